@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+// Rows with named fields, a current row, a filter and a locate: what the screens' logic is written
+// against. It is also the item model that grids and reports bind to:
+//  - rows are the visible rows (filter applied), in order;
+//  - data(Qt::EditRole) is the raw value (null QVariant for SQL NULL), data(Qt::DisplayRole) the
+//    shown text (numbers in the general format, up to 15 significant digits, Latin digits; dates
+//    "yyyy/MM/dd", with " HH:mm" when the time is not midnight; empty for null);
+//  - headerData(c, Horizontal, Qt::UserRole) is the field name; Qt::DisplayRole is the caption
+//    (the field name unless setCaption gave another).
+// Field names are matched case-insensitively everywhere. Row arguments are visible-row numbers.
+class AbstractDataset : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum LocateOption { NoOptions = 0, CaseInsensitive = 1, PartialKey = 2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    explicit AbstractDataset(const QString& name = {}, QObject* parent = nullptr);
+
+    QString name() const { return objectName(); }
+
+    // Fields
+    int fieldCount() const { return m_fields.size(); }
+    const QStringList& fieldNames() const { return m_fields; }
+    int fieldIndex(const QString& field) const; // -1 when there is no such field
+    bool hasField(const QString& field) const { return fieldIndex(field) >= 0; }
+    void setCaption(const QString& field, const QString& caption);
+
+    // Rows and the current row
+    int recordCount() const { return m_visible.size(); }
+    bool isEmpty() const { return m_visible.isEmpty(); }
+    int currentRow() const { return m_current; } // -1 when there is no row
+    void setCurrentRow(int row);
+    void first();
+    void last();
+    bool next();  // false (and eof() true) when already on the last row
+    bool prior();
+    bool eof() const { return m_eof || m_visible.isEmpty(); }
+
+    // Values. An unknown field name throws DbError("Field '<name>' not found").
+    // No current row reads as null.
+    QVariant value(const QString& field) const;
+    QVariant value(int row, const QString& field) const;
+    bool isNull(const QString& field) const;
+    QString asString(const QString& field) const;   // "" for null
+    qint64 asInt(const QString& field) const;       // 0 for null or not a number
+    double asDouble(const QString& field) const;    // 0 for null or not a number
+    bool asBool(const QString& field) const;        // false for null
+    QDateTime asDateTime(const QString& field) const; // invalid for null (see SqlDates)
+
+    // Filter: expressions such as "UserID=1 And FormID=1001", "FromAge<=7 and ToAge>=7",
+    // "Name Like 'a%'", "Not Checked", with =, <>, <, <=, >, >=, Like, And, Or, Not, parentheses,
+    // numbers, 'quoted text', True/False, Null ("X Is Null"). Comparing with a null value is false.
+    // An expression that cannot be parsed throws DbError when set.
+    void setFilter(const QString& expression);
+    QString filter() const { return m_filterText; }
+    // A filter written in code; combined (And) with the expression filter.
+    void setFilterFunction(std::function<bool(const AbstractDataset&, int storageRow)> predicate);
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+
+    // Moves to the first visible row whose field matches; false (current row kept) when none does.
+    bool locate(const QString& field, const QVariant& value, LocateOptions options = NoOptions);
+
+    // Item model
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Storage access for subclasses and for code that must see every row (filter ignored).
+    int storageRowCount() const { return m_rows.size(); }
+    QVariant storageValue(int storageRow, int fieldIdx) const;
+    int storageRowOf(int visibleRow) const; // -1 when out of range
+
+signals:
+    // The current row moved (also to -1). Emitted after open, filter changes and moves.
+    void currentRowChanged(int row);
+    // A value of a row changed through setValue/setData.
+    void valueChanged(int row, const QString& field);
+
+protected:
+    // Replaces fields and rows, resets the model, puts the current row on the first row.
+    void resetContent(QStringList fields, QVector<QVector<QVariant>> rows);
+    void clearContent();
+    void setStorageValue(int storageRow, int fieldIdx, const QVariant& value);
+    int appendStorageRow(QVector<QVariant> row);   // returns the visible row (appended rows stay visible)
+    void removeStorageRow(int storageRow);
+    void rebuildVisible(); // re-applies the filter, keeps the current storage row when visible
+    QVector<QVector<QVariant>>& rows() { return m_rows; }
+
+private:
+    QStringList m_fields;
+    QHash<QString, int> m_fieldIndex; // lower-case name -> index
+    QHash<QString, QString> m_captions;
+    QVector<QVector<QVariant>> m_rows;
+    QVector<int> m_visible;
+    int m_current = -1;
+    bool m_eof = false;
+    QString m_filterText;
+    std::function<bool(const AbstractDataset&, int)> m_filterExpression; // parsed m_filterText
+    std::function<bool(const AbstractDataset&, int)> m_filterFunction;
+    bool m_filtered = false;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(AbstractDataset::LocateOptions)

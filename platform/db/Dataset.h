@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/db/AbstractDataset.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <utility>
+
+class DbConnection;
+
+// A statement with named parameters on a connection; all its rows are fetched when it opens.
+// Optionally live: with an update table set, rows changed through setValue()/setData(), appended
+// or deleted are written to that table by its key at once (post/deleteCurrent), as grids that
+// edit a table directly need.
+class Dataset : public AbstractDataset
+{
+    Q_OBJECT
+public:
+    Dataset(DbConnection* connection, const QString& name, QObject* parent = nullptr);
+
+    DbConnection* connection() const { return m_connection; }
+    void setSql(const QString& sql);  // closes the dataset when it was open
+    const QString& sql() const { return m_sql; }
+    void setParam(const QString& name, const QVariant& value); // name with or without ':'
+    QVariant param(const QString& name) const;
+    void clearParams() { m_params.clear(); }
+
+    // Runs the statement and fetches every row; throws DbError. Emits opened().
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+    // Re-runs the statement, keeping the current row on the same key value when it is still there
+    // (else the same row number, clamped).
+    void refresh();
+
+    // The field whose value identifies a row (default "ID" when the statement has it).
+    void setKeyField(const QString& field) { m_keyField = field; }
+    QString keyField() const;
+
+    // Live editing --------------------------------------------------------------------------
+    // Rows are written to `table`, identified by `keyField`. Without an update table the dataset
+    // is read-only and the editing calls throw DbError.
+    void setUpdateTable(const QString& table, const QString& keyField = QStringLiteral("ID"));
+    QString updateTable() const { return m_updateTable; }
+    // Appends an empty row (not yet in the database) and makes it current; emits rowAppended so
+    // handlers can fill defaults. post() inserts it and reads its key back.
+    int append();
+    // Changes a value of the current row (kept until post()).
+    void setValue(const QString& field, const QVariant& value);
+    void setValue(int row, const QString& field, const QVariant& value);
+    // Writes the current row: INSERT of the set fields for an appended row (the key read back from
+    // the insert), UPDATE of the changed fields by key otherwise. No-op when nothing changed.
+    void post();
+    void cancel(); // forgets unposted changes; removes an unposted appended row
+    // Deletes the current row by key (an unposted appended row only from memory).
+    void deleteCurrent();
+    bool isModified() const; // the current row has unposted changes
+    // With auto-post (default on for live datasets), every setData() from a grid posts at once.
+    void setAutoPost(bool on) { m_autoPost = on; }
+
+    // Master-detail: whenever `master`'s current row moves or it opens, each parameter takes the
+    // master's value of its field and this dataset re-opens (closes when the master is empty).
+    void setMaster(AbstractDataset* master, const QList<std::pair<QString, QString>>& paramFromField);
+
+    // Item model editing for grids (live datasets only)
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    void opened();
+    void closed();
+    void rowAppended(int row);
+    void rowPosted(int row);
+    void rowDeleted();
+
+private:
+    QPointer<DbConnection> m_connection;
+    QString m_sql;
+    QVariantMap m_params;
+    bool m_open = false;
+    QString m_keyField;
+    QString m_updateTable;
+    QString m_updateKey;
+    bool m_autoPost = true;
+    // per storage row: fields changed since the last post; appended rows not yet inserted
+    QHash<int, QSet<int>> m_changed;
+    QSet<int> m_appended;
+    QPointer<AbstractDataset> m_master;
+    QList<std::pair<QString, QString>> m_masterParams;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+struct sqlite3;
+
+// What FDConnectionDefs.ini says about the database.
+struct ConnectionSettings
+{
+    QString driverId;  // "SQLite", "MySQL"; "MSSQL" is not carried; compared exactly
+    QString database;  // SQLite: file path; MySQL: database name
+    QString server;    // "host" or "host:port" (port 3306 when not given)
+    QString userName;  // server databases only
+    QString password;  // server databases only
+};
+
+// The result of a statement that returns no rows.
+struct ExecResult
+{
+    int rowsAffected = 0;
+    QVariant lastInsertId; // the key the insert gave its row, when it was an insert
+};
+
+// The program's one database connection (and the test fixtures' connections): opens the driver the
+// settings name, runs statements with named parameters (":P1"), raises DbError on any failure.
+// On SQLite it also provides Year(x) and Month(x) as SQL functions (null for a null or unreadable date).
+class DbConnection : public QObject
+{
+    Q_OBJECT
+public:
+    // `connectionName` is the Qt connection name; it must be unique in the process.
+    explicit DbConnection(const QString& connectionName, QObject* parent = nullptr);
+    ~DbConnection() override;
+
+    void setSettings(const ConnectionSettings& settings) { m_settings = settings; }
+    const ConnectionSettings& settings() const { return m_settings; }
+
+    // Emits beforeConnect (whose handlers may still change the settings), opens the driver that
+    // settings().driverId names ("SQLite" -> SQLite; "MySQL" -> MariaDB/MySQL, utf8mb4, reconnecting
+    // by itself; "MSSQL" -> DbError saying that driver is not available; any other text -> the MySQL
+    // driver, as the program always did), then emits afterConnect. Throws DbError when the database
+    // cannot be opened; an exception from an afterConnect handler propagates to the caller.
+    // Opening an SQLite file that does not exist does NOT create it: DbError instead.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    bool isSQLite() const;
+    bool isMySql() const;
+    QSqlDatabase database() const;
+    QString connectionName() const { return m_connectionName; }
+
+    // Runs a statement that returns no rows. Only the parameters that the statement names are bound.
+    ExecResult exec(const QString& sql, const QVariantMap& params = {});
+    // The first column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantMap& params = {});
+
+    bool beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // The native handle of an open SQLite connection (online backup), else nullptr.
+    sqlite3* sqliteHandle() const;
+
+signals:
+    void beforeConnect();
+    void afterConnect();
+
+private:
+    QString m_connectionName;
+    ConnectionSettings m_settings;
+    int m_transactionDepth = 0;
+};
+
+// Binds the named parameters of `params` that `query`'s statement mentions (names with or
+// without the leading ':', compared case-insensitively) and leaves the others out.
+class QSqlQuery;
+void bindNamedParams(QSqlQuery& query, const QString& sql, const QVariantMap& params);
+
+// A transaction that rolls back unless commit() was called.
+class TransactionScope
+{
+public:
+    explicit TransactionScope(DbConnection& connection);
+    ~TransactionScope();
+    TransactionScope(const TransactionScope&) = delete;
+    TransactionScope& operator=(const TransactionScope&) = delete;
+    void commit();
+
+private:
+    DbConnection& m_connection;
+    bool m_done = false;
+};

@@ -1,0 +1,129 @@
+#include "platform/dialogs/Prompter.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+Prompter* g_prompter = nullptr;
+
+QtPrompter& defaultPrompter()
+{
+    static QtPrompter prompter;
+    return prompter;
+}
+
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.exec();
+}
+} // namespace
+
+Prompter& Prompter::instance()
+{
+    return g_prompter ? *g_prompter : defaultPrompter();
+}
+
+void Prompter::setInstance(Prompter* prompter)
+{
+    g_prompter = prompter;
+}
+
+void QtPrompter::information(QWidget* parent, const QString& text, const QString& title)
+{
+    showBox(parent, QMessageBox::Information, text, title);
+}
+
+void QtPrompter::warning(QWidget* parent, const QString& text, const QString& title)
+{
+    showBox(parent, QMessageBox::Warning, text, title);
+}
+
+void QtPrompter::error(QWidget* parent, const QString& text, const QString& title)
+{
+    showBox(parent, QMessageBox::Critical, text, title);
+}
+
+Prompter::Answer QtPrompter::question(QWidget* parent, const QString& text, const QString& title,
+                                      bool withCancel)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return withCancel ? Answer::Cancel : Answer::No;
+    }
+}
+
+Prompter::Input QtPrompter::inputText(QWidget* parent, const QString& title, const QString& label,
+                                      const QString& defaultValue)
+{
+    QInputDialog dialog(parent);
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(defaultValue);
+    if (dialog.exec() == QDialog::Accepted)
+        return {dialog.textValue(), true};
+    return {defaultValue, false};
+}
+
+ScriptedPrompter::ScriptedPrompter()
+    : m_previous(g_prompter)
+{
+    g_prompter = this;
+}
+
+ScriptedPrompter::~ScriptedPrompter()
+{
+    g_prompter = m_previous;
+}
+
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList result;
+    for (const Shown& s : m_shown)
+        result << s.text;
+    return result;
+}
+
+void ScriptedPrompter::information(QWidget*, const QString& text, const QString& title)
+{
+    m_shown.append({Kind::Information, text, title});
+}
+
+void ScriptedPrompter::warning(QWidget*, const QString& text, const QString& title)
+{
+    m_shown.append({Kind::Warning, text, title});
+}
+
+void ScriptedPrompter::error(QWidget*, const QString& text, const QString& title)
+{
+    m_shown.append({Kind::Error, text, title});
+}
+
+Prompter::Answer ScriptedPrompter::question(QWidget*, const QString& text, const QString& title, bool)
+{
+    m_shown.append({Kind::Question, text, title});
+    return m_answers.isEmpty() ? Answer::Yes : m_answers.takeFirst();
+}
+
+Prompter::Input ScriptedPrompter::inputText(QWidget*, const QString& title, const QString& label,
+                                            const QString& defaultValue)
+{
+    m_shown.append({Kind::Input, label, title});
+    if (m_inputs.isEmpty())
+        return {defaultValue, true};
+    Input in = m_inputs.takeFirst();
+    if (!in.accepted)
+        in.text = defaultValue;
+    return in;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// An INI settings file with the semantics the program's settings files have always had:
+// [Section] lines, then key=value lines; section and key names compared case-insensitively;
+// values literal (no quoting, no escapes, commas kept); a missing key reads as its default;
+// every write goes to disk at once and keeps the rest of the file (other sections, other keys,
+// comments and unreadable lines) as it was. Files are read and written as UTF-8.
+class IniFile
+{
+public:
+    explicit IniFile(const QString& path);
+
+    const QString& path() const { return m_path; }
+
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    // The value as a decimal integer; defaultValue when the key is missing or not an integer.
+    int readInteger(const QString& section, const QString& key, int defaultValue = 0) const;
+    bool readBool(const QString& section, const QString& key, bool defaultValue = false) const;
+
+    bool hasSection(const QString& section) const;
+    bool hasKey(const QString& section, const QString& key) const;
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+    // Writes are saved at once; false (with lastError()) when the file could not be written.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+    bool deleteKey(const QString& section, const QString& key);
+    bool eraseSection(const QString& section);
+
+    // Re-reads the file from disk.
+    void reload();
+    QString lastError() const { return m_lastError; }
+
+private:
+    QString m_path;
+    QStringList m_lines; // the file as it stands, one entry per line
+    QString m_lastError;
+    // implementation helpers are private; see IniFile.cpp
+    int findSection(const QString& section) const;
+    int findKey(int sectionLine, const QString& key) const;
+    int sectionEnd(int sectionLine) const;
+    bool save();
+};

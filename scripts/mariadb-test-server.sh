@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Starts a throw-away MariaDB server on loopback for the tests, or stops it.
+#   mariadb-test-server.sh start DIR   -> prints shell exports for CUSPWELL_TEST_MYSQL_*
+#   mariadb-test-server.sh stop DIR
+set -euo pipefail
+cmd=$1 dir=$2
+case "$cmd" in
+start)
+  mkdir -p "$dir"
+  data="$dir/data"
+  rm -rf "$data"; mkdir -p "$data"
+  mariadb-install-db --no-defaults --datadir="$data" --user="$(id -un)" \
+      --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
+  port=""
+  for p in $(seq 33306 33399); do
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then port=$p; break; fi
+  done
+  [ -n "$port" ] || { echo "no free port for MariaDB" >&2; exit 1; }
+  mariadbd --no-defaults --datadir="$data" --socket="$dir/mysqld.sock" --port="$port" \
+      --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$dir/mysqld.pid" \
+      --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+      --skip-log-bin --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 \
+      --log-error="$dir/error.log" >/dev/null 2>&1 &
+  for _ in $(seq 1 100); do
+    [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot -e 'select 1' >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
+  mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot <<SQL
+CREATE USER 'cuspwell_test'@'127.0.0.1' IDENTIFIED BY '$password';
+CREATE USER 'cuspwell_test'@'localhost' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO 'cuspwell_test'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON *.* TO 'cuspwell_test'@'localhost';
+SQL
+  echo "export CUSPWELL_TEST_MYSQL_HOST=127.0.0.1"
+  echo "export CUSPWELL_TEST_MYSQL_PORT=$port"
+  echo "export CUSPWELL_TEST_MYSQL_USER=cuspwell_test"
+  echo "export CUSPWELL_TEST_MYSQL_PASSWORD=$password"
+  ;;
+stop)
+  if [ -f "$dir/mysqld.pid" ]; then
+    pid=$(cat "$dir/mysqld.pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
+  rm -rf "$dir"
+  ;;
+esac
