@@ -94,9 +94,13 @@ void DrawingPainter::paintShape(QPainter& painter, const TMyShape& shape)
         const QPainterPath path = ShapeGeometry::outline(shape);
         const bool filled = ShapeGeometry::isFilled(shape);
         if (filled) {
-            if (shape.GradientStyle != TGradientStyle::gsNone && shape.Brush.Style != TBrushStyle::bsClear)
+            // A solid brush (or a brush picture) covers the shape; otherwise a gradient shows,
+            // with a hatch brush's lines over it.
+            const bool solid = shape.Brush.Style == TBrushStyle::bsSolid
+                               || (!shape.Brush.Bitmap.isEmpty() && shape.Brush.Style != TBrushStyle::bsClear);
+            if (!solid && shape.GradientStyle != TGradientStyle::gsNone)
                 fillGradient(painter, shape, path);
-            else
+            if (shape.Brush.Style != TBrushStyle::bsClear)
                 painter.fillPath(path, toQBrush(shape.Brush));
         }
         painter.setBrush(Qt::NoBrush);
@@ -230,7 +234,7 @@ void DrawingPainter::paintText(QPainter& painter, const TMyText& shape)
 
 void DrawingPainter::paintCaption(QPainter& painter, const TMyShape& shape)
 {
-    if (!shape.CaptionShow || shape.Caption.isEmpty())
+    if (!shape.CaptionShow || shape.Caption.isEmpty() || hoverCaptionLayers.contains(shape.LayerID))
         return;
     painter.setFont(toQFont(shape.Font));
     painter.setPen(toQColor(shape.Font.Color));

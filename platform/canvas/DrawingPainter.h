@@ -22,6 +22,8 @@ public:
     static QColor toQColor(qint32 color, const QColor& fallback = Qt::black);
 
     void paint(QPainter& painter, const TDrawing& drawing, const ShapeFilter& filter = {});
+    // Captions of the shapes on these layers are not painted (the canvas shows them on hover).
+    QSet<qint32> hoverCaptionLayers;
     void paintShape(QPainter& painter, const TMyShape& shape);
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -240,6 +241,10 @@ void TMyCAD::mouseMoveEvent(QMouseEvent* event)
         TMyShape* hot = shapeAt(point);
         if (hot != m_hot) {
             m_hot = hot;
+            if (hot && m_painter.hoverCaptionLayers.contains(hot->LayerID) && !hot->Caption.isEmpty())
+                QToolTip::showText(event->globalPosition().toPoint(), hot->Caption, this);
+            else
+                QToolTip::hideText();
             update();
         }
         return;

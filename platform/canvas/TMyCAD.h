@@ -42,6 +42,9 @@ public:
     bool ResizeEnabled = true;
     QColor HotColor = QColor(0x80, 0, 0); // maroon
     QColor Background = Qt::white;
+    // Shapes on these layers show their caption as a tip when the mouse rests on them, instead of
+    // painting it (the chart's treatments, whose captions would cover the teeth).
+    void setHoverCaptionLayers(const QSet<qint32>& layerIds) { m_painter.hoverCaptionLayers = layerIds; }
 
     // Operations on the drawing (see TDrawing); the repaint is the caller's, as in the old canvas.
     TMyShape* GetShapeByName(const QString& name) const { return m_drawing->GetShapeByName(name); }
