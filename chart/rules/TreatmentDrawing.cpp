@@ -1,0 +1,171 @@
+#include "chart/rules/TreatmentDrawing.h"
+
+#include "chart/rules/ChartRules.h"
+#include "platform/drawing/Drawing.h"
+
+namespace TreatmentDrawing {
+
+namespace {
+constexpr int kMaxTeeth = 33;
+constexpr qint32 kRed = 255;
+
+qint32 colourOr(const QVariant& value, qint32 fallback)
+{
+    bool ok = false;
+    const qint32 c = value.isNull() ? fallback : qint32(value.toLongLong(&ok));
+    return ok ? c : fallback;
+}
+
+// Pastes a copy of the named template onto the current layer; nullptr when there is no template.
+TMyShape* pasteTemplate(TDrawing& drawing, const QString& name)
+{
+    TMyShape* shape = drawing.GetShapeByName(name);
+    if (!shape)
+        return nullptr;
+    drawing.SelectShapeByCode(shape->ShapeId, true);
+    drawing.Copy();
+    drawing.Paste();
+    return drawing.GetSelectedShape();
+}
+
+void colour(TMyShape& copy, qint32 pen, qint32 fill)
+{
+    copy.Locked = false;
+    copy.ColorBegin = 0xFFFFFF;
+    copy.Pen.Color = pen;
+    copy.ColorEnd = fill;
+    copy.Brush.Color = fill;
+    copy.Brush.Style = TBrushStyle::bsClear;
+    copy.GradientStyle = TGradientStyle::gsRadialC;
+}
+
+void dim(TMyShape& tooth)
+{
+    if (tooth.shapeClass() == ShapeClass::Image)
+        static_cast<TMyImage&>(tooth).Brightness = 200;
+}
+} // namespace
+
+QList<TMyShape*> toothList(TDrawing& drawing, const QList<TMyShape*>& selection, const QString& code,
+                           bool rangeTicked, int firstDent, int lastDent)
+{
+    if ((code == QLatin1String("b0") || rangeTicked) && selection.size() == 1) {
+        if (const auto range = ChartRules::expandRange(firstDent, lastDent)) {
+            QList<TMyShape*> teeth;
+            for (int tooth : *range) {
+                if (TMyShape* shape = drawing.GetShapeByName(QStringLiteral("D%1").arg(tooth)))
+                    teeth << shape;
+            }
+            return teeth;
+        }
+    }
+    return selection.mid(0, kMaxTeeth);
+}
+
+Placement place(TDrawing& drawing, const QList<TMyShape*>& teeth, const QString& code, const QVariant& itemColour,
+                int status, const QDate& date, const QString& sub1)
+{
+    Placement placement;
+    drawing.DeSelectedAllShapesByCode();
+    const qint32 pen = ChartRules::statusColour(status);
+    const qint32 fill = colourOr(itemColour, kRed);
+    for (TMyShape* tooth : teeth) {
+        if (!tooth || !tooth->Name.startsWith(QLatin1Char('D')) || tooth->Tag < 11 || tooth->Tag > 48)
+            continue;
+        const int t = tooth->Tag;
+        const QString name = ChartRules::templateName(code, t, ChartRules::surfaceMask(drawing));
+        TMyShape* copy = pasteTemplate(drawing, name);
+        if (!copy) {
+            placement.missingTemplates << name;
+            continue;
+        }
+        colour(*copy, pen, fill);
+        if (code.startsWith(QLatin1Char('x')))
+            dim(*tooth);
+        ChartRules::placeCopy(drawing, *tooth, *copy, code, ChartRules::PlacementMode::Placing);
+        ++placement.dentCount;
+        placement.dentName += QString::number(t) + QLatin1Char('-');
+        copy->Caption = ChartRules::placementCaption(date, sub1);
+        copy->Locked = true;
+        copy->HotShow = true;
+        placement.copies << copy;
+    }
+    drawing.DeSelectedAllShapesByCode();
+    return placement;
+}
+
+void removeCopies(TDrawing& drawing, const Placement& placement)
+{
+    for (TMyShape* copy : placement.copies)
+        drawing.DeleteShape(copy);
+}
+
+void nameAfterRow(Placement& placement, qint64 rowId)
+{
+    if (placement.copies.isEmpty())
+        return;
+    TMyShape* last = placement.copies.last();
+    last->Tag = qint32(rowId);
+    last->Name = QStringLiteral("treat") + QString::number(rowId);
+}
+
+QStringList redraw(TDrawing& drawing, const QList<Row>& rows)
+{
+    QStringList missing;
+    const qint32 treatLayer = drawing.GetLayerIdByName(QStringLiteral("Treat"));
+    drawing.SelectAllShapesByLayerId(treatLayer);
+    drawing.DeleteSelectedShapes();
+
+    TMyShape* lastDrawn = nullptr;
+    for (const Row& row : rows) {
+        const QString code = ChartRules::normalizedCode(row.code);
+        TMyShape* lastOfRow = nullptr;
+        drawing.DeSelectedAllShapesByCode();
+        for (int part : ChartRules::splitDentName(row.dentName)) {
+            TMyShape* tooth = drawing.GetShapeByName(QStringLiteral("D%1").arg(part));
+            if (!tooth)
+                continue;
+            int t = tooth->Tag;
+            if (t >= 51 && t <= 88)
+                t -= 40;
+            if (t < 11 || t > 48)
+                continue;
+            const QString name = ChartRules::templateName(code, t, row.surfaceMask);
+            TMyShape* copy = pasteTemplate(drawing, name);
+            if (!copy) {
+                missing << name;
+                continue;
+            }
+            colour(*copy, colourOr(row.penColour, kRed), colourOr(row.fillColour, kRed));
+            if (code.startsWith(QLatin1Char('x')))
+                dim(*tooth);
+            ChartRules::placeCopy(drawing, *tooth, *copy, code, ChartRules::PlacementMode::Redrawing);
+            copy->Caption = ChartRules::redrawCaption(row.date, row.sub1, row.note);
+            copy->Tag = qint32(row.id);
+            copy->Name = QStringLiteral("treat") + QString::number(row.id);
+            copy->HotShow = true;
+            lastOfRow = copy;
+        }
+        if (lastOfRow && !row.handles.isEmpty() && !row.handles.first().isEmpty())
+            ChartRules::reshapeFromHandles(drawing, *lastOfRow, row.handles);
+        if (lastOfRow)
+            lastDrawn = lastOfRow;
+        drawing.DeSelectedAllShapesByCode();
+    }
+    if (lastDrawn)
+        lastDrawn->Locked = true;
+    drawing.DeSelectedAllShapesByCode();
+    return missing;
+}
+
+void showToothCards(TDrawing& drawing, const QList<std::pair<QString, QString>>& cards)
+{
+    for (const auto& [shapeName, note] : cards) {
+        if (TMyShape* shape = drawing.GetShapeByName(shapeName)) {
+            shape->Caption = note;
+            shape->ColorEnd = kRed;
+        }
+    }
+}
+
+} // namespace TreatmentDrawing
