@@ -1,0 +1,24 @@
+-- Rights templates: one row per screen id, copied for every new user (all rights granted;
+-- the administrator takes away what a user must not do).
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 1001, 'ملف المريض', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 1002, 'حساب المريض', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 1003, 'الصحة العامة', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 1004, 'اضافة دفعة / عمل مخبر', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 1005, 'معلومات العيادة', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 1006, 'المستخدمون والسماحيات', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 1007, 'الملاحظات العامة', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 1008, 'استيراد البيانات / مواعيد المريض', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 2001, 'المعالجات', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 2002, 'بطاقة السن', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 2003, 'اعدادات المعالجات', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 2004, 'المواعيد', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 2005, 'اضافة موعد', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 3001, 'حساب العيادة', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 4001, 'مواد العيادة والموزعون', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 4002, 'حساب المخابر', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 4003, 'تعريفات المخابر ولوائح أسعارها', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 5001, 'الوصفة', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 5300, 'شاشة البحث', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 6001, 'اعمال اليوم', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 6002, 'الحساب الاجمالي / أرصدة المرضى', 1, 1, 1, 1, 1, 1);
+INSERT INTO tblPer (UserID, FormID, FormName, CanView, CanAdd, CanEdit, CanDelete, CanPrint, CanNotShare) VALUES (0, 20016, 'دليل المستندات', 1, 1, 1, 1, 1, 1);

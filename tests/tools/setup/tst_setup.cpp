@@ -1,0 +1,365 @@
+// The setup: program folder layout, first user, refusals, program files and the command line.
+#include "platform/credentials/PasswordHash.h"
+#include "tools/setup/ProgramFolderSetup.h"
+#include "tools/setup/ScopedConnection.h"
+#include "tools/setup/SchemaDialect.h"
+#include "tools/setup/ServerAddress.h"
+#include "tools/setup/SqlScript.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace {
+
+QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// What a folder's Data.db says about the user admin.
+struct AdminState
+{
+    int users = 0;
+    QString storedPassword;
+    int rights = 0;
+    int grantedRights = 0;
+    int templates = 0;
+};
+
+AdminState readAdmin(const QString& databasePath)
+{
+    AdminState state;
+    ScopedConnection connection(QStringLiteral("QSQLITE"), QStringLiteral("tst-setup"));
+    connection.database().setDatabaseName(databasePath);
+    if (!connection.database().open())
+        return state;
+    QSqlQuery query(connection.database());
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM TblUsers"));
+    if (query.next())
+        state.users = query.value(0).toInt();
+    query.exec(QStringLiteral("SELECT ID, PassWord FROM TblUsers WHERE UserName = 'admin'"));
+    int id = -1;
+    if (query.next()) {
+        id = query.value(0).toInt();
+        state.storedPassword = query.value(1).toString();
+    }
+    query.prepare(QStringLiteral(
+        "SELECT COUNT(*), SUM(CASE WHEN CanView = 1 AND CanAdd = 1 AND CanEdit = 1 AND "
+        "CanDelete = 1 AND CanPrint = 1 AND CanNotShare = 1 THEN 1 ELSE 0 END) "
+        "FROM TblUser WHERE UserID = :id"));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (query.exec() && query.next()) {
+        state.rights = query.value(0).toInt();
+        state.grantedRights = query.value(1).toInt();
+    }
+    query.prepare(QStringLiteral(
+        "SELECT COUNT(*) FROM tblPer p WHERE EXISTS (SELECT 1 FROM TblUser u WHERE u.FormID = "
+        "p.FormID AND u.FormName = p.FormName AND u.UserID = :id)"));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (query.exec() && query.next())
+        state.templates = query.value(0).toInt();
+    return state;
+}
+
+QString setupExecutable()
+{
+    return QStringLiteral(CUSPWELL_BINARY_DIR "/tools/setup/cuspwell-setup");
+}
+
+} // namespace
+
+class tst_Setup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createsTheFolderWithDatabaseAndAdmin();
+    void refusesAnExistingDatabase();
+    void refusesWhatIsNotAFolder();
+    void copiesTheProgramFilesWhenPresent();
+    void updateKeepsTheDatabase();
+    void updateNeedsAnExistingFolder();
+    void toolPrintsAGeneratedPasswordOnce();
+    void toolRefusesAnExistingDatabase();
+    void toolReportsAnUnreachableServer();
+    void serverAddresses_data();
+    void serverAddresses();
+    void scriptSplitting();
+    void unknownSchemaWordIsAnError();
+};
+
+void tst_Setup::createsTheFolderWithDatabaseAndAdmin()
+{
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("new/program"));
+    ProgramFolderSetup setup(folder, ProgramFiles{});
+    QVERIFY2(setup.create(QStringLiteral("Pass word 1")), qPrintable(setup.errorText()));
+    for (const char* sub : {"Backup/Hour", "Backup/Month", "Archive", "Archive/Doc", "Lib", "Rep"})
+        QVERIFY2(QFileInfo(QDir(folder).filePath(QLatin1String(sub))).isDir(), sub);
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Data.db"))));
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Data.db.part"))));
+
+    const AdminState admin = readAdmin(setup.databasePath());
+    QCOMPARE(admin.users, 1);
+    QVERIFY(PasswordHash::isHash(admin.storedPassword));
+    QVERIFY(PasswordHash::verify(admin.storedPassword, QStringLiteral("Pass word 1")));
+    QVERIFY(!PasswordHash::verify(admin.storedPassword, QStringLiteral("pass word 1")));
+    QCOMPARE(admin.rights, 22);
+    QCOMPARE(admin.grantedRights, 22);
+    QCOMPARE(admin.templates, 22);
+}
+
+void tst_Setup::refusesAnExistingDatabase()
+{
+    QTemporaryDir temp;
+    const QString database = temp.filePath(QStringLiteral("Data.db"));
+    QVERIFY(writeFile(database, "clinic data"));
+    ProgramFolderSetup setup(temp.path(), ProgramFiles{});
+    QVERIFY(!setup.create(QStringLiteral("x")));
+    QVERIFY(setup.errorText().contains(QLatin1String("Data.db")));
+    QCOMPARE(fileDigest(database), QCryptographicHash::hash("clinic data", QCryptographicHash::Sha256));
+}
+
+void tst_Setup::refusesWhatIsNotAFolder()
+{
+    QTemporaryDir temp;
+    const QString file = temp.filePath(QStringLiteral("plain-file"));
+    QVERIFY(writeFile(file, "x"));
+    ProgramFolderSetup onFile(file, ProgramFiles{});
+    QVERIFY(!onFile.create(QStringLiteral("x")));
+    QVERIFY(!onFile.errorText().isEmpty());
+    ProgramFolderSetup underFile(file + QStringLiteral("/program"), ProgramFiles{});
+    QVERIFY(!underFile.create(QStringLiteral("x")));
+    QVERIFY(!underFile.errorText().isEmpty());
+    ProgramFolderSetup noPassword(temp.filePath(QStringLiteral("p")), ProgramFiles{});
+    QVERIFY(!noPassword.create(QString()));
+    QVERIFY(!QFileInfo::exists(temp.filePath(QStringLiteral("p/Data.db"))));
+}
+
+void tst_Setup::copiesTheProgramFilesWhenPresent()
+{
+    QTemporaryDir source;
+    const QDir from(source.path());
+    QVERIFY(from.mkpath(QStringLiteral("reports")));
+    QVERIFY(writeFile(from.filePath(QStringLiteral("cuspwell-build")), "#!/bin/sh\n"));
+    QFile::setPermissions(from.filePath(QStringLiteral("cuspwell-build")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(writeFile(from.filePath(QStringLiteral("reports/1001.fr3")), "<report/>"));
+    QVERIFY(writeFile(from.filePath(QStringLiteral("reports/10021.fr3")), "<invoice/>"));
+    QVERIFY(writeFile(from.filePath(QStringLiteral("reports/notes.txt")), "not a template"));
+    QVERIFY(writeFile(from.filePath(QStringLiteral("chart.idx")), "drawing"));
+    const ProgramFiles files{from.filePath(QStringLiteral("cuspwell-build")),
+                             from.filePath(QStringLiteral("reports")),
+                             from.filePath(QStringLiteral("chart.idx"))};
+
+    QTemporaryDir target;
+    ProgramFolderSetup setup(target.path(), files);
+    QVERIFY2(setup.create(QStringLiteral("x")), qPrintable(setup.errorText()));
+    const QDir to(target.path());
+    QVERIFY(QFileInfo(to.filePath(QStringLiteral("cuspwell"))).isExecutable());
+    QCOMPARE(fileDigest(to.filePath(QStringLiteral("Rep/1001.fr3"))),
+             fileDigest(from.filePath(QStringLiteral("reports/1001.fr3"))));
+    QVERIFY(QFileInfo::exists(to.filePath(QStringLiteral("Rep/10021.fr3"))));
+    QVERIFY(!QFileInfo::exists(to.filePath(QStringLiteral("Rep/notes.txt"))));
+    QCOMPARE(fileDigest(to.filePath(QStringLiteral("Data.idx"))),
+             fileDigest(from.filePath(QStringLiteral("chart.idx"))));
+    QCOMPARE(setup.copiedFiles().size(), 4);
+
+    // Missing sources are skipped without complaint.
+    QTemporaryDir bare;
+    ProgramFolderSetup withoutFiles(bare.path(),
+                                    ProgramFiles{from.filePath(QStringLiteral("absent")),
+                                                 from.filePath(QStringLiteral("absent-dir")),
+                                                 from.filePath(QStringLiteral("absent.idx"))});
+    QVERIFY2(withoutFiles.create(QStringLiteral("x")), qPrintable(withoutFiles.errorText()));
+    QVERIFY(withoutFiles.copiedFiles().isEmpty());
+}
+
+void tst_Setup::updateKeepsTheDatabase()
+{
+    QTemporaryDir source;
+    QVERIFY(writeFile(source.filePath(QStringLiteral("prog")), "version 1"));
+    const ProgramFiles files{source.filePath(QStringLiteral("prog")), QString(), QString()};
+    QTemporaryDir target;
+    ProgramFolderSetup first(target.path(), files);
+    QVERIFY2(first.create(QStringLiteral("x")), qPrintable(first.errorText()));
+    const QByteArray databaseBefore = fileDigest(first.databasePath());
+    QVERIFY(!databaseBefore.isEmpty());
+
+    QVERIFY(writeFile(source.filePath(QStringLiteral("prog")), "version 2"));
+    QVERIFY(QDir(target.path()).rmdir(QStringLiteral("Lib")));
+    ProgramFolderSetup update(target.path(), files);
+    QVERIFY2(update.updateFiles(), qPrintable(update.errorText()));
+    QCOMPARE(fileDigest(first.databasePath()), databaseBefore);
+    QCOMPARE(fileDigest(QDir(target.path()).filePath(QStringLiteral("cuspwell"))),
+             QCryptographicHash::hash("version 2", QCryptographicHash::Sha256));
+    QVERIFY(QFileInfo(QDir(target.path()).filePath(QStringLiteral("Lib"))).isDir());
+}
+
+void tst_Setup::updateNeedsAnExistingFolder()
+{
+    QTemporaryDir temp;
+    ProgramFolderSetup update(temp.filePath(QStringLiteral("missing")), ProgramFiles{});
+    QVERIFY(!update.updateFiles());
+    QVERIFY(update.errorText().contains(QLatin1String("missing")));
+    QVERIFY(!QFileInfo::exists(temp.filePath(QStringLiteral("missing"))));
+}
+
+void tst_Setup::toolPrintsAGeneratedPasswordOnce()
+{
+    if (!QFileInfo(setupExecutable()).isExecutable())
+        QSKIP("cuspwell-setup is not built");
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("program"));
+    QProcess tool;
+    tool.start(setupExecutable(), {QStringLiteral("--folder"), folder});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    const QRegularExpression line(QStringLiteral("password of the user admin is: (\\S+)"));
+    const QRegularExpressionMatch match = line.match(out);
+    QVERIFY2(match.hasMatch(), qPrintable(out));
+    QCOMPARE(out.count(match.captured(1)), 1);
+    const QString password = match.captured(1);
+    QVERIFY(password.size() >= 12);
+
+    const AdminState admin = readAdmin(QDir(folder).filePath(QStringLiteral("Data.db")));
+    QVERIFY(PasswordHash::verify(admin.storedPassword, password));
+    QVERIFY(!admin.storedPassword.contains(password));
+    QCOMPARE(admin.grantedRights, 22);
+
+    // A password given on the command line is not echoed.
+    QTemporaryDir other;
+    QProcess given;
+    given.start(setupExecutable(), {QStringLiteral("--folder"), other.path(),
+                                    QStringLiteral("--admin-password"), QStringLiteral("chosen one")});
+    QVERIFY(given.waitForFinished(60000));
+    QCOMPARE(given.exitCode(), 0);
+    QVERIFY(!QString::fromLocal8Bit(given.readAllStandardOutput()).contains(QLatin1String("chosen one")));
+    QVERIFY(PasswordHash::verify(readAdmin(QDir(other.path()).filePath(QStringLiteral("Data.db"))).storedPassword,
+                                 QStringLiteral("chosen one")));
+}
+
+void tst_Setup::toolRefusesAnExistingDatabase()
+{
+    if (!QFileInfo(setupExecutable()).isExecutable())
+        QSKIP("cuspwell-setup is not built");
+    QTemporaryDir temp;
+    QVERIFY(writeFile(temp.filePath(QStringLiteral("Data.db")), "clinic data"));
+    QProcess tool;
+    tool.start(setupExecutable(), {QStringLiteral("--folder"), temp.path()});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QVERIFY(tool.exitCode() != 0);
+    QVERIFY(QString::fromLocal8Bit(tool.readAllStandardError()).contains(QLatin1String("Data.db")));
+    QVERIFY(!QString::fromLocal8Bit(tool.readAllStandardOutput()).contains(QLatin1String("password")));
+    QCOMPARE(fileDigest(temp.filePath(QStringLiteral("Data.db"))),
+             QCryptographicHash::hash("clinic data", QCryptographicHash::Sha256));
+
+    QProcess update;
+    update.start(setupExecutable(), {QStringLiteral("--folder"), temp.path(), QStringLiteral("--update-files")});
+    QVERIFY(update.waitForFinished(60000));
+    QCOMPARE(update.exitCode(), 0);
+    QCOMPARE(fileDigest(temp.filePath(QStringLiteral("Data.db"))),
+             QCryptographicHash::hash("clinic data", QCryptographicHash::Sha256));
+}
+
+void tst_Setup::toolReportsAnUnreachableServer()
+{
+    if (!QFileInfo(setupExecutable()).isExecutable())
+        QSKIP("cuspwell-setup is not built");
+    QProcess tool;
+    tool.start(setupExecutable(),
+               {QStringLiteral("--mysql"), QStringLiteral("--server"), QStringLiteral("127.0.0.1:1"),
+                QStringLiteral("--user"), QStringLiteral("nobody"), QStringLiteral("--password"),
+                QStringLiteral("x"), QStringLiteral("--database"), QStringLiteral("clinic")});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QVERIFY(tool.exitCode() != 0);
+    QVERIFY(QString::fromLocal8Bit(tool.readAllStandardError()).contains(QLatin1String("127.0.0.1:1")));
+    QVERIFY(!QString::fromLocal8Bit(tool.readAllStandardOutput()).contains(QLatin1String("password")));
+
+    QProcess badName;
+    badName.start(setupExecutable(),
+                  {QStringLiteral("--mysql"), QStringLiteral("--server"), QStringLiteral("127.0.0.1"),
+                   QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--database"),
+                   QStringLiteral("x`; DROP DATABASE mysql; --")});
+    QVERIFY(badName.waitForFinished(60000));
+    QVERIFY(badName.exitCode() != 0);
+}
+
+void tst_Setup::serverAddresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host") << QStringLiteral("db.clinic") << true << QStringLiteral("db.clinic") << 3306;
+    QTest::newRow("host:port") << QStringLiteral("10.0.0.5:3307") << true << QStringLiteral("10.0.0.5") << 3307;
+    QTest::newRow("blanks") << QStringLiteral(" localhost ") << true << QStringLiteral("localhost") << 3306;
+    QTest::newRow("ipv6") << QStringLiteral("::1") << true << QStringLiteral("::1") << 3306;
+    QTest::newRow("empty") << QString() << false << QString() << 0;
+    QTest::newRow("port only") << QStringLiteral(":3306") << false << QString() << 0;
+    QTest::newRow("bad port") << QStringLiteral("h:abc") << false << QString() << 0;
+    QTest::newRow("port zero") << QStringLiteral("h:0") << false << QString() << 0;
+    QTest::newRow("port too big") << QStringLiteral("h:70000") << false << QString() << 0;
+}
+
+void tst_Setup::serverAddresses()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    ServerAddress address;
+    QCOMPARE(ServerAddress::parse(text, &address), valid);
+    if (valid) {
+        QCOMPARE(address.host, host);
+        QCOMPARE(address.port, port);
+    }
+}
+
+void tst_Setup::scriptSplitting()
+{
+    const QStringList statements = SqlScript::statements(QStringLiteral(
+        "-- heading; with a semicolon\n"
+        "INSERT INTO t VALUES ('a;b', 'it''s -- not a comment');\n"
+        "\n;;\n"
+        "SELECT 1 -- trailing; comment\n FROM t;\n"
+        "SELECT 2"));
+    QCOMPARE(statements.size(), 3);
+    QCOMPARE(statements.at(0), QStringLiteral("INSERT INTO t VALUES ('a;b', 'it''s -- not a comment')"));
+    QVERIFY(statements.at(1).startsWith(QLatin1String("SELECT 1")));
+    QVERIFY(statements.at(1).endsWith(QLatin1String("FROM t")));
+    QCOMPARE(statements.at(2), QStringLiteral("SELECT 2"));
+}
+
+void tst_Setup::unknownSchemaWordIsAnError()
+{
+    QString error;
+    QVERIFY(SchemaDialect::translate(QStringLiteral("CREATE TABLE t (a {NOPE})"), SqlEngine::SQLite,
+                                     &error)
+                .isEmpty());
+    QVERIFY(error.contains(QLatin1String("{NOPE}")));
+    QCOMPARE(SchemaDialect::translate(QStringLiteral("a {KEY}, d {DATETIME}"), SqlEngine::MySql),
+             QStringLiteral("a INT NOT NULL AUTO_INCREMENT PRIMARY KEY, d DATETIME"));
+}
+
+QTEST_GUILESS_MAIN(tst_Setup)
+#include "tst_setup.moc"

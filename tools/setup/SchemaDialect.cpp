@@ -1,0 +1,76 @@
+#include "tools/setup/SchemaDialect.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+const QHash<QString, QString>& wordsFor(SqlEngine engine)
+{
+    static const QHash<QString, QString> sqlite = {
+        {QStringLiteral("KEY"), QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")},
+        {QStringLiteral("DATETIME"), QStringLiteral("TEXT")},
+        {QStringLiteral("FLAG"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")},
+        {QStringLiteral("BOOL"), QStringLiteral("INTEGER")},
+        // SQLite's default collation (BINARY) already compares exactly.
+        {QStringLiteral("EXACT"), QString()},
+        {QStringLiteral("TABLE"), QString()},
+        {QStringLiteral("VIEW"), QString()},
+    };
+    // MariaDB's PAD SPACE collations (utf8mb4_bin included) ignore trailing blanks in '=';
+    // the no-pad binary collation compares like SQLite does.
+    static const QHash<QString, QString> mysql = {
+        {QStringLiteral("KEY"), QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY")},
+        {QStringLiteral("DATETIME"), QStringLiteral("DATETIME")},
+        {QStringLiteral("FLAG"), QStringLiteral("TINYINT(1) NOT NULL DEFAULT 0")},
+        {QStringLiteral("BOOL"), QStringLiteral("TINYINT(1)")},
+        {QStringLiteral("EXACT"), QStringLiteral("CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin")},
+        {QStringLiteral("TABLE"),
+         QStringLiteral("ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin")},
+        {QStringLiteral("VIEW"), QStringLiteral("SQL SECURITY INVOKER")},
+    };
+    return engine == SqlEngine::SQLite ? sqlite : mysql;
+}
+
+} // namespace
+
+QString SchemaDialect::translate(const QString& source, SqlEngine engine, QString* error)
+{
+    static const QRegularExpression word(QStringLiteral("\\{([A-Z]+)\\}"));
+    const QHash<QString, QString>& words = wordsFor(engine);
+    QString result;
+    result.reserve(source.size());
+    qsizetype done = 0;
+    for (auto it = word.globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const auto found = words.constFind(match.captured(1));
+        if (found == words.constEnd()) {
+            if (error)
+                *error = QStringLiteral("unknown schema word %1").arg(match.captured(0));
+            return {};
+        }
+        result += QStringView(source).mid(done, match.capturedStart() - done);
+        result += *found;
+        done = match.capturedEnd();
+    }
+    result += QStringView(source).mid(done);
+    return result;
+}
+
+bool SchemaDialect::engineOfDriver(const QString& qtDriverName, SqlEngine* engine)
+{
+    if (qtDriverName == QLatin1String("QSQLITE")) {
+        *engine = SqlEngine::SQLite;
+        return true;
+    }
+    if (qtDriverName == QLatin1String("QMYSQL") || qtDriverName == QLatin1String("QMARIADB")) {
+        *engine = SqlEngine::MySql;
+        return true;
+    }
+    return false;
+}
+
+QString SchemaDialect::engineName(SqlEngine engine)
+{
+    return engine == SqlEngine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("mysql");
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The two database engines the program runs on.
+enum class SqlEngine { SQLite, MySql };
+
+// Turns the engine-neutral schema text of db/schema.sql into the text of one engine by replacing
+// its type words in braces ({KEY}, {DATETIME}, {FLAG}, {BOOL}, {EXACT}, {TABLE}, {VIEW}).
+class SchemaDialect
+{
+public:
+    // The text for `engine`; on an unknown word in braces, an empty text and `error` set.
+    static QString translate(const QString& source, SqlEngine engine, QString* error = nullptr);
+
+    // The engine of a Qt SQL driver name ("QSQLITE"; "QMYSQL", "QMARIADB"); false for others.
+    static bool engineOfDriver(const QString& qtDriverName, SqlEngine* engine);
+
+    // "sqlite" / "mysql" (for messages and command-line choices).
+    static QString engineName(SqlEngine engine);
+};

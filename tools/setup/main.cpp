@@ -1,0 +1,175 @@
+// cuspwell-setup: lays out a program folder with a fresh database, refreshes its program files,
+// or puts the database onto a MariaDB server.
+#include "tools/setup/DatabaseScripts.h"
+#include "tools/setup/PasswordGenerator.h"
+#include "tools/setup/ProgramFolderSetup.h"
+#include "tools/setup/ServerDatabaseSetup.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+void printError(const QString& text)
+{
+    std::fprintf(stderr, "cuspwell-setup: %s\n", text.toLocal8Bit().constData());
+}
+
+void printOut(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+// The password given, or a generated one (shown once, after the setup succeeded; the
+// database keeps only its hash).
+QString adminPassword(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    if (parser.isSet(option))
+        return parser.value(option);
+    return PasswordGenerator::generate();
+}
+
+void showGeneratedPassword(const QCommandLineParser& parser, const QCommandLineOption& option,
+                           const QString& password)
+{
+    if (parser.isSet(option))
+        return;
+    printOut(QStringLiteral("The password of the user admin is: %1").arg(password));
+    printOut(QStringLiteral("It is shown only this once; keep it."));
+}
+
+int printSchema(const QString& engineName)
+{
+    SqlEngine engine;
+    if (engineName == QLatin1String("sqlite"))
+        engine = SqlEngine::SQLite;
+    else if (engineName == QLatin1String("mysql"))
+        engine = SqlEngine::MySql;
+    else {
+        printError(QStringLiteral("--print-schema takes \"sqlite\" or \"mysql\""));
+        return 2;
+    }
+    QString error;
+    const QStringList statements = DatabaseScripts::schemaStatements(engine, &error);
+    if (statements.isEmpty()) {
+        printError(error);
+        return 1;
+    }
+    for (const QString& statement : statements)
+        printOut(statement + QStringLiteral(";\n"));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cuspwell-setup"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Lays out a Cuspwell program folder with a fresh database (--folder), refreshes the "
+        "program files of an existing one (--folder --update-files), or puts the database onto "
+        "a MariaDB server (--mysql)."));
+    parser.addHelpOption();
+    const QCommandLineOption folderOption(QStringLiteral("folder"),
+                                          QStringLiteral("The program folder."),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption adminOption(
+        QStringLiteral("admin-password"),
+        QStringLiteral("Password of the first user admin; generated and shown once when not given."),
+        QStringLiteral("P"));
+    const QCommandLineOption updateOption(
+        QStringLiteral("update-files"),
+        QStringLiteral("Only refresh the program files of an existing folder; Data.db is kept."));
+    const QCommandLineOption mysqlOption(QStringLiteral("mysql"),
+                                         QStringLiteral("Set up a database on a MariaDB server."));
+    const QCommandLineOption serverOption(QStringLiteral("server"),
+                                          QStringLiteral("MariaDB server, host or host:port."),
+                                          QStringLiteral("HOST[:PORT]"));
+    const QCommandLineOption userOption(QStringLiteral("user"),
+                                        QStringLiteral("MariaDB user."), QStringLiteral("U"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"),
+                                            QStringLiteral("MariaDB user's password."),
+                                            QStringLiteral("P"));
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+                                            QStringLiteral("MariaDB database name."),
+                                            QStringLiteral("NAME"));
+    const QCommandLineOption printOption(
+        QStringLiteral("print-schema"),
+        QStringLiteral("Print the schema as one engine runs it (sqlite or mysql) and stop."),
+        QStringLiteral("ENGINE"));
+    parser.addOptions({folderOption, adminOption, updateOption, mysqlOption, serverOption,
+                       userOption, passwordOption, databaseOption, printOption});
+    if (!parser.parse(QCoreApplication::arguments())) {
+        printError(parser.errorText());
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty()) {
+        printError(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+        return 2;
+    }
+    if (parser.isSet(printOption))
+        return printSchema(parser.value(printOption));
+
+    if (parser.isSet(mysqlOption)) {
+        if (!parser.isSet(serverOption) || !parser.isSet(userOption)
+            || !parser.isSet(databaseOption)) {
+            printError(QStringLiteral("--mysql needs --server, --user and --database"));
+            return 2;
+        }
+        ServerLogin login{parser.value(serverOption), parser.value(userOption),
+                          parser.value(passwordOption)};
+        ServerDatabaseSetup setup(login, parser.value(databaseOption));
+        if (!MySqlServer::isValidDatabaseName(parser.value(databaseOption))) {
+            printError(QStringLiteral("\"%1\" is not a usable database name (letters, digits, _)")
+                           .arg(parser.value(databaseOption)));
+            return 2;
+        }
+        const QString password = adminPassword(parser, adminOption);
+        if (password.isEmpty()) {
+            printError(QStringLiteral("the administrator's password is empty"));
+            return 2;
+        }
+        if (!setup.apply(password)) {
+            printError(setup.errorText());
+            return 1;
+        }
+        showGeneratedPassword(parser, adminOption, password);
+        printOut(QStringLiteral("Database %1 is ready on %2.")
+                     .arg(parser.value(databaseOption), parser.value(serverOption)));
+        return 0;
+    }
+
+    if (!parser.isSet(folderOption) || parser.value(folderOption).isEmpty()) {
+        printError(QStringLiteral("give --folder DIR (or --mysql ...); see --help"));
+        return 2;
+    }
+    ProgramFolderSetup setup(parser.value(folderOption));
+    if (parser.isSet(updateOption)) {
+        if (!setup.updateFiles()) {
+            printError(setup.errorText());
+            return 1;
+        }
+        printOut(QStringLiteral("Program files of %1 refreshed.").arg(setup.folder()));
+        return 0;
+    }
+    if (parser.isSet(adminOption) && parser.value(adminOption).isEmpty()) {
+        printError(QStringLiteral("the administrator's password is empty"));
+        return 2;
+    }
+    const QString password = adminPassword(parser, adminOption);
+    if (!setup.create(password)) {
+        printError(setup.errorText());
+        return 1;
+    }
+    showGeneratedPassword(parser, adminOption, password);
+    printOut(QStringLiteral("Program folder %1 is ready.").arg(setup.folder()));
+    return 0;
+}
