@@ -1,0 +1,312 @@
+#include "accounts/rules/AccountRules.h"
+
+#include "data/LedgerValues.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDates.h"
+
+#include <QLocale>
+
+namespace AccountRules {
+
+namespace {
+
+QString doctorPattern(const QString& doctor)
+{
+    return QLatin1Char('%') + doctor + QLatin1Char('%');
+}
+
+QVariantMap rangeParams(const Filter& f)
+{
+    return {{"P1", f.patId},
+            {"P3", SqlDates::dayParam(f.from)},
+            {"P4", SqlDates::dayParam(f.to)},
+            {"P5", doctorPattern(f.doctor)}};
+}
+
+// One row of sums; each sum 0 when there are no rows.
+QList<double> sums(DbConnection& db, const QString& sql, const QVariantMap& params, int count)
+{
+    Dataset q(&db, QStringLiteral("sums"));
+    q.setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    QList<double> values;
+    for (int i = 0; i < count; ++i)
+        values << (q.isEmpty() || i >= q.fieldCount() ? 0.0 : q.asDouble(q.fieldNames().at(i)));
+    return values;
+}
+
+// Runs one total; a failing statement leaves its boxes at 0, as each total stands alone.
+QList<double> sumsOrZero(DbConnection& db, const QString& sql, const QVariantMap& params, int count)
+{
+    try {
+        return sums(db, sql, params, count);
+    } catch (const DbError&) {
+        return QList<double>(count, 0.0);
+    }
+}
+
+QString treatmentKindCondition(const Filter& f)
+{
+    if (f.cash && !f.insurance)
+        return QStringLiteral(" Checked=1 And ");
+    if (!f.cash && f.insurance)
+        return QStringLiteral(" Checked=0 And ");
+    return QStringLiteral(" ");
+}
+
+// A transaction that holds the database's write lock from its start, so that reading the last
+// invoice number and writing the next one cannot interleave with another workstation's.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(DbConnection& db)
+        : m_db(db)
+    {
+        if (m_db.isSQLite())
+            m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        else
+            m_db.exec(QStringLiteral("START TRANSACTION"));
+    }
+    ~WriteTransaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError&) {
+            }
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit()
+    {
+        m_db.exec(QStringLiteral("COMMIT"));
+        m_done = true;
+    }
+    void rollback()
+    {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        m_done = true;
+    }
+
+private:
+    DbConnection& m_db;
+    bool m_done = false;
+};
+
+} // namespace
+
+std::optional<double> parseNumber(const QString& text)
+{
+    return LedgerValues::parseNumber(text);
+}
+
+QString formatNumber(double value)
+{
+    return QLocale::c().toString(value, 'g', 15);
+}
+
+Totals periodTotals(DbConnection& db, const Filter& f)
+{
+    Totals t;
+    QVariantMap p = rangeParams(f);
+    p.insert("P2", 0);
+    const QString payments = QStringLiteral(
+        " Select Sum(Dep) as SumDep, Sum(Del) as SumDel From Accounts Where PatID=:P1 %1 And Posted=:P2"
+        " And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ");
+    const QList<double> newPay = sumsOrZero(db, payments.arg(QStringLiteral("And ClrIndx=0")), p, 2);
+    t.depNew = newPay[0];
+    t.delNew = newPay[1];
+    p.insert("P2", 1);
+    const QList<double> oldPay = sumsOrZero(db, payments.arg(QString()), p, 2);
+    t.depOld = oldPay[0];
+    t.delOld = oldPay[1];
+
+    const QString treatments = QStringLiteral(
+        " Select Sum(TotalPrice) as SumTotalPrice, Sum(TotalUnits) as SumTotalUnits From Edit Where %1 PatID=:P1"
+        " And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And clrndx=:P6 ");
+    QVariantMap e = rangeParams(f);
+    if (f.cash || f.insurance) {
+        e.insert("P6", 0);
+        const QList<double> editNew = sumsOrZero(db, treatments.arg(treatmentKindCondition(f)), e, 2);
+        t.editNew = editNew[0];
+        t.editTax = editNew[1];
+    }
+    e.insert("P6", 3);
+    t.editOld = sumsOrZero(db, treatments.arg(QString()), e, 1)[0];
+    return t;
+}
+
+Totals historyTotals(DbConnection& db, qint64 patId)
+{
+    Totals t;
+    const QString payments = QStringLiteral(
+        " Select Sum(Dep) as SumDep, Sum(Del) as SumDel From Accounts Where PatID=:P1 And Posted=:P2 ");
+    const QList<double> newPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 0}}, 2);
+    const QList<double> oldPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 1}}, 2);
+    t.depNew = newPay[0];
+    t.delNew = newPay[1];
+    t.depOld = oldPay[0];
+    t.delOld = oldPay[1];
+    // New and old treatments are told apart by their status, as posting marks them.
+    const QString treatments = QStringLiteral(" Select Sum(TotalPrice) as SumTotalPrice From Edit Where PatID=:P1 And clrndx=:P6 ");
+    t.editNew = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 0}}, 1)[0];
+    t.editOld = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 3}}, 1)[0];
+    return t;
+}
+
+Query paymentsView(const Filter& f)
+{
+    Query q;
+    q.params = rangeParams(f);
+    q.params.insert("P2", f.showPosted ? 1 : 0);
+    q.sql = QStringLiteral(" Select * From Accounts Where PatID=:P1  And Posted=:P2 And Date(Date)>=:P3 And Date(Date)<=:P4"
+                           " And DrNo Like :P5 ");
+    if (f.invoice) {
+        q.sql += QStringLiteral(" And verNo =:P6 ");
+        q.params.insert("P6", *f.invoice);
+    }
+    q.sql += QStringLiteral(" Order By Date");
+    return q;
+}
+
+std::optional<Query> treatmentsView(const Filter& f)
+{
+    if (!f.cash && !f.insurance)
+        return std::nullopt;
+    Query q;
+    q.params = rangeParams(f);
+    q.params.insert("P6", f.status);
+    q.sql = QStringLiteral(" Select * From Edit Where ") + treatmentKindCondition(f)
+            + QStringLiteral(" PatID=:P1  And Date(Date)>=:P3 And Date(Date)<=:P4 And plan Like :P5  And clrndx=:P6 ");
+    if (f.invoice) {
+        q.sql += QStringLiteral(" And verNo =:P7 ");
+        q.params.insert("P7", *f.invoice);
+    }
+    q.sql += QStringLiteral(" Order By Date");
+    return q;
+}
+
+QList<qint64> invoiceNumbers(DbConnection& db, qint64 patId)
+{
+    Dataset q(&db, QStringLiteral("invoices"));
+    q.setSql(QStringLiteral(" Select verNo From Edit Where PatID=:PatID And verNo Is Not Null Group By verNo Order By verNo"));
+    q.setParam(QStringLiteral("PatID"), patId);
+    q.open();
+    QList<qint64> numbers;
+    for (int r = 0; r < q.recordCount(); ++r)
+        numbers << q.value(r, QStringLiteral("verNo")).toLongLong();
+    return numbers;
+}
+
+void leaveCell(PriceRow& row, PriceCell cell)
+{
+    auto number = [](const QVariant& v, double fallback) {
+        const auto n = LedgerValues::isEmptyCell(v, false) ? std::nullopt : LedgerValues::toNumber(v);
+        return n.value_or(fallback);
+    };
+    if (cell == PriceCell::TotalPrice) {
+        const double total = number(row.totalPrice, 0);
+        const double del = number(row.del, 0);
+        double count = number(row.dentCount, 1);
+        row.totalPrice = total;
+        row.del = del;
+        if (count == 0) // a count of 0 would give an infinite price
+            count = 1;
+        row.dentCount = count;
+        row.price = (total + del) / count;
+    } else if (cell == PriceCell::Price || cell == PriceCell::DentCount || cell == PriceCell::Del) {
+        const double price = number(row.price, 0);
+        const double del = number(row.del, 0);
+        const double count = number(row.dentCount, 1);
+        row.price = price;
+        row.del = del;
+        row.dentCount = count;
+        row.totalPrice = price * count - del;
+        row.totalUnits = row.totalPrice;
+    }
+}
+
+int post(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds, const QList<qint64>& treatmentIds)
+{
+    TransactionScope transaction(db);
+    int posted = 0;
+    for (qint64 id : paymentIds)
+        posted += db.exec(QStringLiteral("Update Accounts Set Posted=1 Where ID=:ID And PatID=:P1 And Posted=0"),
+                          {{"ID", id}, {"P1", patId}})
+                      .rowsAffected;
+    for (qint64 id : treatmentIds)
+        posted += db.exec(QStringLiteral("Update Edit Set clrndx=3 Where ID=:ID And PatID=:P1 And clrndx=0"),
+                          {{"ID", id}, {"P1", patId}})
+                      .rowsAffected;
+    transaction.commit();
+    return posted;
+}
+
+std::optional<double> exchangeFactor(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 1.0;
+    auto b = parseNumber(text);
+    if (!b) {
+        // "0,0" typed where the decimal separator is a point still means zero
+        const auto withPoint = parseNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (withPoint && *withPoint == 0)
+            b = withPoint;
+    }
+    if (!b)
+        return std::nullopt;
+    return *b == 0 ? 1.0 : *b;
+}
+
+InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds,
+                            const QList<qint64>& treatmentIds, const InvoiceSettings& settings)
+{
+    InvoiceResult result;
+    const auto b = exchangeFactor(settings.exchange);
+    if (!b)
+        return result; // an unreadable exchange factor numbers nothing
+    const auto tax = settings.tax.trimmed().isEmpty() ? std::optional<double>(0.0) : parseNumber(settings.tax);
+
+    WriteTransaction transaction(db);
+    const QString last = db.isSQLite() ? QStringLiteral(" Select Max(verNo) From Edit  ")
+                                       : QStringLiteral(" Select Max(verNo) From Edit FOR UPDATE");
+    const QVariant max = db.scalar(last);
+    const qint64 number = (max.isNull() ? 0 : max.toLongLong()) + 1;
+
+    for (qint64 id : paymentIds)
+        result.paymentsNumbered += db.exec(QStringLiteral("Update Accounts Set verNo=:verNo Where ID=:ID And PatID=:P1"
+                                                          " And (verNo Is Null Or verNo=0)"),
+                                           {{"verNo", number}, {"ID", id}, {"P1", patId}})
+                                       .rowsAffected;
+    if (tax) {
+        for (qint64 id : treatmentIds) {
+            const QVariant total = db.scalar(QStringLiteral("Select TotalPrice From Edit Where ID=:ID And PatID=:P1"
+                                                            " And (verNo Is Null Or verNo=0)"),
+                                             {{"ID", id}, {"P1", patId}});
+            if (total.isNull())
+                continue; // already numbered, another patient's, or without a total
+            const double tp = total.toDouble();
+            const double units = (tp + tp * *tax / 100) * *b;
+            result.treatmentsNumbered += db.exec(QStringLiteral("Update Edit Set verNo=:verNo, TotalUnits=:TotalUnits,"
+                                                                " Units=:Units Where ID=:ID And PatID=:P1"
+                                                                " And (verNo Is Null Or verNo=0)"),
+                                                 {{"verNo", number}, {"TotalUnits", units}, {"Units", *b},
+                                                  {"ID", id}, {"P1", patId}})
+                                             .rowsAffected;
+        }
+    }
+    if (result.paymentsNumbered + result.treatmentsNumbered == 0) {
+        transaction.rollback(); // the number is not consumed
+        return result;
+    }
+    transaction.commit();
+    result.number = number;
+    return result;
+}
+
+} // namespace AccountRules

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+class DbConnection;
+
+// The patient account's sums, views, price arithmetic, posting and invoice numbering, without a
+// window. Every statement names the patient it is for and runs on SQLite and on MariaDB.
+namespace AccountRules {
+
+// What the account's filters say.
+struct Filter
+{
+    qint64 patId = 0;
+    QDate from;
+    QDate to;
+    QString doctor;         // matched as a part of the doctor text; empty matches every set doctor
+    bool cash = true;       // treatments with Checked set
+    bool insurance = true;  // treatments with Checked clear
+    int status = 0;         // 0..5, the status option
+    bool showPosted = false; // payments: posted ones (the "old" option) instead of new ones
+    std::optional<qint64> invoice; // narrows both lists to one invoice number
+};
+
+// The account's total boxes.
+struct Totals
+{
+    double editNew = 0;   // new treatments (status 0)
+    double depNew = 0;    // new received
+    double delNew = 0;    // new discounts
+    double editOld = 0;   // old treatments (status 3)
+    double depOld = 0;
+    double delOld = 0;
+    double editTax = 0;   // new treatments with tax and exchange (TotalUnits)
+    double balance() const { return editNew - (depNew + delNew); }
+    double oldBalance() const { return editOld - (depOld + delOld); }
+    double balanceTax() const { return editTax - (depNew + delNew); }
+};
+
+// The totals of the filtered period (the status option does not enter them).
+Totals periodTotals(DbConnection& db, const Filter& filter);
+// The totals over the patient's whole history: new and old split by status (0 and 3) for
+// treatments and by the posted flag for payments; the taxed totals stay 0.
+Totals historyTotals(DbConnection& db, qint64 patId);
+
+// A statement and its parameters.
+struct Query
+{
+    QString sql;
+    QVariantMap params;
+};
+// The payments the filters show, and the treatments (none when neither cash nor insurance is ticked).
+Query paymentsView(const Filter& filter);
+std::optional<Query> treatmentsView(const Filter& filter);
+// The patient's invoice numbers, ascending, each once.
+QList<qint64> invoiceNumbers(DbConnection& db, qint64 patId);
+
+// A number typed by the user (the user's decimal separator or a point); none when it is not one.
+std::optional<double> parseNumber(const QString& text);
+// The general format of the total boxes: up to 15 significant digits, Latin digits, no grouping.
+QString formatNumber(double value);
+
+// The price arithmetic of a treatment row when one of its cells is left.
+struct PriceRow
+{
+    QVariant price;
+    QVariant dentCount;
+    QVariant del;
+    QVariant totalPrice;
+    QVariant totalUnits;
+};
+enum class PriceCell { Price, DentCount, Del, TotalPrice, Other };
+// Leaving TotalPrice gives the unit price back; leaving Price, DentCount or Del gives the totals.
+// A tooth count of 0 (or empty) counts as 1, so no infinite price is ever stored.
+void leaveCell(PriceRow& row, PriceCell cell);
+
+// Posts the shown rows of the patient: unposted payments become posted and status-0 treatments
+// become old (status 3), all in one transaction; rows of other statuses and other patients are
+// left alone. Gives the number of rows posted.
+int post(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds, const QList<qint64>& treatmentIds);
+
+// Invoice numbering of the shown rows that have no number yet.
+struct InvoiceSettings
+{
+    QString tax;      // the tax box text: a percentage, empty = 0
+    QString exchange; // the exchange box text: empty or zero (in any spelling) = 1
+};
+struct InvoiceResult
+{
+    qint64 number = 0;       // the invoice number given (0 when nothing was numbered)
+    int paymentsNumbered = 0;
+    int treatmentsNumbered = 0;
+};
+// Takes the next number of the clinic and gives it to the rows, with their taxed and converted
+// totals, in one transaction, so that two workstations never give out one number; when no row
+// gets it, the number is not consumed. Throws DbError when the database refuses.
+InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds,
+                            const QList<qint64>& treatmentIds, const InvoiceSettings& settings);
+// The exchange factor a box text gives (1 for empty, zero or unreadable... see numberInvoice).
+std::optional<double> exchangeFactor(const QString& text);
+
+} // namespace AccountRules
