@@ -5,6 +5,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/WriteTransaction.h"
 
 #include <QLocale>
 
@@ -57,46 +58,6 @@ QString treatmentKindCondition(const Filter& f)
         return QStringLiteral(" Checked=0 And ");
     return QStringLiteral(" ");
 }
-
-// A transaction that holds the database's write lock from its start, so that reading the last
-// invoice number and writing the next one cannot interleave with another workstation's.
-class WriteTransaction
-{
-public:
-    explicit WriteTransaction(DbConnection& db)
-        : m_db(db)
-    {
-        if (m_db.isSQLite())
-            m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        else
-            m_db.exec(QStringLiteral("START TRANSACTION"));
-    }
-    ~WriteTransaction()
-    {
-        if (!m_done) {
-            try {
-                m_db.exec(QStringLiteral("ROLLBACK"));
-            } catch (const DbError&) {
-            }
-        }
-    }
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
-    void commit()
-    {
-        m_db.exec(QStringLiteral("COMMIT"));
-        m_done = true;
-    }
-    void rollback()
-    {
-        m_db.exec(QStringLiteral("ROLLBACK"));
-        m_done = true;
-    }
-
-private:
-    DbConnection& m_db;
-    bool m_done = false;
-};
 
 } // namespace
 
@@ -273,8 +234,7 @@ InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>&
     const auto tax = settings.tax.trimmed().isEmpty() ? std::optional<double>(0.0) : parseNumber(settings.tax);
 
     WriteTransaction transaction(db);
-    const QString last = db.isSQLite() ? QStringLiteral(" Select Max(verNo) From Edit  ")
-                                       : QStringLiteral(" Select Max(verNo) From Edit FOR UPDATE");
+    const QString last = QStringLiteral(" Select Max(verNo) From Edit") + QLatin1String(WriteTransaction::lockingSuffix(db));
     const QVariant max = db.scalar(last);
     const qint64 number = (max.isNull() ? 0 : max.toLongLong()) + 1;
 
