@@ -15,9 +15,11 @@ eval "$("$root/scripts/mariadb-test-server.sh" start "$server")"
 
 export QT_QPA_PLATFORM=offscreen
 export CUSPWELL_SOURCE_DIR="$root"
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 
+# The fuzzer first, so that the test runner's summary closes the output.
 if [ -x "$root/scripts/fuzz.sh" ] && command -v clang++ >/dev/null 2>&1; then
   "$root/scripts/fuzz.sh"
 fi
+
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
