@@ -1,0 +1,161 @@
+#include "accounts/TfrmAddPayment.h"
+
+#include "accounts/rules/AccountRules.h"
+#include "data/LoginValues.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDates.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+double amountOf(const QLineEdit* box, const QString& caption)
+{
+    const QString text = box->text().trimmed();
+    if (text.isEmpty())
+        return 0;
+    const auto value = AccountRules::parseNumber(text);
+    if (!value)
+        throw std::invalid_argument(QStringLiteral("'%1' is not a valid number (%2)").arg(text, caption).toStdString());
+    return *value;
+}
+} // namespace
+
+TfrmAddPayment::TfrmAddPayment(DbConnection& connection, const RecordPatient& patient, QWidget* parent)
+    : RecordDialog(kFormId, connection, patient, parent)
+{
+    setObjectName(QStringLiteral("frmAddPayment"));
+    setWindowTitle(QStringLiteral("اضافة دفعة"));
+    auto* form = new QFormLayout;
+    CmbDate = new QDateEdit(QDate::currentDate(), this);
+    CmbDate->setObjectName(QStringLiteral("CmbDate"));
+    CmbDate->setCalendarPopup(true);
+    CmbDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    auto box = [this](const QString& name) {
+        auto* b = new QLineEdit(this);
+        b->setObjectName(name);
+        return b;
+    };
+    txtDep = box(QStringLiteral("txtDep"));
+    txtDel = box(QStringLiteral("txtDel"));
+    txtNo = box(QStringLiteral("txtNo"));
+    txtNote = box(QStringLiteral("txtNote"));
+    CmbTrDr = new QComboBox(this);
+    CmbTrDr->setObjectName(QStringLiteral("CmbTrDr"));
+    CmbTrDr->setEditable(true);
+    form->addRow(QStringLiteral("التاريخ"), CmbDate);
+    form->addRow(QStringLiteral("الدفعة"), txtDep);
+    form->addRow(QStringLiteral("الحسم"), txtDel);
+    form->addRow(QStringLiteral("رقم الوصل"), txtNo);
+    form->addRow(QStringLiteral("ملاحظات"), txtNote);
+    form->addRow(QStringLiteral("الطبيب"), CmbTrDr);
+    boxesLayout()->addLayout(form);
+
+    // Every doctor named in any patient's treatments.
+    try {
+        Dataset doctors(&db(), QStringLiteral("FDQueryTrDr"));
+        doctors.setSql(QStringLiteral("Select Plan as TrDr From Edit Group By Plan"));
+        doctors.open();
+        for (int r = 0; r < doctors.recordCount(); ++r) {
+            const QVariant doctor = doctors.value(r, QStringLiteral("TrDr"));
+            if (!doctor.isNull())
+                CmbTrDr->addItem(doctor.toString());
+        }
+    } catch (const DbError&) {
+        // the list stays empty; the doctor can still be typed
+    }
+    CmbTrDr->setCurrentIndex(-1);
+
+    const QList<std::pair<QString, QString>> shown{{"Note", "الملاحظات"}, {"No", "رقم الوصل"}, {"Del", "الحسم"},
+                                                   {"Wit", "المدفوع"},   {"Dep", "المقبوض"},  {"Date", "التاريخ"}};
+    grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (const auto& [field, caption] : shown)
+        rowList()->setCaption(field, caption);
+    connect(rowList(), &Dataset::opened, this, [this, shown] {
+        for (const QString& field : rowList()->fieldNames()) {
+            const bool visible = std::any_of(shown.begin(), shown.end(), [&](const auto& s) {
+                return s.first.compare(field, Qt::CaseInsensitive) == 0;
+            });
+            grid()->setColumnVisible(field, visible);
+        }
+    });
+}
+
+QString TfrmAddPayment::rowListSql() const
+{
+    return QStringLiteral("Select  * From Accounts Where PatID=:P1  ");
+}
+
+void TfrmAddPayment::NewRecord()
+{
+    CmbDate->setDate(QDate::currentDate());
+    idBox()->setText(QStringLiteral("0"));
+    txtDep->setText(QStringLiteral("0"));
+    txtDel->setText(QStringLiteral("0"));
+    txtNo->setText(QStringLiteral("0"));
+    txtNote->clear();
+    CmbTrDr->setCurrentIndex(-1);
+    CmbTrDr->setEditText(QString());
+    saveButton()->setEnabled(false);
+    txtDep->setFocus();
+    txtDep->selectAll();
+}
+
+void TfrmAddPayment::ReadRecord()
+{
+    Dataset* rows = rowList();
+    txtDep->setText(AccountRules::formatNumber(rows->asDouble(QStringLiteral("Dep"))));
+    txtDel->setText(AccountRules::formatNumber(rows->asDouble(QStringLiteral("Del"))));
+    txtNo->setText(rows->asString(QStringLiteral("No")));
+    txtNote->setText(rows->asString(QStringLiteral("Note")));
+    CmbTrDr->setEditText(rows->asString(QStringLiteral("DrNo")));
+    const QDateTime date = rows->asDateTime(QStringLiteral("Date"));
+    if (date.isValid())
+        CmbDate->setDate(date.date());
+    saveButton()->setEnabled(true);
+}
+
+qint64 TfrmAddPayment::writeRow(qint64 id)
+{
+    const QVariantMap values{
+        {"Date", SqlDates::toDb(CmbDate->date())},
+        {"Wit", 0},
+        {"Dep", amountOf(txtDep, QStringLiteral("الدفعة"))},
+        {"Del", amountOf(txtDel, QStringLiteral("الحسم"))},
+        {"PatID", patient().patId},
+        {"MainID", 0},
+        {"AccName", patient().name()},
+        {"PatName", patient().name()},
+        {"Note", txtNote->text()},
+        {"DrNo", CmbTrDr->currentText()},
+        {"Posted", 0},
+        {"Checked", 0},
+        {"DrID", G().GUserID},
+        {"ClinicID", G().GClinicID},
+        {"No", txtNo->text()},
+        {"ID", id},
+    };
+    if (id <= 0) {
+        const ExecResult r = db().exec(
+            QStringLiteral(" INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,"
+                           "DrID,ClinicID,No) Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,"
+                           ":Posted,:Checked,:DrID,:ClinicID,:No )"),
+            values);
+        return r.lastInsertId.toLongLong();
+    }
+    // The row must be one of this patient's: the list only offers those.
+    db().exec(QStringLiteral("Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
+                             "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,"
+                             "DrID=:DrID,ClinicID=:ClinicID,No=:No Where ID=:ID And PatID=:PatID"),
+              values);
+    return id;
+}

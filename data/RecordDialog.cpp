@@ -1,0 +1,233 @@
+#include "data/RecordDialog.h"
+
+#include "data/LoginValues.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+QString RecordPatient::name() const
+{
+    if (!hasFirstName || !hasLastName)
+        return QString();
+    return firstName + QLatin1Char(' ') + lastName;
+}
+
+RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPatient& patient, QWidget* parent)
+    : QDialog(parent)
+    , m_formId(formId)
+    , m_db(connection)
+    , m_patient(patient)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    setProperty("FormID", formId);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* header = new QGridLayout;
+    auto label = [&](const QString& caption, QLabel*& value, const QString& name, int column) {
+        header->addWidget(new QLabel(caption, this), 0, column);
+        value = new QLabel(this);
+        value->setObjectName(name);
+        header->addWidget(value, 0, column + 1);
+    };
+    label(QStringLiteral("رقم المريض"), m_patNo, QStringLiteral("txtPatNo"), 0);
+    label(QStringLiteral("اسم المريض"), m_firstName, QStringLiteral("txtFirstName"), 2);
+    label(QStringLiteral("الكنية"), m_lastName, QStringLiteral("txtLastName"), 4);
+    m_patNo->setText(QString::number(patient.patNo));
+    m_firstName->setText(patient.firstName);
+    m_lastName->setText(patient.lastName);
+    layout->addLayout(header);
+
+    m_idBox = new QLineEdit(QStringLiteral("0"), this);
+    m_idBox->setObjectName(QStringLiteral("txtID"));
+    m_idBox->setVisible(false);
+
+    m_boxes = new QVBoxLayout;
+    layout->addLayout(m_boxes);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const QString& caption, const QString& name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_save = button(QStringLiteral("حفظ"), QStringLiteral("CmdSave"));
+    m_saveNew = button(QStringLiteral("حفظ جديد"), QStringLiteral("cmdSaveNew"));
+    QPushButton* design = button(QStringLiteral("تصميم"), QStringLiteral("CmdDesign"));
+    QPushButton* print = button(QStringLiteral("طباعة"), QStringLiteral("cmdPrint"));
+    QPushButton* close = button(QStringLiteral("اغلاق"), QStringLiteral("CmdClose"));
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(m_save, &QPushButton::clicked, this, &RecordDialog::CmdSaveClick);
+    connect(m_saveNew, &QPushButton::clicked, this, &RecordDialog::cmdSaveNewClick);
+    connect(design, &QPushButton::clicked, this, &RecordDialog::CmdDesignClick);
+    connect(print, &QPushButton::clicked, this, &RecordDialog::cmdPrintClick);
+    connect(close, &QPushButton::clicked, this, &RecordDialog::CmdCloseClick);
+
+    m_rows = new Dataset(&m_db, QStringLiteral("FDQuery1"), this);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    m_grid->setDataset(m_rows);
+    layout->addWidget(m_grid, 1);
+    connect(m_rows, &AbstractDataset::currentRowChanged, this, [this](int) { showCurrentRow(); });
+    connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
+}
+
+void RecordDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_filtersInstalled)
+        return;
+    m_filtersInstalled = true;
+    // Enter moves through the boxes, as the clinic's staff are used to.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    if (!m_started)
+        FormShow(G().GNewRecord);
+}
+
+bool RecordDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget
+            && !qobject_cast<QPushButton*>(widget) && widget != m_grid && !m_grid->isAncestorOf(widget)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RecordDialog::FormShow(bool newRecord)
+{
+    m_started = true;
+    try {
+        if (m_rows->sql().isEmpty()) {
+            m_rows->setSql(rowListSql());
+            m_rows->setParam(QStringLiteral("P1"), m_patient.patId);
+        }
+        if (newRecord || alwaysStartsNew()) {
+            if (!m_rows->isOpen())
+                m_rows->open();
+            m_idBox->setText(QStringLiteral("0"));
+            NewRecord();
+            return;
+        }
+        reloadRows(0);
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+    }
+}
+
+void RecordDialog::reloadRows(qint64 showId)
+{
+    m_rows->open();
+    if (showId <= 0 || !m_rows->locate(QStringLiteral("ID"), showId))
+        m_rows->last();
+    showCurrentRow();
+}
+
+void RecordDialog::showCurrentRow()
+{
+    if (!m_started)
+        return;
+    // A new row first (the id box included, so that a later save never writes over a row that is
+    // not shown), then the row's values.
+    m_idBox->setText(QStringLiteral("0"));
+    NewRecord();
+    if (m_rows->currentRow() >= 0) {
+        if (!m_rows->isNull(QStringLiteral("ID")))
+            m_idBox->setText(QString::number(m_rows->asInt(QStringLiteral("ID"))));
+        ReadRecord();
+    }
+}
+
+bool RecordDialog::SaveRecord(qint64 id)
+{
+    try {
+        const qint64 saved = writeRow(id);
+        reloadRows(saved);
+        if (closesAfterSave())
+            accept();
+        return true;
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+    } catch (const std::invalid_argument& e) {
+        Prompter::instance().error(this, QString::fromStdString(e.what()));
+    }
+    return false;
+}
+
+void RecordDialog::CmdSaveClick()
+{
+    bool ok = false;
+    const qint64 id = m_idBox->text().trimmed().toLongLong(&ok);
+    if (!ok) {
+        Prompter::instance().error(this, QStringLiteral("'%1' is not a valid integer value").arg(m_idBox->text()));
+        return;
+    }
+    SaveRecord(id);
+}
+
+void RecordDialog::cmdSaveNewClick()
+{
+    m_idBox->setText(QStringLiteral("0"));
+    SaveRecord(0);
+}
+
+void RecordDialog::chooseRow(int row)
+{
+    if (row < 0 || row >= m_rows->recordCount())
+        return;
+    if (row == m_rows->currentRow())
+        showCurrentRow();
+    else
+        m_rows->setCurrentRow(row);
+}
+
+void RecordDialog::CmdCloseClick()
+{
+    reject();
+}
+
+void RecordDialog::printOrDesign(bool design)
+{
+    ReportEngine report;
+    const QString path = QDir(G().GRepPath).filePath(QStringLiteral("Rep/%1.fr3").arg(m_formId));
+    report.registerDataset(QStringLiteral("frxDBDatasetQuery1"), m_rows);
+    if (!report.loadFromFile(path, this))
+        return;
+    if (design)
+        report.design(this, path);
+    else
+        report.showPreview(this);
+}
+
+void RecordDialog::CmdDesignClick()
+{
+    printOrDesign(true);
+}
+
+void RecordDialog::cmdPrintClick()
+{
+    printOrDesign(false);
+}

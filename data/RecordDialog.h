@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class DataGrid;
+class Dataset;
+class DbConnection;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The patient a record dialog works for, fixed when the dialog is made: a dialog never writes a row
+// for whichever patient becomes current later.
+struct RecordPatient
+{
+    qint64 patId = 0;
+    qint64 patNo = 0;
+    QString firstName;
+    QString lastName;
+    bool hasFirstName = false;
+    bool hasLastName = false;
+    // First and last name joined by a blank; empty when either is missing.
+    QString name() const;
+};
+
+// A small window over the current patient's rows of one table: a list of the rows, edit boxes for
+// one row, an id box ("0" = a new row), and the buttons "حفظ" (save the shown row; insert while the
+// id is 0), "حفظ جديد" (store the boxes as a new row), "تصميم"/"طباعة" (the FormID's template) and
+// "اغلاق". Members give their list statement, their boxes and their insert and update.
+class RecordDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    RecordDialog(int formId, DbConnection& connection, const RecordPatient& patient, QWidget* parent = nullptr);
+
+    int formId() const { return m_formId; }
+    const RecordPatient& patient() const { return m_patient; }
+    QLineEdit* idBox() const { return m_idBox; }
+    Dataset* rowList() const { return m_rows; }
+    DataGrid* grid() const { return m_grid; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* saveNewButton() const { return m_saveNew; }
+
+    // The start: a new row when `newRecord` (the opener's GNewRecord) is set or the member always
+    // starts new, else the patient's last row.
+    void FormShow(bool newRecord);
+
+    // Saves the boxes: id below 1 inserts, otherwise updates that row; then the list is re-read and
+    // shows the saved row. A failure is shown and nothing is lost: the boxes keep what was typed.
+    bool SaveRecord(qint64 id);
+    void CmdSaveClick();
+    void cmdSaveNewClick();
+    void CmdCloseClick();
+    // The user picked a row of the list (also the row that is already current): it is shown.
+    void chooseRow(int row);
+    void CmdDesignClick();
+    void cmdPrintClick();
+
+protected:
+    // The list of the patient's rows (":P1" is the patient's PatID).
+    virtual QString rowListSql() const = 0;
+    // Puts the boxes to their defaults for a new row (the id box is put to "0" by the base).
+    virtual void NewRecord() = 0;
+    // Copies the list's current row into the boxes (the id box is set by the base).
+    virtual void ReadRecord() = 0;
+    // Writes the boxes: an insert for id < 1, else an update of that row; returns the row's id.
+    // Throws (DbError or std::invalid_argument) to refuse, with a message for the user.
+    virtual qint64 writeRow(qint64 id) = 0;
+    virtual bool alwaysStartsNew() const { return false; }
+    virtual bool closesAfterSave() const { return false; }
+
+    // Where the member puts its boxes, above the list.
+    QVBoxLayout* boxesLayout() const { return m_boxes; }
+    DbConnection& db() const { return m_db; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    // Reopens the list and moves to the row with that id (or the last row).
+    void reloadRows(qint64 showId);
+    void showCurrentRow();
+
+private:
+    void printOrDesign(bool design);
+
+    int m_formId;
+    DbConnection& m_db;
+    RecordPatient m_patient;
+    Dataset* m_rows = nullptr;
+    DataGrid* m_grid = nullptr;
+    QLineEdit* m_idBox = nullptr;
+    QVBoxLayout* m_boxes = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_saveNew = nullptr;
+    QLabel* m_patNo = nullptr;
+    QLabel* m_firstName = nullptr;
+    QLabel* m_lastName = nullptr;
+    bool m_started = false;
+    bool m_filtersInstalled = false;
+};

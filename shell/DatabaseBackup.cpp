@@ -1,0 +1,245 @@
+#include "shell/DatabaseBackup.h"
+
+#include "platform/db/DbConnection.h"
+#include "platform/dialogs/Prompter.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// How long a copy waits for another connection's write lock before it gives up.
+constexpr int kLockWaitMs = 5000;
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8 ? utf8 : "");
+}
+
+QString failureText(const QString& reason)
+{
+    return QStringLiteral("تعذر حفظ النسخة الاحتياطية: ") + reason;
+}
+
+BackupResult result(BackupResult::Outcome outcome, const QString& destination, const QString& error = {})
+{
+    BackupResult r;
+    r.outcome = outcome;
+    r.destination = destination;
+    r.error = error;
+    return r;
+}
+
+// Both names denote the same file (also through links), or the same path when neither exists.
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists()) {
+        if (fa.canonicalFilePath() == fb.canonicalFilePath())
+            return true;
+#ifdef Q_OS_UNIX
+        struct stat sa {};
+        struct stat sb {};
+        if (::stat(QFile::encodeName(a).constData(), &sa) == 0
+            && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+            return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#endif
+        return false;
+    }
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// An existing file that is neither empty nor an SQLite database: the online backup cannot write
+// into it, so it is replaced as a whole.
+bool isForeignFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || file.size() == 0)
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // let the copy report why it cannot be written
+    static const QByteArray header("SQLite format 3", 16); // with its terminating zero
+    return file.read(16) != header;
+}
+
+// The online backup of `source`'s main database into the file `destination`.
+QString copyDatabase(sqlite3* source, const QString& destination)
+{
+    sqlite3* target = nullptr;
+    const QByteArray name = QFile::encodeName(destination);
+    int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = target ? text(sqlite3_errmsg(target)) : text(sqlite3_errstr(rc));
+        sqlite3_close(target);
+        return reason;
+    }
+    sqlite3_busy_timeout(target, kLockWaitMs);
+
+    QString reason;
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup) {
+        reason = text(sqlite3_errmsg(target));
+    } else {
+        // One step copies every page under one read lock, so the copy is a single snapshot even
+        // while other connections write. A lock held by a writer is waited for.
+        const QDeadlineTimer deadline(kLockWaitMs);
+        do {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(20);
+        } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired());
+        const int stepRc = rc;
+        rc = sqlite3_backup_finish(backup);
+        if (stepRc != SQLITE_DONE)
+            reason = text(sqlite3_errstr(stepRc));
+        else if (rc != SQLITE_OK)
+            reason = text(sqlite3_errmsg(target));
+    }
+    if (sqlite3_close(target) != SQLITE_OK && reason.isEmpty())
+        reason = text(sqlite3_errmsg(target));
+    return reason;
+}
+
+} // namespace
+
+DatabaseBackup::DatabaseBackup(DbConnection& connection, QString programFolder, Clock clock)
+    : m_connection(connection)
+    , m_programFolder(std::move(programFolder))
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+}
+
+QString DatabaseBackup::hourlyFileName(const QTime& time)
+{
+    return QStringLiteral("Data%1.db").arg(time.hour(), 2, 10, QLatin1Char('0'));
+}
+
+QString DatabaseBackup::dailyFileName(const QDate& day)
+{
+    return QStringLiteral("Data%1.db").arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString DatabaseBackup::hourlyPath() const
+{
+    return QDir(m_programFolder).filePath(QStringLiteral("Backup/Hour/") + hourlyFileName(m_clock().time()));
+}
+
+QString DatabaseBackup::dailyPath() const
+{
+    return QDir(m_programFolder).filePath(QStringLiteral("Backup/Month/") + dailyFileName(m_clock().date()));
+}
+
+bool DatabaseBackup::canCopy() const
+{
+    return m_connection.isOpen() && m_connection.isSQLite() && m_connection.sqliteHandle() != nullptr;
+}
+
+BackupResult DatabaseBackup::backupTo(const QString& destination) const
+{
+    using Outcome = BackupResult::Outcome;
+    if (!canCopy())
+        return result(Outcome::NotSqlite, destination);
+    if (destination.trimmed().isEmpty())
+        return result(Outcome::Failed, destination, failureText(QStringLiteral("لم يحدد اسم الملف")));
+
+    const QString path = QFileInfo(destination).absoluteFilePath();
+    sqlite3* source = m_connection.sqliteHandle();
+    const QString liveFile = text(sqlite3_db_filename(source, "main"));
+    if (!liveFile.isEmpty() && sameFile(path, liveFile))
+        return result(Outcome::Refused, path,
+                      QStringLiteral("لا يمكن حفظ النسخة الاحتياطية فوق ملف قاعدة البيانات المفتوحة: ")
+                          + QDir::toNativeSeparators(path));
+
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return result(Outcome::Failed, path,
+                      failureText(QStringLiteral("تعذر إنشاء المجلد ") + QDir::toNativeSeparators(folder)));
+    if (QFileInfo(path).isDir())
+        return result(Outcome::Failed, path,
+                      failureText(QStringLiteral("المسار مجلد وليس ملفاً: ") + QDir::toNativeSeparators(path)));
+    if (isForeignFile(path) && !QFile::remove(path))
+        return result(Outcome::Failed, path,
+                      failureText(QStringLiteral("تعذر استبدال الملف ") + QDir::toNativeSeparators(path)));
+
+    const QString reason = copyDatabase(source, path);
+    if (!reason.isEmpty())
+        return result(Outcome::Failed, path, failureText(reason));
+    return result(Outcome::Copied, path);
+}
+
+bool DatabaseBackup::countSecond(int& hourCounter)
+{
+    ++hourCounter;
+    if (hourCounter > 3600) {
+        hourCounter = 0;
+        return true;
+    }
+    return false;
+}
+
+ManualBackup::ManualBackup(const DatabaseBackup& backup, FileChooser chooser)
+    : m_backup(backup)
+    , m_chooser(chooser ? std::move(chooser) : FileChooser(&ManualBackup::askForFile))
+{
+}
+
+QString ManualBackup::askForFile(QWidget* parent, const QString& suggestedPath)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    const QString allFiles = QStringLiteral("All files (*.*)");
+    dialog.setNameFilters({QStringLiteral("HTML files (*.htm)"), allFiles});
+    // The proposed name keeps its own extension.
+    dialog.selectNameFilter(allFiles);
+    dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString ManualBackup::successMessage(const QString& destination)
+{
+    return QStringLiteral("تم حفظ نسخة احتياطية عن البيانات في المسار ") + QDir::toNativeSeparators(destination);
+}
+
+BackupResult ManualBackup::run(QWidget* parent, const QString& startFolder) const
+{
+    if (!m_backup.canCopy()) {
+        Prompter::instance().information(parent,
+            QStringLiteral("النسخ الاحتياطي من البرنامج متاح لقاعدة بيانات SQLite فقط"));
+        BackupResult r;
+        r.outcome = BackupResult::Outcome::NotSqlite;
+        return r;
+    }
+    const QString suggested = QDir(startFolder).filePath(DatabaseBackup::suggestedFileName());
+    const QString chosen = m_chooser(parent, suggested);
+    if (chosen.isEmpty())
+        return {}; // cancelled: no copy, no message
+    const BackupResult r = m_backup.backupTo(chosen);
+    if (r.copied())
+        Prompter::instance().information(parent, successMessage(r.destination));
+    else
+        showBackupFailure(parent, r);
+    return r;
+}
+
+void showBackupFailure(QWidget* parent, const BackupResult& result)
+{
+    if (result.isError())
+        Prompter::instance().error(parent, result.error);
+}

@@ -1,0 +1,68 @@
+#include "shell/DatabaseBackupCommands.h"
+
+#include "data/LoginValues.h"
+#include "platform/db/AbstractDataset.h" // before ScreenOpener.h, whose QPointers need the full types
+#include <QWidget>
+#include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
+#include "platform/dialogs/Prompter.h"
+
+namespace {
+
+QString backupFolder()
+{
+    return G().GExePath.isEmpty() ? programFolder() : G().GExePath;
+}
+
+bool g_hourlyFailureShown = false;
+
+} // namespace
+
+namespace BackupCommands {
+
+void Backup(QWidget* parent, const ManualBackup::FileChooser& chooser)
+{
+    if (!ScreenOpener::instance().rightsFor(kGuardFormId).canView) {
+        Prompter::instance().warning(parent, ScreenOpener::refusalMessage());
+        return;
+    }
+    TfrmGlobals* globals = frmGlobals();
+    if (!globals || !globals->FDMyCN)
+        return;
+    const DatabaseBackup backup(*globals->FDMyCN, backupFolder());
+    ManualBackup(backup, chooser).run(parent, backupFolder());
+}
+
+BackupResult BackupHour(QWidget* parent)
+{
+    TfrmGlobals* globals = frmGlobals();
+    if (!globals || !globals->FDMyCN)
+        return {};
+    const BackupResult result = DatabaseBackup(*globals->FDMyCN, backupFolder()).backupHour();
+    if (result.isError()) {
+        if (!g_hourlyFailureShown)
+            showBackupFailure(parent, result);
+        g_hourlyFailureShown = true;
+    } else if (result.copied()) {
+        g_hourlyFailureShown = false;
+    }
+    return result;
+}
+
+BackupResult BackupDaily(QWidget* parent)
+{
+    TfrmGlobals* globals = frmGlobals();
+    if (!globals || !globals->FDMyCN)
+        return {};
+    const BackupResult result = DatabaseBackup(*globals->FDMyCN, backupFolder()).backupDaily();
+    showBackupFailure(parent, result);
+    return result;
+}
+
+void HourlyTick(QWidget* parent)
+{
+    if (DatabaseBackup::countSecond(G().GHourCounter))
+        BackupHour(parent);
+}
+
+} // namespace BackupCommands

@@ -1,0 +1,460 @@
+#include "shell/DatabaseBackup.h"
+#include "shell/DatabaseBackupCommands.h"
+
+#include "data/LoginValues.h"
+#include "data/TfrmGlobals.h"
+#include "tests/support/TestProgramFolder.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// A raw connection of its own on a database file, as another program or workstation would have.
+class RawDb
+{
+public:
+    explicit RawDb(const QString& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        sqlite3_busy_timeout(m_db, 10000);
+    }
+    ~RawDb() { sqlite3_close(m_db); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    QString text(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    }
+    int count(const char* table)
+    {
+        return text(QByteArray("SELECT COUNT(*) FROM ").append(table).constData()).toInt();
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+QDateTime at(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, 30));
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<DbConnection> m_connection;
+    QString m_dbPath;
+    QDateTime m_now = at(2026, 3, 5, 14, 5);
+
+    QString folder() const { return m_folder->path(); }
+    DatabaseBackup backup() { return DatabaseBackup(*m_connection, folder(), [this] { return m_now; }); }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        m_dbPath = QDir(folder()).filePath(QStringLiteral("Data.db"));
+        {
+            RawDb setup(m_dbPath);
+            QVERIFY(setup.exec("CREATE TABLE Patients (PatID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT);"
+                               "CREATE TABLE Edit (ID INTEGER PRIMARY KEY AUTOINCREMENT, PatID INTEGER, Note TEXT);"
+                               "INSERT INTO Patients (Name) VALUES ('أحمد'), ('Sara'), ('Omar');"
+                               "INSERT INTO Edit (PatID, Note) VALUES (1, 'a'), (1, 'b'), (2, 'c'), (3, 'd');"));
+        }
+        m_connection = std::make_unique<DbConnection>(QStringLiteral("tst_backup_%1").arg(quintptr(this)));
+        ConnectionSettings settings;
+        settings.driverId = QStringLiteral("SQLite");
+        settings.database = m_dbPath;
+        m_connection->setSettings(settings);
+        m_connection->open();
+        QVERIFY(m_connection->sqliteHandle() != nullptr);
+        m_now = at(2026, 3, 5, 14, 5);
+    }
+
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale::c());
+        m_connection.reset();
+        m_folder.reset();
+    }
+
+    void rotatingNames_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("hourly");
+        QTest::addColumn<QString>("daily");
+        const QStringList locales{QStringLiteral("C"), QStringLiteral("ar_EG"), QStringLiteral("ar_SA")};
+        for (const QString& locale : locales) {
+            const QByteArray tag = locale.toLatin1();
+            QTest::newRow((tag + " 00:00").constData()) << locale << at(2026, 1, 1, 0, 0) << "Data00.db" << "Data01.db";
+            QTest::newRow((tag + " 02:05").constData()) << locale << at(2026, 2, 9, 2, 5) << "Data02.db" << "Data09.db";
+            QTest::newRow((tag + " 14:05").constData()) << locale << at(2026, 3, 10, 14, 5) << "Data14.db" << "Data10.db";
+            QTest::newRow((tag + " 23:59").constData()) << locale << at(2026, 12, 31, 23, 59) << "Data23.db" << "Data31.db";
+        }
+    }
+
+    void rotatingNames()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, hourly);
+        QFETCH(QString, daily);
+        QLocale::setDefault(QLocale(locale));
+        m_now = now;
+        QCOMPARE(DatabaseBackup::hourlyFileName(now.time()), hourly);
+        QCOMPARE(DatabaseBackup::dailyFileName(now.date()), daily);
+        const DatabaseBackup b = backup();
+        QCOMPARE(b.hourlyPath(), QDir(folder()).filePath(QStringLiteral("Backup/Hour/") + hourly));
+        QCOMPARE(b.dailyPath(), QDir(folder()).filePath(QStringLiteral("Backup/Month/") + daily));
+
+        // The file really lands under that name, folders created on the way.
+        const BackupResult r = b.backupHour();
+        QVERIFY2(r.copied(), qPrintable(r.error));
+        QVERIFY(QFile::exists(QDir(folder()).filePath(QStringLiteral("Backup/Hour/") + hourly)));
+    }
+
+    void hourlyCopyIsCompleteAndSound()
+    {
+        QVERIFY(!QDir(folder()).exists(QStringLiteral("Backup")));
+        const BackupResult r = backup().backupHour();
+        QVERIFY2(r.copied(), qPrintable(r.error));
+        QCOMPARE(r.destination, QDir(folder()).filePath(QStringLiteral("Backup/Hour/Data14.db")));
+        RawDb copy(r.destination, SQLITE_OPEN_READONLY);
+        QCOMPARE(copy.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(copy.count("Patients"), 3);
+        QCOMPARE(copy.count("Edit"), 4);
+        QCOMPARE(copy.text("SELECT Name FROM Patients WHERE PatID = 1"), QStringLiteral("أحمد"));
+    }
+
+    void dailyCopyTwiceKeepsTheSecondState()
+    {
+        const DatabaseBackup b = backup();
+        QVERIFY(b.backupDaily().copied());
+        m_connection->exec(QStringLiteral("INSERT INTO Patients (Name) VALUES (:Name)"),
+                           {{QStringLiteral("Name"), QStringLiteral("Later")}});
+        m_now = m_now.addSecs(3 * 3600);
+        const BackupResult r = b.backupDaily();
+        QVERIFY2(r.copied(), qPrintable(r.error));
+        QCOMPARE(QDir(QDir(folder()).filePath(QStringLiteral("Backup/Month"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Data05.db")});
+        RawDb copy(r.destination, SQLITE_OPEN_READONLY);
+        QCOMPARE(copy.count("Patients"), 4);
+    }
+
+    void copyWhileAnotherConnectionHoldsUncommittedRows()
+    {
+        RawDb writer(m_dbPath);
+        QVERIFY(writer.exec("BEGIN IMMEDIATE; INSERT INTO Patients (Name) VALUES ('pending');"
+                            "INSERT INTO Edit (PatID, Note) VALUES (4, 'pending');"));
+        const BackupResult r = backup().backupTo(QDir(folder()).filePath(QStringLiteral("copy.db")));
+        QVERIFY(writer.exec("COMMIT;"));
+        QVERIFY2(r.copied(), qPrintable(r.error));
+        RawDb copy(r.destination, SQLITE_OPEN_READONLY);
+        QCOMPARE(copy.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(copy.count("Patients"), 3);
+        QCOMPARE(copy.count("Edit"), 4);
+    }
+
+    void copyWhileAnotherConnectionWrites()
+    {
+        // The writer adds one patient and one treatment per transaction: any consistent snapshot
+        // has as many rows of each added.
+        std::atomic<bool> stop{false};
+        std::atomic<int> committed{0};
+        const QString path = m_dbPath;
+        std::thread writerThread([&] {
+            RawDb writer(path);
+            writer.exec("PRAGMA synchronous = OFF;"); // the disk's speed is not under test
+            while (!stop.load()) {
+                if (writer.exec("BEGIN IMMEDIATE;"
+                                "INSERT INTO Patients (Name) VALUES ('w');"
+                                "INSERT INTO Edit (PatID, Note) VALUES (last_insert_rowid(), 'w');"
+                                "COMMIT;"))
+                    ++committed;
+                else
+                    writer.exec("ROLLBACK;");
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        const DatabaseBackup b = backup();
+        QStringList failures;
+        for (int i = 0; i < 10; ++i) {
+            while (committed.load() < (i + 1) * 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const BackupResult r = b.backupTo(QDir(folder()).filePath(QStringLiteral("live%1.db").arg(i)));
+            if (!r.copied())
+                failures << r.error;
+        }
+        stop = true;
+        writerThread.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+
+        for (int i = 0; i < 10; ++i) {
+            RawDb copy(QDir(folder()).filePath(QStringLiteral("live%1.db").arg(i)), SQLITE_OPEN_READONLY);
+            QCOMPARE(copy.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+            QCOMPARE(copy.count("Patients") - 3, copy.count("Edit") - 4);
+            QVERIFY(copy.count("Patients") >= 3 + (i + 1) * 5);
+        }
+
+        // Once the writer has stopped, a copy has exactly the source's rows.
+        const BackupResult last = b.backupTo(QDir(folder()).filePath(QStringLiteral("final.db")));
+        QVERIFY2(last.copied(), qPrintable(last.error));
+        RawDb copy(last.destination, SQLITE_OPEN_READONLY);
+        RawDb source(m_dbPath, SQLITE_OPEN_READONLY);
+        QCOMPARE(copy.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(copy.count("Patients"), source.count("Patients"));
+        QCOMPARE(copy.count("Edit"), source.count("Edit"));
+        QCOMPARE(copy.count("Patients"), 3 + committed.load());
+    }
+
+    void copyOntoTheLiveFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("same path") << QStringLiteral("Data.db");
+        QTest::newRow("through dots") << QStringLiteral("Backup/../Data.db");
+        QTest::newRow("through a link") << QStringLiteral("link.db");
+    }
+
+    void copyOntoTheLiveFileIsRefused()
+    {
+        QFETCH(QString, relative);
+        QVERIFY(QFile::link(m_dbPath, QDir(folder()).filePath(QStringLiteral("link.db"))));
+        QDir(folder()).mkpath(QStringLiteral("Backup"));
+        const QByteArray before = [this] {
+            QFile f(m_dbPath);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        const BackupResult r = backup().backupTo(QDir(folder()).filePath(relative));
+        QCOMPARE(r.outcome, BackupResult::Outcome::Refused);
+        QVERIFY(r.isError());
+        QVERIFY(!r.error.isEmpty());
+        QFile f(m_dbPath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(m_connection->scalar(QStringLiteral("SELECT COUNT(*) FROM Patients")).toInt(), 3);
+    }
+
+    void foreignDestinationIsReplaced()
+    {
+        const QString path = QDir(folder()).filePath(QStringLiteral("Data.bk"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html>not a database</html>");
+        f.close();
+        const BackupResult r = backup().backupTo(path);
+        QVERIFY2(r.copied(), qPrintable(r.error));
+        RawDb copy(path, SQLITE_OPEN_READONLY);
+        QCOMPARE(copy.count("Patients"), 3);
+    }
+
+    void impossibleDestinationIsReported()
+    {
+        // A folder that cannot be made: its parent is a file.
+        const QString blocker = QDir(folder()).filePath(QStringLiteral("Backup"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const BackupResult r = backup().backupHour();
+        QCOMPARE(r.outcome, BackupResult::Outcome::Failed);
+        QVERIFY(!r.error.isEmpty());
+
+        // A destination that is a folder.
+        QDir(folder()).mkpath(QStringLiteral("adir"));
+        const BackupResult r2 = backup().backupTo(QDir(folder()).filePath(QStringLiteral("adir")));
+        QCOMPARE(r2.outcome, BackupResult::Outcome::Failed);
+
+        ScriptedPrompter prompter;
+        showBackupFailure(nullptr, r);
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(prompter.lastText(), r.error);
+    }
+
+    void closedOrServerConnectionCopiesNothing()
+    {
+        m_connection->close();
+        const BackupResult r = backup().backupHour();
+        QCOMPARE(r.outcome, BackupResult::Outcome::NotSqlite);
+        QVERIFY(!r.isError());
+        QVERIFY(!QDir(folder()).exists(QStringLiteral("Backup")));
+    }
+
+    void mariaDbConnectionCopiesNothing()
+    {
+        const QByteArray host = qgetenv("CUSPWELL_TEST_MYSQL_HOST");
+        if (host.isEmpty())
+            QSKIP("no MariaDB server given (CUSPWELL_TEST_MYSQL_HOST)");
+        DbConnection server(QStringLiteral("tst_backup_mysql"));
+        ConnectionSettings settings;
+        settings.driverId = QStringLiteral("MySQL");
+        settings.database = QStringLiteral("information_schema");
+        settings.server = QString::fromLocal8Bit(host) + QLatin1Char(':')
+                          + QString::fromLocal8Bit(qgetenv("CUSPWELL_TEST_MYSQL_PORT"));
+        settings.userName = QString::fromLocal8Bit(qgetenv("CUSPWELL_TEST_MYSQL_USER"));
+        settings.password = QString::fromLocal8Bit(qgetenv("CUSPWELL_TEST_MYSQL_PASSWORD"));
+        server.setSettings(settings);
+        try {
+            server.open();
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        const DatabaseBackup b(server, folder());
+        QVERIFY(!b.canCopy());
+        QCOMPARE(b.backupDaily().outcome, BackupResult::Outcome::NotSqlite);
+        QVERIFY(!QDir(folder()).exists(QStringLiteral("Backup")));
+
+        ScriptedPrompter prompter;
+        bool asked = false;
+        const ManualBackup manual(b, [&](QWidget*, const QString&) {
+            asked = true;
+            return QString();
+        });
+        QCOMPARE(manual.run(nullptr, folder()).outcome, BackupResult::Outcome::NotSqlite);
+        QVERIFY(!asked);
+        QCOMPARE(prompter.shown().size(), 1);
+    }
+
+    void manualCopyConfirmsWithThePath()
+    {
+        ScriptedPrompter prompter;
+        QString proposed;
+        const QString chosen = QDir(folder()).filePath(QStringLiteral("mine/Data.bk"));
+        const DatabaseBackup b = backup();
+        const ManualBackup manual(b, [&](QWidget*, const QString& suggested) {
+            proposed = suggested;
+            return chosen;
+        });
+        const BackupResult r = manual.run(nullptr, folder());
+        QVERIFY2(r.copied(), qPrintable(r.error));
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Data.bk"));
+        QCOMPARE(prompter.texts(),
+                 QStringList{QStringLiteral("تم حفظ نسخة احتياطية عن البيانات في المسار ")
+                             + QDir::toNativeSeparators(chosen)});
+        RawDb copy(chosen, SQLITE_OPEN_READONLY);
+        QCOMPARE(copy.count("Edit"), 4);
+    }
+
+    void manualCopyCancelledDoesNothing()
+    {
+        ScriptedPrompter prompter;
+        const DatabaseBackup b = backup();
+        const ManualBackup manual(b, [](QWidget*, const QString&) { return QString(); });
+        const BackupResult r = manual.run(nullptr, folder());
+        QVERIFY(!r.copied());
+        QVERIFY(!r.isError() || r.error.isEmpty());
+        QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("Data.db")});
+    }
+
+    void manualCopyOntoTheLiveFileIsReported()
+    {
+        ScriptedPrompter prompter;
+        const DatabaseBackup b = backup();
+        const ManualBackup manual(b, [this](QWidget*, const QString&) { return m_dbPath; });
+        QCOMPARE(manual.run(nullptr, folder()).outcome, BackupResult::Outcome::Refused);
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+    }
+
+    void hourlyStepEvery3601Seconds()
+    {
+        int counter = 0;
+        for (int second = 1; second <= 3600; ++second)
+            QVERIFY(!DatabaseBackup::countSecond(counter));
+        QVERIFY(DatabaseBackup::countSecond(counter));
+        QCOMPARE(counter, 0);
+        for (int second = 1; second <= 3600; ++second)
+            QVERIFY(!DatabaseBackup::countSecond(counter));
+        QVERIFY(DatabaseBackup::countSecond(counter));
+    }
+
+    // The main window's commands, on the data module after a login.
+    void commandsFollowTheMaterialsViewRight()
+    {
+        TestProgramFolder program(TestProgramFolder::Engine::SQLite);
+        QVERIFY2(program.isReady(), qPrintable(program.errorText()));
+        const int admin = program.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY(admin > 0);
+        resetLoginValues();
+        setProgramFolder(program.folder());
+        G().GExePath = withTrailingSeparator(program.folder());
+        G().GDriverID = QStringLiteral("SQLite");
+        G().GDatabase = program.databaseName();
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), admin);
+        G().GUserID = admin;
+
+        ScriptedPrompter prompter;
+        const QString chosen = program.filePath(QStringLiteral("copies/Data.bk"));
+        int asked = 0;
+        const auto chooser = [&](QWidget*, const QString&) {
+            ++asked;
+            return chosen;
+        };
+        BackupCommands::Backup(nullptr, chooser);
+        QCOMPARE(asked, 1);
+        QVERIFY(QFile::exists(chosen));
+        QCOMPARE(prompter.texts(), QStringList{ManualBackup::successMessage(chosen)});
+
+        // Without CanView of the materials screen: refused, even with every other right.
+        QFile::remove(chosen);
+        globals.FDMyCN->exec(QStringLiteral("UPDATE TblUser SET CanView = 0 WHERE UserID = :U AND FormID = 4001"),
+                             {{QStringLiteral("U"), admin}});
+        globals.FDQueryUser->refresh();
+        prompter.clear();
+        BackupCommands::Backup(nullptr, chooser);
+        QCOMPARE(asked, 1);
+        QVERIFY(!QFile::exists(chosen));
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("No Permission To view This Form ")});
+
+        // The daily copy at the toolbar's close and the hourly copy of the timer.
+        prompter.clear();
+        QVERIFY(BackupCommands::BackupDaily(nullptr).copied());
+        QVERIFY(QFile::exists(program.filePath(QStringLiteral("Backup/Month/")
+                                               + DatabaseBackup::dailyFileName(QDate::currentDate()))));
+        G().GHourCounter = 0;
+        for (int second = 0; second < 3600; ++second)
+            BackupCommands::HourlyTick(nullptr);
+        QVERIFY(QDir(program.filePath(QStringLiteral("Backup/Hour"))).entryList(QDir::Files).isEmpty());
+        BackupCommands::HourlyTick(nullptr);
+        QCOMPARE(G().GHourCounter, 0);
+        QCOMPARE(QDir(program.filePath(QStringLiteral("Backup/Hour"))).entryList(QDir::Files).size(), 1);
+        QVERIFY(prompter.shown().isEmpty());
+        setProgramFolder(QString());
+        resetLoginValues();
+    }
+};
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"
