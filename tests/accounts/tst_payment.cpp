@@ -15,15 +15,6 @@
 #include <QTest>
 
 namespace {
-std::unique_ptr<DbConnection> openConnection(const TestProgramFolder& folder)
-{
-    static int serial = 0;
-    auto db = std::make_unique<DbConnection>(QStringLiteral("payment%1").arg(++serial));
-    db->setSettings({folder.driverId(), folder.databaseName(), folder.server(), folder.userName(), folder.password()});
-    db->open();
-    return db;
-}
-
 RecordPatient patient(qint64 id)
 {
     return {id, 100 + id, QStringLiteral("ليلى"), QStringLiteral("خوري"), true, true};
@@ -72,7 +63,7 @@ private slots:
     void recordDialogSavesNewThenUpdates()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         ScriptedPrompter prompter;
         NotesDialog dialog(*db, patient(7));
         dialog.FormShow(true);
@@ -94,7 +85,7 @@ private slots:
     void newRecordPutsTheIdBackToZero()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         db->exec("insert into Notes (PatID, Notes) values (7, 'kept')");
         NotesDialog dialog(*db, patient(7));
         dialog.FormShow(false);
@@ -111,7 +102,7 @@ private slots:
     void opensOnANewPayment()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         TfrmAddPayment dialog(*db, patient(7));
         dialog.FormShow(false);
         QCOMPARE(dialog.CmbDate->date(), QDate::currentDate());
@@ -126,7 +117,7 @@ private slots:
     void saveNewStoresThePaymentAndCloses()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         TfrmAddPayment dialog(*db, patient(7));
         dialog.FormShow(false);
         dialog.txtDep->setText("100");
@@ -151,7 +142,7 @@ private slots:
     void correctingARowKeepsItsInvoiceNumber()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         db->exec("Insert Into Accounts (PatID, MainID, Dep, Del, Wit, Posted, Checked, verNo, Date) Values (7, 0, 50, 0, 0, 1, 0, 5, :D)",
                  {{"D", SqlDates::toDb(QDate(2026, 2, 1))}});
         TfrmAddPayment dialog(*db, patient(7));
@@ -171,7 +162,7 @@ private slots:
     void saveNewOfAChosenRowMakesACopy()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         db->exec("Insert Into Accounts (PatID, MainID, Dep, Del, Wit, Posted, Checked, Date) Values (7, 0, 50, 0, 0, 0, 0, :D)",
                  {{"D", SqlDates::toDb(QDate(2026, 2, 1))}});
         TfrmAddPayment dialog(*db, patient(7));
@@ -184,7 +175,7 @@ private slots:
     void anAmountThatIsNotANumberIsShownAndTheDialogStays()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         ScriptedPrompter prompter;
         TfrmAddPayment dialog(*db, patient(7));
         dialog.FormShow(false);

@@ -1,5 +1,7 @@
 #include "tests/support/TestProgramFolder.h"
 
+#include "platform/db/DbConnection.h"
+
 #include "tools/setup/AdminAccount.h"
 #include "tools/setup/DatabaseScripts.h"
 #include "tools/setup/MySqlServer.h"
@@ -359,4 +361,18 @@ int TestProgramFolder::addUser(const QString& userName, const QString& password)
     if (id < 0)
         m_error = error;
     return id;
+}
+
+ConnectionSettings TestProgramFolder::connectionSettings() const
+{
+    return {driverId(), databaseName(), server(), userName(), password()};
+}
+
+std::unique_ptr<DbConnection> TestProgramFolder::openConnection() const
+{
+    static int serial = 0;
+    auto connection = std::make_unique<DbConnection>(QStringLiteral("%1_program%2").arg(m_connectionName).arg(++serial));
+    connection->setSettings(connectionSettings());
+    connection->open();
+    return connection;
 }

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+class DbConnection;
+struct ConnectionSettings;
+
 // A fresh program folder with a fresh database made from db/ (tables, view, reference data; no
 // user), one per test. The engine follows CUSPWELL_TEST_ENGINE: "MySQL" gives a uniquely named
 // database on the MariaDB test server (CUSPWELL_TEST_MYSQL_HOST/PORT/USER/PASSWORD); anything else
@@ -63,6 +66,11 @@ public:
     QString server() const;       // "host:port"; empty on SQLite
     QString userName() const;     // empty on SQLite
     QString password() const;     // empty on SQLite
+
+    // The same settings as the program's connection takes them.
+    ConnectionSettings connectionSettings() const;
+    // A program connection (DbConnection) of its own on the fixture's database, open.
+    std::unique_ptr<DbConnection> openConnection() const;
 
     // Writes FDConnectionDefs.ini ([ConnectionDef1] Database, DriverID, Server, User_Name,
     // Password) into the folder.

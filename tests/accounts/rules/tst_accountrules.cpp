@@ -10,15 +10,6 @@
 using namespace AccountRules;
 
 namespace {
-std::unique_ptr<DbConnection> openConnection(const TestProgramFolder& folder)
-{
-    static int serial = 0;
-    auto db = std::make_unique<DbConnection>(QStringLiteral("accountrules%1").arg(++serial));
-    db->setSettings({folder.driverId(), folder.databaseName(), folder.server(), folder.userName(), folder.password()});
-    db->open();
-    return db;
-}
-
 qint64 addTreatment(DbConnection& db, qint64 patId, int status, bool cash, double total, const QDateTime& when,
                     const QString& doctor = QStringLiteral("Dr Salem"))
 {
@@ -94,7 +85,7 @@ private slots:
         QFETCH(bool, insurance);
         QFETCH(double, editNew);
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         fixture(*db);
         const Totals t = periodTotals(*db, mayFilter(cash, insurance));
         QCOMPARE(t.editNew, editNew);
@@ -110,7 +101,7 @@ private slots:
     void doctorFilterMatchesAPart()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         fixture(*db);
         QCOMPARE(periodTotals(*db, mayFilter(true, true, QStringLiteral("Huda"))).editNew, 50.0);
         QCOMPARE(periodTotals(*db, mayFilter(true, true, QStringLiteral("Huda"))).depNew, 0.0);
@@ -120,7 +111,7 @@ private slots:
     void historyTotalsSplitByStatus()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         fixture(*db);
         const Totals t = historyTotals(*db, 1);
         QCOMPARE(t.editNew, 1350.0); // every status-0 treatment, any date
@@ -135,7 +126,7 @@ private slots:
     void viewsNarrowByStatusDayAndInvoice()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         fixture(*db);
         Filter f = mayFilter(true, true);
         f.status = 2;
@@ -187,7 +178,7 @@ private slots:
     void postingTakesOnlyNewRowsOfThePatient()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         fixture(*db);
         QList<qint64> treatments;
         QList<qint64> payments;
@@ -208,7 +199,7 @@ private slots:
     void invoiceNumbering()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         const QDateTime when(QDate(2026, 5, 10), QTime(9, 0));
         const qint64 t1 = addTreatment(*db, 1, 0, true, 200, when);
         const qint64 p1 = addPayment(*db, 1, 100, 0, false, when);

@@ -12,15 +12,6 @@
 using namespace ChartStore;
 
 namespace {
-std::unique_ptr<DbConnection> openConnection(const TestProgramFolder& folder)
-{
-    static int serial = 0;
-    auto db = std::make_unique<DbConnection>(QStringLiteral("chartstore%1").arg(++serial));
-    db->setSettings({folder.driverId(), folder.databaseName(), folder.server(), folder.userName(), folder.password()});
-    db->open();
-    return db;
-}
-
 ChartPatient patient(qint64 id, QDate birthDay = QDate(1980, 5, 1))
 {
     ChartPatient p;
@@ -46,7 +37,7 @@ private slots:
     void toothPlanIsMadeOnceFromTheAgeTemplate()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         ToothPlans plans(*db);
         const QDate today(2026, 12, 21);
         QVERIFY(plans.ensure(patient(7, QDate(2021, 2, 1)), today, QDateTime(today, QTime(10, 0))));
@@ -65,7 +56,7 @@ private slots:
     void patientWithoutABirthdayIsChartedAsAnAdult()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         ToothPlans plans(*db);
         QVERIFY(plans.ensure(patient(3, QDate()), QDate(2026, 12, 21), QDateTime::currentDateTime()));
         QCOMPARE(plans.load(3)->at(7), 18);
@@ -74,7 +65,7 @@ private slots:
     void treatmentRowOfAPlacement()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         Treatments treatments(*db);
         NewTreatment t;
         t.patient = patient(7);
@@ -119,7 +110,7 @@ private slots:
     void handlesAreStoredOnlyForASingleToothBracket()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         Treatments treatments(*db);
         NewTreatment t;
         t.patient = patient(7);
@@ -156,7 +147,7 @@ private slots:
         QFETCH(QString, labName);
         QFETCH(QDate, delivery);
         CUSPWELL_TEST_FOLDER(folder);
-        auto db = openConnection(folder);
+        auto db = folder.openConnection();
         if (withPrices) {
             db->exec("Insert Into LabEdit (LabID, LabName, Main, sub1, Price, Days, Checked) Values (4, 'Lab B', 'Crowns', 'Zirconia', 70, 2, 0)");
             db->exec("Insert Into LabEdit (LabID, LabName, Main, sub1, Price, Days, Checked) Values (5, 'Lab A', 'Crowns', 'Zirconia', 50, 5, 1)");

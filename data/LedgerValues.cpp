@@ -1,0 +1,132 @@
+#include "data/LedgerValues.h"
+
+#include "platform/db/SqlDates.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+
+namespace LedgerValues {
+
+QString latinDigits(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+        else if (u == 0x066B) // Arabic decimal separator
+            c = QChar(u'.');
+    }
+    return out;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    QString t = latinDigits(text).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const QString decimal = QLocale().decimalPoint();
+    if (decimal != QStringLiteral("."))
+        t.replace(decimal, QStringLiteral("."));
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool isEmptyCell(const QVariant& value, bool textColumn)
+{
+    if (value.isNull() || !value.isValid())
+        return true;
+    if (textColumn)
+        return false;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().trimmed().isEmpty();
+    return false;
+}
+
+std::optional<double> toNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: {
+        const double v = value.toDouble();
+        if (!std::isfinite(v))
+            return std::nullopt;
+        return v;
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return parseNumber(value.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> toInteger(const QVariant& value)
+{
+    const std::optional<double> v = toNumber(value);
+    if (!v || std::floor(*v) != *v || std::fabs(*v) > 9.0e15)
+        return std::nullopt;
+    return static_cast<qint64>(*v);
+}
+
+std::optional<bool> toFlag(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        const QString t = value.toString().trimmed();
+        if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    const std::optional<double> v = toNumber(value);
+    if (!v)
+        return std::nullopt;
+    return *v != 0.0;
+}
+
+QDate toDay(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    const QDateTime stored = SqlDates::fromDb(value);
+    if (stored.isValid())
+        return stored.date();
+    // The forms a grid shows and users type.
+    const QString t = latinDigits(value.toString()).trimmed();
+    static const char* const formats[] = {"yyyy/MM/dd HH:mm", "yyyy/MM/dd", "yyyy/M/d", "d/M/yyyy",
+                                          "yyyy-M-d"};
+    for (const char* f : formats) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
+        if (dt.isValid())
+            return dt.date();
+        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+} // namespace LedgerValues
