@@ -26,6 +26,7 @@ public:
     Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 
     explicit AbstractDataset(const QString& name = {}, QObject* parent = nullptr);
+    ~AbstractDataset() override;
 
     QString name() const { return objectName(); }
 
@@ -35,6 +36,9 @@ public:
     int fieldIndex(const QString& field) const; // -1 when there is no such field
     bool hasField(const QString& field) const { return fieldIndex(field) >= 0; }
     void setCaption(const QString& field, const QString& caption);
+    // A date-time column whose values the database hands over as text (SQLite): value() gives
+    // them as QDateTime, as the server databases do.
+    bool isDateField(int fieldIdx) const { return fieldIdx >= 0 && fieldIdx < m_dateFields.size() && m_dateFields.at(fieldIdx); }
 
     // Rows and the current row
     int recordCount() const { return m_visible.size(); }
@@ -60,8 +64,11 @@ public:
 
     // Filter: expressions such as "UserID=1 And FormID=1001", "FromAge<=7 and ToAge>=7",
     // "Name Like 'a%'", "Not Checked", with =, <>, <, <=, >, >=, Like, And, Or, Not, parentheses,
-    // numbers, 'quoted text', True/False, Null ("X Is Null"). Comparing with a null value is false.
-    // An expression that cannot be parsed throws DbError when set.
+    // numbers, 'quoted text', True/False, Null ("X Is Null"). Comparing with a null value is false;
+    // a null flag reads as false ("Not Checked" holds for it). Grammar: FilterExpression.h.
+    // An expression that cannot be parsed, or names a field the open dataset lacks, throws
+    // DbError when set (the previous filter stays). Both filters apply only while isFiltered()
+    // is on; changing them while on, or switching it, moves to the first visible row.
     void setFilter(const QString& expression);
     QString filter() const { return m_filterText; }
     // A filter written in code; combined (And) with the expression filter.
@@ -82,6 +89,10 @@ public:
     int storageRowCount() const { return m_rows.size(); }
     QVariant storageValue(int storageRow, int fieldIdx) const;
     int storageRowOf(int visibleRow) const; // -1 when out of range
+    int visibleRowOf(int storageRow) const; // -1 when filtered out or out of range
+
+    // The shown text of a value, as data(Qt::DisplayRole) gives it.
+    static QString displayText(const QVariant& value);
 
 signals:
     // The current row moved (also to -1). Emitted after open, filter changes and moves.
@@ -92,18 +103,32 @@ signals:
 protected:
     // Replaces fields and rows, resets the model, puts the current row on the first row.
     void resetContent(QStringList fields, QVector<QVector<QVariant>> rows);
+    // The same, marking the date-time columns stored as text (see isDateField).
+    void resetContent(QStringList fields, QVector<QVector<QVariant>> rows, QVector<bool> dateFields);
     void clearContent();
     void setStorageValue(int storageRow, int fieldIdx, const QVariant& value);
     int appendStorageRow(QVector<QVariant> row);   // returns the visible row (appended rows stay visible)
     void removeStorageRow(int storageRow);
     void rebuildVisible(); // re-applies the filter, keeps the current storage row when visible
     QVector<QVector<QVariant>>& rows() { return m_rows; }
+    const QVector<QVector<QVariant>>& rows() const { return m_rows; }
+    // The index of a field, or DbError("Field '<name>' not found").
+    int requireField(const QString& field) const;
+    // Called before the current row moves to another row (live datasets post their changes).
+    virtual void beforeMove();
 
 private:
+    void moveTo(int row);
+    QVariant cooked(const QVariant& raw, int fieldIdx) const;
+    bool rowPasses(int storageRow) const;
+    void computeVisible();
+    void applyFilterChange();
+
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     QHash<QString, QString> m_captions;
-    QVector<QVector<QVariant>> m_rows;
+    mutable QVector<QVector<QVariant>> m_rows; // date texts are replaced by date-times when read
+    QVector<bool> m_dateFields;
     QVector<int> m_visible;
     int m_current = -1;
     bool m_eof = false;

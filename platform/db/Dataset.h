@@ -2,7 +2,9 @@
 
 #include "platform/db/AbstractDataset.h"
 
+#include <QMetaType>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 #include <utility>
 
@@ -25,7 +27,8 @@ public:
     QVariant param(const QString& name) const;
     void clearParams() { m_params.clear(); }
 
-    // Runs the statement and fetches every row; throws DbError. Emits opened().
+    // Runs the statement and fetches every row (opening the connection when it is closed);
+    // throws DbError. An open dataset runs its statement again. Emits opened().
     void open();
     void close();
     bool isOpen() const { return m_open; }
@@ -45,7 +48,8 @@ public:
     // Appends an empty row (not yet in the database) and makes it current; emits rowAppended so
     // handlers can fill defaults. post() inserts it and reads its key back.
     int append();
-    // Changes a value of the current row (kept until post()).
+    // Changes a value of the current row (kept until post(); moving to another row posts it).
+    // Empty text for a number or date column is stored as NULL.
     void setValue(const QString& field, const QVariant& value);
     void setValue(int row, const QString& field, const QVariant& value);
     // Writes the current row: INSERT of the set fields for an appended row (the key read back from
@@ -57,12 +61,18 @@ public:
     bool isModified() const; // the current row has unposted changes
     // With auto-post (default on for live datasets), every setData() from a grid posts at once.
     void setAutoPost(bool on) { m_autoPost = on; }
+    bool autoPost() const { return m_autoPost; }
 
     // Master-detail: whenever `master`'s current row moves or it opens, each parameter takes the
     // master's value of its field and this dataset re-opens (closes when the master is empty).
+    // Unposted changes of a live detail are posted first. A failed post or re-open emits
+    // errorOccurred (a failed re-open also closes this dataset).
     void setMaster(AbstractDataset* master, const QList<std::pair<QString, QString>>& paramFromField);
+    AbstractDataset* master() const { return m_master; }
 
-    // Item model editing for grids (live datasets only)
+    // Item model editing for grids (live datasets only; the key column is not editable). The
+    // edited row becomes current. A failed post undoes the edit, emits errorOccurred and
+    // returns false.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
@@ -72,8 +82,22 @@ signals:
     void rowAppended(int row);
     void rowPosted(int row);
     void rowDeleted();
+    // An error that could not be thrown to a caller (grid edits, master-detail re-opens).
+    void errorOccurred(const QString& message);
+
+protected:
+    void beforeMove() override;
 
 private:
+    DbConnection& requireConnection() const;
+    void requireLive() const;
+    QVariant normalized(int fieldIdx, const QVariant& value) const;
+    QVariant keyValueOf(int storageRow) const;
+    void postStorageRow(int storageRow);
+    void cancelStorageRow(int storageRow);
+    void forgetStorageRow(int storageRow);
+    void followMaster();
+
     QPointer<DbConnection> m_connection;
     QString m_sql;
     QVariantMap m_params;
@@ -84,7 +108,9 @@ private:
     bool m_autoPost = true;
     // per storage row: fields changed since the last post; appended rows not yet inserted
     QHash<int, QSet<int>> m_changed;
+    QHash<int, QHash<int, QVariant>> m_originals; // values before the unposted changes
     QSet<int> m_appended;
+    QVector<QMetaType> m_types;
     QPointer<AbstractDataset> m_master;
     QList<std::pair<QString, QString>> m_masterParams;
 };

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -45,6 +47,7 @@ public:
     // driver, as the program always did), then emits afterConnect. Throws DbError when the database
     // cannot be opened; an exception from an afterConnect handler propagates to the caller.
     // Opening an SQLite file that does not exist does NOT create it: DbError instead.
+    // Does nothing when the connection is already open (close() first to re-open).
     void open();
     void close();
     bool isOpen() const;
@@ -54,12 +57,21 @@ public:
     QSqlDatabase database() const;
     QString connectionName() const { return m_connectionName; }
 
+    // Statements open the connection first when it is closed (as the first use always did).
     // Runs a statement that returns no rows. Only the parameters that the statement names are bound.
     ExecResult exec(const QString& sql, const QVariantMap& params = {});
     // The first column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
 
-    bool beginTransaction();
+    // Transactions nest: only the outermost begin/commit reach the database. beginTransaction()
+    // returns true when it started the transaction, false when it joined an enclosing one; an
+    // inner rollback() undoes the whole transaction when the outermost one ends (its commit()
+    // then throws DbError). Failures throw DbError.
+    // WriteLock takes the database's write lock at once (SQLite: BEGIN IMMEDIATE), so that a
+    // "read the next number, then write it" step cannot interleave with another workstation's;
+    // on MariaDB the reads themselves lock (SELECT ... FOR UPDATE).
+    enum class TransactionKind { Normal, WriteLock };
+    bool beginTransaction(TransactionKind kind = TransactionKind::Normal);
     void commit();
     void rollback();
     bool inTransaction() const { return m_transactionDepth > 0; }
@@ -71,22 +83,39 @@ signals:
     void beforeConnect();
     void afterConnect();
 
+public:
+    // Opens the connection when it is closed.
+    void ensureOpen();
+    // Prepares, binds and runs a statement (forward only, decimals as doubles); throws DbError.
+    QSqlQuery run(const QString& sql, const QVariantMap& params = {});
+
 private:
     QString m_connectionName;
     ConnectionSettings m_settings;
     int m_transactionDepth = 0;
+    bool m_rollbackOnly = false;
 };
 
 // Binds the named parameters of `params` that `query`'s statement mentions (names with or
 // without the leading ':', compared case-insensitively) and leaves the others out.
-class QSqlQuery;
+// A QDateTime is bound in the stored text form (SqlDates::toDb), a QDate as a day
+// (SqlDates::dayParam, for Date(column) ranges).
+// Unset parameters are bound as NULL.
 void bindNamedParams(QSqlQuery& query, const QString& sql, const QVariantMap& params);
+
+// A value as the data layer hands it on: small integer types (which the MySQL driver gives as
+// characters) become int.
+QVariant plainValue(const QVariant& value);
+
+// The ":name" placeholders a statement uses, as spelled there, each once (quoted text skipped).
+QStringList placeholderNames(const QString& sql);
 
 // A transaction that rolls back unless commit() was called.
 class TransactionScope
 {
 public:
-    explicit TransactionScope(DbConnection& connection);
+    explicit TransactionScope(DbConnection& connection,
+                              DbConnection::TransactionKind kind = DbConnection::TransactionKind::Normal);
     ~TransactionScope();
     TransactionScope(const TransactionScope&) = delete;
     TransactionScope& operator=(const TransactionScope&) = delete;

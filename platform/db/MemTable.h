@@ -2,6 +2,7 @@
 
 #include "platform/db/AbstractDataset.h"
 
+#include <QSet>
 #include <QVariantMap>
 
 class DbConnection;
@@ -26,7 +27,7 @@ public:
     void setValue(const QString& field, const QVariant& value); // current row
     void removeRow(int row);
 
-    // Which columns a grid may edit (all by default).
+    // Which columns a grid may edit (all by default); names of the current fields.
     void setReadOnlyFields(const QStringList& fields);
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;

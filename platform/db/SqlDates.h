@@ -17,4 +17,7 @@ QVariant dayParam(const QDate& day);
 // A stored value (text in any of "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", ISO with 'T', or a
 // QDateTime/QDate from the driver) as a date-time; invalid when null or unreadable.
 QDateTime fromDb(const QVariant& stored);
+// The day and time of a stored text, without building a QDateTime (which is slow in local
+// time); false when the text is no date.
+bool parseText(const QString& text, QDate& day, QTime& time);
 } // namespace SqlDates

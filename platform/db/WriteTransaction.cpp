@@ -6,7 +6,9 @@
 WriteTransaction::WriteTransaction(DbConnection& connection)
     : m_db(connection)
 {
-    m_db.exec(m_db.isSQLite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("START TRANSACTION"));
+    // Through the connection, so that it nests with TransactionScope (a raw BEGIN inside an open
+    // transaction fails on SQLite and silently commits the outer one on MariaDB).
+    m_db.beginTransaction(DbConnection::TransactionKind::WriteLock);
 }
 
 WriteTransaction::~WriteTransaction()
@@ -14,7 +16,7 @@ WriteTransaction::~WriteTransaction()
     if (m_done)
         return;
     try {
-        m_db.exec(QStringLiteral("ROLLBACK"));
+        m_db.rollback();
     } catch (const DbError&) {
         // the connection is gone; nothing was committed
     }
@@ -22,14 +24,14 @@ WriteTransaction::~WriteTransaction()
 
 void WriteTransaction::commit()
 {
-    m_db.exec(QStringLiteral("COMMIT"));
     m_done = true;
+    m_db.commit(); // a failed commit is rolled back by the connection
 }
 
 void WriteTransaction::rollback()
 {
-    m_db.exec(QStringLiteral("ROLLBACK"));
     m_done = true;
+    m_db.rollback();
 }
 
 const char* WriteTransaction::lockingSuffix(const DbConnection& connection)

@@ -38,9 +38,14 @@ public:
 
 private:
     QString m_path;
-    QStringList m_lines; // the file as it stands, one entry per line
+    // The file as last read, one entry per line (every call reads it again, as the file may
+    // have been changed by another object or program meanwhile).
+    mutable QStringList m_lines;
+    mutable bool m_hasBom = false;
+    mutable bool m_crlf = false;
     QString m_lastError;
     // implementation helpers are private; see IniFile.cpp
+    void load() const;
     int findSection(const QString& section) const;
     int findKey(int sectionLine, const QString& key) const;
     int sectionEnd(int sectionLine) const;

@@ -1,0 +1,244 @@
+#include "platform/db/QueryRows.h"
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDates.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace {
+
+bool isSmallInt(int typeId)
+{
+    return typeId == QMetaType::Char || typeId == QMetaType::SChar || typeId == QMetaType::UChar
+        || typeId == QMetaType::Short || typeId == QMetaType::UShort;
+}
+
+// The driver-neutral path: every value through QSqlQuery (server databases).
+QueryRows fetchThroughQt(DbConnection& connection, const QString& sql, const QVariantMap& params)
+{
+    QSqlQuery query = connection.run(sql, params);
+    QueryRows out;
+    if (!query.isSelect())
+        return out;
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    out.fields.reserve(count);
+    out.types.reserve(count);
+    QVector<bool> smallInts(count, false);
+    bool anySmallInt = false;
+    for (int i = 0; i < count; ++i) {
+        out.fields << record.fieldName(i);
+        QMetaType type = record.field(i).metaType();
+        if (isSmallInt(type.id())) {
+            // Small integer columns (TINYINT flags) arrive as characters: keep them as numbers.
+            smallInts[i] = true;
+            anySmallInt = true;
+            type = QMetaType::fromType<int>();
+        }
+        out.types << type;
+    }
+    out.dateFields = QVector<bool>(count, false);
+    if (query.size() > 0)
+        out.rows.reserve(query.size());
+    while (query.next()) {
+        QVector<QVariant> row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(query.value(i));
+        if (anySmallInt) {
+            for (int i = 0; i < count; ++i) {
+                if (smallInts.at(i))
+                    row[i] = plainValue(row.at(i));
+            }
+        }
+        out.rows.append(std::move(row));
+    }
+    return out;
+}
+
+// SQLite: the statement is stepped on the connection's own handle, which keeps opening a large
+// table close to the cost of reading it (no second copy of every value).
+class SqliteStatement
+{
+public:
+    SqliteStatement(sqlite3* db, const QString& sql)
+        : m_db(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+            fail();
+        if (!m_statement) // only blanks or a comment
+            throw DbError(QStringLiteral("The statement is empty."));
+    }
+    ~SqliteStatement() { sqlite3_finalize(m_statement); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    sqlite3_stmt* get() const { return m_statement; }
+
+    [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+
+    void bind(const QVariantMap& params)
+    {
+        const int count = sqlite3_bind_parameter_count(m_statement);
+        for (int i = 1; i <= count; ++i) {
+            const char* rawName = sqlite3_bind_parameter_name(m_statement, i);
+            if (!rawName)
+                throw DbError(QStringLiteral("Unnamed parameters are not supported."));
+            const QString name = QString::fromUtf8(rawName + 1); // without the ':'
+            QVariant value;
+            for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+                QString key = it.key();
+                if (key.startsWith(QLatin1Char(':')))
+                    key.remove(0, 1);
+                if (key.compare(name, Qt::CaseInsensitive) == 0) {
+                    value = it.value();
+                    break;
+                }
+            }
+            if (bindOne(i, value) != SQLITE_OK)
+                fail();
+        }
+    }
+
+private:
+    int bindOne(int index, const QVariant& value)
+    {
+        if (value.isNull())
+            return sqlite3_bind_null(m_statement, index);
+        switch (value.metaType().id()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            return sqlite3_bind_int64(m_statement, index, value.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(m_statement, index, value.toDouble());
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+        case QMetaType::QDateTime:
+            return bindText(index, SqlDates::toDb(value.toDateTime()).toString());
+        case QMetaType::QDate:
+            return bindText(index, SqlDates::dayParam(value.toDate()).toString());
+        default:
+            return bindText(index, value.toString());
+        }
+    }
+
+    int bindText(int index, const QString& text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        return sqlite3_bind_text(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// The type a declared column type stands for (SQLite's affinity rules, roughly).
+QMetaType declaredType(const char* declared)
+{
+    if (!declared)
+        return QMetaType::fromType<QString>();
+    const QByteArray type = QByteArray(declared).toUpper();
+    if (type.contains("INT"))
+        return QMetaType::fromType<qlonglong>();
+    if (type.contains("REAL") || type.contains("FLOA") || type.contains("DOUB") || type.contains("NUMERIC")
+        || type.contains("DECIMAL"))
+        return QMetaType::fromType<double>();
+    if (type.contains("BOOL"))
+        return QMetaType::fromType<bool>();
+    if (type.contains("BLOB"))
+        return QMetaType::fromType<QByteArray>();
+    return QMetaType::fromType<QString>();
+}
+
+QueryRows fetchFromSqlite(DbConnection& connection, const QString& sql, const QVariantMap& params)
+{
+    sqlite3* db = connection.sqliteHandle();
+    if (!db)
+        throw DbError(QStringLiteral("The database connection is not open."));
+    SqliteStatement statement(db, sql);
+    statement.bind(params);
+    sqlite3_stmt* stmt = statement.get();
+    const int count = sqlite3_column_count(stmt);
+    QueryRows out;
+    out.fields.reserve(count);
+    out.types.reserve(count);
+    out.dateFields.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        out.fields << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char* declared = sqlite3_column_decltype(stmt, i);
+        out.types << declaredType(declared);
+        const QByteArray upper = QByteArray(declared ? declared : "").toUpper();
+        out.dateFields << (upper.contains("DATE") || upper.contains("TIME"));
+    }
+    QVector<QVariant> nulls;
+    nulls.reserve(count);
+    for (int i = 0; i < count; ++i)
+        nulls << QVariant(out.types.at(i));
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            statement.fail();
+        QVector<QVariant> row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                row.append(QVariant(qlonglong(sqlite3_column_int64(stmt, i))));
+                break;
+            case SQLITE_FLOAT:
+                row.append(QVariant(sqlite3_column_double(stmt, i)));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                row.append(QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, i))));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+                row.append(QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, i))));
+                break;
+            }
+            default:
+                row.append(nulls.at(i));
+                break;
+            }
+        }
+        out.rows.append(std::move(row));
+    }
+    if (count == 0)
+        out = QueryRows(); // a statement without a result set
+    return out;
+}
+
+} // namespace
+
+QueryRows fetchAllRows(DbConnection& connection, const QString& sql, const QVariantMap& params)
+{
+    connection.ensureOpen();
+    if (connection.isSQLite())
+        return fetchFromSqlite(connection, sql, params);
+    return fetchThroughQt(connection, sql, params);
+}

@@ -1,0 +1,140 @@
+#include "platform/db/SqlDates.h"
+
+namespace SqlDates {
+
+namespace {
+
+const QString kStoredFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// Reads `count` digits at `pos`; -1 when any of them is not a digit.
+int digitsAt(const QString& text, int pos, int count)
+{
+    if (pos + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = pos; i < pos + count; ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+// The stored text forms: "yyyy-MM-dd", then optionally ' ' or 'T' and "HH:mm", ":ss", ".zzz...".
+bool parseText(const QString& raw, QDate& day, QTime& time)
+{
+    const QString text = raw.trimmed();
+    const int year = digitsAt(text, 0, 4);
+    if (year < 0 || text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return false;
+    const int month = digitsAt(text, 5, 2);
+    const int dayOfMonth = digitsAt(text, 8, 2);
+    if (!QDate::isValid(year, month, dayOfMonth))
+        return false;
+    day = QDate(year, month, dayOfMonth);
+    if (text.size() == 10) {
+        time = QTime(0, 0);
+        return true;
+    }
+    const QChar sep = text.at(10);
+    if (sep != QLatin1Char(' ') && sep != QLatin1Char('T'))
+        return false;
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = text.size() >= 16 && text.at(13) == QLatin1Char(':') ? digitsAt(text, 14, 2) : -1;
+    if (hour < 0 || minute < 0)
+        return false;
+    int second = 0;
+    int msec = 0;
+    int pos = 16;
+    if (pos < text.size() && text.at(pos) == QLatin1Char(':')) {
+        second = digitsAt(text, pos + 1, 2);
+        if (second < 0)
+            return false;
+        pos += 3;
+        if (pos < text.size() && text.at(pos) == QLatin1Char('.')) {
+            ++pos;
+            int scale = 100;
+            while (pos < text.size() && text.at(pos).isDigit()) {
+                msec += (text.at(pos).unicode() - '0') * scale;
+                scale /= 10;
+                ++pos;
+            }
+        }
+    }
+    if (pos != text.size()) {
+        // A zone suffix ("Z", "+02:00") from an ISO text: let Qt read the whole thing.
+        const QDateTime iso = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!iso.isValid())
+            return false;
+        const QDateTime local = iso.toLocalTime();
+        day = local.date();
+        time = local.time();
+        return true;
+    }
+    if (!QTime::isValid(hour, minute, second, msec))
+        return false;
+    time = QTime(hour, minute, second, msec);
+    return true;
+}
+
+namespace {
+
+QDateTime parseDateTime(const QString& text)
+{
+    QDate day;
+    QTime time;
+    if (!parseText(text, day, time))
+        return {};
+    return QDateTime(day, time);
+}
+
+} // namespace
+
+QVariant toDb(const QDateTime& value)
+{
+    if (!value.isValid())
+        return nullText();
+    return value.toString(kStoredFormat);
+}
+
+QVariant toDb(const QDate& day)
+{
+    if (!day.isValid())
+        return nullText();
+    return QDateTime(day, QTime(0, 0)).toString(kStoredFormat);
+}
+
+QVariant dayParam(const QDate& day)
+{
+    if (!day.isValid())
+        return nullText();
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime fromDb(const QVariant& stored)
+{
+    if (stored.isNull())
+        return {};
+    switch (stored.metaType().id()) {
+    case QMetaType::QDateTime:
+        return stored.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(stored.toDate(), QTime(0, 0));
+    case QMetaType::QString:
+        return parseDateTime(stored.toString());
+    case QMetaType::QByteArray:
+        return parseDateTime(QString::fromUtf8(stored.toByteArray()));
+    default:
+        return {};
+    }
+}
+
+} // namespace SqlDates
