@@ -1,7 +1,44 @@
+#include "data/TfrmGlobals.h"
+#include "shell/AdministrationScreens.h"
+#include "shell/DatabaseBackupCommands.h"
+#include "shell/FloatingPoint.h"
+#include "shell/TMainForm.h"
+#include "shell/TfrmLogin.h"
+
 #include <QApplication>
+#include <QPointer>
+#include <QScreen>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    maskFloatingPointExceptions();
+    try {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Cuspwell"));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+
+        TMainForm mainForm;
+        TfrmLogin login(&mainForm);
+        QPointer<TfrmGlobals> dataModule = new TfrmGlobals;
+        // Screens of every subsystem register with the opener here.
+        registerAdministrationScreens();
+        mainForm.setLoginWindow(&login);
+        mainForm.setDataModule(dataModule);
+        TMainForm::BackupHooks hooks;
+        hooks.hourlyTick = [](QWidget* parent) { BackupCommands::HourlyTick(parent); };
+        hooks.dailyBackup = [](QWidget* parent) { BackupCommands::BackupDaily(parent); };
+        hooks.backupToFile = [](QWidget* parent) { BackupCommands::Backup(parent); };
+        mainForm.setBackupHooks(hooks);
+
+        // Maximized also where no window manager does it.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            mainForm.setGeometry(screen->availableGeometry());
+        mainForm.showMaximized();
+        const int code = app.exec();
+        delete dataModule.data();
+        return code;
+    } catch (...) {
+        // An error outside every handler ends the program without a message.
+        return 1;
+    }
 }

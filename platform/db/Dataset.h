@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/AbstractDataset.h"
+#include "platform/db/DbConnection.h"
 
 #include <QMetaType>
 #include <QPointer>

@@ -1,0 +1,204 @@
+#include "data/ScreenOpener.h"
+
+#include "data/LoginValues.h"
+#include "platform/db/AbstractDataset.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/Prompter.h"
+
+#include <QDialog>
+#include <QWidget>
+
+ScreenRegistry& ScreenRegistry::instance()
+{
+    static ScreenRegistry registry;
+    return registry;
+}
+
+void ScreenRegistry::add(const QString& className, ScreenFactory factory)
+{
+    m_factories.insert(className, std::move(factory));
+}
+
+void ScreenRegistry::remove(const QString& className)
+{
+    m_factories.remove(className);
+}
+
+ScreenOpener& ScreenOpener::instance()
+{
+    static ScreenOpener opener;
+    return opener;
+}
+
+QString ScreenOpener::refusalMessage()
+{
+    return QStringLiteral("No Permission To view This Form ");
+}
+
+void ScreenOpener::setRightsDataset(AbstractDataset* rights)
+{
+    m_rights = rights;
+}
+
+OpenResult ScreenOpener::open(const QString& className, const OpenOptions& options)
+{
+    return openScreen(className, options, true);
+}
+
+OpenResult ScreenOpener::openWithoutCheck(const QString& className, const OpenOptions& options)
+{
+    return openScreen(className, options, false);
+}
+
+ScreenRights ScreenOpener::rightsFor(int formId) const
+{
+    if (!m_rights)
+        return {};
+    return readScreenRights(*m_rights, G().GUserID, formId);
+}
+
+void ScreenOpener::applyButtonRights(QWidget* window, const QString& className) const
+{
+    const ScreenDescription* screen = ScreenTable::find(className);
+    if (!window || !screen)
+        return;
+    applyButtonRights(window, *screen, rightsFor(screen->formId));
+}
+
+void ScreenOpener::applyButtonRights(QWidget* window, const ScreenDescription& screen, const ScreenRights& rights)
+{
+    if (!window)
+        return;
+    for (const auto& [right, buttonName] : screen.buttonRights) {
+        const QList<QWidget*> buttons = window->findChildren<QWidget*>(buttonName);
+        for (QWidget* button : buttons)
+            button->setEnabled(rights.granted(right));
+    }
+}
+
+namespace {
+// Clears the opener's flags however the opening ends.
+class OpeningFlags
+{
+public:
+    OpeningFlags(bool guard, bool newRecord)
+        : m_guard(guard)
+    {
+        if (m_guard)
+            G().GOpeningForm = true;
+        if (newRecord)
+            G().GNewRecord = true;
+    }
+    ~OpeningFlags()
+    {
+        G().GNewRecord = false;
+        if (m_guard)
+            G().GOpeningForm = false;
+    }
+    OpeningFlags(const OpeningFlags&) = delete;
+    OpeningFlags& operator=(const OpeningFlags&) = delete;
+
+private:
+    bool m_guard;
+};
+} // namespace
+
+OpenResult ScreenOpener::openScreen(const QString& className, const OpenOptions& options, bool check)
+{
+    OpenResult result;
+    if (options.guard && G().GOpeningForm) {
+        result.outcome = OpenOutcome::Busy;
+        return result;
+    }
+    const ScreenDescription* screen = ScreenTable::find(className);
+    const ScreenFactory factory = ScreenRegistry::instance().factory(className);
+    if (!screen || !factory) {
+        result.outcome = OpenOutcome::Unavailable;
+        return result;
+    }
+
+    OpeningFlags flags(options.guard, options.newRecord);
+    QPointer<QWidget> window;
+    try {
+        QWidget* parent = options.parent ? options.parent : m_defaultParent.data();
+        if (screen->kind == ScreenKind::Tab && m_tabHost)
+            parent = nullptr; // the tab host takes it
+        window = factory(parent);
+        if (!window)
+            throw DbError(QStringLiteral("The window %1 could not be created").arg(className));
+        window->setProperty("FormID", screen->formId);
+        if (window->objectName().isEmpty())
+            window->setObjectName(className.mid(1)); // TfrmDent -> frmDent
+
+        bool mayView = true;
+        if (check) {
+            const ScreenRights rights = rightsFor(screen->formId);
+            applyButtonRights(window, *screen, rights);
+            mayView = rights.canView;
+        }
+        if (!mayView) {
+            delete window.data();
+            result.outcome = OpenOutcome::Refused;
+            Prompter::instance().warning(options.parent ? options.parent : m_defaultParent.data(),
+                                         refusalMessage());
+            return result;
+        }
+        show(window, *screen, result);
+    } catch (const DbError& error) {
+        delete window.data();
+        result = {};
+        result.outcome = OpenOutcome::Failed;
+        if (options.showErrors)
+            Prompter::instance().error(m_defaultParent, error.message());
+    } catch (const std::exception& error) {
+        delete window.data();
+        result = {};
+        result.outcome = OpenOutcome::Failed;
+        if (options.showErrors)
+            Prompter::instance().error(m_defaultParent, QString::fromUtf8(error.what()));
+    }
+    return result;
+}
+
+void ScreenOpener::show(QWidget* window, const ScreenDescription& screen, OpenResult& result)
+{
+    result.outcome = OpenOutcome::Shown;
+    switch (screen.kind) {
+    case ScreenKind::Tab:
+        if (m_tabHost) {
+            m_tabHost->addScreenTab(window);
+            result.window = window;
+            return;
+        }
+        window->setWindowFlag(Qt::Window, true);
+        window->show();
+        result.window = window;
+        return;
+    case ScreenKind::Window:
+        window->setWindowFlag(Qt::Window, true);
+        window->show();
+        result.window = window;
+        return;
+    case ScreenKind::StayOnTopWindow:
+        window->setWindowFlag(Qt::Window, true);
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        window->show();
+        result.window = window;
+        return;
+    case ScreenKind::Modal:
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            QPointer<QDialog> guardDialog(dialog);
+            dialog->exec();
+            // The caller may still read the dialog's state until control returns to the event loop.
+            if (guardDialog)
+                guardDialog->deleteLater();
+            result.window = guardDialog.data();
+            return;
+        }
+        window->setWindowFlag(Qt::Window, true);
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        result.window = window;
+        return;
+    }
+}

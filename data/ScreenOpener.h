@@ -1,0 +1,105 @@
+#pragma once
+
+#include "data/ScreenRights.h"
+#include "data/ScreenTable.h"
+#include "platform/db/AbstractDataset.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class AbstractDataset;
+
+// Where tab screens go: the main window implements it. Adding a tab frees the other tabs' windows
+// (except the patients' balance summary) once the handler that added it has returned.
+class TabHost
+{
+public:
+    virtual ~TabHost() = default;
+    // Takes ownership of `window` and shows it as a tab.
+    virtual void addScreenTab(QWidget* window) = 0;
+};
+
+// Makes a screen's window (hidden), given the parent the opener chose.
+using ScreenFactory = std::function<QWidget*(QWidget* parent)>;
+
+// Later screens register their window class here, by class name, e.g. in their subsystem's
+// registration function called from main():
+//     ScreenRegistry::instance().add("TfrmDent", [](QWidget* p) { return new TfrmDent(p); });
+// FormID, kind and button rights come from ScreenTable.
+class ScreenRegistry
+{
+public:
+    static ScreenRegistry& instance();
+
+    void add(const QString& className, ScreenFactory factory);
+    void remove(const QString& className);
+    bool contains(const QString& className) const { return m_factories.contains(className); }
+    ScreenFactory factory(const QString& className) const { return m_factories.value(className); }
+
+private:
+    QHash<QString, ScreenFactory> m_factories;
+};
+
+// How a command opens a screen.
+struct OpenOptions
+{
+    bool guard = false;      // a main-toolbar command: does nothing while GOpeningForm is set
+    bool newRecord = false;  // a record dialog opener: GNewRecord is set while it opens
+    bool showErrors = false; // an error while opening is shown with its text (else swallowed)
+    QWidget* parent = nullptr; // owner of separate windows and dialogs (default: the main window)
+};
+
+enum class OpenOutcome {
+    Shown,       // the window is shown (a modal dialog: was shown and has closed)
+    Refused,     // no CanView: the window was freed unseen and the refusal shown
+    Busy,        // the guard was set by another command that is still opening
+    Unavailable, // no such screen is registered yet: nothing happens
+    Failed       // an error while opening freed the window
+};
+
+struct OpenResult
+{
+    OpenOutcome outcome = OpenOutcome::Unavailable;
+    QPointer<QWidget> window; // the shown window (null for modal dialogs, which are freed after closing)
+};
+
+// The one opener of every screen: creates the window hidden, applies the logged-in user's rights
+// for the screen's FormID to its buttons, and shows it only when CanView is granted.
+class ScreenOpener
+{
+public:
+    static ScreenOpener& instance();
+
+    static QString refusalMessage(); // "No Permission To view This Form "
+
+    // The rights rows (TblUser of the logged-in user) the check reads; the data module sets it.
+    void setRightsDataset(AbstractDataset* rights);
+    AbstractDataset* rightsDataset() const { return m_rights; }
+    void setTabHost(TabHost* host) { m_tabHost = host; }
+    TabHost* tabHost() const { return m_tabHost; }
+    void setDefaultParent(QWidget* parent) { m_defaultParent = parent; }
+
+    // Opens with the rights check.
+    OpenResult open(const QString& className, const OpenOptions& options = {});
+    // Opens without the check (screens the table marks "none", or callers that skip it).
+    OpenResult openWithoutCheck(const QString& className, const OpenOptions& options = {});
+
+    // The logged-in user's rights for a FormID (nothing granted without a rights dataset).
+    ScreenRights rightsFor(int formId) const;
+    // Enables the buttons of `window` that the screen's table row lists, from the user's rights
+    // for its FormID (used for a window created without the check, such as the patient file).
+    void applyButtonRights(QWidget* window, const QString& className) const;
+    static void applyButtonRights(QWidget* window, const ScreenDescription& screen, const ScreenRights& rights);
+
+private:
+    OpenResult openScreen(const QString& className, const OpenOptions& options, bool check);
+    void show(QWidget* window, const ScreenDescription& screen, OpenResult& result);
+
+    QPointer<AbstractDataset> m_rights;
+    TabHost* m_tabHost = nullptr;
+    QPointer<QWidget> m_defaultParent;
+};

@@ -1,0 +1,240 @@
+#include "data/TfrmGlobals.h"
+
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/SettingsFiles.h"
+#include "platform/credentials/PasswordHash.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDates.h"
+#include "platform/ini/IniFile.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace {
+QPointer<TfrmGlobals>& current()
+{
+    static QPointer<TfrmGlobals> instance;
+    return instance;
+}
+
+QString uniqueConnectionName()
+{
+    static int counter = 0;
+    return QStringLiteral("FDMyCN_%1").arg(++counter);
+}
+
+const char* const patientsSql = "Select * From Patients Order By Date Desc ";
+} // namespace
+
+TfrmGlobals::TfrmGlobals(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("frmGlobals"));
+    FDMyCN = new DbConnection(uniqueConnectionName(), this);
+    // Defaults before the first opening; the steps before connecting set what matters.
+    ConnectionSettings defaults;
+    defaults.driverId = QStringLiteral("MySQL");
+    FDMyCN->setSettings(defaults);
+
+    FDQueryPatients = new Dataset(FDMyCN, QStringLiteral("FDQueryPatients"), this);
+    FDQueryPatients->setSql(QString::fromLatin1(patientsSql));
+    FDQueryPatients->setKeyField(QStringLiteral("PatID"));
+
+    FDQueryUsers = new Dataset(FDMyCN, QStringLiteral("FDQueryUsers"), this);
+    FDQueryUsers->setSql(QStringLiteral("Select * From TblUsers"));
+
+    FDQueryUser = new Dataset(FDMyCN, QStringLiteral("FDQueryUser"), this);
+    FDQueryUser->setSql(QStringLiteral("Select * From TblUser Where UserID=:ID"));
+    FDQueryUser->setParam(QStringLiteral("ID"), QVariant());
+    FDQueryUser->setMaster(FDQueryUsers, {{QStringLiteral("ID"), QStringLiteral("ID")}});
+
+    FDQueryClinic = new Dataset(FDMyCN, QStringLiteral("FDQueryClinic"), this);
+    FDQueryClinic->setSql(QStringLiteral("Select * From Clinic"));
+
+    FDQuerySchool = new Dataset(FDMyCN, QStringLiteral("FDQuerySchool"), this);
+    FDQuerySchool->setSql(QStringLiteral("Select * From TableSchool"));
+
+    connect(FDMyCN, &DbConnection::beforeConnect, this, &TfrmGlobals::FDMyCNBeforeConnect);
+    connect(FDMyCN, &DbConnection::afterConnect, this, &TfrmGlobals::FDMyCNAfterConnect);
+    connect(FDQueryPatients, &AbstractDataset::currentRowChanged, this,
+            [this](int) { FDQueryPatientsAfterRowRequest(); });
+
+    current() = this;
+    ScreenOpener::instance().setRightsDataset(FDQueryUser);
+}
+
+TfrmGlobals::~TfrmGlobals()
+{
+    if (ScreenOpener::instance().rightsDataset() == FDQueryUser)
+        ScreenOpener::instance().setRightsDataset(nullptr);
+    if (current() == this)
+        current() = nullptr;
+}
+
+TfrmGlobals* TfrmGlobals::instance()
+{
+    return current().data();
+}
+
+void TfrmGlobals::ensureConnected()
+{
+    if (!FDMyCN->isOpen())
+        FDMyCN->open();
+}
+
+void TfrmGlobals::FDMyCNBeforeConnect()
+{
+    // Errors here are swallowed: the opening itself reports what went wrong.
+    try {
+        const LoginValues& g = G();
+        ConnectionSettings settings;
+        settings.driverId = QStringLiteral("MySQL");
+        settings.database = g.GDatabase;
+        const IniFile defs(SettingsFiles::connectionDefs());
+        const QString section = SettingsFiles::connectionSection();
+        if (g.GDriverID == QLatin1String("SQLite")) {
+            settings.driverId = QStringLiteral("SQLite");
+        } else if (g.GDriverID == QLatin1String("MySQL")) {
+            settings.userName = defs.readString(section, QStringLiteral("User_Name"), QStringLiteral("root"));
+            settings.password = defs.readString(section, QStringLiteral("Password"));
+            settings.server = g.GServer;
+        } else if (g.GDriverID == QLatin1String("MSSQL")) {
+            settings.driverId = QStringLiteral("MSSQL");
+            settings.userName = defs.readString(section, QStringLiteral("User_Name"), QStringLiteral("sa"));
+            settings.password = defs.readString(section, QStringLiteral("Password"));
+            settings.server = g.GServer;
+        }
+        // Any other driver text (compared exactly) keeps the default MySQL driver.
+        FDMyCN->setSettings(settings);
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmGlobals::FDMyCNAfterConnect()
+{
+    FDQueryPatients->close();
+    FDQueryPatients->setSql(QString::fromLatin1(patientsSql));
+    FDQueryPatients->open();
+    FDQuerySchool->open();
+    FDQueryClinic->open();
+    FDQueryUser->open();
+}
+
+void TfrmGlobals::FDQueryPatientsAfterRowRequest()
+{
+    if (FDQueryPatients->currentRow() < 0)
+        return;
+    emit captionChanged(patientCaption());
+}
+
+QString TfrmGlobals::patientCaption() const
+{
+    return QStringLiteral("Cuspwell Ver ") + FDQueryPatients->asString(QStringLiteral("FirstName"))
+        + QLatin1Char(' ') + FDQueryPatients->asString(QStringLiteral("LastName"));
+}
+
+int TfrmGlobals::checkLogin(const QString& userName, const QString& password)
+{
+    // The engine's comparison narrows the rows; the exact comparison is made here, because a
+    // MariaDB collation ignores case and trailing blanks.
+    Dataset candidates(FDMyCN, QStringLiteral("LoginCandidates"));
+    candidates.setSql(QStringLiteral("Select ID, UserName, PassWord From TblUsers Where UserName=:P1 Order By ID"));
+    candidates.setParam(QStringLiteral("P1"), userName);
+    candidates.open();
+
+    qint64 matchedId = 0;
+    QString storedPassword;
+    for (int row = 0; row < candidates.recordCount(); ++row) {
+        if (candidates.value(row, QStringLiteral("UserName")).toString() != userName)
+            continue;
+        const QString stored = candidates.value(row, QStringLiteral("PassWord")).toString();
+        if (PasswordHash::verify(stored, password)) {
+            matchedId = candidates.value(row, QStringLiteral("ID")).toLongLong();
+            storedPassword = stored;
+            break;
+        }
+    }
+
+    FDQueryUsers->close();
+    FDQueryUsers->setSql(QStringLiteral("Select * From TblUsers Where ID=:ID"));
+    FDQueryUsers->setParam(QStringLiteral("ID"), matchedId > 0 ? matchedId : qint64(-1));
+    FDQueryUsers->open();
+    FDQueryUser->setParam(QStringLiteral("ID"), matchedId > 0 ? QVariant(matchedId) : QVariant());
+    if (!FDQueryUser->isOpen())
+        FDQueryUser->open();
+
+    if (matchedId > 0 && !PasswordHash::isHash(storedPassword)) {
+        // A password kept in clear by an older database: store its hash from now on. The login
+        // stands even if this write fails; the value is upgraded at a later login.
+        const QString hashed = PasswordHash::hash(password);
+        if (!hashed.isEmpty()) {
+            try {
+                FDMyCN->exec(QStringLiteral("Update TblUsers Set PassWord=:P1 Where ID=:P2"),
+                             {{QStringLiteral("P1"), hashed}, {QStringLiteral("P2"), matchedId}});
+            } catch (const DbError&) {
+            }
+        }
+    }
+    return static_cast<int>(matchedId);
+}
+
+void TfrmGlobals::selectClinic(int clinicId)
+{
+    FDQueryClinic->close();
+    FDQueryClinic->setSql(QStringLiteral(" Select * from Clinic  where ID = :ID "));
+    FDQueryClinic->setParam(QStringLiteral("ID"), clinicId);
+    FDQueryClinic->open();
+}
+
+void TfrmGlobals::stampPatientDate(qint64 patId)
+{
+    FDMyCN->exec(QStringLiteral("Update Patients Set Date=:P1 Where PatID=:P2 "),
+                 {{QStringLiteral("P1"), SqlDates::toDb(QDateTime::currentDateTime())},
+                  {QStringLiteral("P2"), patId}});
+}
+
+qint64 TfrmGlobals::currentPatientId() const
+{
+    if (!FDQueryPatients->isOpen() || FDQueryPatients->currentRow() < 0)
+        return 0;
+    return FDQueryPatients->asInt(QStringLiteral("PatID"));
+}
+
+void TfrmGlobals::closeUsers()
+{
+    FDQueryUsers->close();
+    FDQueryUser->close();
+    FDQueryUser->setParam(QStringLiteral("ID"), QVariant());
+}
+
+bool TfrmGlobals::switchDatabase(const QString& database, QString* error)
+{
+    const QString previous = G().GDatabase;
+    closeUsers();
+    FDMyCN->close();
+    G().GDatabase = database;
+    try {
+        FDMyCN->open();
+    } catch (const DbError& failure) {
+        QString message = failure.message();
+        FDMyCN->close();
+        G().GDatabase = previous;
+        try {
+            FDMyCN->open();
+        } catch (const DbError& second) {
+            message += QLatin1Char('\n') + second.message();
+        }
+        closeUsers();
+        if (error)
+            *error = message;
+        return false;
+    }
+    closeUsers();
+    IniFile defs(SettingsFiles::connectionDefs());
+    if (!defs.writeString(SettingsFiles::connectionSection(), QStringLiteral("Database"), database) && error)
+        *error = defs.lastError();
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DbConnection;
+class Dataset;
+
+// The data module: the one database connection and the datasets every screen shares (the current
+// patient, the logged-in user and his rights, the chosen clinic, the clinic header row).
+// Created once at start-up; `frmGlobals()` reaches the instance.
+class TfrmGlobals : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TfrmGlobals(QObject* parent = nullptr);
+    ~TfrmGlobals() override;
+
+    static TfrmGlobals* instance();
+
+    DbConnection* FDMyCN = nullptr;
+    Dataset* FDQueryPatients = nullptr; // current row = the program's current patient
+    Dataset* FDQueryUsers = nullptr;    // after login: the logged-in user's row
+    Dataset* FDQueryUser = nullptr;     // rights rows of FDQueryUsers' current user (detail on ID)
+    Dataset* FDQueryClinic = nullptr;   // after login: the chosen clinic
+    Dataset* FDQuerySchool = nullptr;   // the clinic header row
+
+    // Opens the connection when it is closed (both connection steps run). Throws DbError.
+    void ensureConnected();
+
+    // The login check: re-opens FDQueryUsers on the users whose UserName equals `userName`
+    // exactly (case and blanks included, on every engine) and keeps the first whose password
+    // verifies; FDQueryUser then holds his rights. A legacy plain password is replaced by its
+    // hash. Returns the user's ID, or 0 when none matched (FDQueryUsers then holds no row).
+    // Throws DbError on a database error.
+    int checkLogin(const QString& userName, const QString& password);
+
+    // Re-opens FDQueryClinic on the clinic with this ID. Throws DbError.
+    void selectClinic(int clinicId);
+
+    // Stamps the patient's Patients.Date with now, so he is the current patient after the next
+    // re-opening of FDQueryPatients. Throws DbError.
+    void stampPatientDate(qint64 patId);
+
+    // The current patient's PatID (0 without a current patient).
+    qint64 currentPatientId() const;
+
+    // Chooses another database file: closes the connection and opens it on `database`. On success
+    // GDatabase keeps it and FDConnectionDefs.ini [ConnectionDef1] Database is written. On failure
+    // the previous database is opened again, GDatabase restored, and the error text returned in
+    // `error`. The users dataset stays closed in both cases (rights are refused until the next start).
+    bool switchDatabase(const QString& database, QString* error = nullptr);
+
+    // "Cuspwell Ver " + FirstName + " " + LastName of the current patient.
+    QString patientCaption() const;
+
+    // Connection steps (run by FDMyCN each time it opens).
+    void FDMyCNBeforeConnect();
+    void FDMyCNAfterConnect();
+    // The current patient's row was (re-)read: announces the main window's caption.
+    void FDQueryPatientsAfterRowRequest();
+
+signals:
+    void captionChanged(const QString& caption);
+
+private:
+    void closeUsers();
+};
+
+inline TfrmGlobals* frmGlobals()
+{
+    return TfrmGlobals::instance();
+}

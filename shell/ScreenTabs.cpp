@@ -1,0 +1,96 @@
+#include "shell/ScreenTabs.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+ScreenTabs::ScreenTabs(QWidget* parent)
+    : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("dxTabbedMDIManager1"));
+    setTabsClosable(true);
+    setMovable(true);
+    setDocumentMode(true);
+    tabBar()->installEventFilter(this);
+    connect(this, &QTabWidget::tabCloseRequested, this, &ScreenTabs::closeTabAt);
+
+    auto* listButton = new QToolButton(this);
+    listButton->setObjectName(QStringLiteral("btnTabList"));
+    listButton->setText(QStringLiteral("▾"));
+    listButton->setPopupMode(QToolButton::InstantPopup);
+    auto* listMenu = new QMenu(listButton);
+    listButton->setMenu(listMenu);
+    connect(listMenu, &QMenu::aboutToShow, this, [this, listMenu] {
+        listMenu->clear();
+        for (int i = 0; i < count(); ++i) {
+            QAction* item = listMenu->addAction(tabText(i));
+            QPointer<QWidget> page = widget(i);
+            connect(item, &QAction::triggered, this, [this, page] {
+                if (page)
+                    setCurrentWidget(page);
+            });
+        }
+    });
+    setCornerWidget(listButton, Qt::TopLeftCorner);
+}
+
+void ScreenTabs::addScreenTab(QWidget* window)
+{
+    window->setWindowFlag(Qt::Window, false);
+    const int index = addTab(window, window->windowTitle());
+    setCurrentIndex(index);
+    window->show();
+    connect(window, &QWidget::windowTitleChanged, this, [this, window](const QString& title) {
+        const int at = indexOf(window);
+        if (at >= 0)
+            setTabText(at, title);
+    });
+    emit pageAdded(window);
+}
+
+QList<QWidget*> ScreenTabs::windows() const
+{
+    QList<QWidget*> result;
+    for (int i = 0; i < count(); ++i)
+        result << widget(i);
+    return result;
+}
+
+void ScreenTabs::closeTabLater(QWidget* window)
+{
+    QPointer<QWidget> target(window);
+    QTimer::singleShot(0, this, [this, target] {
+        if (!target)
+            return;
+        const int at = indexOf(target);
+        if (at >= 0)
+            removeTab(at);
+        target->close();
+        target->deleteLater();
+    });
+}
+
+void ScreenTabs::closeTabAt(int index)
+{
+    if (QWidget* page = widget(index))
+        closeTabLater(page);
+}
+
+bool ScreenTabs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tabBar() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::MiddleButton) {
+            const int index = tabBar()->tabAt(mouse->position().toPoint());
+            if (index >= 0) {
+                closeTabAt(index);
+                return true;
+            }
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}

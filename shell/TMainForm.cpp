@@ -1,0 +1,462 @@
+#include "shell/TMainForm.h"
+
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/Prompter.h"
+#include "shell/ScreenTabs.h"
+#include "shell/Skins.h"
+#include "shell/StartupSettings.h"
+#include "shell/TfrmLogin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+QString errorText(const std::exception& error)
+{
+    if (const auto* dbError = dynamic_cast<const DbError*>(&error))
+        return dbError->message();
+    return QString::fromUtf8(error.what());
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(initialCaption());
+    setLayoutDirection(Qt::RightToLeft);
+
+    m_tabs = new ScreenTabs(this);
+    setCentralWidget(m_tabs);
+    connect(m_tabs, &ScreenTabs::pageAdded, this, &TMainForm::dxTabbedMDIManager1PageAdded);
+    ScreenOpener::instance().setTabHost(m_tabs);
+    ScreenOpener::instance().setDefaultParent(this);
+
+    buildToolBar();
+    buildMenus();
+    statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    Timer1->start();
+    updateClock();
+}
+
+TMainForm::~TMainForm()
+{
+    if (ScreenOpener::instance().tabHost() == m_tabs)
+        ScreenOpener::instance().setTabHost(nullptr);
+    delete m_patientCard.data();
+}
+
+QString TMainForm::closeQuestion()
+{
+    return QStringLiteral(" هل تريد اغلاق البرنامج  ...") + QLatin1Char('\n');
+}
+
+QToolButton* TMainForm::addToolButton(const QString& objectName, const QString& caption, int standardIcon)
+{
+    auto* button = new QToolButton(m_toolBar);
+    button->setObjectName(objectName);
+    button->setText(caption);
+    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    m_toolBar->addWidget(button);
+    return button;
+}
+
+void TMainForm::buildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("dxBarManager1Bar1"));
+    m_toolBar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(32, 32));
+
+    const auto opener = [this](const char* className, bool showErrors) {
+        return [this, className, showErrors] { openScreen(QString::fromLatin1(className), true, showErrors); };
+    };
+    connect(addToolButton(QStringLiteral("BtnPatientCard"), QStringLiteral("ملف المريض"), QStyle::SP_FileDialogDetailedView),
+            &QToolButton::clicked, this, &TMainForm::BtnPatientCardClick);
+    connect(addToolButton(QStringLiteral("BtnDent"), QStringLiteral("المعالجة"), QStyle::SP_DialogApplyButton),
+            &QToolButton::clicked, this, opener("TfrmDent", true));
+    connect(addToolButton(QStringLiteral("BtnPatAcc"), QStringLiteral("حساب المريض"), QStyle::SP_FileDialogListView),
+            &QToolButton::clicked, this, opener("TfrmPatAcc", false));
+    connect(addToolButton(QStringLiteral("BtnAppointment"), QStringLiteral("المواعيد"), QStyle::SP_FileDialogInfoView),
+            &QToolButton::clicked, this, opener("TfrmAppointment", false));
+    connect(addToolButton(QStringLiteral("BtnNew4"), QStringLiteral("صور الاشعة"), QStyle::SP_DirOpenIcon),
+            &QToolButton::clicked, this, &TMainForm::BtnNew4Click);
+    connect(addToolButton(QStringLiteral("BtnMed"), QStringLiteral("الوصفة"), QStyle::SP_FileIcon),
+            &QToolButton::clicked, this, opener("TfrmMed", true));
+    connect(addToolButton(QStringLiteral("BtnMatAcc"), QStringLiteral("مواد العيادة"), QStyle::SP_DriveHDIcon),
+            &QToolButton::clicked, this, opener("TfrmMatAcc", true));
+    connect(addToolButton(QStringLiteral("BtnCamera"), QStringLiteral("الكاميرا"), QStyle::SP_ComputerIcon),
+            &QToolButton::clicked, this, [this] {
+                if (G().GOpeningForm)
+                    return;
+                G().GOpeningForm = true;
+                ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmCamera"));
+                G().GOpeningForm = false;
+            });
+    connect(addToolButton(QStringLiteral("BtnLabAcc"), QStringLiteral("المخابر"), QStyle::SP_DriveNetIcon),
+            &QToolButton::clicked, this, opener("TfrmLabAcc", false));
+    connect(addToolButton(QStringLiteral("BtnClinicAcc"), QStringLiteral("حساب العيادة"), QStyle::SP_DesktopIcon),
+            &QToolButton::clicked, this, opener("TfrmClinicAcc", false));
+
+    QToolButton* statistics =
+        addToolButton(QStringLiteral("BtnStatistics"), QStringLiteral("الاحصائيات"), QStyle::SP_FileDialogContentsView);
+    statistics->setPopupMode(QToolButton::InstantPopup);
+    auto* statisticsMenu = new QMenu(statistics);
+    statisticsMenu->setObjectName(QStringLiteral("mnuStatistics"));
+    const auto menuOpener = [this](const char* className, bool showErrors) {
+        return [this, className, showErrors] { openScreen(QString::fromLatin1(className), false, showErrors); };
+    };
+    connect(statisticsMenu->addAction(QStringLiteral("اعمال اليوم")), &QAction::triggered, this,
+            menuOpener("TfrmDayAcc", true));
+    connect(statisticsMenu->addAction(QStringLiteral("أرصدة المرضى")), &QAction::triggered, this,
+            menuOpener("TfrmSumPat", true));
+    connect(statisticsMenu->addAction(QStringLiteral("محصلة الاعمال")), &QAction::triggered, this,
+            menuOpener("TfrmSumAcc", true));
+    statistics->setMenu(statisticsMenu);
+
+    QToolButton* skins = addToolButton(QStringLiteral("BtnSkins"), QStringLiteral("المظهر"), QStyle::SP_DesktopIcon);
+    skins->setPopupMode(QToolButton::InstantPopup);
+    skins->setMenu(makeSkinMenu(Skins::toolbarNames(), skins));
+
+    connect(addToolButton(QStringLiteral("RzToolButton1"), QStringLiteral("اغلاق البرنامج"), QStyle::SP_DialogCloseButton),
+            &QToolButton::clicked, this, &TMainForm::RzToolButton1Click);
+
+    auto* spacer = new QWidget(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(spacer);
+    m_clock = new QLabel(m_toolBar);
+    m_clock->setObjectName(QStringLiteral("lblClock"));
+    QFont clockFont = m_clock->font();
+    clockFont.setPointSize(clockFont.pointSize() + 6);
+    clockFont.setBold(true);
+    m_clock->setFont(clockFont);
+    m_clock->setContentsMargins(12, 0, 12, 0);
+    m_toolBar->addWidget(m_clock);
+}
+
+QMenu* TMainForm::makeSkinMenu(const QStringList& names, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    for (const QString& name : names) {
+        QAction* item = menu->addAction(name);
+        connect(item, &QAction::triggered, this, [this, item] { LayoutStyleExecute(item); });
+    }
+    return menu;
+}
+
+void TMainForm::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    const auto menuOpener = [this](const char* className, bool showErrors) {
+        return [this, className, showErrors] { openScreen(QString::fromLatin1(className), false, showErrors); };
+    };
+    const auto unchecked = [](const char* className) {
+        return [className] { ScreenOpener::instance().openWithoutCheck(QString::fromLatin1(className)); };
+    };
+
+    QMenu* file = bar->addMenu(QStringLiteral("ملف"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* dataLocation = file->addAction(QStringLiteral("تحديد مكان الملفات"));
+    dataLocation->setObjectName(QStringLiteral("SetDataLocation1"));
+    connect(dataLocation, &QAction::triggered, this, &TMainForm::SetDataLocation1Click);
+    QAction* backup = file->addAction(QStringLiteral("النسخ الاحتياطي"));
+    backup->setObjectName(QStringLiteral("mnuBackup"));
+    connect(backup, &QAction::triggered, this, [this] {
+        try {
+            if (m_backupHooks.backupToFile)
+                m_backupHooks.backupToFile(this);
+        } catch (const std::exception& error) {
+            Prompter::instance().error(this, errorText(error));
+        }
+    });
+    connect(file->addAction(QStringLiteral("استيراد البيانات")), &QAction::triggered, this,
+            menuOpener("TfrmImport", false));
+    connect(file->addAction(QStringLiteral("السماحيات")), &QAction::triggered, this,
+            menuOpener("TfrmUserPer", false));
+    QAction* exitItem = file->addAction(QStringLiteral("اغلاق البرنامج"));
+    exitItem->setObjectName(QStringLiteral("FileExit1"));
+    connect(exitItem, &QAction::triggered, this, &TMainForm::FileExit1Execute);
+
+    QMenu* treatment = bar->addMenu(QStringLiteral("معالجة"));
+    treatment->setObjectName(QStringLiteral("mnuTreatment"));
+    connect(treatment->addAction(QStringLiteral("تعريف المعالجات")), &QAction::triggered, this,
+            menuOpener("TfrmMainEdt", false));
+    connect(treatment->addAction(QStringLiteral("تعريف المخابر")), &QAction::triggered, this,
+            menuOpener("TfrmLabEdit", false));
+    connect(treatment->addAction(QStringLiteral("بيانات العيادة")), &QAction::triggered, this,
+            menuOpener("Tfrminfo", true));
+    connect(treatment->addAction(QStringLiteral("المكتبة")), &QAction::triggered, this, unchecked("TfrmAddDoc"));
+
+    QMenu* skins = makeSkinMenu(Skins::menuNames(), this);
+    skins->setTitle(QStringLiteral("المظهر"));
+    skins->setObjectName(QStringLiteral("mnuSkins"));
+    bar->addMenu(skins);
+
+    QMenu* help = bar->addMenu(QStringLiteral("مساعدة"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    connect(help->addAction(QStringLiteral("حول البرنامج")), &QAction::triggered, this, unchecked("TfrmAbout"));
+}
+
+void TMainForm::openScreen(const QString& className, bool guard, bool showErrors)
+{
+    OpenOptions options;
+    options.guard = guard;
+    options.showErrors = showErrors;
+    options.parent = this;
+    ScreenOpener::instance().open(className, options);
+}
+
+void TMainForm::updateClock()
+{
+    if (m_clock)
+        m_clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShowDone)
+        return;
+    m_firstShowDone = true;
+    if (TfrmGlobals* globals = frmGlobals())
+        connect(globals, &TfrmGlobals::captionChanged, this, &QWidget::setWindowTitle, Qt::UniqueConnection);
+    // The login runs once the window is on the screen, not inside its show event.
+    QTimer::singleShot(0, this, &TMainForm::FormShow);
+}
+
+void TMainForm::FormShow()
+{
+    try {
+        Skins::apply(G().GSkinName);
+    } catch (const std::exception&) {
+    }
+    updateClock();
+
+    if (!m_login || m_login->exec() != QDialog::Accepted) {
+        endProgram();
+        return;
+    }
+    G().GOpeningForm = false;
+    try {
+        G().GShowDent = StartupSettings::readShowDent();
+    } catch (const std::exception&) {
+    }
+    createPatientCard();
+    try {
+        Timer1->start();
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error));
+    }
+    m_startupDone = true;
+}
+
+void TMainForm::createPatientCard()
+{
+    G().GCreatingPatientCard = true;
+    try {
+        const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmPatientCard"));
+        if (factory && !m_patientCard) {
+            QWidget* card = factory(this);
+            if (card) {
+                card->setProperty("FormID", 1001);
+                if (card->objectName().isEmpty())
+                    card->setObjectName(QStringLiteral("frmPatientCard"));
+                card->setWindowFlag(Qt::Window, true);
+                card->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+                // Created without the check, but its buttons follow the user's rights.
+                ScreenOpener::instance().applyButtonRights(card, QStringLiteral("TfrmPatientCard"));
+                m_patientCard = card;
+                card->show();
+            }
+        }
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error));
+    }
+    G().GCreatingPatientCard = false;
+}
+
+void TMainForm::BtnPatientCardClick()
+{
+    if (!m_patientCard)
+        return;
+    ScreenOpener::instance().applyButtonRights(m_patientCard, QStringLiteral("TfrmPatientCard"));
+    m_patientCard->show();
+    m_patientCard->raise();
+    m_patientCard->activateWindow();
+}
+
+void TMainForm::dxTabbedMDIManager1PageAdded(QWidget* window)
+{
+    try {
+        if (m_patientCard)
+            m_patientCard->hide();
+    } catch (const std::exception&) {
+    }
+    const QList<QWidget*> pages = m_tabs->windows();
+    for (int i = pages.size() - 1; i >= 0; --i) {
+        QWidget* page = pages.at(i);
+        if (page == window || page->objectName() == QLatin1String("frmSumPat"))
+            continue;
+        m_tabs->closeTabLater(page);
+    }
+    G().GOpeningForm = false;
+}
+
+void TMainForm::Timer1Timer()
+{
+    if (G().GStopTimer) {
+        Timer1->stop();
+        return;
+    }
+    try {
+        if (m_backupHooks.hourlyTick)
+            m_backupHooks.hourlyTick(this);
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error));
+    }
+    updateClock();
+}
+
+void TMainForm::LayoutStyleExecute(QAction* item)
+{
+    if (!item)
+        return;
+    try {
+        const QString name = Skins::nameFromCaption(item->text());
+        G().GSkinName = name;
+        Skins::apply(name);
+        StartupSettings::saveSkinName(name);
+    } catch (const std::exception&) {
+    }
+}
+
+void TMainForm::SetDataLocation1Click()
+{
+    const QString start = QDir(programFolder()).filePath(QStringLiteral("Data.db"));
+    QString chosen;
+    if (m_chooseDatabaseFile)
+        chosen = m_chooseDatabaseFile(this, start);
+    else
+        chosen = QFileDialog::getOpenFileName(this, QStringLiteral("تحديد مكان الملفات"), start,
+                                              QStringLiteral("Data (*.db);;All (*)"));
+    if (!chosen.isEmpty())
+        openDatabaseFile(chosen);
+}
+
+void TMainForm::openDatabaseFile(const QString& file)
+{
+    TfrmGlobals* globals = frmGlobals();
+    if (!globals)
+        return;
+    try {
+        QString error;
+        if (!globals->switchDatabase(file, &error)) {
+            Prompter::instance().error(
+                this, QStringLiteral("تعذر فتح قاعدة البيانات المختارة، وبقي البرنامج على قاعدة البيانات السابقة.")
+                          + QLatin1Char('\n') + error);
+        } else if (!error.isEmpty()) {
+            Prompter::instance().warning(this, error);
+        }
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error));
+    }
+}
+
+void TMainForm::BtnNew4Click()
+{
+    LoginValues& g = G();
+    if (g.GOpeningForm)
+        return;
+    g.GOpeningForm = true;
+    try {
+        TfrmGlobals* globals = frmGlobals();
+        const qint64 patId = globals ? globals->currentPatientId() : 0;
+        if (patId > 0) {
+            const QDir lib(QDir(g.GLibPath).filePath(QStringLiteral("Lib")));
+            const QString folder = lib.filePath(QString::number(patId));
+            if (!QFileInfo::exists(folder))
+                lib.mkdir(QString::number(patId)); // one level: the Lib folder itself must exist
+            const QString viewer = QDir(g.GExePath).filePath(g.GViewer);
+            const QFileInfo viewerFile(viewer);
+            if (!g.GViewer.isEmpty() && viewerFile.isFile() && viewerFile.isExecutable())
+                QProcess::startDetached(viewer, {QDir::toNativeSeparators(folder)});
+        }
+    } catch (const std::exception&) {
+    }
+    g.GOpeningForm = false;
+}
+
+void TMainForm::RzToolButton1Click()
+{
+    try {
+        if (m_backupHooks.dailyBackup)
+            m_backupHooks.dailyBackup(this);
+        if (Prompter::instance().question(this, closeQuestion()) == Prompter::Answer::Yes)
+            endProgram();
+    } catch (const std::exception&) {
+    }
+}
+
+void TMainForm::FileExit1Execute()
+{
+    endProgram();
+}
+
+void TMainForm::endProgram()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    emit programEnding();
+    close();
+    QCoreApplication::quit();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    try {
+        if (m_login)
+            m_login->close();
+    } catch (const std::exception&) {
+    }
+    Timer1->stop();
+    // The screens go before the data module whose datasets they use.
+    for (QWidget* page : m_tabs->windows())
+        delete page;
+    delete m_patientCard.data();
+    try {
+        delete m_dataModule.data();
+    } catch (const std::exception&) {
+    }
+    event->accept();
+    if (!m_ending) {
+        m_ending = true;
+        emit programEnding();
+        QCoreApplication::quit();
+    }
+}

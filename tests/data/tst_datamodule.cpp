@@ -1,0 +1,289 @@
+// Runs on both engines: CUSPWELL_BOTH_ENGINES
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
+#include "platform/credentials/PasswordHash.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDates.h"
+#include "platform/ini/IniFile.h"
+#include "tests/support/TestProgramFolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+void useFixture(const TestProgramFolder& fixture)
+{
+    resetLoginValues();
+    QVERIFY(fixture.writeConnectionDefs());
+    setProgramFolder(fixture.folder());
+    G().GDatabase = fixture.databaseName();
+    G().GDriverID = fixture.driverId();
+    G().GServer = fixture.server();
+    G().GExePath = fixture.folder() + QLatin1Char('/');
+}
+
+void run(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(fixture.database());
+    QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+}
+
+QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(fixture.database());
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return {};
+    return query.value(0);
+}
+
+void addPatient(const TestProgramFolder& fixture, const QString& first, const QString& last, const QDateTime& date)
+{
+    run(fixture, QStringLiteral("Insert Into Patients (FirstName, LastName, Date) Values (?, ?, ?)"),
+        {first, last, SqlDates::toDb(date)});
+}
+} // namespace
+
+class TestDataModule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setProgramFolder({}); }
+
+    void connectingOpensTheSharedDatasets()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        TfrmGlobals globals;
+        QVERIFY(!globals.FDMyCN->isOpen()); // closed until first needed
+        globals.ensureConnected();
+        QVERIFY(globals.FDQueryPatients->isOpen());
+        QVERIFY(globals.FDQuerySchool->isOpen());
+        QVERIFY(globals.FDQueryClinic->isOpen());
+        QVERIFY(globals.FDQueryClinic->recordCount() >= 1);
+        QVERIFY(!globals.FDQueryUsers->isOpen()); // only a login opens it
+        QCOMPARE(globals.FDQueryUser->recordCount(), 0);
+        QCOMPARE(globals.currentPatientId(), 0); // no patients: no current patient
+        QVERIFY(globals.FDQueryPatients->value(QStringLiteral("FirstName")).isNull());
+    }
+
+    void userNameComparedExactly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expectedUser"); // empty = refused
+        QTest::newRow("exact") << "a%b" << "p1" << "a%b";
+        QTest::newRow("percent is no pattern") << "a%" << "p1" << "";
+        QTest::newRow("underscore is no pattern") << "axc" << "p2" << "";
+        QTest::newRow("underscore itself") << "a_c" << "p2" << "a_c";
+        QTest::newRow("other case") << "A%B" << "p1" << "";
+        QTest::newRow("trailing blank") << "a%b " << "p1" << "";
+        QTest::newRow("wrong password") << "a%b" << "p2" << "";
+        QTest::newRow("password case") << "a%b" << "P1" << "";
+        QTest::newRow("password trailing blank") << "a%b" << "p1 " << "";
+    }
+
+    void userNameComparedExactly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, password);
+        QFETCH(QString, expectedUser);
+        CUSPWELL_TEST_FOLDER(fixture);
+        const int percent = fixture.addUser(QStringLiteral("a%b"), QStringLiteral("p1"));
+        const int underscore = fixture.addUser(QStringLiteral("a_c"), QStringLiteral("p2"));
+        QVERIFY(percent > 0 && underscore > 0);
+        useFixture(fixture);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        const int id = globals.checkLogin(typed, password);
+        if (expectedUser.isEmpty()) {
+            QCOMPARE(id, 0);
+            QCOMPARE(globals.FDQueryUsers->recordCount(), 0);
+            QCOMPARE(globals.FDQueryUser->recordCount(), 0);
+        } else {
+            QCOMPARE(id, expectedUser == QLatin1String("a%b") ? percent : underscore);
+            QCOMPARE(globals.FDQueryUsers->recordCount(), 1);
+            QCOMPARE(globals.FDQueryUsers->asString(QStringLiteral("UserName")), expectedUser);
+            QVERIFY(globals.FDQueryUser->recordCount() > 0);
+            for (int row = 0; row < globals.FDQueryUser->recordCount(); ++row)
+                QCOMPARE(globals.FDQueryUser->value(row, QStringLiteral("UserID")).toInt(), id);
+        }
+    }
+
+    void twoUsersOfOneName()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        const int first = fixture.addUser(QStringLiteral("Dr"), QStringLiteral("one"));
+        const int second = fixture.addUser(QStringLiteral("Dr"), QStringLiteral("two"));
+        QVERIFY(first > 0 && second > 0 && first != second);
+        useFixture(fixture);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        QCOMPARE(globals.checkLogin(QStringLiteral("Dr"), QStringLiteral("two")), second);
+        QCOMPARE(globals.FDQueryUsers->recordCount(), 1);
+        QCOMPARE(globals.checkLogin(QStringLiteral("Dr"), QStringLiteral("one")), first);
+        QCOMPARE(globals.FDQueryUsers->asInt(QStringLiteral("ID")), first);
+        QCOMPARE(globals.checkLogin(QStringLiteral("Dr"), QStringLiteral("three")), 0);
+    }
+
+    void legacyPasswordIsUpgraded()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        const int id = fixture.addUser(QStringLiteral("old"), QStringLiteral("ignored"));
+        run(fixture, QStringLiteral("Update TblUsers Set PassWord=? Where ID=?"), {QStringLiteral("Legacy 1"), id});
+        useFixture(fixture);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        QCOMPARE(globals.checkLogin(QStringLiteral("old"), QStringLiteral("legacy 1")), 0);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select PassWord From TblUsers Where ID=?"), {id}).toString(),
+                 QStringLiteral("Legacy 1")); // a refused login changes nothing
+        QCOMPARE(globals.checkLogin(QStringLiteral("old"), QStringLiteral("Legacy 1")), id);
+        const QString stored = scalar(fixture, QStringLiteral("Select PassWord From TblUsers Where ID=?"), {id}).toString();
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(PasswordHash::verify(stored, QStringLiteral("Legacy 1")));
+        // The hash logs in from now on.
+        QCOMPARE(globals.checkLogin(QStringLiteral("old"), QStringLiteral("Legacy 1")), id);
+    }
+
+    void rightsFollowTheLogin()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        const int id = fixture.addUser(QStringLiteral("nurse"), QStringLiteral("pw"));
+        run(fixture, QStringLiteral("Update TblUser Set CanView=0 Where UserID=? And FormID=2001"), {id});
+        run(fixture, QStringLiteral("Update TblUser Set CanView=NULL Where UserID=? And FormID=1002"), {id});
+        run(fixture, QStringLiteral("Delete From TblUser Where UserID=? And FormID=4002"), {id});
+        useFixture(fixture);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        QCOMPARE(globals.checkLogin(QStringLiteral("nurse"), QStringLiteral("pw")), id);
+        G().GUserID = id;
+        ScreenOpener& opener = ScreenOpener::instance();
+        QVERIFY(opener.rightsFor(6002).canView);
+        QVERIFY(opener.rightsFor(4001).canView);
+        QVERIFY(!opener.rightsFor(2001).canView);
+        QVERIFY(!opener.rightsFor(1002).canView);
+        QVERIFY(!opener.rightsFor(4002).canView);
+        QVERIFY(!globals.FDQueryUser->isFiltered());
+    }
+
+    void currentPatientIsTheLastOpened()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        const QDateTime base(QDate(2024, 5, 3), QTime(10, 0));
+        addPatient(fixture, QStringLiteral("سامي"), QStringLiteral("خليل"), base);
+        addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), base.addDays(2));
+        addPatient(fixture, QStringLiteral("Omar"), QStringLiteral("Nasser"), base.addDays(1));
+        useFixture(fixture);
+        qint64 samiId = 0;
+        {
+            TfrmGlobals globals;
+            QSignalSpy captions(&globals, &TfrmGlobals::captionChanged);
+            globals.ensureConnected();
+            QCOMPARE(globals.FDQueryPatients->asString(QStringLiteral("FirstName")), QStringLiteral("Rana"));
+            QVERIFY(!captions.isEmpty());
+            QCOMPARE(captions.last().first().toString(), QStringLiteral("Cuspwell Ver Rana Haddad"));
+            QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("FirstName"), QStringLiteral("سامي")));
+            samiId = globals.currentPatientId();
+            QCOMPARE(captions.last().first().toString(), QStringLiteral("Cuspwell Ver سامي خليل"));
+            globals.FDQueryPatients->first();
+            globals.stampPatientDate(samiId);
+            // Stamping does not move the current row.
+            QCOMPARE(globals.FDQueryPatients->asString(QStringLiteral("FirstName")), QStringLiteral("Rana"));
+        }
+        // The next start shows the stamped patient first.
+        TfrmGlobals next;
+        next.ensureConnected();
+        QCOMPARE(next.currentPatientId(), samiId);
+    }
+
+    void lowerCaseSqliteTriesTheMySqlDriver()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (fixture.isMySql())
+            QSKIP("a driver text for SQLite only");
+        useFixture(fixture);
+        G().GDriverID = QStringLiteral("sqlite");
+        TfrmGlobals globals;
+        bool failed = false;
+        try {
+            globals.ensureConnected();
+        } catch (const DbError&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(globals.FDMyCN->settings().driverId, QStringLiteral("MySQL"));
+        QCOMPARE(globals.FDMyCN->settings().database, fixture.databaseName());
+    }
+
+    void failedDatabaseChoiceRestoresThePrevious()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), QDateTime::currentDateTime());
+        useFixture(fixture);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), id);
+        const QString previous = G().GDatabase;
+        const QString bad = fixture.isMySql() ? QStringLiteral("cuspwell_no_such_database")
+                                              : QDir(fixture.folder()).filePath(QStringLiteral("missing/None.db"));
+        QString error;
+        QVERIFY(!globals.switchDatabase(bad, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(globals.FDMyCN->isOpen());
+        QCOMPARE(G().GDatabase, previous);
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 1);
+        const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
+        QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), previous);
+    }
+
+    void chosenDatabaseLeavesRightsEmpty()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (fixture.isMySql())
+            QSKIP("a database file is chosen on SQLite only");
+        const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        useFixture(fixture);
+        const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("Copy.db"));
+        QVERIFY(QFile::copy(fixture.databaseName(), copy));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            other.setDatabaseName(copy);
+            QVERIFY(other.open());
+            QSqlQuery insert(other);
+            QVERIFY(insert.exec(QStringLiteral("Insert Into Patients (FirstName, LastName, Date) "
+                                               "Values ('Copy', 'Patient', '2024-01-01 10:00:00')")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), id);
+        G().GUserID = id;
+        QVERIFY(ScreenOpener::instance().rightsFor(2001).canView);
+        QString error;
+        QVERIFY2(globals.switchDatabase(copy, &error), qPrintable(error));
+        QCOMPARE(G().GDatabase, copy);
+        QCOMPARE(globals.FDQueryPatients->asString(QStringLiteral("FirstName")), QStringLiteral("Copy"));
+        QVERIFY(!ScreenOpener::instance().rightsFor(2001).canView); // refused until the next start
+        const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
+        QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), copy);
+    }
+};
+
+QTEST_MAIN(TestDataModule)
+#include "tst_datamodule.moc"

@@ -1,0 +1,364 @@
+// Runs on both engines: CUSPWELL_BOTH_ENGINES
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/Dataset.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/ini/IniFile.h"
+#include "shell/PasswordKeeper.h"
+#include "shell/ScreenTabs.h"
+#include "shell/TMainForm.h"
+#include "shell/TfrmLogin.h"
+#include "tests/support/TestProgramFolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+class MemoryKeeper final : public PasswordKeeper
+{
+public:
+    bool store(const QString& userName, const QString& password) override
+    {
+        kept.insert(userName, password);
+        return true;
+    }
+    QString read(const QString& userName) override { return kept.value(userName); }
+    void forget(const QString& userName) override { kept.remove(userName); }
+    QHash<QString, QString> kept;
+};
+
+const QString refusedText = QStringLiteral("البيانات ناقصة اسم المستخدم غير موجوداو كلمةالمرورغيرصحيحة   ");
+
+// Shows the login window as the start-up does and waits for its clinic list.
+bool showLogin(TfrmLogin& login)
+{
+    login.show();
+    return QTest::qWaitFor([&] { return login.clinicListLoaded(); }, 5000);
+}
+
+// Acts on the login window once the start-up has shown it modally with its clinic list (polling,
+// since the modal showing runs its own event loop).
+void answerLoginWhenShown(TfrmLogin& login, std::function<void()> answer)
+{
+    auto* poll = new QTimer(&login);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, &login, [poll, &login, answer] {
+        if (!login.isVisible() || !login.clinicListLoaded())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer();
+    });
+    poll->start();
+}
+
+void fill(TfrmLogin& login, const QString& user, const QString& password, int clinicRow, bool remember)
+{
+    login.txtUserName->setText(user);
+    login.txtPassWord->setText(password);
+    login.CmbClinic->setCurrentIndex(clinicRow);
+    login.ChkSavePassword->setChecked(remember);
+}
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private:
+    MemoryKeeper keeper;
+
+    void start(const TestProgramFolder& fixture)
+    {
+        resetLoginValues();
+        setProgramFolder(fixture.folder());
+        QVERIFY(fixture.writeConnectionDefs());
+    }
+
+private slots:
+    void init()
+    {
+        keeper.kept.clear();
+        setPasswordKeeper(&keeper);
+    }
+
+    void cleanup()
+    {
+        setPasswordKeeper(nullptr);
+        setProgramFolder({});
+    }
+
+    void windowAsNamed()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        start(fixture);
+        TfrmGlobals globals;
+        TfrmLogin login;
+        QCOMPARE(login.windowTitle(), QStringLiteral("LogIN"));
+        QCOMPARE(login.layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(login.txtPassWord->echoMode(), QLineEdit::Password);
+        QVERIFY(login.btnOK->isDefault());
+        QCOMPARE(login.btnOK->text(), QStringLiteral("موافق"));
+        QCOMPARE(login.btnClose->text(), QStringLiteral("إغلاق"));
+        QCOMPARE(login.ChkSavePassword->text(), QStringLiteral("تذكرني"));
+        QVERIFY(!login.txtSite->isEnabled());
+        QVERIFY(!(login.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!globals.FDMyCN->isOpen()); // created without touching the database
+        QVERIFY(showLogin(login));
+        QVERIFY(globals.FDMyCN->isOpen());
+        QCOMPARE(login.CmbClinic->count(), 1);
+        QCOMPARE(login.CmbClinic->currentIndex(), -1); // first start: no clinic yet
+    }
+
+    void successfulLogin()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("Secret 1"));
+        start(fixture);
+        TfrmGlobals globals;
+        TfrmLogin login;
+        QVERIFY(showLogin(login));
+        ScriptedPrompter prompter;
+        fill(login, QStringLiteral("admin"), QStringLiteral("Secret 1"), 0, false);
+        login.Button1Click();
+        QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(G().GUserID, id);
+        QCOMPARE(G().GLoginCode, QStringLiteral("104"));
+        QCOMPARE(G().GUserName, QStringLiteral("admin"));
+        QCOMPARE(G().GClinicName, login.CmbClinic->itemText(0));
+        QCOMPARE(G().GClinicID, login.CmbClinic->itemData(0).toInt());
+        QCOMPARE(globals.FDQueryClinic->recordCount(), 1);
+        QCOMPARE(globals.FDQueryClinic->asInt(QStringLiteral("ID")), G().GClinicID);
+        QVERIFY(globals.FDQueryUser->recordCount() > 0);
+    }
+
+    void refusedLogin_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << "admin" << "secret 1";
+        QTest::newRow("unknown user") << "nobody" << "Secret 1";
+        QTest::newRow("name in other case") << "Admin" << "Secret 1";
+        QTest::newRow("name with trailing blank") << "admin " << "Secret 1";
+        QTest::newRow("pattern") << "adm%" << "Secret 1";
+    }
+
+    void refusedLogin()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        CUSPWELL_TEST_FOLDER(fixture);
+        fixture.addUser(QStringLiteral("admin"), QStringLiteral("Secret 1"));
+        start(fixture);
+        TfrmGlobals globals;
+        TfrmLogin login;
+        QVERIFY(showLogin(login));
+        ScriptedPrompter prompter;
+        fill(login, user, password, 0, true);
+        login.Button1Click();
+        QCOMPARE(prompter.texts(), QStringList{refusedText});
+        QVERIFY(login.isVisible()); // stays for another attempt
+        QCOMPARE(G().GLoginCode, QStringLiteral("101"));
+        QCOMPARE(G().GUserID, 0);
+        QVERIFY(!QFile::exists(QDir(fixture.folder()).filePath(QStringLiteral("Main.ini")))); // nothing stored
+        // The next attempt may succeed.
+        fill(login, QStringLiteral("admin"), QStringLiteral("Secret 1"), 0, true);
+        login.Button1Click();
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+    }
+
+    void noClinicChosen()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        start(fixture);
+        TfrmGlobals globals;
+        TfrmLogin login;
+        QVERIFY(showLogin(login));
+        ScriptedPrompter prompter;
+        fill(login, QStringLiteral("admin"), QStringLiteral("pw"), -1, false);
+        login.Button1Click();
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY(prompter.lastText() != refusedText);
+        QVERIFY(login.isVisible());
+        QCOMPARE(G().GUserID, 0);
+    }
+
+    void rememberMeAcrossARestart_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("unticked") << false;
+    }
+
+    void rememberMeAcrossARestart()
+    {
+        QFETCH(bool, remember);
+        CUSPWELL_TEST_FOLDER(fixture);
+        fixture.addUser(QStringLiteral("dr.samir"), QStringLiteral("كلمة 1"));
+        start(fixture);
+        int clinicId = 0;
+        {
+            TfrmGlobals globals;
+            TfrmLogin login;
+            QVERIFY(showLogin(login));
+            fill(login, QStringLiteral("dr.samir"), QStringLiteral("كلمة 1"), 0, remember);
+            login.Button1Click();
+            QCOMPARE(login.result(), int(QDialog::Accepted));
+            clinicId = G().GClinicID;
+        }
+        QFile mainIni(QDir(fixture.folder()).filePath(QStringLiteral("Main.ini")));
+        QVERIFY(mainIni.open(QIODevice::ReadOnly));
+        QVERIFY(!QString::fromUtf8(mainIni.readAll()).contains(QStringLiteral("كلمة")));
+
+        // The next start.
+        resetLoginValues();
+        TfrmGlobals globals;
+        TfrmLogin login;
+        QVERIFY(showLogin(login));
+        QCOMPARE(login.txtUserName->text(), remember ? QStringLiteral("dr.samir") : QString());
+        QCOMPARE(login.txtPassWord->text(), remember ? QStringLiteral("كلمة 1") : QString());
+        QCOMPARE(login.ChkSavePassword->isChecked(), remember);
+        QCOMPARE(login.selectedClinicId(), clinicId); // the last clinic either way
+        if (remember) {
+            ScriptedPrompter prompter;
+            login.Button1Click(); // a remembered user only presses Enter
+            QCOMPARE(login.result(), int(QDialog::Accepted));
+        }
+    }
+
+    void missingDatabaseIsReported()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (fixture.isMySql())
+            QSKIP("a database file on SQLite only");
+        start(fixture);
+        IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
+        defs.writeString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database"),
+                         QDir(fixture.folder()).filePath(QStringLiteral("Gone.db")));
+        TfrmGlobals globals;
+        ScriptedPrompter prompter;
+        TfrmLogin login;
+        login.show();
+        QTRY_COMPARE(prompter.shown().size(), 1);
+        QVERIFY(login.isVisible());
+        QVERIFY(!login.clinicListLoaded());
+    }
+
+    void startUpThroughTheMainWindow()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        {
+            QSqlQuery query(fixture.database());
+            QVERIFY(query.exec(QStringLiteral("Insert Into Patients (FirstName, LastName, Date) "
+                                              "Values ('Rana', 'Haddad', '2024-01-01 10:00:00')")));
+            QVERIFY(query.exec(QStringLiteral("Update TblUser Set CanAdd=0 Where FormID=1001")));
+            QVERIFY(query.exec(QStringLiteral("Insert Into Clinic (ClinicName, ISDefoalt) Values ('Second', 0)")));
+        }
+        start(fixture);
+        IniFile(QDir(fixture.folder()).filePath(QStringLiteral("Main.ini")))
+            .writeString(QStringLiteral("Login"), QStringLiteral("ShowDent"), QStringLiteral("1"));
+        QPointer<QWidget> card;
+        bool creatingSeen = false;
+        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [&](QWidget* parent) {
+            creatingSeen = G().GCreatingPatientCard;
+            auto* window = new QWidget(parent);
+            for (const char* name : {"CmdNew", "CmdSave", "cmdDelete"})
+                (new QPushButton(window))->setObjectName(QString::fromLatin1(name));
+            card = window;
+            return window;
+        });
+
+        TMainForm form;
+        TfrmLogin login(&form);
+        QPointer<TfrmGlobals> globals = new TfrmGlobals;
+        form.setLoginWindow(&login);
+        form.setDataModule(globals);
+        answerLoginWhenShown(login, [&] {
+            fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 1, false);
+            login.Button1Click();
+        });
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.startupDone(), 10000);
+        ScreenRegistry::instance().remove(QStringLiteral("TfrmPatientCard"));
+        QCOMPARE(G().GUserID, id);
+        QCOMPARE(G().GShowDent, 1);
+        QCOMPARE(G().GClinicName, QStringLiteral("Second"));
+        QVERIFY(!login.isVisible());
+        QVERIFY(card);
+        QVERIFY(card->isVisible());
+        QVERIFY(creatingSeen);
+        QVERIFY(!G().GCreatingPatientCard);
+        QVERIFY(!card->findChild<QWidget*>(QStringLiteral("CmdNew"))->isEnabled());
+        QVERIFY(card->findChild<QWidget*>(QStringLiteral("CmdSave"))->isEnabled());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Cuspwell Ver Rana Haddad"));
+        QVERIFY(form.timer()->isActive());
+
+        // X-ray images: the patient's photo folder is made before the viewer starts.
+        QDir(G().GLibPath).mkpath(QStringLiteral("Lib"));
+        const QString photos = QDir(G().GLibPath).filePath(QStringLiteral("Lib/") + QString::number(globals->currentPatientId()));
+        QVERIFY(!QFileInfo::exists(photos));
+        form.BtnNew4Click();
+        QVERIFY(QFileInfo(photos).isDir());
+        QVERIFY(!G().GOpeningForm);
+
+        // A new tab hides the patient file window; its toolbar button shows it again.
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("frmPatAcc"));
+        form.tabs()->addScreenTab(page);
+        QVERIFY(!card->isVisible());
+        form.BtnPatientCardClick();
+        QVERIFY(card->isVisible());
+
+        // Another database that cannot be opened: reported, and the previous one stays in use.
+        {
+            ScriptedPrompter prompter;
+            const QString previous = G().GDatabase;
+            form.openDatabaseFile(fixture.isMySql() ? QStringLiteral("cuspwell_no_such_database")
+                                                    : QDir(fixture.folder()).filePath(QStringLiteral("none/No.db")));
+            QCOMPARE(prompter.shown().size(), 1);
+            QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+            QVERIFY(globals->FDMyCN->isOpen());
+            QCOMPARE(G().GDatabase, previous);
+            QCOMPARE(form.windowTitle(), QStringLiteral("Cuspwell Ver Rana Haddad"));
+        }
+
+        form.close(); // frees the data module
+        QVERIFY(globals.isNull());
+    }
+
+    void closingTheLoginEndsTheProgram()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        start(fixture);
+        TMainForm form;
+        TfrmLogin login(&form);
+        TfrmGlobals globals;
+        form.setLoginWindow(&login);
+        QSignalSpy ending(&form, &TMainForm::programEnding);
+        answerLoginWhenShown(login, [&] { login.Button2Click(); });
+        form.show();
+        QTRY_COMPARE_WITH_TIMEOUT(ending.size(), 1, 10000);
+        QVERIFY(!form.startupDone());
+        QCOMPARE(G().GUserID, 0);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
