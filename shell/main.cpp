@@ -12,6 +12,9 @@
 int main(int argc, char* argv[])
 {
     maskFloatingPointExceptions();
+    // Without TZ every local date-time conversion reads the zone file again; name it once.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     try {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Cuspwell"));

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/report/ReportTemplate.h"
+
+#include <QList>
+#include <QSizeF>
+
+class QPainter;
+
+// One object placed on a page, its text evaluated. Lengths in millimetres from the page's
+// top-left corner.
+struct RenderedItem
+{
+    ObjectKind kind = ObjectKind::Text;
+    QString name;
+    QRectF rect;
+    QString text;
+    QFont font;
+    QColor textColor;
+    QColor fillColor;
+    Qt::Alignment alignment;
+    bool rightToLeft = true;
+    bool wordWrap = true;
+    FrameStyle frame;
+    qreal lineWidth = 0.25;
+    QColor lineColor;
+    QImage image;
+    bool keepAspect = true;
+    bool center = true;
+};
+
+struct RenderedPage
+{
+    QSizeF size;  // mm
+    QList<RenderedItem> items;
+};
+
+struct RenderedReport
+{
+    QList<RenderedPage> pages;
+
+    bool isEmpty() const { return pages.isEmpty(); }
+    // Every text of every page, in placement order (handy for tests and exports).
+    QStringList texts() const;
+};
+
+// Draws pages on any paint device. The painter's device decides the resolution: fonts keep their
+// point sizes and millimetres turn into device pixels through its logical DPI.
+class PagePainter
+{
+public:
+    // Draws `page` with its top-left corner at `origin` (device pixels).
+    static void paint(QPainter& painter, const RenderedPage& page, QPointF origin = {});
+    // Inner space between a text object's frame and its text, mm.
+    static constexpr qreal kTextPadding = 0.7;
+};
