@@ -1,3 +1,5 @@
+#include "accounts/AccountScreens.h"
+#include "chart/TfrmMainEdt.h"
 #include "data/TfrmGlobals.h"
 #include "shell/AdministrationScreens.h"
 #include "shell/DatabaseBackupCommands.h"
@@ -25,6 +27,8 @@ int main(int argc, char* argv[])
         QPointer<TfrmGlobals> dataModule = new TfrmGlobals;
         // Screens of every subsystem register with the opener here.
         registerAdministrationScreens();
+        registerAccountScreens();
+        TfrmMainEdt::registerScreen();
         mainForm.setLoginWindow(&login);
         mainForm.setDataModule(dataModule);
         TMainForm::BackupHooks hooks;
