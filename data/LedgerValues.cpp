@@ -1,6 +1,7 @@
 #include "data/LedgerValues.h"
 
 #include "platform/db/SqlDates.h"
+#include "platform/db/SqlValues.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -54,22 +55,13 @@ bool isEmptyCell(const QVariant& value, bool textColumn)
 
 std::optional<double> toNumber(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong: {
+    if (SqlValues::isNumeric(value)) {
         const double v = value.toDouble();
         if (!std::isfinite(v))
             return std::nullopt;
         return v;
     }
+    switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? 1.0 : 0.0;
     case QMetaType::QString:

@@ -1,5 +1,7 @@
 #include "platform/db/Dataset.h"
 
+#include "platform/db/SqlValues.h"
+
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
@@ -27,25 +29,6 @@ bool isPlainIdentifier(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-bool isNumericMetaType(const QMetaType& type)
-{
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QVariant bindable(const QVariant& value)
 {
@@ -210,7 +193,7 @@ QVariant Dataset::normalized(int fieldIdx, const QVariant& value) const
         return value;
     const QString text = value.toString();
     const QMetaType type = fieldIdx < m_types.size() ? m_types.at(fieldIdx) : QMetaType();
-    if (isNumericMetaType(type)) {
+    if (SqlValues::isNumericType(type)) {
         // Empty text in a number column is stored as NULL, which every database accepts.
         if (text.trimmed().isEmpty())
             return QVariant(type);

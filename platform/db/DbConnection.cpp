@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/SqlValues.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -137,16 +138,7 @@ void bindNamedParams(QSqlQuery& query, const QString& sql, const QVariantMap& pa
 {
     const QStringList names = placeholderNames(sql);
     for (const QString& name : names) {
-        QVariant value;
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
-            QString key = it.key();
-            if (key.startsWith(QLatin1Char(':')))
-                key.remove(0, 1);
-            if (key.compare(name, Qt::CaseInsensitive) == 0) {
-                value = it.value();
-                break;
-            }
-        }
+        QVariant value = SqlValues::namedParam(params, name);
         // A parameter nobody set is NULL, as it always was. Date-times go in the one stored
         // text form (the driver's own form differs between engines).
         if (value.metaType().id() == QMetaType::QDateTime)

@@ -1,5 +1,7 @@
 #include "platform/db/FilterExpression.h"
 
+#include "platform/db/SqlValues.h"
+
 #include "platform/db/AbstractDataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
@@ -34,27 +36,6 @@ struct Token
     int position = 0;
 };
 
-bool isNumericType(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isDateType(const QVariant& v)
 {
@@ -63,7 +44,7 @@ bool isDateType(const QVariant& v)
 
 bool toNumber(const QVariant& v, double& out)
 {
-    if (isNumericType(v) || v.metaType().id() == QMetaType::Bool) {
+    if (SqlValues::isNumeric(v) || v.metaType().id() == QMetaType::Bool) {
         out = v.toDouble();
         return true;
     }
@@ -497,8 +478,8 @@ int FilterExpression::compareValues(const QVariant& left, const QVariant& right)
             return -2;
         return sign(textOf(left), textOf(right));
     }
-    if (isNumericType(left) || isNumericType(right)) {
-        const bool bothIntegers = !isNumericType(left) || !isNumericType(right) ? false
+    if (SqlValues::isNumeric(left) || SqlValues::isNumeric(right)) {
+        const bool bothIntegers = !SqlValues::isNumeric(left) || !SqlValues::isNumeric(right) ? false
             : left.metaType().id() != QMetaType::Double && left.metaType().id() != QMetaType::Float
                 && right.metaType().id() != QMetaType::Double && right.metaType().id() != QMetaType::Float;
         if (bothIntegers)

@@ -3,6 +3,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/SqlValues.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -93,16 +94,7 @@ public:
             if (!rawName)
                 throw DbError(QStringLiteral("Unnamed parameters are not supported."));
             const QString name = QString::fromUtf8(rawName + 1); // without the ':'
-            QVariant value;
-            for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
-                QString key = it.key();
-                if (key.startsWith(QLatin1Char(':')))
-                    key.remove(0, 1);
-                if (key.compare(name, Qt::CaseInsensitive) == 0) {
-                    value = it.value();
-                    break;
-                }
-            }
+            QVariant value = SqlValues::namedParam(params, name);
             if (bindOne(i, value) != SQLITE_OK)
                 fail();
         }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// Small facts about values the data layer passes around.
+namespace SqlValues {
+
+// Whether values of the type are numbers (integers of any width, floating point; not bool).
+inline bool isNumericType(const QMetaType& type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool isNumeric(const QVariant& value)
+{
+    return isNumericType(value.metaType());
+}
+
+// The value of the named parameter: names compared case-insensitively, with or without the
+// leading ':'; a null value when the map does not have it.
+inline QVariant namedParam(const QVariantMap& params, const QString& name)
+{
+    const QString wanted = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        const QString& key = it.key();
+        const QStringView bare = key.startsWith(QLatin1Char(':')) ? QStringView(key).mid(1) : QStringView(key);
+        if (bare.compare(wanted, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return QVariant();
+}
+
+} // namespace SqlValues
