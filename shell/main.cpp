@@ -1,4 +1,5 @@
 #include "accounts/AccountScreens.h"
+#include "chart/ChartScreens.h"
 #include "chart/TfrmMainEdt.h"
 #include "data/TfrmGlobals.h"
 #include "shell/AdministrationScreens.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
         registerAdministrationScreens();
         registerAccountScreens();
         TfrmMainEdt::registerScreen();
+        registerChartScreens();
         mainForm.setLoginWindow(&login);
         mainForm.setDataModule(dataModule);
         TMainForm::BackupHooks hooks;

@@ -214,7 +214,7 @@ void placeCopy(TDrawing& drawing, TMyShape& tooth, TMyShape& copy, const QString
         for (int k = 0; k < 8; ++k)
             drawing.SizeShape(&copy, static_cast<ShapeHandle>(k), QPointF(h(tooth, k).x(), h(copy, k).y()));
     }
-    if (placing && code == QLatin1String("b0")) {
+    if (code == QLatin1String("b0")) { // a bridge member stands on its tooth, placed or redrawn
         static const qreal insets[] = {5, -5, -5, 5, 0, 5, 0, -5};
         for (int k = 0; k < 8; ++k)
             drawing.SizeShape(&copy, static_cast<ShapeHandle>(k), QPointF(h(tooth, k).x() + insets[k], h(copy, k).y()));

@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(lower->BoundingRect().topLeft(), QPointF(860, 150)); // quadrant 4 stands 500 units right in this fixture
     }
 
-    void bridgeIsWiderWhenPlacedAndAbsoluteWhenRedrawn()
+    void bridgeStandsOnItsToothPlacedAndRedrawn()
     {
         TDrawing d;
         addTeeth(d);
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(placed->BoundingRect(), QRectF(QPointF(235, 40), QPointF(295, 60)));
         TMyShape* redrawn = make();
         placeCopy(d, *d.GetShapeByName("D14"), *redrawn, QStringLiteral("b0"), PlacementMode::Redrawing);
-        QCOMPARE(redrawn->BoundingRect(), QRectF(QPointF(700, 40), QPointF(720, 60)));
+        QCOMPARE(redrawn->BoundingRect(), placed->BoundingRect());
     }
 
     void handleText_data()

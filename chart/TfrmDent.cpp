@@ -1,0 +1,1090 @@
+#include "chart/TfrmDent.h"
+
+#include "chart/ChartSession.h"
+#include "chart/drawingfile/DrawingFile.h"
+#include "chart/rules/ChartRules.h"
+#include "chart/rules/TreatmentDrawing.h"
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/ScreenTable.h"
+#include "data/SettingsFiles.h"
+#include "data/TfrmGlobals.h"
+#include "platform/canvas/TMyCAD.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridNavigator.h"
+#include "platform/grid/LayoutStore.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+const QString kTreatLayer = QStringLiteral("Treat");
+const QString kEditLayer = QStringLiteral("Edit");
+const QStringList kSurfaceSelectors{"am", "au", "ad", "ar", "al"};
+
+struct MenuButton
+{
+    const char* name;
+    const char* caption;
+    const char* code;
+};
+// The menu buttons at the bottom of the chart, with the menu code each one lists.
+const MenuButton kMenuButtons[] = {
+    {"CmdA", "حشوات", "a0"},  {"CmdC", "تيجان", "c0"},   {"CmdB", "جسور", "b0"},
+    {"CmdE", "جزئية", "e0"},  {"CmdD", "أجهزة", "d0"},   {"CmdF", "لبية", "f0"},
+    {"CmdX", "خلع", "x0"},    {"CmdM", "لثة", "s0"},     {"CmdI", "جراحية", "i0"},
+    {"CmdP", "وقائية", "p0"}, {"CmdJ", "اطفال", "j0"},   {"CmdS", "تقويم", "m0"},
+    {"CmdH", "اوتاد", "h0"},  {"CmdV", "زرعات", "v0"},   {"CmdR", "تشخيص", "r0"},
+    {"CmdN", "الصيغة", "n0"}, {"RzMenuButton2", "أخرى", "l0"}, {"RzMenuButton1", "الصور", "y0"},
+};
+
+const char* const kStatusCaptions[] = {"عملي", "غيري", "مستقبلا", "قديمة", "2", "3"};
+
+bool isSurfaceSelector(const TMyShape& shape)
+{
+    return kSurfaceSelectors.contains(shape.Name);
+}
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QColor colourOf(qint32 bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+double parseNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (ok)
+        return value;
+    return QLocale::c().toDouble(text.trimmed());
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {})
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QComboBox* comboBox(QWidget* parent, const char* name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumContentsLength(8);
+    return c;
+}
+
+// Runs a handler so that no exception leaves it; gives false when one was caught.
+template <class F>
+bool guarded(F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const DbError&) {
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+} // namespace
+
+TfrmDent::TfrmDent(QWidget* parent, TfrmGlobals* globals)
+    : QWidget(parent)
+    , m_globals(globals ? globals : frmGlobals())
+{
+    setObjectName(QStringLiteral("frmDent"));
+    setWindowTitle(u("المعالجات"));
+    setProperty("FormID", FormID);
+    m_db = m_globals ? m_globals->FDMyCN : nullptr;
+    buildScreen();
+    FormCreate();
+}
+
+TfrmDent::~TfrmDent()
+{
+    G().GCreatingPatientCard = false;
+}
+
+QString TfrmDent::templatePath()
+{
+    const QString folder = G().GExePath.isEmpty() ? programFolder() : G().GExePath;
+    return QDir(folder).filePath(QStringLiteral("Data.idx"));
+}
+
+QString TfrmDent::chartFolder() const
+{
+    return G().GExePath.isEmpty() ? programFolder() : G().GExePath;
+}
+
+void TfrmDent::buildScreen()
+{
+    setLayoutDirection(Qt::RightToLeft);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    lcMain = new QWidget(this);
+    lcMain->setObjectName(QStringLiteral("lcMain"));
+    outer->addWidget(lcMain);
+    auto* main = new QVBoxLayout(lcMain);
+    main->setContentsMargins(4, 4, 4, 4);
+
+    MyCAD1 = new TMyCAD(lcMain);
+    MyCAD1->setObjectName(QStringLiteral("MyCAD1"));
+    MyCAD1->setFileLoader([](const QString& path, TDrawing& into) { return DrawingFile::LoadFromFile(into, path); });
+    MyCAD1->setMinimumHeight(200);
+    MyCAD1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the zoom follows the canvas, not the reverse
+    main->addWidget(MyCAD1, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setLayoutDirection(Qt::RightToLeft);
+    PopupMenu1->setToolTipsVisible(true);
+
+    auto* menus = new QHBoxLayout;
+    for (const MenuButton& mb : kMenuButtons) {
+        auto* b = new QToolButton(lcMain);
+        b->setObjectName(QString::fromLatin1(mb.name));
+        b->setText(u(mb.caption));
+        b->setProperty("menuCode", QString::fromLatin1(mb.code));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setArrowType(Qt::NoArrow);
+        connect(b, &QToolButton::clicked, this, [this, b] {
+            FillMenus(b->property("menuCode").toString());
+            PopupMenu1->popup(b->mapToGlobal(QPoint(0, b->height())));
+        });
+        m_menuButtons << b;
+        menus->addWidget(b);
+    }
+    menus->addStretch();
+    main->addLayout(menus);
+    connect(PopupMenu1, &QMenu::triggered, this, [this](QAction* a) { PopUpClick(a); });
+
+    auto* statusRow = new QHBoxLayout;
+    for (int s = 0; s < 6; ++s) {
+        auto* r = new QRadioButton(u(kStatusCaptions[s]), lcMain);
+        r->setObjectName(QStringLiteral("OptClr%1").arg(s));
+        QPalette p = r->palette();
+        p.setColor(QPalette::WindowText, colourOf(ChartRules::statusColour(s)));
+        r->setPalette(p);
+        r->setChecked(s == 0);
+        m_statusButtons << r;
+        statusRow->addWidget(r);
+    }
+    ChkShift = new QCheckBox(u("من الى"), lcMain);
+    ChkShift->setObjectName(QStringLiteral("ChkShift"));
+    statusRow->addWidget(ChkShift);
+    lblFirstDent = new QLabel(QStringLiteral("0"), lcMain);
+    lblFirstDent->setObjectName(QStringLiteral("lblFirstDent"));
+    lblLastDent = new QLabel(QStringLiteral("0"), lcMain);
+    lblLastDent->setObjectName(QStringLiteral("lblLastDent"));
+    for (QLabel* l : {lblFirstDent, lblLastDent})
+        l->setMinimumWidth(24);
+    statusRow->addWidget(lblFirstDent);
+    statusRow->addWidget(lblLastDent);
+    statusRow->addSpacing(20);
+    auto* zoomLabel = new QLabel(u("نسبة التكبير"), lcMain);
+    statusRow->addWidget(zoomLabel);
+    zoom = new QSlider(Qt::Horizontal, lcMain);
+    zoom->setObjectName(QStringLiteral("zoom"));
+    zoom->setRange(1, 200);
+    zoom->setValue(12);
+    zoom->setMaximumWidth(160);
+    connect(zoom, &QSlider::valueChanged, this, [this](int v) {
+        MyCAD1->setZoom(v / 100.0);
+        MyCAD1->update();
+    });
+    statusRow->addWidget(zoom);
+    statusRow->addStretch();
+    Label1 = new QLabel(QStringLiteral("0"), lcMain);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(QStringLiteral("0"), lcMain);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label3 = new QLabel(QStringLiteral("0"), lcMain);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    for (QLabel* l : {Label1, Label2, Label3})
+        l->setMinimumWidth(60);
+    statusRow->addWidget(Label1);
+    statusRow->addWidget(Label2);
+    statusRow->addWidget(Label3);
+    main->addLayout(statusRow);
+
+    auto* edits = new QHBoxLayout;
+    auto addLabelled = [&](const QString& caption, QWidget* w) {
+        if (!caption.isEmpty())
+            edits->addWidget(new QLabel(caption, lcMain));
+        edits->addWidget(w);
+    };
+    CmbDate = new QDateEdit(QDate::currentDate(), lcMain);
+    CmbDate->setObjectName(QStringLiteral("CmbDate"));
+    CmbDate->setCalendarPopup(true);
+    CmbDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    connect(CmbDate, &QDateEdit::userDateChanged, this, [this] { m_dateTouched = true; });
+    addLabelled(u("التاريخ"), CmbDate);
+    CmbPlan = comboBox(lcMain, "CmbPlan");
+    addLabelled(u("الطبيب"), CmbPlan);
+    CmbMain = comboBox(lcMain, "CmbMain");
+    addLabelled(u("المعالجة"), CmbMain);
+    connect(CmbMain, &QComboBox::currentTextChanged, this, [this] { guarded([this] { fillSub1List(); }); });
+    CmbSub1 = comboBox(lcMain, "CmbSub1");
+    addLabelled({}, CmbSub1);
+    CmbMat = comboBox(lcMain, "CmbMat");
+    addLabelled(u("اللون"), CmbMat);
+    CmbPrice = comboBox(lcMain, "CmbPrice");
+    addLabelled(u("السعر"), CmbPrice);
+    CmbNote = comboBox(lcMain, "CmbNote");
+    CmbNote->setMinimumContentsLength(16);
+    addLabelled(u("ملاحظات"), CmbNote);
+    edits->addStretch();
+    main->addLayout(edits);
+
+    auto* commands = new QHBoxLayout;
+    auto addCommand = [&](QPushButton* b, void (TfrmDent::*handler)()) {
+        connect(b, &QPushButton::clicked, this, handler);
+        commands->addWidget(b);
+    };
+    addCommand(button(lcMain, "CmdRefreshAll", QStringLiteral("Refresh All")), &TfrmDent::CmdRefreshAllClick);
+    addCommand(button(lcMain, "CmdRefreshFillter", QStringLiteral("Refresh One")), &TfrmDent::CmdRefreshFillterClick);
+    addCommand(button(lcMain, "CmdSave", u("حفظ")), &TfrmDent::CmdSaveClick);
+    addCommand(button(lcMain, "cmdDelete", u("حذف")), &TfrmDent::cmdDeleteClick);
+    addCommand(button(lcMain, "CmdLab", u("المخبر")), &TfrmDent::CmdLabClick);
+    addCommand(button(lcMain, "CmdPrint", u("طباعة")), &TfrmDent::CmdPrintClick);
+    addCommand(button(lcMain, "CmdDesign", u("تصميم")), &TfrmDent::CmdDesignClick);
+    addCommand(button(lcMain, "cmdGrdSetup", QStringLiteral("..."), u("اعداد شكل الجدول")), &TfrmDent::cmdGrdSetupClick);
+    addCommand(button(lcMain, "CmdSaveGrd", QStringLiteral("="), u("حفظ اعداد الجدول")), &TfrmDent::CmdSaveGrdClick);
+    addCommand(button(lcMain, "CmdSetting", u("الاعدادات")), &TfrmDent::CmdSettingClick);
+    addCommand(button(lcMain, "CmdAccounts", u("الحساب")), &TfrmDent::CmdAccountsClick);
+    addCommand(button(lcMain, "CmdAddPayments", u(" دفعة")), &TfrmDent::CmdAddPaymentsClick);
+    addCommand(button(lcMain, "CmdClose", u("اغلاق")), &TfrmDent::CmdCloseClick);
+    commands->addStretch();
+    main->addLayout(commands);
+
+    cxGrid2 = new DataGrid(lcMain);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2->setMaximumHeight(130);
+    main->addWidget(cxGrid2);
+    m_navigator = new GridNavigator(lcMain);
+    m_navigator->setObjectName(QStringLiteral("cxGridNavigator"));
+    m_navigator->setGrid(cxGrid2);
+    m_navigator->setButtons(GridNavigator::Moves | GridNavigator::Delete | GridNavigator::Post
+                            | GridNavigator::Cancel | GridNavigator::Refresh);
+    m_navigator->setHandler(GridNavigator::Delete, [this] {
+        guarded([this] {
+            if (!FDQueryEdit1 || FDQueryEdit1->isEmpty())
+                return;
+            deleteTreatment(FDQueryEdit1->asInt(QStringLiteral("ID")), false);
+        });
+    });
+    main->addWidget(m_navigator);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setVisible(false);
+
+    FDQueryEdit1 = new Dataset(m_db, QStringLiteral("FDQueryEdit1"), this);
+    FDQueryEdit1->setSql(QStringLiteral("Select * From Edit Where PatID =:PatID"));
+    FDQueryEdit1->setUpdateTable(QStringLiteral("Edit"), QStringLiteral("ID"));
+    connect(FDQueryEdit1, &Dataset::errorOccurred, this,
+            [this](const QString& message) { Prompter::instance().error(this, message); });
+    FDQueryEdit = new Dataset(m_db, QStringLiteral("FDQueryEdit"), this);
+    FDQueryEdit->setSql(QStringLiteral("Select * From Edit Where PatID =:PatID And Not Date IS NULL"));
+
+    cxGrid2->setColumns({
+        GridColumn(QStringLiteral("Date"), u("التاريخ")),
+        GridColumn(QStringLiteral("Main"), u("المعالجة")),
+        GridColumn(QStringLiteral("Sub1"), u("المادة")),
+        GridColumn(QStringLiteral("DentName"), u("رقم السن")),
+        GridColumn(QStringLiteral("FirstDentName"), u("اول سن")),
+        GridColumn(QStringLiteral("LastDentName"), u("آخر سن")),
+        GridColumn(QStringLiteral("Note"), u("ملاحظات")),
+        GridColumn(QStringLiteral("Plan"), u("الطبيب")),
+        GridColumn(QStringLiteral("QurtOfCircle"), u("الجهة")),
+        GridColumn(QStringLiteral("ClrNDX"), u("عمل")),
+        GridColumn(QStringLiteral("Price"), u("سعر المعالجة")),
+        GridColumn(QStringLiteral("DentCount"), u("العدد")),
+        GridColumn(QStringLiteral("Del"), u("الحسم")),
+        GridColumn(QStringLiteral("TotalPrice"), u("السعر الاجمالي")),
+    });
+    for (const char* f : {"Price", "DentCount", "Del", "TotalPrice"})
+        cxGrid2->setFooterSum(QString::fromLatin1(f), true);
+    cxGrid2->setDataset(FDQueryEdit1);
+
+    connect(MyCAD1, &TMyCAD::mouseUp, this, &TfrmDent::MyCAD1MouseUp);
+    connect(MyCAD1, &TMyCAD::shapeResizeFinished, this, &TfrmDent::MyCAD1ShapeMouseResizeFinished);
+}
+
+void TfrmDent::FormCreate()
+{
+    // Nothing is written here: the opener checks the rights only after the screen is created.
+    CmbDate->setDate(QDate::currentDate());
+    guarded([this] {
+        LayoutStore(chartFolder()).restoreScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
+    });
+    guarded([this] {
+        IniFile ini(QDir(chartFolder()).filePath(QStringLiteral("Main.ini")));
+        for (int k = 0; k < 76; ++k) {
+            const QString colour = ini.readString(QStringLiteral("Color"), QStringLiteral("Color%1").arg(k));
+            if (!colour.isEmpty())
+                CmbMat->addItem(colour);
+        }
+    });
+    if (!m_db)
+        return;
+    guarded([this] {
+        CmbMain->addItems(ChartData::pickList(*m_db, QStringLiteral("Select Main From MainEdit Group By Main")));
+        CmbMain->setCurrentIndex(-1);
+    });
+    guarded([this] {
+        CmbPlan->addItems(ChartData::pickList(*m_db, QStringLiteral("Select Plan From Edit Group By Plan")));
+        CmbPlan->setCurrentIndex(-1);
+    });
+}
+
+void TfrmDent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TfrmDent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmDent::closeEvent(QCloseEvent* event)
+{
+    G().GCreatingPatientCard = false;
+    QWidget::closeEvent(event);
+}
+
+double TfrmDent::fittedZoom() const
+{
+    // The window height / 600, reduced when the whole chart would not fit in the canvas.
+    double z = height() / 600.0;
+    const TDrawing& d = MyCAD1->drawing();
+    if (MyCAD1->width() > 50 && MyCAD1->height() > 50 && d.Width > 0 && d.Height > 0)
+        z = std::min({z, MyCAD1->width() / double(d.Width), MyCAD1->height() / double(d.Height)});
+    return z;
+}
+
+void TfrmDent::FormResize()
+{
+    if (height() > 0)
+        MyCAD1->setZoom(fittedZoom());
+    MyCAD1->InVisibleLayerByName(kEditLayer);
+    MyCAD1->GridShow = false;
+    MyCAD1->update();
+}
+
+void TfrmDent::FormShow()
+{
+    ChartSession& session = ChartSession::instance();
+    guarded([&] {
+        if (!m_db || !m_globals || !m_globals->FDQueryPatients)
+            return;
+        Dataset* patients = m_globals->FDQueryPatients;
+        if (!patients->isOpen())
+            patients->open();
+        if (patients->isEmpty())
+            return;
+        m_patient = ChartData::patientOf(*patients);
+        session.ChartPatID = m_patient.patId;
+        session.ChartPatNo = m_patient.patNo;
+        session.ChartPatName = m_patient.name();
+        session.SelectedTreatID = 0;
+        session.teethClickedInThisChart = 0;
+        G().GPriceList = ChartData::priceListOf(patients->value(QStringLiteral("Sub2")));
+        setWindowTitle(QStringLiteral("Dental Chart :") + m_patient.firstName + QLatin1Char(' ') + m_patient.lastName);
+
+        try {
+            m_db->exec(QStringLiteral("Update Patients Set Date=:P1 Where PatID=:P2 "),
+                       {{"P1", SqlDates::toDb(QDate::currentDate())}, {"P2", m_patient.patId}});
+        } catch (const DbError& e) {
+            Prompter::instance().error(this, e.message());
+        }
+        m_statusFilter.reset();
+        G().GCreatingPatientCard = false;
+        FormResize();
+        DentalCharts();
+        RedrawTreat();
+        refreshGrid();
+    });
+    MyCAD1->update();
+}
+
+void TfrmDent::DentalCharts()
+{
+    if (!m_db || m_patient.patId == 0)
+        return;
+    MyCAD1->LoadFromFile(templatePath()); // a missing template leaves an empty chart
+    if (height() > 0)
+        MyCAD1->setZoom(fittedZoom());
+    MyCAD1->InVisibleLayerByName(kEditLayer);
+    const qint32 treatLayer = MyCAD1->GetLayerIdByName(kTreatLayer);
+    if (treatLayer >= 0) {
+        MyCAD1->setHoverCaptionLayers({treatLayer});
+        MyCAD1->drawing().CurrentLayerId = treatLayer; // copies are pasted onto it
+    }
+
+    ChartStore::ToothPlans plans(*m_db);
+    try {
+        plans.ensure(m_patient, QDate::currentDate(), QDateTime::currentDateTime());
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+    }
+    try {
+        if (const auto values = plans.load(m_patient.patId))
+            ChartRules::applyToothStates(MyCAD1->drawing(), *values);
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+    }
+    MyCAD1->update();
+    try {
+        showBalances();
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+    }
+}
+
+void TfrmDent::showBalances()
+{
+    const ChartData::Balances b = ChartData::balances(*m_db, m_patient.patId);
+    Label1->setText(b.balnew);
+    Label2->setText(b.balold);
+    Label3->setText(b.balall);
+}
+
+void TfrmDent::refreshGrid()
+{
+    guarded([this] {
+        FDQueryEdit1->setParam(QStringLiteral("PatID"), m_patient.patId);
+        if (FDQueryEdit1->isOpen())
+            FDQueryEdit1->refresh();
+        else
+            FDQueryEdit1->open();
+    });
+}
+
+void TfrmDent::RedrawTreat()
+{
+    if (!m_db || m_patient.patId == 0)
+        return;
+    guarded([this] {
+        FDQueryEdit->setParam(QStringLiteral("PatID"), m_patient.patId);
+        FDQueryEdit->open();
+        if (m_statusFilter) {
+            FDQueryEdit->setFilter(QStringLiteral("ClrNDX = %1").arg(*m_statusFilter));
+            FDQueryEdit->setFiltered(true);
+        } else {
+            FDQueryEdit->setFiltered(false);
+        }
+    });
+    QList<TreatmentDrawing::Row> rows;
+    if (!guarded([&] { rows = ChartStore::Treatments(*m_db).drawnRows(m_patient.patId, m_statusFilter); }))
+        return;
+    const QStringList missing = TreatmentDrawing::redraw(MyCAD1->drawing(), rows);
+    for (const QString& name : missing)
+        Prompter::instance().information(this, name);
+    GetToothInfo();
+    MyCAD1->DeSelectedAllShapesByCode();
+    MyCAD1->update();
+}
+
+void TfrmDent::GetToothInfo()
+{
+    guarded([this] {
+        TreatmentDrawing::showToothCards(MyCAD1->drawing(), ChartData::toothCards(*m_db, m_patient.patId));
+    });
+}
+
+void TfrmDent::toothCommand(int command)
+{
+    const auto kind = static_cast<ChartRules::ToothCommand>(command);
+    try {
+        const QList<ChartRules::ColumnWrite> writes
+            = ChartRules::applyToothCommand(MyCAD1->drawing(), MyCAD1->GetSelectedShapes(), kind);
+        ChartStore::ToothPlans(*m_db).write(m_patient.patId, writes);
+    } catch (const DbError& e) {
+        if (kind == ChartRules::ToothCommand::Permanent)
+            Prompter::instance().error(this, e.message());
+    }
+    MyCAD1->update();
+}
+
+void TfrmDent::PermDents()
+{
+    toothCommand(int(ChartRules::ToothCommand::Permanent));
+}
+
+void TfrmDent::MilkDents()
+{
+    toothCommand(int(ChartRules::ToothCommand::Milk));
+}
+
+void TfrmDent::MisDents()
+{
+    toothCommand(int(ChartRules::ToothCommand::Missing));
+}
+
+int TfrmDent::checkedStatus() const
+{
+    for (int s = 0; s < m_statusButtons.size(); ++s) {
+        if (m_statusButtons.at(s)->isChecked())
+            return s;
+    }
+    return 0;
+}
+
+void TfrmDent::FillMenus(const QString& menuCode)
+{
+    PopupMenu1->clear();
+    if (!m_db)
+        return;
+    try {
+        const QList<ChartData::MenuItem> items = ChartData::menuItems(*m_db, menuCode, G().GPriceList);
+        QList<double> prices;
+        for (const ChartData::MenuItem& item : items) {
+            QAction* a = PopupMenu1->addAction(item.caption);
+            a->setToolTip(item.code);
+            a->setStatusTip(item.code);
+            a->setData(item.id);
+            if (!item.price.isNull() && !prices.contains(item.price.toDouble()))
+                prices << item.price.toDouble();
+        }
+        // The price box offers the prices of the items listed, sorted.
+        std::sort(prices.begin(), prices.end());
+        const QString typed = CmbPrice->currentText();
+        CmbPrice->clear();
+        for (double price : prices)
+            CmbPrice->addItem(AbstractDataset::displayText(price));
+        CmbPrice->setCurrentText(typed);
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+    }
+}
+
+void TfrmDent::PopUpClick(QAction* item)
+{
+    if (!item || !m_db || m_patient.patId == 0)
+        return;
+    ChartSession& session = ChartSession::instance();
+    try {
+        const QString code = ChartRules::normalizedCode(item->statusTip());
+        if (code == QLatin1String("n0")) {
+            MisDents();
+            return;
+        }
+        if (code == QLatin1String("n1")) {
+            PermDents();
+            return;
+        }
+        if (code == QLatin1String("n2")) {
+            MilkDents();
+            return;
+        }
+        m_chosenItem = ChartData::catalogueItem(*m_db, item->data().toLongLong());
+        const QList<TMyShape*> selection = MyCAD1->GetSelectedShapes();
+        if (selection.isEmpty() || !m_chosenItem) {
+            m_chosenItem.reset();
+            return;
+        }
+        const bool rangeEnds = session.hasRangeEnds();
+        const int first = rangeEnds ? session.FirstDent : 0;
+        const int last = rangeEnds ? session.LastDent : 0;
+        const QList<TMyShape*> teeth
+            = TreatmentDrawing::toothList(MyCAD1->drawing(), selection, code, ChkShift->isChecked(), first, last);
+        if (rangeEnds) {
+            const QList<int>& arch = first > 28 ? ChartRules::lowerArch() : ChartRules::upperArch();
+            if (arch.contains(first) && arch.contains(last)) {
+                session.FirstDentPos = int(arch.indexOf(first));
+                session.LastDentPos = int(arch.indexOf(last));
+            }
+        }
+        MyCAD1->DeSelectedAllShapesByCode();
+        const int status = checkedStatus();
+        const qint32 penColour = ChartRules::statusColour(status);
+        const int mask = code == QLatin1String("a0") ? ChartRules::surfaceMask(MyCAD1->drawing()) : 0;
+        TreatmentDrawing::Placement placement = TreatmentDrawing::place(
+            MyCAD1->drawing(), teeth, code, m_chosenItem->clr, status, CmbDate->date(), m_chosenItem->sub1);
+        for (const QString& name : placement.missingTemplates)
+            Prompter::instance().information(this, name);
+
+        const qint64 id = SaveTreat(code, placement.dentName, placement.dentCount, mask, penColour, status);
+        if (id == 0)
+            TreatmentDrawing::removeCopies(MyCAD1->drawing(), placement);
+        else
+            TreatmentDrawing::nameAfterRow(placement, id);
+        MyCAD1->DeSelectedAllShapesByCode();
+        MyCAD1->update();
+        refreshGrid();
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, QString::fromUtf8(e.what()));
+    }
+    m_chosenItem.reset();
+}
+
+qint64 TfrmDent::SaveTreat(const QString& treatName, const QString& dentName, int dentCount, int surfaceMask,
+                           qint32 penColour, int status)
+{
+    if (!m_db || !m_chosenItem)
+        return 0;
+    ChartStore::NewTreatment t;
+    t.patient = m_patient;
+    t.item = *m_chosenItem;
+    t.code = treatName;
+    t.dentName = dentName;
+    t.dentCount = dentCount;
+    t.surfaceMask = surfaceMask;
+    t.penColour = penColour;
+    t.status = status;
+    t.date = CmbDate->date();
+    t.doctor = CmbPlan->currentText();
+    t.material = CmbMat->currentText();
+    qint64 id = 0;
+    try {
+        id = ChartStore::Treatments(*m_db).insert(t);
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+        return 0;
+    }
+    if (m_chosenItem->sentToLaboratory)
+        guarded([&] { ChartStore::LabWorks(*m_db).raise(m_patient, id, CmbDate->date()); });
+    guarded([this] { showBalances(); });
+    return id;
+}
+
+qint64 TfrmDent::shownTreatmentId() const
+{
+    return ChartSession::instance().SelectedTreatID;
+}
+
+void TfrmDent::fillSub1List()
+{
+    if (!m_db)
+        return;
+    const QString current = CmbSub1->currentText();
+    CmbSub1->clear();
+    CmbSub1->addItems(ChartData::pickList(*m_db, QStringLiteral("Select Sub1 From MainEdit Where Main=:Main Order By ID"),
+                                          {{"Main", CmbMain->currentText()}}));
+    CmbSub1->setCurrentText(current);
+}
+
+void TfrmDent::selectTreatment(qint64 treatmentId)
+{
+    ChartSession& session = ChartSession::instance();
+    session.SelectedTreatID = treatmentId;
+    m_dateTouched = false;
+    guarded([&] {
+        FDQueryEdit->setFilter(QStringLiteral("ID = %1").arg(treatmentId));
+        FDQueryEdit->setFiltered(true);
+    });
+    const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, treatmentId);
+    if (!t)
+        return;
+    CmbPlan->setCurrentText(t->doctor);
+    CmbMain->setCurrentText(t->main);
+    CmbSub1->setCurrentText(t->sub1);
+    CmbMat->setCurrentText(t->material);
+    CmbPrice->setCurrentText(AbstractDataset::displayText(t->price));
+
+    CmbNote->clear();
+    session.NoteColors.fill(0);
+    session.NoteHatches.fill(0);
+    try {
+        const QList<ChartData::NoteEntry> notes = ChartData::notesFor(*m_db, t->code);
+        for (qsizetype k = 0; k < notes.size(); ++k) {
+            CmbNote->addItem(notes.at(k).text);
+            if (k < ChartSession::kNoteEntries) {
+                session.NoteHatches.at(size_t(k)) = notes.at(k).hatch;
+                session.NoteColors.at(size_t(k)) = notes.at(k).colour;
+            }
+        }
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+    }
+    CmbNote->setCurrentText(t->note);
+    CmbNote->setToolTip(t->note);
+}
+
+void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPointF)
+{
+    TMyShape* s = MyCAD1->GetSelectedShape();
+    if (!s)
+        return;
+    ChartSession& session = ChartSession::instance();
+    guarded([&] {
+        if (button == Qt::LeftButton) {
+            if (s->Name.startsWith(QLatin1Char('D'))) {
+                if (s->Tag >= 11 && s->Tag <= 48) {
+                    session.toothClicked(s->Tag);
+                    lblFirstDent->setText(QString::number(session.FirstDent));
+                    lblLastDent->setText(QString::number(session.LastDent));
+                }
+                return;
+            }
+            if (isSurfaceSelector(*s)) {
+                if (s->Tag == 1) {
+                    s->Tag = 0;
+                    s->Brush.Style = TBrushStyle::bsSolid;
+                } else {
+                    s->Tag = 1;
+                    s->Brush.Style = TBrushStyle::bsClear;
+                    s->GradientStyle = 0;
+                }
+                MyCAD1->DeSelectedAllShapesByCode();
+                MyCAD1->update();
+                return;
+            }
+            if (s->Name.size() == 3 && s->Name.startsWith(QLatin1Char('i'))) {
+                const QString toothBox = s->Name;
+                s->ColorEnd = 255;
+                if (const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmAddToothInfo"))) {
+                    QWidget* card = factory(this);
+                    if (card) {
+                        if (auto* box = card->findChild<QLineEdit*>(QStringLiteral("txtToothNo")))
+                            box->setText(toothBox);
+                        card->setAttribute(Qt::WA_DeleteOnClose);
+                        card->setWindowFlag(Qt::Window, true);
+                        card->show();
+                    }
+                }
+                return;
+            }
+            if (s->Tag == session.SelectedTreatID)
+                return;
+            selectTreatment(s->Tag);
+        } else if (button == Qt::RightButton) {
+            if (isSurfaceSelector(*s))
+                return;
+            labFlow(false);
+        }
+    });
+    MyCAD1->update();
+}
+
+void TfrmDent::MyCAD1ShapeMouseResizeFinished(TMyShape* shape)
+{
+    if (!shape || !m_db)
+        return;
+    guarded([&] {
+        QStringList handles;
+        for (int k = 0; k < 8; ++k)
+            handles << ChartRules::handleText(MyCAD1->GetPointInZoom(*shape, k));
+        ChartStore::Treatments(*m_db).storeHandles(m_patient.patId, shape->Tag, handles);
+    });
+}
+
+void TfrmDent::CmdSaveClick()
+{
+    const qint64 id = shownTreatmentId();
+    if (!m_db || id == 0)
+        return;
+    ChartSession& session = ChartSession::instance();
+    guarded([&] {
+        ChartData::Edits e;
+        e.doctor = CmbPlan->currentText();
+        e.main = CmbMain->currentText();
+        e.sub1 = CmbSub1->currentText();
+        e.material = CmbMat->currentText();
+        e.price = parseNumber(CmbPrice->currentText());
+        e.date = CmbDate->date();
+        e.dateChanged = m_dateTouched;
+        e.noteText = CmbNote->currentText();
+        e.noteEntry = CmbNote->findText(CmbNote->currentText(), Qt::MatchExactly);
+        if (e.noteEntry >= ChartSession::kNoteEntries)
+            e.noteEntry = -1;
+        if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
+            return;
+        refreshGrid();
+        if (const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, id))
+            CmbNote->setCurrentText(t->note);
+        TMyShape* s = MyCAD1->GetSelectedShape();
+        if (s && e.noteEntry >= 0) {
+            const qint32 colour = session.NoteColors.at(size_t(e.noteEntry));
+            s->Locked = false;
+            s->ColorBegin = colour;
+            s->ColorEnd = colour;
+            s->Brush.Style = quint8(session.NoteHatches.at(size_t(e.noteEntry)));
+        }
+    });
+    MyCAD1->DeSelectedAllShapesByCode();
+    MyCAD1->update();
+}
+
+void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
+{
+    const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, treatmentId);
+    if (!t)
+        return;
+    const QString question = QStringLiteral(" Delete Treatment...\r\n") + t->main + QLatin1Char(' ') + t->sub1;
+    if (Prompter::instance().question(this, question) != Prompter::Answer::Yes)
+        return;
+    if (deleteSelectedShape) {
+        if (TMyShape* s = MyCAD1->GetSelectedShape()) {
+            s->Locked = false;
+            s->Tag = 0;
+            s->Visible = false;
+            MyCAD1->DeleteSelectedShapes();
+            MyCAD1->update();
+        }
+    }
+    ChartStore::Treatments(*m_db).remove(treatmentId);
+    ChartSession::instance().SelectedTreatID = 0;
+    G().GCreatingPatientCard = false;
+    refreshGrid();
+    m_statusFilter.reset();
+    DentalCharts();
+    RedrawTreat();
+    MyCAD1->update();
+}
+
+void TfrmDent::cmdDeleteClick()
+{
+    const qint64 id = shownTreatmentId();
+    if (!m_db || id == 0)
+        return;
+    guarded([&] { deleteTreatment(id, true); });
+}
+
+void TfrmDent::CmdRefreshAllClick()
+{
+    G().GCreatingPatientCard = false;
+    guarded([this] {
+        m_statusFilter.reset();
+        ChartSession::instance().SelectedTreatID = 0;
+        DentalCharts();
+        RedrawTreat();
+        refreshGrid();
+    });
+    MyCAD1->update();
+}
+
+void TfrmDent::CmdRefreshFillterClick()
+{
+    G().GCreatingPatientCard = false;
+    guarded([this] {
+        m_statusFilter = checkedStatus();
+        ChartSession::instance().SelectedTreatID = 0;
+        DentalCharts();
+        RedrawTreat();
+    });
+    MyCAD1->update();
+}
+
+void TfrmDent::openLabDialog(qint64 workId)
+{
+    const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmAddLab"));
+    if (!factory)
+        return;
+    QWidget* dialog = factory(this);
+    if (!dialog)
+        return;
+    if (workId > 0) {
+        if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("TxtID")))
+            box->setText(QString::number(workId));
+    }
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->exec();
+    delete dialog;
+}
+
+void TfrmDent::labFlow(bool fromButton)
+{
+    TMyShape* s = MyCAD1->GetSelectedShape();
+    if (!s) {
+        if (fromButton)
+            guarded([this] { openLabDialog(0); });
+        return;
+    }
+    if (isSurfaceSelector(*s) || !s->Name.startsWith(QLatin1String("treat")))
+        return;
+    ChartSession::instance().SelectedTreatID = s->Tag;
+    const qint64 treatmentId = s->Tag;
+    qint64 work = 0;
+    guarded([&] { work = ChartStore::LabWorks(*m_db).workOf(treatmentId); });
+    if (work > 0) {
+        try {
+            openLabDialog(work);
+        } catch (const DbError& e) {
+            Prompter::instance().error(this, QStringLiteral("1 -") + e.message());
+        } catch (const std::exception& e) {
+            Prompter::instance().error(this, QStringLiteral("1 -") + QString::fromUtf8(e.what()));
+        }
+        return;
+    }
+    guarded([&] {
+        const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, treatmentId);
+        if (!t)
+            return;
+        const QString question
+            = QStringLiteral(" Add Traetment To  Labratory ...\r\n") + t->main + QLatin1Char(' ') + t->sub1;
+        if (Prompter::instance().question(this, question) != Prompter::Answer::Yes)
+            return;
+        ChartStore::LabWorks labs(*m_db);
+        labs.raise(m_patient, treatmentId, CmbDate->date());
+        openLabDialog(labs.workOf(treatmentId));
+    });
+}
+
+void TfrmDent::CmdLabClick()
+{
+    if (!m_db)
+        return;
+    labFlow(true);
+}
+
+void TfrmDent::CmdPrintClick()
+{
+    guarded([this] {
+        const QList<qint32> layers{MyCAD1->GetLayerIdByName(QStringLiteral("Dent")), MyCAD1->GetLayerIdByName(kTreatLayer)};
+        const QImage chart = MyCAD1->PrintPreview(layers, 0.7);
+        Image1->setPixmap(QPixmap::fromImage(chart));
+
+        Dataset patient(m_db, QStringLiteral("frxDBDatasetPatients"));
+        patient.setSql(QStringLiteral("Select * From Patients Where PatID=:PatID"));
+        patient.setParam(QStringLiteral("PatID"), m_patient.patId);
+        patient.open();
+        Dataset accounts(m_db, QStringLiteral("FDQueryAcc"));
+        accounts.setSql(QStringLiteral("Select * From Accounts Where PatID =:PatID"));
+        accounts.setParam(QStringLiteral("PatID"), m_patient.patId);
+        accounts.open();
+
+        ReportEngine report;
+        report.registerDataset(QStringLiteral("frxDBDatasetPatients"), &patient);
+        report.registerDataset(QStringLiteral("frxDBDatasetEdit"), FDQueryEdit);
+        report.registerDataset(QStringLiteral("frxDBDatasetAccounts"), &accounts);
+        if (m_globals && m_globals->FDQuerySchool)
+            report.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool);
+        const QString repFolder = G().GRepPath.isEmpty() ? chartFolder() : G().GRepPath;
+        report.loadFromFile(QDir(repFolder).filePath(QStringLiteral("Rep/Dental.fr3")), this);
+        guarded([&] {
+            if (m_globals && m_globals->FDQuerySchool && m_globals->FDQuerySchool->isOpen()
+                && !m_globals->FDQuerySchool->isEmpty()) {
+                const QString logo = m_globals->FDQuerySchool->asString(QStringLiteral("SchoolLogo"));
+                if (!logo.isEmpty())
+                    report.setPicture(QStringLiteral("Picture2"), logo);
+            }
+        });
+        report.setPicture(QStringLiteral("Picture1"), chart);
+        Image1->setVisible(false);
+        report.showPreview(this);
+    });
+}
+
+void TfrmDent::CmdDesignClick()
+{
+    guarded([this] {
+        ReportEngine report;
+        const QString repFolder = G().GRepPath.isEmpty() ? chartFolder() : G().GRepPath;
+        const QString path = QDir(repFolder).filePath(QStringLiteral("Rep/Dental.fr3"));
+        report.loadFromFile(path, this);
+        if (m_globals && m_globals->FDQuerySchool && m_globals->FDQuerySchool->isOpen()
+            && !m_globals->FDQuerySchool->isEmpty()) {
+            const QString logo = m_globals->FDQuerySchool->asString(QStringLiteral("SchoolLogo"));
+            if (!logo.isEmpty())
+                report.setPicture(QStringLiteral("Picture2"), logo);
+        }
+        report.design(this, path);
+    });
+}
+
+void TfrmDent::cmdGrdSetupClick()
+{
+    guarded([this] { cxGrid2->customizeColumns(); });
+}
+
+void TfrmDent::CmdSaveGrdClick()
+{
+    guarded([this] {
+        LayoutStore(chartFolder()).saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
+    });
+}
+
+void TfrmDent::CmdSettingClick()
+{
+    guarded([] { ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmMainEdt")); });
+}
+
+void TfrmDent::CmdAccountsClick()
+{
+    guarded([] { ScreenOpener::instance().open(QStringLiteral("TfrmPatAcc")); });
+}
+
+void TfrmDent::CmdAddPaymentsClick()
+{
+    guarded([this] {
+        const QString className = QStringLiteral("TfrmAddPayment");
+        const ScreenFactory factory = ScreenRegistry::instance().factory(className);
+        const ScreenDescription* screen = ScreenTable::find(className);
+        if (!factory || !screen)
+            return;
+        G().GNewRecord = true;
+        QWidget* dialog = factory(this);
+        if (!dialog) {
+            G().GNewRecord = false;
+            return;
+        }
+        if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("TxtID")))
+            box->setText(QStringLiteral("0"));
+        const ScreenRights rights = ScreenOpener::instance().rightsFor(screen->formId);
+        ScreenOpener::applyButtonRights(dialog, *screen, rights);
+        if (rights.canView) {
+            if (auto* d = qobject_cast<QDialog*>(dialog))
+                d->exec();
+        } else {
+            Prompter::instance().warning(this, ScreenOpener::refusalMessage());
+        }
+        delete dialog;
+        G().GNewRecord = false;
+    });
+    G().GNewRecord = false;
+}
+
+void TfrmDent::CmdCloseClick()
+{
+    G().GCreatingPatientCard = false;
+    close();
+    deleteLater();
+}
