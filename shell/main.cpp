@@ -2,6 +2,7 @@
 #include "chart/ChartScreens.h"
 #include "chart/TfrmMainEdt.h"
 #include "data/TfrmGlobals.h"
+#include "patients/PatientRecordScreens.h"
 #include "shell/AdministrationScreens.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "shell/FloatingPoint.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
         registerAccountScreens();
         TfrmMainEdt::registerScreen();
         registerChartScreens();
+        registerPatientRecordScreens();
         mainForm.setLoginWindow(&login);
         mainForm.setDataModule(dataModule);
         TMainForm::BackupHooks hooks;
