@@ -1,8 +1,11 @@
 #include "accounts/AccountScreens.h"
+#include "accounts/LabWorkScreens.h"
 #include "chart/ChartScreens.h"
 #include "chart/TfrmMainEdt.h"
+#include "chart/ToothCardScreens.h"
 #include "data/TfrmGlobals.h"
 #include "patients/PatientRecordScreens.h"
+#include "patients/PatientScreens.h"
 #include "shell/AdministrationScreens.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "shell/FloatingPoint.h"
@@ -33,6 +36,9 @@ int main(int argc, char* argv[])
         TfrmMainEdt::registerScreen();
         registerChartScreens();
         registerPatientRecordScreens();
+        registerPatientScreens();
+        registerToothCardScreen();
+        registerLabWorkScreen();
         mainForm.setLoginWindow(&login);
         mainForm.setDataModule(dataModule);
         TMainForm::BackupHooks hooks;

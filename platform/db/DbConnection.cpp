@@ -358,8 +358,17 @@ bool DbConnection::beginTransaction(TransactionKind kind)
         QSqlQuery begin(db);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
             throw DbError(QStringLiteral("A transaction cannot be started: %1").arg(errorText(begin.lastError())));
-    } else if (!db.transaction()) {
-        throw DbError(QStringLiteral("A transaction cannot be started: %1").arg(errorText(db.lastError())));
+    } else {
+        // On a server, write-locked transactions of every workstation take one named lock in turn,
+        // so that "read the highest number, write the next" steps never interleave (row locks
+        // alone let two of them read the same number and then deadlock on the insert).
+        if (kind == TransactionKind::WriteLock)
+            takeWriteLock();
+        if (!db.transaction()) {
+            const QString reason = errorText(db.lastError());
+            releaseWriteLock();
+            throw DbError(QStringLiteral("A transaction cannot be started: %1").arg(reason));
+        }
     }
     m_transactionDepth = 1;
     m_rollbackOnly = false;
@@ -376,13 +385,16 @@ void DbConnection::commit()
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
         db.rollback();
+        releaseWriteLock();
         throw DbError(QStringLiteral("The changes were undone because a part of them failed."));
     }
     if (!db.commit()) {
         const QString reason = errorText(db.lastError());
         db.rollback();
+        releaseWriteLock();
         throw DbError(QStringLiteral("The changes could not be saved: %1").arg(reason));
     }
+    releaseWriteLock();
 }
 
 void DbConnection::rollback()
@@ -397,6 +409,35 @@ void DbConnection::rollback()
     m_rollbackOnly = false;
     if (isOpen())
         database().rollback();
+    releaseWriteLock();
+}
+
+QString DbConnection::writeLockName() const
+{
+    return QStringLiteral("cuspwell_write_") + m_settings.database;
+}
+
+void DbConnection::takeWriteLock()
+{
+    QSqlQuery lock(database());
+    lock.prepare(QStringLiteral("SELECT GET_LOCK(?, 30)"));
+    lock.addBindValue(writeLockName());
+    if (!lock.exec() || !lock.next() || lock.value(0).toInt() != 1)
+        throw DbError(QStringLiteral("Another workstation is saving; please try again."));
+    m_holdsWriteLock = true;
+}
+
+void DbConnection::releaseWriteLock()
+{
+    if (!m_holdsWriteLock)
+        return;
+    m_holdsWriteLock = false;
+    if (!isOpen())
+        return;
+    QSqlQuery unlock(database());
+    unlock.prepare(QStringLiteral("SELECT RELEASE_LOCK(?)"));
+    unlock.addBindValue(writeLockName());
+    unlock.exec();
 }
 
 TransactionScope::TransactionScope(DbConnection& connection, DbConnection::TransactionKind kind)

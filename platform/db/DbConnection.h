@@ -92,8 +92,12 @@ public:
 private:
     QString m_connectionName;
     ConnectionSettings m_settings;
+    QString writeLockName() const;
+    void takeWriteLock();
+    void releaseWriteLock();
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
+    bool m_holdsWriteLock = false; // the server's named write lock (see beginTransaction)
 };
 
 // Binds the named parameters of `params` that `query`'s statement mentions (names with or

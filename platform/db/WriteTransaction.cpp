@@ -34,7 +34,9 @@ void WriteTransaction::rollback()
     m_db.rollback();
 }
 
-const char* WriteTransaction::lockingSuffix(const DbConnection& connection)
+const char* WriteTransaction::lockingSuffix(const DbConnection&)
 {
-    return connection.isSQLite() ? "" : " FOR UPDATE";
+    // The transaction's own lock (SQLite's write lock, the server's named lock) already keeps
+    // other write-locked transactions out; row locks would only add deadlocks.
+    return "";
 }

@@ -3,8 +3,8 @@
 class DbConnection;
 
 // A transaction that holds the database's write lock from its first statement on (SQLite: BEGIN
-// IMMEDIATE; MariaDB: a transaction whose reads of the next number use FOR UPDATE), so that a
-// "take the next number, then write it" step cannot interleave with another workstation's.
+// IMMEDIATE; MariaDB: a named lock that every workstation's write-locked transaction takes in
+// turn), so that a "take the next number, then write it" step cannot interleave with another's.
 // Rolls back unless committed.
 class WriteTransaction
 {
@@ -17,8 +17,8 @@ public:
     void commit();
     void rollback();
 
-    // What to append to a SELECT so that it reads under this transaction's lock (" FOR UPDATE" on
-    // MariaDB; nothing on SQLite, whose lock is already held).
+    // What to append to a SELECT that reads the next number (nothing: the transaction's lock is
+    // held already).
     static const char* lockingSuffix(const DbConnection& connection);
 
 private:

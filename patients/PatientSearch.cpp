@@ -1,0 +1,113 @@
+#include "patients/PatientSearch.h"
+
+#include "platform/db/Dataset.h"
+
+namespace {
+QList<PatientSearchField> makeFields()
+{
+    const auto f = [](const char* caption, const char* column, bool shown) {
+        return PatientSearchField{QString::fromUtf8(caption), QString::fromLatin1(column), shown};
+    };
+    return {
+        f("الرقم", "PatNo", true),
+        f("الاسم", "FirstName", true),
+        f("اسم الاب", "FatherName", true),
+        f("الكنية", "LastName", true),
+        f("اسم_الام", "MatherName", false),
+        f("اسم_الجد", "GrandFather", false),
+        f("نوع_المريض", "PatKind", false),
+        f("د_المعالج", "TrDr", false),
+        f("الفئة", "Sub2", false),
+        f("ح_العائلة", "MainID", false),
+        f("رقم_الملف", "EditNo", false),
+        f("معالجته_منتهية", "EndEdit", false),
+        f("الطبيب_المحول", "FirstDR", false),
+        f("العنوان", "Address", true),
+        f("آخرزيارة", "LastVisit", false),
+        f("الزيارة_الاولى", "FirstVisit", false),
+        f("ايميل", "Email", false),
+        f("موبايل", "Fax", true),
+        f("هاتف", "Phone", true),
+        f("المدينة", "City", false),
+        f("الجنسية", "Country", false),
+        f("العمل", "Work", true),
+        f("الجنس", "Sex", true),
+        f("ملاحظات", "Notes", true),
+        f("تاريخ_الميلاد", "BirthDay", false),
+        f("معرف", "PatID", false),
+    };
+}
+
+const QChar escapeChar = QLatin1Char('!');
+} // namespace
+
+const QList<PatientSearchField>& PatientSearch::fields()
+{
+    static const QList<PatientSearchField> table = makeFields();
+    return table;
+}
+
+QStringList PatientSearch::comboItems()
+{
+    QStringList items;
+    for (const PatientSearchField& field : fields())
+        items << field.caption;
+    return items;
+}
+
+int PatientSearch::itemOf(const QString& caption)
+{
+    const QList<PatientSearchField>& table = fields();
+    for (int i = 0; i < table.size(); ++i) {
+        if (table.at(i).caption == caption)
+            return i;
+    }
+    return -1;
+}
+
+QString PatientSearch::containsPattern(const QString& text)
+{
+    QString pattern;
+    pattern.reserve(text.size() + 8);
+    pattern += QLatin1Char('%');
+    for (const QChar c : text) {
+        if (c == escapeChar || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            pattern += escapeChar;
+        pattern += c;
+    }
+    pattern += QLatin1Char('%');
+    return pattern;
+}
+
+std::optional<PatientSearch::Statement> PatientSearch::build(const QList<Condition>& conditions)
+{
+    Statement statement;
+    statement.sql = QStringLiteral("Select * From Patients Where PatID<>0");
+    int n = 0;
+    for (const Condition& condition : conditions) {
+        if (condition.fieldText.isEmpty())
+            continue;
+        const int item = itemOf(condition.fieldText);
+        if (item < 0)
+            return std::nullopt;
+        const QString param = QStringLiteral("S%1").arg(++n);
+        statement.sql += QStringLiteral(" And ") + fields().at(item).column + QStringLiteral(" Like :") + param
+            + QStringLiteral(" Escape '!'");
+        statement.params.insert(param, containsPattern(condition.searchText));
+    }
+    return statement;
+}
+
+bool PatientSearch::run(Dataset& patients, const QList<Condition>& conditions)
+{
+    const std::optional<Statement> statement = build(conditions);
+    if (!statement)
+        return false;
+    patients.close();
+    patients.setSql(statement->sql);
+    patients.clearParams();
+    for (auto it = statement->params.constBegin(); it != statement->params.constEnd(); ++it)
+        patients.setParam(it.key(), it.value());
+    patients.open();
+    return true;
+}

@@ -1,0 +1,413 @@
+// Runs on both engines: CUSPWELL_BOTH_ENGINES
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/SettingsFiles.h"
+#include "data/TfrmGlobals.h"
+#include "patients/PatientScreens.h"
+#include "patients/TfrmPatSearch.h"
+#include "patients/TfrmPatientCard.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ini/IniFile.h"
+#include "tests/support/TestProgramFolder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+void useFixture(const TestProgramFolder& fixture)
+{
+    resetLoginValues();
+    QVERIFY(fixture.writeConnectionDefs());
+    setProgramFolder(fixture.folder());
+    G().GDatabase = fixture.databaseName();
+    G().GDriverID = fixture.driverId();
+    G().GServer = fixture.server();
+    G().GExePath = fixture.folder() + QLatin1Char('/');
+    G().GLibPath = fixture.folder() + QLatin1Char('/');
+}
+
+void run(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(fixture.database());
+    QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+}
+
+QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(fixture.database());
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return {};
+    return query.value(0);
+}
+
+template <typename T>
+T* child(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+const char* const writingOpeners[] = {"CmdTreatment", "CmdAccounts", "CmdAddPayments", "CmdAddNote", "CmdHelth", "CmdApp"};
+} // namespace
+
+class TestPatientCard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setProgramFolder({}); }
+
+    void newSaveSaveThroughTheScreen()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+
+        card.CmdNewClick();
+        QVERIFY(card.isNewPatient());
+        QCOMPARE(child<QLineEdit>(&card, "TxtPatNo")->text(), QStringLiteral("1"));
+        QCOMPARE(globals.currentPatientId(), 0);
+        for (const char* name : writingOpeners)
+            QVERIFY2(!child<QPushButton>(&card, name)->isEnabled(), name);
+        QCOMPARE(child<QDateEdit>(&card, "CmbBirthDay")->date(), QDate::currentDate());
+
+        child<QLineEdit>(&card, "txtFirstName")->setText(QStringLiteral("ليلى"));
+        child<QLineEdit>(&card, "txtLastName")->setText(QStringLiteral("حسن"));
+        card.CmdSaveClick();
+        QCOMPARE(prompter.shown().first().text,
+                 QStringLiteral(" هل تريد حفظ بيانات المريض الحالي ...\nليلى حسن"));
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients")).toInt(), 1);
+        const qint64 id = scalar(fixture, QStringLiteral("Select PatID From Patients")).toLongLong();
+        QCOMPARE(globals.currentPatientId(), id);
+        QCOMPARE(child<QLineEdit>(&card, "txtPatID")->text(), QString::number(id));
+        QVERIFY(!card.isNewPatient());
+        for (const char* name : writingOpeners)
+            QVERIFY2(child<QPushButton>(&card, name)->isEnabled(), name);
+        QVERIFY(!scalar(fixture, QStringLiteral("Select Date From Patients")).isNull()); // stamped as opened
+        QCOMPARE(card.windowTitle(), QStringLiteral("Patient Card :ليلى حسن"));
+
+        child<QLineEdit>(&card, "txtEditNo")->setText(QStringLiteral("E-9"));
+        card.CmdSaveClick();
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients")).toInt(), 1);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select EditNo From Patients")).toString(), QStringLiteral("E-9"));
+
+        // No: nothing written.
+        child<QLineEdit>(&card, "txtEditNo")->setText(QStringLiteral("E-10"));
+        prompter.queueAnswer(Prompter::Answer::No);
+        card.CmdSaveClick();
+        QCOMPARE(scalar(fixture, QStringLiteral("Select EditNo From Patients")).toString(), QStringLiteral("E-9"));
+    }
+
+    void movingShowsEachPatientsValues()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EditNo, EndEdit, BirthDay) Values (1, 1, 'a', 'P1', 1, '2000-06-01 00:00:00')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EndEdit) Values (2, 2, 'b', 0)"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 1));
+        QCOMPARE(child<QLineEdit>(&card, "txtEditNo")->text(), QStringLiteral("P1"));
+        QVERIFY(child<QCheckBox>(&card, "ChkEndEdit")->isChecked());
+        QCOMPARE(child<QLineEdit>(&card, "txtAge")->text(), QString::number(QDate::currentDate().year() - 2000));
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 2));
+        QCOMPARE(child<QLineEdit>(&card, "txtEditNo")->text(), QString());
+        QVERIFY(!child<QCheckBox>(&card, "ChkEndEdit")->isChecked());
+        QCOMPARE(child<QLineEdit>(&card, "txtAge")->text(), QString()); // no birthday, no age
+        card.SaveRecord();
+        QVERIFY(scalar(fixture, QStringLiteral("Select EditNo From Patients Where PatID=2")).toString().isEmpty());
+        QVERIFY(scalar(fixture, QStringLiteral("Select BirthDay From Patients Where PatID=2")).isNull());
+        QCOMPARE(scalar(fixture, QStringLiteral("Select EndEdit From Patients Where PatID=1")).toInt(), 1);
+    }
+
+    void deleteThroughTheScreen()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, LastName) Values (5, 5, 'x', 'y')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (6, 9, 'z')"));
+        run(fixture, QStringLiteral("Insert Into Edit (PatID) Values (5)"));
+        run(fixture, QStringLiteral("Insert Into Tasks (PatID) Values (5)"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 5));
+        card.CmdDeleteClick();
+        QCOMPARE(prompter.shown().first().text, QStringLiteral(" Delete Patient Card Will Delete All Patients Works ...\nx y"));
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients")).toInt(), 1);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Edit")).toInt(), 0);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Tasks")).toInt(), 1);
+        QVERIFY(card.isNewPatient());
+        QCOMPARE(child<QLineEdit>(&card, "TxtPatNo")->text(), QStringLiteral("10"));
+        QVERIFY(child<QLineEdit>(&card, "txtFirstName")->text().isEmpty());
+    }
+
+    void healthMarkersFollowTheLatestRow()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
+        run(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h2) Values (1, '2025-03-01 00:00:00', 1)"));
+        run(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h1, h13) Values (1, '2024-03-01 00:00:00', 1, 1)"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 1));
+        HealthMarkers::Flags expected{};
+        expected[1] = true;
+        QVERIFY(card.shownMarkers() == expected);
+        QCOMPARE(child<QLabel>(&card, "Helth2")->toolTip(), QStringLiteral("ضغط منخفض"));
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 2));
+        QVERIFY(card.shownMarkers() == HealthMarkers::Flags{});
+    }
+
+    void balanceRowOfTheCurrentPatient()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
+        run(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
+        run(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 1));
+        QCOMPARE(card.FDQueryBal->recordCount(), 1);
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), 70.0);
+        auto* grid = child<DataGrid>(&card, "cxGridPatBal");
+        QCOMPARE(grid->footerText(QStringLiteral("sumeditall")), QStringLiteral("100"));
+        QVERIFY(!grid->isColumnVisible(QStringLiteral("PatID")));
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 2));
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), 0.0);
+    }
+
+    void searchTab()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        for (int no : {12, 120, 312, 7})
+            run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {no, QStringLiteral("n%1").arg(no)});
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        TfrmPatientCard card(&globals);
+        card.show();
+        child<QLineEdit>(&card, "txtSrch1")->setText(QStringLiteral("12"));
+        QTest::mouseClick(child<QPushButton>(&card, "cxButton1"), Qt::LeftButton);
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 3);
+        QVERIFY(child<QLineEdit>(&card, "txtFirstName")->text().startsWith(QLatin1Char('n')));
+        QCOMPARE(child<QLineEdit>(&card, "txtFirstName")->text(), globals.FDQueryPatients->asString(QStringLiteral("FirstName")));
+
+        child<QLineEdit>(&card, "txtSrch1")->setText(QStringLiteral("99"));
+        card.Srch();
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 0);
+        QCOMPARE(globals.currentPatientId(), 0);
+        QVERIFY(child<QLineEdit>(&card, "txtFirstName")->text().isEmpty());
+        QVERIFY(!child<QPushButton>(&card, "CmdTreatment")->isEnabled());
+
+        // A field text that is none of the items: nothing happens.
+        child<QComboBox>(&card, "CmbLabel1")->setEditText(QStringLiteral("PatNo"));
+        child<QLineEdit>(&card, "txtSrch1")->setText(QString());
+        card.Srch();
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 0);
+    }
+
+    void searchFieldsFromSettings()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        IniFile main(SettingsFiles::mainIni());
+        QVERIFY(main.writeInteger(QStringLiteral("Srch"), QStringLiteral("Cmb2"), 16));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        TfrmPatientCard card(&globals);
+        QCOMPARE(child<QComboBox>(&card, "CmbLabel1")->currentText(), QStringLiteral("الرقم"));
+        QCOMPARE(child<QComboBox>(&card, "CmbLabel2")->currentText(), QStringLiteral("ايميل"));
+    }
+
+    void ageEnter()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        auto* age = child<QLineEdit>(&card, "txtAge");
+        auto* birthday = child<QDateEdit>(&card, "CmbBirthDay");
+        age->setText(QStringLiteral("0"));
+        QTest::keyClick(age, Qt::Key_Return);
+        QCOMPARE(birthday->date(), QDate(QDate::currentDate().year(), 1, 1));
+        age->setText(QStringLiteral("abc"));
+        QTest::keyClick(age, Qt::Key_Return);
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(birthday->date(), QDate(QDate::currentDate().year(), 1, 1));
+        age->setText(QStringLiteral("30"));
+        card.txtAgeKeyDown();
+        QCOMPARE(birthday->date(), QDate(QDate::currentDate().year() - 30, 1, 1));
+    }
+
+    void photoListOfThePatient()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (57, 'a')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (58, 'b')"));
+        const QString folder = fixture.folder() + QStringLiteral("/Lib/57");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"57_1.jpg", "57_2.jpg"}) {
+            QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 57));
+        QCOMPARE(child<QListWidget>(&card, "lstFiles")->count(), 2);
+        QCOMPARE(child<QLabel>(&card, "dxPhotoCaption")->text(), QStringLiteral("الصور:2"));
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 58));
+        QCOMPARE(child<QListWidget>(&card, "lstFiles")->count(), 0);
+        QCOMPARE(child<QLabel>(&card, "dxPhotoCaption")->text(), QStringLiteral("الصور"));
+    }
+
+    void openersUseTheRightsAndNeedAStoredPatient()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (3, 3, 'a')"));
+        run(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (3)"));
+        const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        QVERIFY(globals.checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
+        G().GUserID = user;
+        QStringList opened;
+        QList<bool> newRecordFlags;
+        for (const char* name : {"TfrmDent", "TfrmAddNote", "TfrmAddApp"}) {
+            const QString className = QString::fromLatin1(name);
+            ScreenRegistry::instance().add(className, [&opened, &newRecordFlags, className](QWidget* parent) {
+                opened << className;
+                newRecordFlags << G().GNewRecord;
+                auto* window = new QWidget(parent);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                return window;
+            });
+        }
+        ScriptedPrompter prompter;
+        {
+            TfrmPatientCard card(&globals);
+            card.show();
+            QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 3));
+            card.CmdTreatmentClick();
+            card.CmdAddNoteClick();
+            card.CmdAppClick();
+            card.CmdAccountsClick(); // not registered: nothing happens
+            QCOMPARE(opened, (QStringList{"TfrmDent", "TfrmAddNote", "TfrmAddApp"}));
+            QCOMPARE(newRecordFlags, (QList<bool>{false, true, true}));
+            QVERIFY(!G().GNewRecord);
+
+            card.CmdNewClick();
+            card.CmdTreatmentClick();
+            card.CmdAddNoteClick();
+            QCOMPARE(opened.size(), 3); // nothing opens for an unsaved patient
+
+            card.Srch(); // back to stored patients
+            QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 3));
+            card.CmdDentalClick();
+            QCOMPARE(prompter.lastText(), QStringLiteral("Correct Dental Chart .... \na "));
+            QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From PatPlans")).toInt(), 0);
+
+            card.CmdSaveGrdClick();
+            QVERIFY(QFile::exists(fixture.filePath(QStringLiteral("1001.lt2"))));
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window != &card && !qobject_cast<TfrmPatientCard*>(window))
+                    window->close();
+            }
+        }
+        for (const char* name : {"TfrmDent", "TfrmAddNote", "TfrmAddApp"})
+            ScreenRegistry::instance().remove(QString::fromLatin1(name));
+    }
+
+    void searchWindowHandsOverThePatient()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (1, 12, 'a', '2026-01-01 00:00:00')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (2, 34, 'b', '2020-01-01 00:00:00')"));
+        const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
+        QVERIFY(user > 0);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        QVERIFY(globals.checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
+        G().GUserID = user;
+        registerPatientScreens();
+        ScriptedPrompter prompter;
+        auto* search = new TfrmPatSearch(&globals);
+        search->show();
+        QCOMPARE(search->FDQueryPatients->recordCount(), 1); // the current patient only
+        QCOMPARE(search->FDQueryPatients->asInt(QStringLiteral("PatID")), 1);
+        child<QComboBox>(search, "CmbLabel1")->setCurrentIndex(0);
+        child<QLineEdit>(search, "txtSrch1")->setText(QStringLiteral("34"));
+        search->Srch();
+        QCOMPARE(search->FDQueryPatients->recordCount(), 1);
+        QCOMPARE(search->FDQueryPatients->asInt(QStringLiteral("PatID")), 2);
+        search->cxGrid1DBTableView1DblClick();
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 1);
+        QCOMPARE(globals.currentPatientId(), 2);
+        QPointer<QWidget> opened;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TfrmPatientCard*>(window) && window->isVisible())
+                opened = window;
+        }
+        QVERIFY(opened);
+        QCOMPARE(opened->findChild<QLineEdit*>(QStringLiteral("txtPatID"))->text(), QStringLiteral("2"));
+
+        child<QComboBox>(search, "CmbLabel3")->setCurrentIndex(16);
+        QPointer<TfrmPatSearch> guard(search);
+        search->Button5Click();
+        QTRY_VERIFY(!guard);
+        QCOMPARE(IniFile(SettingsFiles::mainIni()).readInteger(QStringLiteral("Srch"), QStringLiteral("Cmb3"), -1), 16);
+        delete opened.data();
+        ScreenRegistry::instance().remove(QStringLiteral("TfrmPatientCard"));
+        ScreenRegistry::instance().remove(QStringLiteral("TfrmPatSearch"));
+    }
+};
+
+QTEST_MAIN(TestPatientCard)
+#include "tst_patientcard.moc"
