@@ -1,6 +1,7 @@
 #include "accounts/AccountScreens.h"
 
 #include "accounts/TfrmAddPayment.h"
+#include "accounts/TfrmPatAcc.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
@@ -29,4 +30,6 @@ void registerAccountScreens()
     ScreenRegistry::instance().add(QStringLiteral("TfrmAddPayment"), [](QWidget* parent) -> QWidget* {
         return new TfrmAddPayment(*frmGlobals()->FDMyCN, currentPatient(), parent);
     });
+    ScreenRegistry::instance().add(QStringLiteral("TfrmPatAcc"),
+                                   [](QWidget* parent) -> QWidget* { return new TfrmPatAcc(parent); });
 }

@@ -102,14 +102,21 @@ TMyShape* TMyCAD::shapeAt(QPointF drawingPoint) const
     return nullptr;
 }
 
+QPointF TMyCAD::origin() const
+{
+    // A drawing narrower than the canvas stands in its middle.
+    const qreal drawn = m_drawing->Width * m_drawing->Zoom;
+    return QPointF(drawn > 0 && drawn < width() ? (width() - drawn) / 2 : 0, 0);
+}
+
 QPointF TMyCAD::toDrawing(QPointF widgetPoint) const
 {
-    return widgetPoint / std::max(0.0001, m_drawing->Zoom);
+    return (widgetPoint - origin()) / std::max(0.0001, m_drawing->Zoom);
 }
 
 QPointF TMyCAD::toWidget(QPointF drawingPoint) const
 {
-    return drawingPoint * m_drawing->Zoom;
+    return drawingPoint * m_drawing->Zoom + origin();
 }
 
 QSize TMyCAD::sizeHint() const
@@ -123,6 +130,7 @@ void TMyCAD::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Background);
     painter.save();
+    painter.translate(origin());
     painter.scale(m_drawing->Zoom, m_drawing->Zoom);
     m_painter.paint(painter, *m_drawing);
     painter.restore();

@@ -72,6 +72,8 @@ public:
     // The topmost shown shape under a point in drawing units, or none.
     TMyShape* shapeAt(QPointF drawingPoint) const;
     QPointF toDrawing(QPointF widgetPoint) const;
+    // Where the drawing's origin lies on the canvas.
+    QPointF origin() const;
     QPointF toWidget(QPointF drawingPoint) const;
 
     QSize sizeHint() const override;

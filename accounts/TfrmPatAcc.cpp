@@ -1,0 +1,1114 @@
+#include "accounts/TfrmPatAcc.h"
+
+#include "data/GridLedger.h"
+#include "data/GridLedgerView.h"
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/SettingsFiles.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridNavigator.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+using Kind = LedgerColumn::Kind;
+
+const QString kSettingsSection = QStringLiteral("PatAcc");
+const QString kPostQuestion = QStringLiteral(" هذا الامر سيحول الاعمال الى أعمال قديمة  ...\r\n");
+const QString kInvoiceQuestion = QStringLiteral("  هل تريد اضافة رقم الفاتورة للمريض وحساب الضريبة   ...\r\n");
+
+const char* const kInsertAcc =
+    " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No,verNo)"
+    " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No,:verNo )";
+const char* const kUpdateAcc =
+    "Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,AccName=:AccName,"
+    "PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,ClinicID=:ClinicID,No=:No,"
+    "verNo=:verNo Where ID = :ID";
+const char* const kDeleteAcc = "Delete From Accounts Where ID=:ID";
+
+const char* const kInsertEdit =
+    "insert into Edit(PatNo,PatID,Drno,Code,Date,Main,MainID,Plan,patname,Sub1,Price,Units,MatColor,FirstDentName,"
+    "LastDentName,DentCount,Del,Sub2,QurtOfCircle,TotalPrice,TotalUnits,DentName,MasterClr,Clr,Hclr,TFClr,TRClr,ClrNDX,"
+    "TfClrNDX,TrClrNDX,Hach,Note,ObjectName,Posted,Checked,verNo)  values(:PatNo,:PatID, :Drno,:Code,  :Date, :Main,"
+    ":MainID, :Plan, :patname, :Sub1, :Price, :Units, :MatColor, :FirstDentName, :LastDentName, :DentCount,:Del, :Sub2,"
+    " :QurtOfCircle, :TotalPrice, :TotalUnits, :DentName, :MasterClr,:Clr, :Hclr, :TFClr, :TRClr, :ClrNDX, :TfClrNDX,"
+    " :TrClrNDX, :Hach, :Note, :ObjectName,:Posted,:Checked,:verNo) ";
+const char* const kUpdateEdit =
+    "Update Edit Set PatNo=:PatNo,PatID=:PatID,Drno=:Drno,Code=:Code,Date=:Date,Main=:Main,MainID=:MainID,Plan=:Plan,"
+    "patname=:patname, Sub1=:Sub1,Price=:Price,Units=:Units,MatColor=:MatColor,FirstDentName=:FirstDentName,"
+    "LastDentName=:LastDentName,DentCount=:DentCount,Del=:Del,Sub2=:Sub2, QurtOfCircle=:QurtOfCircle,"
+    "TotalPrice=:TotalPrice,TotalUnits=:TotalUnits,DentName=:DentName,MasterClr=:MasterClr,Clr=:Clr,Hclr=:Hclr,"
+    "TFClr=:TFClr, TRClr=:TRClr,ClrNDX=:ClrNDX,TfClrNDX=:TfClrNDX,TrClrNDX=:TrClrNDX,Hach=:Hach,Note=:Note,"
+    "ObjectName=:ObjectName,Posted=:Posted,Checked=:Checked,verNo=:verNo Where ID = :ID ";
+const char* const kDeleteEdit = "Delete From Edit Where ID=:ID";
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return db->message();
+    return QString::fromStdString(e.what());
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLineEdit* totalBox(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit(QStringLiteral("0"), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignCenter);
+    box->setMinimumWidth(90);
+    return box;
+}
+
+QRadioButton* radio(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* r = new QRadioButton(caption, parent);
+    r->setObjectName(QString::fromLatin1(name));
+    return r;
+}
+
+QDateTimeEdit* datePicker(QWidget* parent, const char* name)
+{
+    auto* picker = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
+    picker->setObjectName(QString::fromLatin1(name));
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    return picker;
+}
+
+// The day of a date cell, whichever form the engine handed it over in (SQLite keeps text).
+QDate dayOf(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    if (value.metaType().id() == QMetaType::QString)
+        return SqlDates::fromDb(value).date();
+    return {};
+}
+
+// A copy of a grid's rows for a report, its dates reduced to the day as the grids show them.
+void copyForReport(const MemTable& source, MemTable& copy)
+{
+    copy.loadFrom(source);
+    if (!copy.hasField(QStringLiteral("Date")))
+        return;
+    for (int r = 0; r < copy.recordCount(); ++r) {
+        const QDate day = dayOf(copy.value(r, QStringLiteral("Date")));
+        if (day.isValid())
+            copy.setValue(r, QStringLiteral("Date"), day);
+    }
+}
+
+QDateTime today()
+{
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+// Date cells show the day only.
+class DayDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QDate day = dayOf(index.data(Qt::EditRole));
+        if (day.isValid())
+            option->text = day.toString(QStringLiteral("yyyy/MM/dd"));
+    }
+};
+
+// A cell offering a list (which may depend on the row), free text allowed unless `fixed`.
+class ListDelegate : public QStyledItemDelegate
+{
+public:
+    using Items = std::function<QStringList(const QModelIndex&)>;
+    ListDelegate(Items items, bool fixed, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_items(std::move(items))
+        , m_fixed(fixed)
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->setEditable(!m_fixed);
+        box->addItems(m_items(index));
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* box = static_cast<QComboBox*>(editor);
+        const QString current = index.data(Qt::DisplayRole).toString();
+        const int at = box->findText(current);
+        if (at >= 0)
+            box->setCurrentIndex(at);
+        else if (box->isEditable())
+            box->setEditText(current);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const auto* box = static_cast<QComboBox*>(editor);
+        const QString text = box->currentText();
+        if (m_fixed) {
+            bool ok = false;
+            const int number = text.toInt(&ok);
+            if (ok)
+                model->setData(index, number, Qt::EditRole);
+            return;
+        }
+        model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    Items m_items;
+    bool m_fixed;
+};
+
+AccountRules::PriceCell priceCellOf(const QString& field)
+{
+    const QString f = field.toLower();
+    if (f == QLatin1String("price"))
+        return AccountRules::PriceCell::Price;
+    if (f == QLatin1String("dentcount"))
+        return AccountRules::PriceCell::DentCount;
+    if (f == QLatin1String("del"))
+        return AccountRules::PriceCell::Del;
+    if (f == QLatin1String("totalprice"))
+        return AccountRules::PriceCell::TotalPrice;
+    return AccountRules::PriceCell::Other;
+}
+
+// Both ends of the rows' dates, widened to take in every row's date.
+void widenRange(const MemTable& table, QDateTime& from, QDateTime& to)
+{
+    if (table.isEmpty() || !table.hasField(QStringLiteral("Date")))
+        return;
+    const QDateTime first = table.value(0, QStringLiteral("Date")).toDateTime();
+    const QDateTime last = table.value(table.recordCount() - 1, QStringLiteral("Date")).toDateTime();
+    if (first.isValid() && first < from)
+        from = first;
+    if (last.isValid() && last > to)
+        to = last;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+TfrmPatAcc::TfrmPatAcc(QWidget* parent, TfrmGlobals* globals)
+    : QWidget(parent)
+    , m_globals(globals ? globals : frmGlobals())
+{
+    setObjectName(QStringLiteral("frmPatAcc"));
+    setWindowTitle(QStringLiteral("حساب المريض"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("Tag", FormID);
+    m_db = m_globals ? m_globals->FDMyCN : nullptr;
+    m_ledgerAcc = std::make_unique<GridLedger>(m_db, QStringLiteral("FDMemTableAcc"));
+    m_ledgerEdit = std::make_unique<GridLedger>(m_db, QStringLiteral("FDMemTableEdit"));
+    m_ledgerAcc->setPromptParent(this);
+    m_ledgerEdit->setPromptParent(this);
+    FDMemTableAcc = &m_ledgerAcc->table();
+    FDMemTableEdit = &m_ledgerEdit->table();
+    m_reportAcc = std::make_unique<MemTable>(QStringLiteral("frxDBDatasetDep"));
+    m_reportEdit = std::make_unique<MemTable>(QStringLiteral("frxDBDatasetEdit"));
+    setupLedgers();
+    buildUi();
+    wireFilters();
+
+    // The opening: settings, catalogue lookups, then the current patient.
+    readSettings();
+    loadCatalogue();
+    loadPatient();
+    if (m_globals && m_globals->FDQueryPatients) {
+        connect(m_globals->FDQueryPatients, &AbstractDataset::currentRowChanged, this, &TfrmPatAcc::onPatientMoved);
+        connect(m_globals->FDQueryPatients, &Dataset::opened, this, &TfrmPatAcc::onPatientMoved);
+    }
+}
+
+TfrmPatAcc::~TfrmPatAcc()
+{
+    // The views refer to the ledgers and the grids; they go first.
+    delete m_viewAcc;
+    delete m_viewEdit;
+    m_viewAcc = nullptr;
+    m_viewEdit = nullptr;
+}
+
+QString TfrmPatAcc::statementTemplatePath()
+{
+    QString folder = G().GRepPath;
+    if (folder.isEmpty())
+        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
+    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(QString::number(FormID) + QStringLiteral(".fr3"));
+}
+
+QString TfrmPatAcc::invoiceTemplatePath()
+{
+    QString folder = G().GRepPath;
+    if (folder.isEmpty())
+        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
+    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(QString::number(FormID) + QStringLiteral("1.fr3"));
+}
+
+// Building -----------------------------------------------------------------------------------------
+
+void TfrmPatAcc::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+
+    // Filters
+    auto* filters = new QHBoxLayout;
+    auto* planLabel = new QLabel(QStringLiteral("الطبيب"), this);
+    CmbPlan = new QComboBox(this);
+    CmbPlan->setObjectName(QStringLiteral("CmbPlan"));
+    CmbPlan->setEditable(true);
+    CmbPlan->setInsertPolicy(QComboBox::NoInsert);
+    CmbPlan->setMinimumWidth(120);
+    planLabel->setBuddy(CmbPlan);
+    auto* fromLabel = new QLabel(QStringLiteral("من"), this);
+    CmbFDate = datePicker(this, "CmbFDate");
+    auto* toLabel = new QLabel(QStringLiteral("الى"), this);
+    CmbLDate = datePicker(this, "CmbLDate");
+    chkCash = new QCheckBox(QStringLiteral("كاش"), this);
+    chkCash->setObjectName(QStringLiteral("chkCash"));
+    chkCash->setChecked(true);
+    ChkInsu = new QCheckBox(QStringLiteral("تأمين"), this);
+    ChkInsu->setObjectName(QStringLiteral("ChkInsu"));
+    ChkInsu->setChecked(true);
+    auto* listLabel = new QLabel(QStringLiteral("فاتورة"), this);
+    CmbListNo = new QComboBox(this);
+    CmbListNo->setObjectName(QStringLiteral("CmbListNo"));
+    CmbListNo->setEditable(true); // empty text = no invoice chosen
+    CmbListNo->setInsertPolicy(QComboBox::NoInsert);
+    CmbListNo->setMinimumWidth(70);
+    auto* taxLabel = new QLabel(QStringLiteral("القيمة المضافة"), this);
+    CmbTax = new QComboBox(this);
+    CmbTax->setObjectName(QStringLiteral("CmbTax"));
+    CmbTax->setEditable(true);
+    CmbTax->setInsertPolicy(QComboBox::NoInsert);
+    CmbTax->addItems({QStringLiteral("0"), QStringLiteral("5")});
+    auto* exchangeLabel = new QLabel(QStringLiteral("*"), this);
+    txtExcange = new QLineEdit(QStringLiteral("1"), this);
+    txtExcange->setObjectName(QStringLiteral("txtExcange"));
+    txtExcange->setMaximumWidth(60);
+    for (QWidget* w : std::initializer_list<QWidget*>{planLabel, CmbPlan, fromLabel, CmbFDate, toLabel, CmbLDate, chkCash,
+                                                      ChkInsu, listLabel, CmbListNo, taxLabel, CmbTax, exchangeLabel,
+                                                      txtExcange})
+        filters->addWidget(w);
+    filters->addStretch();
+    root->addLayout(filters);
+
+    // Status options, in their order on screen
+    auto* options = new QHBoxLayout;
+    Opt0 = radio(this, "Opt0", QStringLiteral("عملي"));
+    Opt1 = radio(this, "Opt1", QStringLiteral("غيري"));
+    Opt3 = radio(this, "Opt3", QStringLiteral("قديمة"));
+    Opt2 = radio(this, "Opt2", QStringLiteral("مستقيلا 1"));
+    Opt4 = radio(this, "Opt4", QStringLiteral("مستقبلا 2"));
+    Opt5 = radio(this, "Opt5", QStringLiteral("مستقبلا 3"));
+    OptAll = radio(this, "OptAll", QStringLiteral("عرض الكل"));
+    m_statusGroup = new QButtonGroup(this);
+    for (QRadioButton* r : {Opt0, Opt1, Opt3, Opt2, Opt4, Opt5, OptAll}) {
+        m_statusGroup->addButton(r);
+        options->addWidget(r);
+    }
+    OptAll->setChecked(true);
+    options->addStretch();
+    root->addLayout(options);
+
+    // Grids side by side: treatments first (rightmost), payments beside them
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splGrids"));
+    buildGrids(splitter);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    root->addWidget(splitter, 1);
+
+    // Totals: new, old beside it
+    auto* totals = new QGroupBox(this);
+    totals->setObjectName(QStringLiteral("grpTotals"));
+    auto* grid = new QGridLayout(totals);
+    txtTotEditNew = totalBox(totals, "txtTotEditNew");
+    txtTotDep = totalBox(totals, "txtTotDep");
+    txtTotDel = totalBox(totals, "txtTotDel");
+    txtBalance = totalBox(totals, "txtBalance");
+    txtTotEditOld = totalBox(totals, "txtTotEditOld");
+    txtTotDepOld = totalBox(totals, "txtTotDepOld");
+    txtTotDelOld = totalBox(totals, "txtTotDelOld");
+    txtOldBalance = totalBox(totals, "txtOldBalance");
+    txtTotEditTax = totalBox(totals, "txtTotEditTax");
+    txtBalanceTax = totalBox(totals, "txtBalanceTax");
+    const std::pair<QString, QLineEdit*> newBoxes[] = {{QStringLiteral("المعالجات"), txtTotEditNew},
+                                                       {QStringLiteral("الدفعات"), txtTotDep},
+                                                       {QStringLiteral("الحسم"), txtTotDel},
+                                                       {QStringLiteral("الرصيد"), txtBalance}};
+    QLineEdit* oldBoxes[] = {txtTotEditOld, txtTotDepOld, txtTotDelOld, txtOldBalance};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(newBoxes[i].first, totals), 0, i * 2);
+        grid->addWidget(newBoxes[i].second, 1, i * 2);
+        grid->addWidget(oldBoxes[i], 2, i * 2);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("الرصيد القديم"), totals), 2, 8);
+    grid->addWidget(new QLabel(QStringLiteral("معالجات+قيمة"), totals), 0, 10);
+    grid->addWidget(txtTotEditTax, 1, 10);
+    grid->addWidget(new QLabel(QStringLiteral("رصيد+قيمة"), totals), 0, 11);
+    grid->addWidget(txtBalanceTax, 1, 11);
+    root->addWidget(totals);
+
+    // Commands
+    auto* commands = new QHBoxLayout;
+    CmdPost = button(this, "CmdPost", QStringLiteral("ترحيل"));
+    CmdAddPayments = button(this, "CmdAddPayments", QStringLiteral(" دفعة"));
+    CmdTreatment = button(this, "CmdTreatment", QStringLiteral("المعالجة"));
+    cmdPrint = button(this, "cmdPrint", QStringLiteral("طباعة كشف حساب"));
+    CmdDesign = button(this, "CmdDesign", QStringLiteral("تصميم كشف حساب"));
+    CmdPrintList = button(this, "CmdPrintList", QStringLiteral("طباعة فاتورة"));
+    cxButton1 = button(this, "cxButton1", QStringLiteral("تصميم فاتورة"));
+    CmdClose = button(this, "CmdClose", QStringLiteral("اغلاق"));
+    for (QPushButton* b : {CmdPost, CmdAddPayments, CmdTreatment, cmdPrint, CmdDesign, CmdPrintList, cxButton1})
+        commands->addWidget(b);
+    commands->addStretch();
+    commands->addWidget(CmdClose);
+    root->addLayout(commands);
+
+    connect(CmdPost, &QPushButton::clicked, this, &TfrmPatAcc::CmdPostClick);
+    connect(CmdAddPayments, &QPushButton::clicked, this, &TfrmPatAcc::CmdAddPaymentsClick);
+    connect(CmdTreatment, &QPushButton::clicked, this, &TfrmPatAcc::CmdTreatmentClick);
+    connect(cmdPrint, &QPushButton::clicked, this, &TfrmPatAcc::cmdPrintClick);
+    connect(CmdDesign, &QPushButton::clicked, this, &TfrmPatAcc::CmdDesignClick);
+    connect(CmdPrintList, &QPushButton::clicked, this, &TfrmPatAcc::CmdPrintListClick);
+    connect(cxButton1, &QPushButton::clicked, this, &TfrmPatAcc::cxButton1Click);
+    connect(CmdClose, &QPushButton::clicked, this, &TfrmPatAcc::CmdCloseClick);
+}
+
+void TfrmPatAcc::buildGrids(QWidget* host)
+{
+    auto* editBox = new QWidget(host);
+    auto* editLayout = new QVBoxLayout(editBox);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    grdEdit = new DataGrid(editBox);
+    grdEdit->setObjectName(QStringLiteral("grdEdit"));
+    navEdit = new GridNavigator(editBox);
+    navEdit->setObjectName(QStringLiteral("navEdit"));
+    navEdit->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete | GridNavigator::Post
+                        | GridNavigator::Cancel | GridNavigator::Refresh);
+    editLayout->addWidget(grdEdit, 1);
+    editLayout->addWidget(navEdit);
+
+    auto* accBox = new QWidget(host);
+    auto* accLayout = new QVBoxLayout(accBox);
+    accLayout->setContentsMargins(0, 0, 0, 0);
+    grdAcc = new DataGrid(accBox);
+    grdAcc->setObjectName(QStringLiteral("grdAcc"));
+    navAcc = new GridNavigator(accBox);
+    navAcc->setObjectName(QStringLiteral("navAcc"));
+    navAcc->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete | GridNavigator::Post
+                       | GridNavigator::Cancel | GridNavigator::Refresh);
+    accLayout->addWidget(grdAcc, 1);
+    accLayout->addWidget(navAcc);
+
+    // Right-to-left: the first column is the rightmost one on screen.
+    QList<GridColumn> accColumns = {
+        GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"), 90),
+        GridColumn(QStringLiteral("Dep"), QStringLiteral("المقبوض"), 80),
+        GridColumn(QStringLiteral("Del"), QStringLiteral("الحسم"), 70),
+        GridColumn(QStringLiteral("Note"), QStringLiteral("ملاحظات"), 140),
+        GridColumn(QStringLiteral("No"), QStringLiteral("رقم الوصل"), 70),
+        GridColumn(QStringLiteral("verNo"), QStringLiteral("ر.فاتورة"), 60),
+        GridColumn(QStringLiteral("Posted"), QStringLiteral("قديمة"), 50),
+    };
+    accColumns[1].footerSum = true;
+    accColumns[2].footerSum = true;
+    accColumns.last().checkBox = true;
+    grdAcc->setColumns(accColumns);
+    grdAcc->setIndicatorVisible(false);
+
+    QList<GridColumn> editColumns = {
+        GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"), 90),
+        GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 100),
+        GridColumn(QStringLiteral("Sub1"), QStringLiteral("المادة"), 100),
+        GridColumn(QStringLiteral("Note"), QStringLiteral("الملاحظات"), 100),
+        GridColumn(QStringLiteral("DentName"), QStringLiteral("رقم السن"), 70),
+        GridColumn(QStringLiteral("clrndx"), QStringLiteral("عمل"), 45),
+        GridColumn(QStringLiteral("Price"), QStringLiteral("سعر المعالجة"), 80),
+        GridColumn(QStringLiteral("DentCount"), QStringLiteral("العدد"), 50),
+        GridColumn(QStringLiteral("Del"), QStringLiteral("الحسم"), 60),
+        GridColumn(QStringLiteral("TotalPrice"), QStringLiteral("الاجمالي"), 80),
+        GridColumn(QStringLiteral("verNo"), QStringLiteral("ر.فاتورة"), 60),
+        GridColumn(QStringLiteral("TotalUnits"), QStringLiteral("مع القيمة"), 80),
+        GridColumn(QStringLiteral("Checked"), QStringLiteral("كاش"), 45),
+    };
+    for (const char* summed : {"Price", "Del", "TotalPrice", "TotalUnits"})
+        for (GridColumn& c : editColumns)
+            if (c.field == QLatin1String(summed))
+                c.footerSum = true;
+    editColumns.last().checkBox = true;
+    grdEdit->setColumns(editColumns);
+    grdEdit->setIndicatorVisible(true);
+
+    auto* dayAcc = new DayDelegate(grdAcc);
+    grdAcc->setFieldDelegate(QStringLiteral("Date"), dayAcc);
+    auto* dayEdit = new DayDelegate(grdEdit);
+    grdEdit->setFieldDelegate(QStringLiteral("Date"), dayEdit);
+    grdEdit->setFieldDelegate(QStringLiteral("clrndx"),
+                              new ListDelegate([](const QModelIndex&) {
+                                  return QStringList{"0", "1", "2", "3", "4", "5"};
+                              }, true, grdEdit));
+    grdEdit->setFieldDelegate(QStringLiteral("Main"),
+                              new ListDelegate([this](const QModelIndex&) { return m_groups; }, false, grdEdit));
+    grdEdit->setFieldDelegate(QStringLiteral("Sub1"), new ListDelegate([this](const QModelIndex& index) {
+        const QString group = FDMemTableEdit->value(index.row(), QStringLiteral("Main")).toString();
+        return m_itemsByCode.value(m_groupCodes.value(group));
+    }, false, grdEdit));
+
+    m_viewAcc = new GridLedgerView(*m_ledgerAcc, *grdAcc, navAcc);
+    m_viewAcc->setRefresh([this] { DoView(); });
+    m_viewAcc->setLedgerWalk(QStringLiteral("Posted"), QStringLiteral("Date"));
+    m_viewEdit = new GridLedgerView(*m_ledgerEdit, *grdEdit, navEdit);
+    m_viewEdit->setRefresh([this] { DoView(); });
+    m_viewEdit->setLedgerWalk(QStringLiteral("Posted"), QStringLiteral("Date"));
+}
+
+void TfrmPatAcc::setupLedgers()
+{
+    const QString empty = QLatin1String("");
+
+    LedgerPolicy acc;
+    acc.columns = {
+        {QStringLiteral("Date"), Kind::Day, {}, {}},
+        {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
+        {QStringLiteral("Del"), Kind::Number, 0.0, {}},
+        {QStringLiteral("Note"), Kind::Text, empty, {}},
+        {QStringLiteral("No"), Kind::Text, empty, {}},
+        {QStringLiteral("DrNo"), Kind::Text, empty, {}},
+        {QStringLiteral("Posted"), Kind::Flag, 0, {}},
+        {QStringLiteral("verNo"), Kind::Integer, 0, {}},
+    };
+    acc.insertSql = QString::fromLatin1(kInsertAcc);
+    acc.updateSql = QString::fromLatin1(kUpdateAcc);
+    acc.deleteSql = QString::fromLatin1(kDeleteAcc);
+    acc.deletion = LedgerPolicy::Deletion::Database;
+    acc.newRowValues = [this] {
+        return QVariantMap{{QStringLiteral("PatID"), m_patId},
+                           {QStringLiteral("Date"), today()},
+                           {QStringLiteral("Date1"), today()},
+                           {QStringLiteral("Checked"), false},
+                           {QStringLiteral("Posted"), false},
+                           {QStringLiteral("AccName"), m_patName},
+                           {QStringLiteral("PatName"), m_patName},
+                           {QStringLiteral("DrNo"), CmbPlan ? CmbPlan->currentText() : QString()},
+                           {QStringLiteral("ClrIndx"), 0},
+                           {QStringLiteral("Dep"), 0},
+                           {QStringLiteral("Wit"), 0},
+                           {QStringLiteral("Del"), 0}};
+    };
+    // The owner, the user and the clinic are the screen's, whatever the row holds.
+    acc.imposedValues = [this] {
+        return QVariantMap{{QStringLiteral("Wit"), 0},
+                           {QStringLiteral("PatID"), m_patId},
+                           {QStringLiteral("MainID"), 0},
+                           {QStringLiteral("AccName"), m_patName},
+                           {QStringLiteral("PatName"), m_patName},
+                           {QStringLiteral("Checked"), 0},
+                           {QStringLiteral("DrID"), G().GUserID},
+                           {QStringLiteral("ClinicID"), G().GClinicID}};
+    };
+    acc.commitOnColumnChange = true;
+    acc.reportErrors = true;
+    acc.afterCommit = [this] { DoSum(); };
+    m_ledgerAcc->setPolicy(acc);
+
+    LedgerPolicy edit;
+    edit.columns = {
+        {QStringLiteral("PatNo"), Kind::Integer, 0, {}},
+        {QStringLiteral("PatID"), Kind::Integer, 0, {}},
+        {QStringLiteral("Code"), Kind::Text, empty, {}},
+        {QStringLiteral("PatName"), Kind::Text, empty, QStringLiteral("patname")},
+        {QStringLiteral("Date"), Kind::Day, {}, {}},
+    };
+    for (const char* text : {"Main", "Sub1", "Plan", "MatColor", "FirstDentName", "LastDentName", "Sub2", "DentName", "Note",
+                             "ObjectName"})
+        edit.columns.append({QString::fromLatin1(text), Kind::Text, empty, {}});
+    for (const char* integer : {"MainID", "DentCount", "QurtOfCircle", "ClrNDX", "TfClrNDX", "TrClrNDX", "verNo"})
+        edit.columns.append({QString::fromLatin1(integer), Kind::Integer, 0, {}});
+    for (const char* number : {"Price", "Units", "Del", "TotalPrice", "TotalUnits"})
+        edit.columns.append({QString::fromLatin1(number), Kind::Number, 0.0, {}});
+    for (const char* colour : {"MasterClr", "Clr", "Hclr", "TFClr", "TRClr"})
+        edit.columns.append({QString::fromLatin1(colour), Kind::Integer, 255, {}});
+    edit.columns.append({QStringLiteral("Hach"), Kind::Integer, 1, {}});
+    edit.columns.append({QStringLiteral("Posted"), Kind::Flag, 0, {}});
+    edit.columns.append({QStringLiteral("Checked"), Kind::Flag, 0, {}});
+    edit.insertSql = QString::fromLatin1(kInsertEdit);
+    edit.updateSql = QString::fromLatin1(kUpdateEdit);
+    edit.deleteSql = QString::fromLatin1(kDeleteEdit);
+    edit.deletion = LedgerPolicy::Deletion::Database;
+    edit.newRowValues = [this] {
+        QVariantMap v{{QStringLiteral("PatID"), m_patId},
+                      {QStringLiteral("PatNo"), m_patNo},
+                      {QStringLiteral("Date"), today()},
+                      {QStringLiteral("clrndx"), 0},
+                      {QStringLiteral("Checked"), 0},
+                      {QStringLiteral("Posted"), 0},
+                      {QStringLiteral("PatName"), m_patName},
+                      {QStringLiteral("Plan"), CmbPlan ? CmbPlan->currentText() : QString()},
+                      {QStringLiteral("QurtOfCircle"), QVariant()},
+                      {QStringLiteral("DentCount"), 1},
+                      {QStringLiteral("Hach"), 1}};
+        for (const char* text : {"Code", "Main", "MatColor", "FirstDentName", "LastDentName", "Sub2", "DentName", "Note",
+                                 "ObjectName"})
+            v.insert(QString::fromLatin1(text), QString(QLatin1String("")));
+        for (const char* zero : {"MainID", "Price", "Units", "Del", "TotalPrice", "TotalUnits", "TfClrNDX", "TrClrNDX", "verNo"})
+            v.insert(QString::fromLatin1(zero), 0);
+        for (const char* colour : {"Clr", "MasterClr", "Hclr", "TFClr", "TRClr"})
+            v.insert(QString::fromLatin1(colour), 255);
+        return v;
+    };
+    edit.imposedValues = [] { return QVariantMap{{QStringLiteral("Drno"), QString(QLatin1String(""))}}; };
+    edit.commitOnColumnChange = true;
+    edit.reportErrors = true;
+    edit.afterCommit = [this] { DoSum(); };
+    edit.cellLeft = [this](int row, const QString& field) { onEditCellLeft(row, field); };
+    m_ledgerEdit->setPolicy(edit);
+
+    // A delete changes the totals at once.
+    for (MemTable* table : {FDMemTableAcc, FDMemTableEdit})
+        connect(table, &QAbstractItemModel::rowsRemoved, this, [this] {
+            if (!m_quiet)
+                DoSum();
+        });
+}
+
+void TfrmPatAcc::wireFilters()
+{
+    auto view = [this] {
+        if (!m_quiet)
+            DoView();
+    };
+    connect(m_statusGroup, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* b, bool on) {
+        if (!on || m_quiet)
+            return;
+        if (b == OptAll)
+            ViewAll();
+        else
+            DoView();
+    });
+    connect(chkCash, &QCheckBox::clicked, this, view);
+    connect(ChkInsu, &QCheckBox::clicked, this, view);
+    connect(CmbPlan, &QComboBox::currentTextChanged, this, view);
+    connect(CmbTax, &QComboBox::currentTextChanged, this, view);
+    connect(CmbListNo, &QComboBox::currentTextChanged, this, view);
+    auto sum = [this] {
+        if (!m_quiet)
+            DoSum();
+    };
+    connect(CmbFDate, &QDateTimeEdit::dateTimeChanged, this, sum);
+    connect(CmbLDate, &QDateTimeEdit::dateTimeChanged, this, sum);
+}
+
+// Settings and lookups ---------------------------------------------------------------------------
+
+void TfrmPatAcc::readSettings()
+{
+    const IniFile ini(SettingsFiles::mainIni());
+    ++m_quiet;
+    CmbTax->setEditText(ini.readString(kSettingsSection, QStringLiteral("Tax"), QStringLiteral("0")));
+    txtExcange->setText(ini.readString(kSettingsSection, QStringLiteral("Ext"), QStringLiteral("1")));
+    --m_quiet;
+}
+
+void TfrmPatAcc::writeSettings()
+{
+    IniFile ini(SettingsFiles::mainIni());
+    if (!ini.writeString(kSettingsSection, QStringLiteral("Tax"), CmbTax->currentText())
+        || !ini.writeString(kSettingsSection, QStringLiteral("Ext"), txtExcange->text()))
+        Prompter::instance().error(this, ini.lastError());
+}
+
+void TfrmPatAcc::loadCatalogue()
+{
+    if (!m_db)
+        return;
+    try {
+        Dataset groups(m_db, QStringLiteral("FDQueryMain"));
+        groups.setSql(QStringLiteral("Select main,mnuCode,Posted from MainEdit Group By main,mnuCode,Posted "));
+        groups.open();
+        for (int r = 0; r < groups.recordCount(); ++r) {
+            const QString main = groups.value(r, QStringLiteral("main")).toString();
+            if (main.isEmpty() || m_groupCodes.contains(main))
+                continue;
+            m_groups << main;
+            m_groupCodes.insert(main, groups.value(r, QStringLiteral("mnuCode")).toString());
+        }
+        Dataset items(m_db, QStringLiteral("FDQuerySub"));
+        items.setSql(QStringLiteral("Select * From MainEdit Where Posted order by mnucode"));
+        items.open();
+        for (int r = 0; r < items.recordCount(); ++r) {
+            const QString sub = items.value(r, QStringLiteral("sub1")).toString();
+            if (!sub.isEmpty())
+                m_itemsByCode[items.value(r, QStringLiteral("mnuCode")).toString()] << sub;
+        }
+    } catch (const std::exception&) {
+        // The lists only help typing: the cells accept free text without them.
+    }
+}
+
+// Patient load -----------------------------------------------------------------------------------
+
+void TfrmPatAcc::onPatientMoved()
+{
+    if (!m_globals || !m_globals->FDQueryPatients)
+        return;
+    const Dataset* patients = m_globals->FDQueryPatients;
+    const qint64 id = patients->currentRow() < 0 ? 0 : patients->asInt(QStringLiteral("PatID"));
+    if (m_patientLoaded && id == m_patId)
+        return;
+    loadPatient();
+}
+
+void TfrmPatAcc::loadPatient()
+{
+    // Rows edited for the previous patient are written while they still carry his owner values.
+    m_ledgerAcc->commitPending();
+    m_ledgerEdit->commitPending();
+    const qint64 previous = m_patId;
+    m_patId = 0;
+    m_patNo = 0;
+    QString first;
+    QString last;
+    if (m_globals && m_globals->FDQueryPatients && m_globals->FDQueryPatients->currentRow() >= 0) {
+        const Dataset* patients = m_globals->FDQueryPatients;
+        m_patId = patients->asInt(QStringLiteral("PatID"));
+        m_patNo = patients->asInt(QStringLiteral("PatNo"));
+        first = patients->asString(QStringLiteral("FirstName"));
+        last = patients->asString(QStringLiteral("LastName"));
+    }
+    m_patName = first + QLatin1Char(' ') + last;
+    m_patientLoaded = true;
+    m_patientChanging = previous != m_patId;
+    setWindowTitle(QStringLiteral("حساب المريض:") + first + QLatin1Char(' ') + last);
+
+    ++m_quiet;
+    loadInvoiceList();
+    --m_quiet;
+    ViewAll();
+    if (!Opt0->isChecked()) {
+        Opt0->setChecked(true); // runs DoView
+    } else {
+        DoView();
+    }
+    m_patientChanging = false;
+}
+
+void TfrmPatAcc::loadInvoiceList()
+{
+    ++m_quiet;
+    const QString chosen = CmbListNo->currentText();
+    CmbListNo->clear();
+    if (m_db && m_patId > 0) {
+        try {
+            for (qint64 number : AccountRules::invoiceNumbers(*m_db, m_patId))
+                CmbListNo->addItem(QString::number(number));
+        } catch (const std::exception&) {
+            // An empty chooser: every invoice is still reachable through the rows themselves.
+        }
+    }
+    CmbListNo->setCurrentIndex(-1);
+    // The same patient keeps the chosen number; another patient starts without one.
+    CmbListNo->setEditText(m_patientChanging ? QString() : chosen);
+    --m_quiet;
+}
+
+void TfrmPatAcc::fillDoctorList(const QStringList& doctors)
+{
+    ++m_quiet;
+    const QString text = CmbPlan->currentText();
+    CmbPlan->clear();
+    CmbPlan->addItems(doctors);
+    CmbPlan->setCurrentIndex(-1);
+    CmbPlan->setEditText(text);
+    --m_quiet;
+}
+
+void TfrmPatAcc::load(GridLedger& ledger, const QString& sql, const QVariantMap& params)
+{
+    // Rows with changes are written before the view is replaced, so nothing typed is lost; a row
+    // left of another patient never stays in this one's grid.
+    ledger.commitPending();
+    ledger.load(sql, params, m_patientChanging ? GridLedger::UnsavedRows::Discard : GridLedger::UnsavedRows::Keep);
+}
+
+void TfrmPatAcc::ViewAll()
+{
+    ++m_quiet;
+    QDateTime from = QDateTime::currentDateTime();
+    QDateTime to = from;
+    const QVariantMap params{{QStringLiteral("P1"), m_patId}};
+    if (m_db) {
+        try {
+            load(*m_ledgerAcc, QStringLiteral(" Select * From Accounts Where PatID=:P1 Order By Date"), params);
+            widenRange(*FDMemTableAcc, from, to);
+        } catch (const std::exception&) {
+        }
+        try {
+            load(*m_ledgerEdit, QStringLiteral(" Select * From Edit Where PatID=:P1  Order By Date "), params);
+            widenRange(*FDMemTableEdit, from, to);
+        } catch (const std::exception&) {
+        }
+        try {
+            Dataset doctors(m_db, QStringLiteral("FDQueryPlan"));
+            doctors.setSql(QStringLiteral("Select Plan From Edit Where PatID=:P1 Group By Plan"));
+            doctors.setParam(QStringLiteral("P1"), m_patId);
+            doctors.open();
+            QStringList names;
+            for (int r = 0; r < doctors.recordCount(); ++r)
+                if (!doctors.value(r, QStringLiteral("Plan")).isNull())
+                    names << doctors.value(r, QStringLiteral("Plan")).toString();
+            fillDoctorList(names);
+        } catch (const std::exception&) {
+        }
+    }
+    CmbFDate->setDateTime(from);
+    CmbLDate->setDateTime(to);
+    resetTotals();
+    if (m_db) {
+        try {
+            showTotals(AccountRules::historyTotals(*m_db, m_patId), false);
+        } catch (const std::exception&) {
+        }
+    }
+    --m_quiet;
+}
+
+AccountRules::Filter TfrmPatAcc::currentFilter() const
+{
+    AccountRules::Filter f;
+    f.patId = m_patId;
+    f.from = CmbFDate->date();
+    f.to = CmbLDate->date();
+    f.doctor = CmbPlan->currentText();
+    f.cash = chkCash->isChecked();
+    f.insurance = ChkInsu->isChecked();
+    f.status = Opt5->isChecked() ? 5 : Opt4->isChecked() ? 4 : Opt3->isChecked() ? 3 : Opt2->isChecked() ? 2
+               : Opt1->isChecked() ? 1 : 0;
+    f.showPosted = Opt3->isChecked();
+    bool ok = false;
+    const qint64 invoice = CmbListNo->currentText().trimmed().toLongLong(&ok);
+    if (ok)
+        f.invoice = invoice;
+    return f;
+}
+
+void TfrmPatAcc::DoView()
+{
+    if (!m_db)
+        return;
+    ++m_quiet;
+    try {
+        FDMemTableAcc->setFiltered(false);
+        FDMemTableEdit->setFiltered(false);
+        const AccountRules::Filter filter = currentFilter();
+        const AccountRules::Query payments = AccountRules::paymentsView(filter);
+        load(*m_ledgerAcc, payments.sql, payments.params);
+        if (const auto treatments = AccountRules::treatmentsView(filter)) {
+            load(*m_ledgerEdit, treatments->sql, treatments->params);
+        } else {
+            // Neither cash nor insurance: no treatment is shown.
+            load(*m_ledgerEdit, QStringLiteral(" Select * From Edit Where PatID=:P1 And 1=0"), {{QStringLiteral("P1"), m_patId}});
+        }
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorText(e));
+    }
+    --m_quiet;
+    DoSum();
+}
+
+void TfrmPatAcc::resetTotals()
+{
+    for (QLineEdit* box : {txtTotEditNew, txtTotDep, txtTotDel, txtTotEditOld, txtTotDepOld, txtTotDelOld, txtTotEditTax,
+                           txtBalanceTax, txtBalance, txtOldBalance})
+        box->setText(QStringLiteral("0"));
+}
+
+void TfrmPatAcc::showTotals(const AccountRules::Totals& t, bool withTax)
+{
+    using AccountRules::formatNumber;
+    txtTotEditNew->setText(formatNumber(t.editNew));
+    txtTotDep->setText(formatNumber(t.depNew));
+    txtTotDel->setText(formatNumber(t.delNew));
+    txtTotEditOld->setText(formatNumber(t.editOld));
+    txtTotDepOld->setText(formatNumber(t.depOld));
+    txtTotDelOld->setText(formatNumber(t.delOld));
+    txtBalance->setText(formatNumber(t.balance()));
+    txtOldBalance->setText(formatNumber(t.oldBalance()));
+    txtTotEditTax->setText(withTax ? formatNumber(t.editTax) : QStringLiteral("0"));
+    txtBalanceTax->setText(withTax ? formatNumber(t.balanceTax()) : QStringLiteral("0"));
+}
+
+void TfrmPatAcc::DoSum()
+{
+    resetTotals();
+    if (!m_db)
+        return;
+    try {
+        showTotals(AccountRules::periodTotals(*m_db, currentFilter()), true);
+    } catch (const std::exception&) {
+        // The boxes stay at "0".
+    }
+}
+
+// Editing ----------------------------------------------------------------------------------------
+
+void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
+{
+    const AccountRules::PriceCell cell = priceCellOf(field);
+    if (cell == AccountRules::PriceCell::Other || row < 0 || row >= FDMemTableEdit->recordCount())
+        return;
+    try {
+        AccountRules::PriceRow prices;
+        prices.price = FDMemTableEdit->value(row, QStringLiteral("Price"));
+        prices.dentCount = FDMemTableEdit->value(row, QStringLiteral("DentCount"));
+        prices.del = FDMemTableEdit->value(row, QStringLiteral("Del"));
+        prices.totalPrice = FDMemTableEdit->value(row, QStringLiteral("TotalPrice"));
+        prices.totalUnits = FDMemTableEdit->value(row, QStringLiteral("TotalUnits"));
+        AccountRules::leaveCell(prices, cell);
+        const std::pair<const char*, QVariant*> results[] = {{"Price", &prices.price},
+                                                             {"DentCount", &prices.dentCount},
+                                                             {"Del", &prices.del},
+                                                             {"TotalPrice", &prices.totalPrice},
+                                                             {"TotalUnits", &prices.totalUnits}};
+        for (const auto& [name, value] : results) {
+            const QString f = QString::fromLatin1(name);
+            if (FDMemTableEdit->value(row, f) != *value)
+                FDMemTableEdit->setValue(row, f, *value);
+        }
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorText(e));
+    }
+}
+
+QList<qint64> TfrmPatAcc::storedKeys(const GridLedger& ledger) const
+{
+    QList<qint64> keys;
+    for (int r = 0; r < ledger.table().recordCount(); ++r)
+        if (const qint64 key = ledger.keyOf(r); key >= 1)
+            keys << key;
+    return keys;
+}
+
+void TfrmPatAcc::CmdPostClick()
+{
+    if (Prompter::instance().question(this, kPostQuestion) != Prompter::Answer::Yes)
+        return;
+    if (!m_db)
+        return;
+    m_ledgerAcc->commitPending();
+    m_ledgerEdit->commitPending();
+    try {
+        AccountRules::post(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit));
+    } catch (const std::exception& e) {
+        // Nothing was posted (one transaction); the user is told, as the rows did not move.
+        Prompter::instance().error(this, errorText(e));
+    }
+    DoView();
+}
+
+void TfrmPatAcc::CmdAddPaymentsClick()
+{
+    try {
+        OpenOptions options;
+        options.newRecord = true;
+        options.parent = this;
+        ScreenOpener::instance().open(QStringLiteral("TfrmAddPayment"), options);
+    } catch (...) {
+        // Opening the dialog stays silent on an unexpected error, as the account refreshes anyway.
+    }
+    DoView();
+}
+
+void TfrmPatAcc::CmdTreatmentClick()
+{
+    try {
+        ScreenOpener::instance().open(QStringLiteral("TfrmDent"));
+    } catch (...) {
+    }
+}
+
+void TfrmPatAcc::showEvent(QShowEvent* event)
+{
+    G().GCreatingPatientCard = false;
+    QWidget::showEvent(event);
+}
+
+void TfrmPatAcc::CmdCloseClick()
+{
+    writeSettings();
+    close();
+}
+
+// Reports ----------------------------------------------------------------------------------------
+
+void TfrmPatAcc::prepareReport(ReportEngine& report, const QString& templatePath)
+{
+    copyForReport(*FDMemTableAcc, *m_reportAcc);
+    copyForReport(*FDMemTableEdit, *m_reportEdit);
+    report.registerDataset(QStringLiteral("frxDBDatasetDep"), m_reportAcc.get());
+    report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_reportEdit.get());
+    if (m_globals && m_globals->FDQueryPatients)
+        report.registerDataset(QStringLiteral("frxDBDatasetPatients"), m_globals->FDQueryPatients,
+                               qMax(0, m_globals->FDQueryPatients->currentRow()));
+    if (m_globals && m_globals->FDQuerySchool)
+        report.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
+    report.loadFromFile(templatePath, this);
+    try {
+        Dataset* school = m_globals ? m_globals->FDQuerySchool : nullptr;
+        if (school && school->isOpen() && !school->isEmpty()) {
+            const QString logo = school->asString(QStringLiteral("SchoolLogo"));
+            if (!logo.isEmpty())
+                report.setPicture(QStringLiteral("Picture2"), logo);
+        }
+    } catch (const std::exception&) {
+        // A logo that cannot be loaded leaves the report without it.
+    }
+}
+
+void TfrmPatAcc::fillTotalsTexts(ReportEngine& report)
+{
+    report.setText(QStringLiteral("MemoTotEdit"), txtTotEditNew->text());
+    report.setText(QStringLiteral("MemoTotDep"), txtTotDep->text());
+    report.setText(QStringLiteral("MemoTotDel"), txtTotDel->text());
+    report.setText(QStringLiteral("MemoBalance"), txtBalance->text());
+}
+
+void TfrmPatAcc::present(ReportEngine& report, ReportUse use, const QString& templatePath)
+{
+    if (m_presenter) {
+        m_presenter(report, use, templatePath);
+        return;
+    }
+    if (use == ReportUse::Preview)
+        report.showPreview(this);
+    else
+        report.design(this, templatePath);
+}
+
+void TfrmPatAcc::cmdPrintClick()
+{
+    try {
+        ReportEngine report;
+        const QString path = statementTemplatePath();
+        prepareReport(report, path);
+        fillTotalsTexts(report);
+        present(report, ReportUse::Preview, path);
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorText(e));
+    }
+}
+
+void TfrmPatAcc::CmdDesignClick()
+{
+    try {
+        ReportEngine report;
+        const QString path = statementTemplatePath();
+        prepareReport(report, path);
+        fillTotalsTexts(report);
+        present(report, ReportUse::Design, path);
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorText(e));
+    }
+}
+
+void TfrmPatAcc::cxButton1Click()
+{
+    try {
+        ReportEngine report;
+        const QString path = invoiceTemplatePath();
+        prepareReport(report, path);
+        fillTotalsTexts(report);
+        present(report, ReportUse::Design, path);
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorText(e));
+    }
+}
+
+AccountRules::InvoiceResult TfrmPatAcc::AddVerNo()
+{
+    AccountRules::InvoiceResult result;
+    if (!m_db)
+        return result;
+    m_ledgerAcc->commitPending();
+    m_ledgerEdit->commitPending();
+    try {
+        result = AccountRules::numberInvoice(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit),
+                                             {CmbTax->currentText(), txtExcange->text()});
+    } catch (const std::exception&) {
+        // Nothing numbered: the transaction was undone.
+    }
+    return result;
+}
+
+void TfrmPatAcc::CmdPrintListClick()
+{
+    try {
+        qint64 number = 0;
+        const AccountRules::Filter filter = currentFilter();
+        if (filter.invoice) {
+            number = *filter.invoice; // a reprint: the grids show that invoice's rows already
+        } else if (Prompter::instance().question(this, kInvoiceQuestion) == Prompter::Answer::Yes) {
+            number = AddVerNo().number;
+            loadInvoiceList();
+            DoView();
+        }
+        ReportEngine report;
+        const QString path = invoiceTemplatePath();
+        prepareReport(report, path);
+        fillTotalsTexts(report);
+        report.setText(QStringLiteral("MemListNo"), QString::number(number));
+        report.setText(QStringLiteral("MemTax"), CmbTax->currentText());
+        report.setText(QStringLiteral("MemoTotEditTax"), txtTotEditTax->text());
+        report.setText(QStringLiteral("MemoBalanceTax"), txtBalanceTax->text());
+        present(report, ReportUse::Preview, path);
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorText(e));
+    }
+}
