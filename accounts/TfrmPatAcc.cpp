@@ -70,12 +70,6 @@ const char* const kUpdateEdit =
     "ObjectName=:ObjectName,Posted=:Posted,Checked=:Checked,verNo=:verNo Where ID = :ID ";
 const char* const kDeleteEdit = "Delete From Edit Where ID=:ID";
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        return db->message();
-    return QString::fromStdString(e.what());
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -857,7 +851,7 @@ void TfrmPatAcc::DoView()
             load(*m_ledgerEdit, QStringLiteral(" Select * From Edit Where PatID=:P1 And 1=0"), {{QStringLiteral("P1"), m_patId}});
         }
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
     --m_quiet;
     DoSum();
@@ -923,7 +917,7 @@ void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
                 FDMemTableEdit->setValue(row, f, *value);
         }
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
 }
 
@@ -948,7 +942,7 @@ void TfrmPatAcc::CmdPostClick()
         AccountRules::post(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit));
     } catch (const std::exception& e) {
         // Nothing was posted (one transaction); the user is told, as the rows did not move.
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
     DoView();
 }
@@ -1041,7 +1035,7 @@ void TfrmPatAcc::cmdPrintClick()
         fillTotalsTexts(report);
         present(report, ReportUse::Preview, path);
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
 }
 
@@ -1054,7 +1048,7 @@ void TfrmPatAcc::CmdDesignClick()
         fillTotalsTexts(report);
         present(report, ReportUse::Design, path);
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
 }
 
@@ -1067,7 +1061,7 @@ void TfrmPatAcc::cxButton1Click()
         fillTotalsTexts(report);
         present(report, ReportUse::Design, path);
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
 }
 
@@ -1109,6 +1103,6 @@ void TfrmPatAcc::CmdPrintListClick()
         report.setText(QStringLiteral("MemoBalanceTax"), txtBalanceTax->text());
         present(report, ReportUse::Preview, path);
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
 }

@@ -64,12 +64,6 @@ DbConnection& require(DbConnection* connection)
     return *connection;
 }
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        return db->message();
-    return QString::fromStdString(e.what());
-}
 
 } // namespace
 
@@ -258,7 +252,7 @@ void MainEditCatalogue::onGroupMoved()
     try {
         reloadGroupRows();
     } catch (const std::exception& e) {
-        showError(errorText(e));
+        showError(errorMessage(e));
     }
 }
 
@@ -307,7 +301,7 @@ bool MainEditCatalogue::newPriceList()
     try {
         insertPriceList(*rate, name);
     } catch (const std::exception& e) {
-        showError(errorText(e));
+        showError(errorMessage(e));
         return false;
     }
     prompter.information(m_promptParent, QStringLiteral("    - Done - :") + name);
@@ -315,7 +309,7 @@ bool MainEditCatalogue::newPriceList()
         reloadPriceLists();
         takePriceList(m_priceLists.value(0));
     } catch (const std::exception& e) {
-        showError(errorText(e));
+        showError(errorMessage(e));
     }
     return true;
 }
@@ -332,14 +326,14 @@ bool MainEditCatalogue::deletePriceList()
             deleted = true;
             prompter.information(m_promptParent, QStringLiteral("    - Done :") + in.text);
         } catch (const std::exception& e) {
-            showError(errorText(e));
+            showError(errorMessage(e));
         }
     }
     try {
         reloadPriceLists();
         takePriceList(m_priceLists.value(0));
     } catch (const std::exception& e) {
-        showError(errorText(e));
+        showError(errorMessage(e));
     }
     return deleted;
 }
@@ -360,7 +354,7 @@ bool MainEditCatalogue::renameGroup()
     try {
         renameGroupRows(oldName, in.text);
     } catch (const std::exception& e) {
-        showError(errorText(e));
+        showError(errorMessage(e));
         return false;
     }
     try {
@@ -374,7 +368,7 @@ bool MainEditCatalogue::renameGroup()
             }
         }
     } catch (const std::exception& e) {
-        showError(errorText(e));
+        showError(errorMessage(e));
     }
     return true;
 }

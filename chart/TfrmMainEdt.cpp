@@ -31,12 +31,6 @@
 
 namespace {
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        return db->message();
-    return QString::fromStdString(e.what());
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -285,7 +279,7 @@ void TfrmMainEdt::buildUi()
         try {
             m_catalogue->reloadGroupRows();
         } catch (const std::exception& e) {
-            Prompter::instance().error(this, errorText(e));
+            Prompter::instance().error(this, errorMessage(e));
         }
     });
     m_detailsView = new GridLedgerView(m_catalogue->details(), *grdSubEdit, navSubEdit);
@@ -324,7 +318,7 @@ void TfrmMainEdt::FormCreate()
     try {
         m_catalogue->open();
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
     fillPriceLists();
     setChoiceEditors();
@@ -370,7 +364,7 @@ void TfrmMainEdt::cmbPriceListChange()
     try {
         m_catalogue->takePriceList(cmbPriceList->currentText());
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
 }
 
@@ -407,7 +401,7 @@ void TfrmMainEdt::cmdPrintClick()
         report.loadFromFile(templatePath(), this);
         report.showPreview(this);
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
 }
 
@@ -419,7 +413,7 @@ void TfrmMainEdt::CmdDesignClick()
         report.loadFromFile(templatePath(), this);
         report.design(this, templatePath());
     } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorText(e));
+        Prompter::instance().error(this, errorMessage(e));
     }
 }
 

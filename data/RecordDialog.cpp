@@ -1,11 +1,13 @@
 #include "data/RecordDialog.h"
 
 #include "data/LoginValues.h"
+#include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridNavigator.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QDir>
@@ -20,6 +22,37 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+
+RecordPatient RecordPatient::fromCurrentRow(const AbstractDataset* patients)
+{
+    RecordPatient patient;
+    if (!patients || patients->currentRow() < 0 || !patients->hasField(QStringLiteral("PatID")))
+        return patient;
+    patient.patId = patients->asInt(QStringLiteral("PatID"));
+    if (patients->hasField(QStringLiteral("PatNo")))
+        patient.patNo = patients->asInt(QStringLiteral("PatNo"));
+    if (patients->hasField(QStringLiteral("FirstName"))) {
+        patient.firstName = patients->asString(QStringLiteral("FirstName"));
+        patient.hasFirstName = !patients->isNull(QStringLiteral("FirstName"));
+    }
+    if (patients->hasField(QStringLiteral("LastName"))) {
+        patient.lastName = patients->asString(QStringLiteral("LastName"));
+        patient.hasLastName = !patients->isNull(QStringLiteral("LastName"));
+    }
+    return patient;
+}
+
+RecordPatient RecordPatient::current()
+{
+    TfrmGlobals* globals = frmGlobals();
+    return fromCurrentRow(globals ? globals->FDQueryPatients : nullptr);
+}
+
+DbConnection* recordConnection()
+{
+    TfrmGlobals* globals = frmGlobals();
+    return globals ? globals->FDMyCN : nullptr;
+}
 
 QString RecordPatient::name() const
 {
@@ -192,6 +225,30 @@ void RecordDialog::cmdSaveNewClick()
 {
     m_idBox->setText(QStringLiteral("0"));
     SaveRecord(0);
+}
+
+GridNavigator* RecordDialog::makeListNavigator(QWidget* firstBox, std::function<void()> deleteCurrent)
+{
+    auto* navigator = new GridNavigator(this);
+    navigator->setObjectName(QStringLiteral("cxDBNavigator1"));
+    navigator->setGrid(m_grid);
+    navigator->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete
+                          | GridNavigator::Refresh);
+    navigator->setHandler(GridNavigator::Insert, [this, firstBox] {
+        m_idBox->setText(QStringLiteral("0"));
+        NewRecord();
+        if (firstBox)
+            firstBox->setFocus();
+    });
+    navigator->setHandler(GridNavigator::Delete, std::move(deleteCurrent));
+    navigator->setHandler(GridNavigator::Refresh, [this] {
+        try {
+            reloadRows(m_idBox->text().toLongLong());
+        } catch (const DbError& e) {
+            Prompter::instance().error(this, e.message());
+        }
+    });
+    return navigator;
 }
 
 void RecordDialog::chooseRow(int row)

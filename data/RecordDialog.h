@@ -3,8 +3,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class DataGrid;
 class Dataset;
+class GridNavigator;
 class DbConnection;
 class QLabel;
 class QLineEdit;
@@ -13,8 +16,15 @@ class QVBoxLayout;
 
 // The patient a record dialog works for, fixed when the dialog is made: a dialog never writes a row
 // for whichever patient becomes current later.
+class AbstractDataset;
+
 struct RecordPatient
 {
+    // The patient of the dataset's current row; an empty patient (id 0) without one.
+    static RecordPatient fromCurrentRow(const AbstractDataset* patients);
+    // The data module's current patient.
+    static RecordPatient current();
+
     qint64 patId = 0;
     qint64 patNo = 0;
     QString firstName;
@@ -24,6 +34,11 @@ struct RecordPatient
     // First and last name joined by a blank; empty when either is missing.
     QString name() const;
 };
+
+// Makes a record dialog over the data module's connection for its current patient; nullptr
+// while there is no data module. For the screen registry's factories.
+template <class Dialog>
+QWidget* makeRecordDialog(QWidget* parent);
 
 // A small window over the current patient's rows of one table: a list of the rows, edit boxes for
 // one row, an id box ("0" = a new row), and the buttons "حفظ" (save the shown row; insert while the
@@ -77,6 +92,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+    // A navigator over the list (object name "cxDBNavigator1") whose append starts a new row in the
+    // boxes (the focus then in `firstBox`), whose delete runs `deleteCurrent` and whose refresh
+    // re-reads the list keeping the shown row.
+    GridNavigator* makeListNavigator(QWidget* firstBox, std::function<void()> deleteCurrent);
+
     // Reopens the list and moves to the row with that id (or the last row).
     void reloadRows(qint64 showId);
     void showCurrentRow();
@@ -99,3 +119,15 @@ private:
     bool m_started = false;
     bool m_filtersInstalled = false;
 };
+
+// The data module's connection, or nullptr before it exists.
+DbConnection* recordConnection();
+
+template <class Dialog>
+QWidget* makeRecordDialog(QWidget* parent)
+{
+    DbConnection* connection = recordConnection();
+    if (!connection)
+        return nullptr;
+    return new Dialog(*connection, RecordPatient::current(), parent);
+}

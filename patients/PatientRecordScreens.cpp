@@ -23,42 +23,17 @@ void registerPatientRecordScreens()
 {
     ScreenRegistry& registry = ScreenRegistry::instance();
     registry.add(QStringLiteral("TfrmAddNote"), [](QWidget* parent) -> QWidget* {
-        return new TfrmAddNote(*frmGlobals()->FDMyCN, PatientRecordParts::currentPatient(), parent);
+        return makeRecordDialog<TfrmAddNote>(parent);
     });
     registry.add(QStringLiteral("TfrmHelth"), [](QWidget* parent) -> QWidget* {
         return new TfrmHelth(*frmGlobals()->FDMyCN, frmGlobals()->FDQueryPatients, parent);
     });
     registry.add(QStringLiteral("TfrmAddApp"), [](QWidget* parent) -> QWidget* {
-        return new TfrmAddApp(*frmGlobals()->FDMyCN, PatientRecordParts::currentPatient(), parent);
+        return makeRecordDialog<TfrmAddApp>(parent);
     });
 }
 
 namespace PatientRecordParts {
-
-RecordPatient patientOf(const AbstractDataset* patients)
-{
-    RecordPatient patient;
-    if (!patients || patients->currentRow() < 0 || !patients->hasField(QStringLiteral("PatID")))
-        return patient;
-    patient.patId = patients->asInt(QStringLiteral("PatID"));
-    if (patients->hasField(QStringLiteral("PatNo")))
-        patient.patNo = patients->asInt(QStringLiteral("PatNo"));
-    if (patients->hasField(QStringLiteral("FirstName"))) {
-        patient.firstName = patients->asString(QStringLiteral("FirstName"));
-        patient.hasFirstName = !patients->isNull(QStringLiteral("FirstName"));
-    }
-    if (patients->hasField(QStringLiteral("LastName"))) {
-        patient.lastName = patients->asString(QStringLiteral("LastName"));
-        patient.hasLastName = !patients->isNull(QStringLiteral("LastName"));
-    }
-    return patient;
-}
-
-RecordPatient currentPatient()
-{
-    TfrmGlobals* globals = frmGlobals();
-    return patientOf(globals ? globals->FDQueryPatients : nullptr);
-}
 
 void addLayoutButtons(QWidget* screen, DataGrid* grid, int formId, QBoxLayout* where)
 {

@@ -16,13 +16,6 @@ void registerPatientRecordScreens();
 // Small pieces the patient record windows share.
 namespace PatientRecordParts {
 
-// The current row of a patients dataset as a record dialog keeps it (an empty patient when there
-// is no dataset or no current row).
-RecordPatient patientOf(const AbstractDataset* patients);
-
-// The program's current patient (the data module's shared patients dataset).
-RecordPatient currentPatient();
-
 // Puts the buttons that store the arrangement ("حفظ اعداد الجدول") and open the column chooser
 // ("اعداد شكل الجدول") into `where`, wired to the given screen's grid and FormID.
 void addLayoutButtons(QWidget* screen, DataGrid* grid, int formId, QBoxLayout* where);

@@ -59,24 +59,8 @@ TfrmAddApp::TfrmAddApp(DbConnection& connection, const RecordPatient& patient, Q
                         GridColumn(QStringLiteral("Start"), QStringLiteral("يبدأ من"))});
 
     auto* bar = new QHBoxLayout;
-    cxDBNavigator1 = new GridNavigator(this);
-    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
-    cxDBNavigator1->setGrid(grid());
-    cxDBNavigator1->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete
-                               | GridNavigator::Refresh);
-    cxDBNavigator1->setHandler(GridNavigator::Insert, [this] {
-        idBox()->setText(QStringLiteral("0"));
-        NewRecord();
-        cmbStart->setFocus();
-    });
-    cxDBNavigator1->setHandler(GridNavigator::Delete, [this] { deleteCurrentAppointment(); });
-    cxDBNavigator1->setHandler(GridNavigator::Refresh, [this] {
-        try {
-            reloadRows(idBox()->text().toLongLong());
-        } catch (const DbError& e) {
-            Prompter::instance().error(this, e.message());
-        }
-    });
+    // Append starts a new row in the boxes; delete removes the chosen row after a question.
+    cxDBNavigator1 = makeListNavigator(cmbStart, [this] { deleteCurrentAppointment(); });
     bar->addWidget(cxDBNavigator1);
     bar->addStretch();
     PatientRecordParts::addLayoutButtons(this, grid(), kFormId, bar);

@@ -41,25 +41,8 @@ TfrmAddNote::TfrmAddNote(DbConnection& connection, const RecordPatient& patient,
                         GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"))});
 
     auto* bar = new QHBoxLayout;
-    cxDBNavigator1 = new GridNavigator(this);
-    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
-    cxDBNavigator1->setGrid(grid());
-    cxDBNavigator1->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete
-                               | GridNavigator::Refresh);
-    // Append starts a new note in the boxes; delete removes the chosen note after a question.
-    cxDBNavigator1->setHandler(GridNavigator::Insert, [this] {
-        idBox()->setText(QStringLiteral("0"));
-        NewRecord();
-        txtNote->setFocus();
-    });
-    cxDBNavigator1->setHandler(GridNavigator::Delete, [this] { deleteCurrentNote(); });
-    cxDBNavigator1->setHandler(GridNavigator::Refresh, [this] {
-        try {
-            reloadRows(idBox()->text().toLongLong());
-        } catch (const DbError& e) {
-            Prompter::instance().error(this, e.message());
-        }
-    });
+    // Append starts a new row in the boxes; delete removes the chosen row after a question.
+    cxDBNavigator1 = makeListNavigator(txtNote, [this] { deleteCurrentNote(); });
     bar->addWidget(cxDBNavigator1);
     bar->addStretch();
     PatientRecordParts::addLayoutButtons(this, grid(), kFormId, bar);

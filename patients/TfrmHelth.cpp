@@ -113,7 +113,7 @@ TfrmHelth::TfrmHelth(DbConnection& connection, AbstractDataset* patients, QWidge
 
 void TfrmHelth::showPatient()
 {
-    const RecordPatient patient = PatientRecordParts::patientOf(m_patients);
+    const RecordPatient patient = RecordPatient::fromCurrentRow(m_patients);
     txtPatNo->setText(m_patients && m_patients->currentRow() >= 0 ? QString::number(patient.patNo) : QString());
     txtFirstName->setText(patient.firstName);
     txtLastName->setText(patient.lastName);
@@ -125,7 +125,7 @@ void TfrmHelth::DataSourcePatientsDataChange()
     // Edits of the previous patient's row are written before his rows leave the grid.
     if (FDQuery1->isOpen() && !postEdits())
         FDQuery1->cancel();
-    const RecordPatient patient = PatientRecordParts::patientOf(m_patients);
+    const RecordPatient patient = RecordPatient::fromCurrentRow(m_patients);
     m_patId = patient.patId;
     try {
         FDQuery1->setParam(QStringLiteral("P1"), patient.patId);

@@ -27,14 +27,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-QString errorText(const std::exception& error)
-{
-    if (const auto* dbError = dynamic_cast<const DbError*>(&error))
-        return dbError->message();
-    return QString::fromUtf8(error.what());
-}
-} // namespace
 
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent)
@@ -191,7 +183,7 @@ void TMainForm::buildMenus()
             if (m_backupHooks.backupToFile)
                 m_backupHooks.backupToFile(this);
         } catch (const std::exception& error) {
-            Prompter::instance().error(this, errorText(error));
+            Prompter::instance().error(this, errorMessage(error));
         }
     });
     connect(file->addAction(QStringLiteral("استيراد البيانات")), &QAction::triggered, this,
@@ -270,7 +262,7 @@ void TMainForm::FormShow()
     try {
         Timer1->start();
     } catch (const std::exception& error) {
-        Prompter::instance().error(this, errorText(error));
+        Prompter::instance().error(this, errorMessage(error));
     }
     m_startupDone = true;
 }
@@ -295,7 +287,7 @@ void TMainForm::createPatientCard()
             }
         }
     } catch (const std::exception& error) {
-        Prompter::instance().error(this, errorText(error));
+        Prompter::instance().error(this, errorMessage(error));
     }
     G().GCreatingPatientCard = false;
 }
@@ -337,7 +329,7 @@ void TMainForm::Timer1Timer()
         if (m_backupHooks.hourlyTick)
             m_backupHooks.hourlyTick(this);
     } catch (const std::exception& error) {
-        Prompter::instance().error(this, errorText(error));
+        Prompter::instance().error(this, errorMessage(error));
     }
     updateClock();
 }
@@ -383,7 +375,7 @@ void TMainForm::openDatabaseFile(const QString& file)
             Prompter::instance().warning(this, error);
         }
     } catch (const std::exception& error) {
-        Prompter::instance().error(this, errorText(error));
+        Prompter::instance().error(this, errorMessage(error));
     }
 }
 

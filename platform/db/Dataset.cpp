@@ -39,12 +39,6 @@ QVariant bindable(const QVariant& value)
     return value;
 }
 
-QString messageOf(const std::exception& error)
-{
-    if (const auto* dbError = dynamic_cast<const DbError*>(&error))
-        return dbError->message();
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace
 
@@ -411,7 +405,7 @@ void Dataset::followMaster()
         try {
             post();
         } catch (const std::exception& error) {
-            emit errorOccurred(messageOf(error));
+            emit errorOccurred(errorMessage(error));
         }
     }
     try {
@@ -424,7 +418,7 @@ void Dataset::followMaster()
         open();
     } catch (const std::exception& error) {
         close();
-        emit errorOccurred(messageOf(error));
+        emit errorOccurred(errorMessage(error));
     }
 }
 
@@ -457,7 +451,7 @@ bool Dataset::setData(const QModelIndex& index, const QVariant& value, int role)
         const int failedRow = storageRowOf(index.row());
         if (failedRow >= 0 && !m_appended.contains(failedRow))
             cancelStorageRow(failedRow);
-        emit errorOccurred(messageOf(error));
+        emit errorOccurred(errorMessage(error));
         return false;
     }
 }

@@ -18,3 +18,11 @@ public:
 private:
     QString m_message;
 };
+
+// The text to show the user for any error a handler caught.
+inline QString errorMessage(const std::exception& error)
+{
+    if (const auto* dbError = dynamic_cast<const DbError*>(&error))
+        return dbError->message();
+    return QString::fromUtf8(error.what());
+}
