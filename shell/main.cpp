@@ -1,5 +1,6 @@
 #include "accounts/AccountScreens.h"
 #include "accounts/LabWorkScreens.h"
+#include "accounts/SummaryScreens.h"
 #include "chart/ChartScreens.h"
 #include "chart/TfrmMainEdt.h"
 #include "chart/ToothCardScreens.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
         // Screens of every subsystem register with the opener here.
         registerAdministrationScreens();
         registerAccountScreens();
+        registerSummaryScreens();
         TfrmMainEdt::registerScreen();
         registerChartScreens();
         registerPatientRecordScreens();

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class DataGrid;
+class Dataset;
+class DbConnection;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class ReportEngine;
+class TfrmGlobals;
+
+// The statements of the summary account: six aggregates over the whole database, by period, and
+// the new/old totals of a date range and a doctor pattern. No widget; used by TfrmSumAcc.
+class SumAccStatements
+{
+public:
+    enum class Grouping { WholePeriod, Yearly, Monthly };
+    enum class Aggregate { Payments, Treatments, LabWorks, LabMoney, Materials, DistributorMoney };
+    static QList<Aggregate> aggregates();
+
+    // The aggregate's statement for the grouping (grouped forms add Year, and Month, columns).
+    static QString aggregateSql(Aggregate aggregate, Grouping grouping);
+    // Sum columns each aggregate shows, with their captions.
+    static QList<std::pair<QString, QString>> sumColumns(Aggregate aggregate);
+
+    struct Totals
+    {
+        // Empty when the statement gave no non-empty sum (the box then keeps "0").
+        QVariant editNew, depNew, delNew;
+        QVariant editOld, depOld, delOld;
+    };
+    // The totals of the range [from, to] (days, both included) for doctors matching
+    // "%" + doctor + "%". Monthly grouping reads the posted rows for the new totals too.
+    // Throws DbError.
+    static Totals totals(DbConnection& connection, Grouping grouping, const QDate& from, const QDate& to,
+                         const QString& doctor);
+};
+
+// The summary account (FormID 6002, a tab): the six aggregates in read-only grids and the new and
+// old totals with their balances. It writes nothing.
+//
+//     TfrmSumAcc summary(nullptr, frmGlobals());
+//     summary.Opt1->setChecked(true);   // yearly aggregates, recomputed at once
+//     summary.txtBalance->text();       // treatments - (payments + discount)
+class TfrmSumAcc : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int FormID = 6002;
+
+    enum class ReportUse { Preview, Design };
+    using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
+
+    explicit TfrmSumAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    ~TfrmSumAcc() override;
+
+    // "Rep/Archive.fr3" and "Rep/PatAcc.fr3" under the data folder.
+    static QString archiveTemplatePath();
+    static QString patAccTemplatePath();
+
+    void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
+    SumAccStatements::Grouping grouping() const;
+    Dataset* aggregateDataset(SumAccStatements::Aggregate aggregate) const;
+    DataGrid* aggregateGrid(SumAccStatements::Aggregate aggregate) const;
+    // The template the screen's report holds now.
+    QString heldTemplatePath() const { return m_heldTemplate; }
+
+    QRadioButton* Opt0 = nullptr;
+    QRadioButton* Opt1 = nullptr;
+    QRadioButton* Opt2 = nullptr;
+    QComboBox* CmbPlan = nullptr;
+    QDateEdit* CmbFDate = nullptr;
+    QDateEdit* CmbLDate = nullptr;
+
+    QLineEdit* txtTotEditNew = nullptr;
+    QLineEdit* txtTotEditOld = nullptr;
+    QLineEdit* txtTotDep = nullptr;
+    QLineEdit* txtTotDepOld = nullptr;
+    QLineEdit* txtTotDel = nullptr;
+    QLineEdit* txtTotDelOld = nullptr;
+    QLineEdit* txtBalance = nullptr;
+    QLineEdit* txtOldBalance = nullptr;
+
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* CmdDesign = nullptr;
+    QPushButton* CmdClose = nullptr;
+
+public slots:
+    void DoSum();
+    void CmbPlanChange() { DoSum(); }
+    void cmdPrintClick();
+    void CmdDesignClick();
+    void CmdCloseClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildUi();
+    void fillDoctors();
+    void prepareReport(ReportEngine& report);
+    void present(ReportEngine& report, ReportUse use, const QString& templatePath);
+
+    TfrmGlobals* m_globals = nullptr;
+    QList<Dataset*> m_datasets; // in SumAccStatements::aggregates() order
+    QList<DataGrid*> m_grids;
+    QString m_heldTemplate;
+    ReportPresenter m_presenter;
+    bool m_shownOnce = false;
+    bool m_building = true;
+};

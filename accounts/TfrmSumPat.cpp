@@ -1,0 +1,238 @@
+#include "accounts/TfrmSumPat.h"
+
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The grid's columns in their logical order: the screen is right-to-left, so the first one (the
+// patient's number) shows at the right edge and the overall balance at the left. PatID is kept
+// hidden as the row's key.
+const QList<std::pair<const char*, QString>>& shownColumns()
+{
+    static const QList<std::pair<const char*, QString>> columns = {
+        {"PatNo", QStringLiteral("الرقم")},
+        {"FirstName", QStringLiteral("الاسم")},
+        {"LastName", QStringLiteral("الكنية")},
+        {"FatherName", QStringLiteral("اسم الاب")},
+        {"Phone", QStringLiteral("الجوال")},
+        {"Fax", QStringLiteral("الهاتف")},
+        {"MainID", QStringLiteral("حـ العائلة")},
+        {"sumeditnew", QStringLiteral("المعالجات الجديدة")},
+        {"sumnetnew", QStringLiteral("الدفعات الجديدة")},
+        {"balnew", QStringLiteral("الرصيد الجديد")},
+        {"sumeditold", QStringLiteral("المعالجات القديمة")},
+        {"netold", QStringLiteral("الدفعات القديمة")},
+        {"balold", QStringLiteral("الرصيد القديم")},
+        {"sumeditall", QStringLiteral("المعالجات")},
+        {"netall", QStringLiteral("الدفعات")},
+        {"balall", QStringLiteral("الرصيد")},
+    };
+    return columns;
+}
+
+} // namespace
+
+TfrmSumPat::TfrmSumPat(QWidget* parent, TfrmGlobals* globals)
+    : QWidget(parent)
+    , m_globals(globals ? globals : frmGlobals())
+{
+    setObjectName(QStringLiteral("frmSumPat"));
+    setWindowTitle(QStringLiteral("Patients Summary Accounts"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    FDQueryBal = new Dataset(m_globals ? m_globals->FDMyCN : nullptr, QStringLiteral("FDQueryBal"), this);
+    FDQueryBal->setSql(QStringLiteral("SELECT *   From PatSumBal "));
+    buildUi();
+    try {
+        FDQueryBal->open();
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorMessage(error));
+    }
+}
+
+TfrmSumPat::~TfrmSumPat() = default;
+
+QString TfrmSumPat::templatePath()
+{
+    QString folder = G().GRepPath;
+    if (folder.isEmpty())
+        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
+    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(QStringLiteral("SumPats.fr3"));
+}
+
+QStringList TfrmSumPat::moneyFields()
+{
+    return {QStringLiteral("sumeditnew"), QStringLiteral("sumnetnew"), QStringLiteral("balnew"),
+            QStringLiteral("sumeditold"), QStringLiteral("netold"),    QStringLiteral("balold"),
+            QStringLiteral("sumeditall"), QStringLiteral("netall"),    QStringLiteral("balall")};
+}
+
+void TfrmSumPat::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    txtSearch = new QLineEdit(this);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setPlaceholderText(QStringLiteral("اكتب كلمة للبحث"));
+    txtSearch->setClearButtonEnabled(true);
+    root->addWidget(txtSearch);
+
+    cxGrid1 = new DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setReadOnly(true);
+    QList<GridColumn> columns;
+    const QStringList money = moneyFields();
+    for (const auto& [field, caption] : shownColumns()) {
+        GridColumn column(QString::fromLatin1(field), caption);
+        column.readOnly = true;
+        column.footerSum = money.contains(column.field);
+        columns.append(column);
+    }
+    columns.append(GridColumn(QStringLiteral("PatID"), {}, 0, false));
+    cxGrid1->setColumns(columns);
+    for (const QString& field : money)
+        cxGrid1->setFooterSum(field, true);
+    cxGrid1->setDataset(FDQueryBal);
+    root->addWidget(cxGrid1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    cmdPrint = new QPushButton(QStringLiteral("طباعة"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    CmdDesign = new QPushButton(QStringLiteral("تصميم"), this);
+    CmdDesign->setObjectName(QStringLiteral("CmdDesign"));
+    CmdClose = new QPushButton(QStringLiteral("إغلاق"), this);
+    CmdClose->setObjectName(QStringLiteral("CmdClose"));
+    buttons->addStretch();
+    for (QPushButton* button : {cmdPrint, CmdDesign, CmdClose})
+        buttons->addWidget(button);
+    root->addLayout(buttons);
+
+    connect(txtSearch, &QLineEdit::textChanged, this, &TfrmSumPat::setSearchText);
+    connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { openPatientFile(index.row()); });
+    connect(cmdPrint, &QPushButton::clicked, this, &TfrmSumPat::cmdPrintClick);
+    connect(CmdDesign, &QPushButton::clicked, this, &TfrmSumPat::CmdDesignClick);
+    connect(CmdClose, &QPushButton::clicked, this, &TfrmSumPat::CmdCloseClick);
+}
+
+void TfrmSumPat::setSearchText(const QString& text)
+{
+    if (txtSearch->text() != text)
+        txtSearch->setText(text); // comes back here through textChanged
+    const QString needle = text.trimmed();
+    try {
+        if (needle.isEmpty()) {
+            FDQueryBal->setFilterFunction({});
+            FDQueryBal->setFiltered(false);
+            return;
+        }
+        QStringList fields;
+        for (const auto& column : shownColumns())
+            fields.append(QString::fromLatin1(column.first));
+        FDQueryBal->setFilterFunction([needle, fields](const AbstractDataset& rows, int storageRow) {
+            for (const QString& field : fields) {
+                const int index = rows.fieldIndex(field);
+                if (index < 0)
+                    continue;
+                if (AbstractDataset::displayText(rows.storageValue(storageRow, index))
+                        .contains(needle, Qt::CaseInsensitive))
+                    return true;
+            }
+            return false;
+        });
+        FDQueryBal->setFiltered(true);
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorMessage(error));
+    }
+}
+
+void TfrmSumPat::openPatientFile(int row)
+{
+    try {
+        if (!m_globals || !m_globals->FDQueryPatients || row < 0 || row >= FDQueryBal->recordCount())
+            return;
+        const qint64 patId = FDQueryBal->value(row, QStringLiteral("PatID")).toLongLong();
+        Dataset* patients = m_globals->FDQueryPatients;
+        patients->close();
+        patients->setSql(QStringLiteral("Select * From Patients Where PatID=:PatID"));
+        patients->clearParams();
+        patients->setParam(QStringLiteral("PatID"), patId);
+        patients->open();
+        OpenOptions options;
+        options.showErrors = true;
+        ScreenOpener::instance().open(QStringLiteral("TfrmPatientCard"), options);
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorMessage(error));
+    }
+}
+
+void TfrmSumPat::prepareReport(ReportEngine& report, const QString& path)
+{
+    report.registerDataset(QStringLiteral("frxDBDatasetDep"), FDQueryBal);
+    if (m_globals && m_globals->FDQuerySchool)
+        report.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
+    report.loadFromFile(path, this);
+    try {
+        Dataset* school = m_globals ? m_globals->FDQuerySchool : nullptr;
+        if (school && school->isOpen() && !school->isEmpty()) {
+            const QString logo = school->asString(QStringLiteral("SchoolLogo"));
+            if (!logo.isEmpty())
+                report.setPicture(QStringLiteral("Picture1"), logo);
+        }
+    } catch (const std::exception&) {
+        // A logo that cannot be loaded leaves the report without it.
+    }
+}
+
+void TfrmSumPat::present(ReportEngine& report, ReportUse use, const QString& path)
+{
+    if (m_presenter) {
+        m_presenter(report, use, path);
+        return;
+    }
+    if (use == ReportUse::Preview)
+        report.showPreview(this);
+    else
+        report.design(this, path);
+}
+
+void TfrmSumPat::cmdPrintClick()
+{
+    try {
+        ReportEngine report;
+        const QString path = templatePath();
+        prepareReport(report, path);
+        present(report, ReportUse::Preview, path);
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorMessage(error));
+    }
+}
+
+void TfrmSumPat::CmdDesignClick()
+{
+    try {
+        ReportEngine report;
+        const QString path = templatePath();
+        prepareReport(report, path);
+        present(report, ReportUse::Design, path);
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorMessage(error));
+    }
+}
+
+void TfrmSumPat::CmdCloseClick()
+{
+    close();
+}
