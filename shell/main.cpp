@@ -1,4 +1,5 @@
 #include "accounts/AccountScreens.h"
+#include "accounts/CashScreens.h"
 #include "accounts/LabWorkScreens.h"
 #include "accounts/SummaryScreens.h"
 #include "chart/ChartScreens.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
         registerAdministrationScreens();
         registerAccountScreens();
         registerSummaryScreens();
+        registerCashScreens();
         TfrmMainEdt::registerScreen();
         registerChartScreens();
         registerPatientRecordScreens();

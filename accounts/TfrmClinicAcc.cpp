@@ -1,0 +1,400 @@
+#include "accounts/TfrmClinicAcc.h"
+
+#include "accounts/rules/AccountRules.h"
+#include "data/GridLedger.h"
+#include "data/GridLedgerView.h"
+#include "data/LoginValues.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/QueryRows.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/LayoutStore.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using Kind = LedgerColumn::Kind;
+
+constexpr const char* kInsert =
+    " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
+    " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )";
+constexpr const char* kUpdate =
+    "Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,AccName=:AccName,"
+    "PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,ClinicID=:ClinicID,No=:No "
+    "Where ID=:ID";
+
+QVariant today()
+{
+    return SqlDates::toDb(QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
+} // namespace
+
+TfrmClinicAcc::TfrmClinicAcc(QWidget* parent, TfrmGlobals* globals)
+    : QWidget(parent)
+    , m_globals(globals ? globals : frmGlobals())
+    , m_db(m_globals ? m_globals->FDMyCN : nullptr)
+{
+    setObjectName(QStringLiteral("frmClinicAcc"));
+    setWindowTitle(QStringLiteral("Clinic Account"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_ledger = std::make_unique<GridLedger>(m_db, QStringLiteral("FDMemTableAcc"));
+    m_ledger->setPromptParent(this);
+    FDMemTableAcc = &m_ledger->table();
+    setupLedger();
+    buildUi();
+    openLists();
+    m_building = false;
+    DoSum();
+    restoreLayouts();
+}
+
+TfrmClinicAcc::~TfrmClinicAcc()
+{
+    delete m_view;
+    m_view = nullptr;
+}
+
+void TfrmClinicAcc::setupLedger()
+{
+    const QString empty = QLatin1String("");
+    LedgerPolicy policy;
+    policy.columns = {
+        {QStringLiteral("Date"), Kind::Day, {}, {}},
+        {QStringLiteral("Wit"), Kind::Number, 0.0, {}},
+        {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
+        {QStringLiteral("Del"), Kind::Number, 0.0, {}},
+        {QStringLiteral("PatID"), Kind::Integer, 0, {}},
+        {QStringLiteral("AccName"), Kind::Text, empty, {}},
+        {QStringLiteral("PatName"), Kind::Text, empty, {}},
+        {QStringLiteral("Note"), Kind::Text, empty, {}},
+        {QStringLiteral("No"), Kind::Text, empty, {}},
+        {QStringLiteral("DrNo"), Kind::Text, empty, {}},
+    };
+    policy.insertSql = QString::fromLatin1(kInsert);
+    policy.updateSql = QString::fromLatin1(kUpdate);
+    policy.deleteSql = QStringLiteral("Delete From Accounts Where ID=:ID");
+    policy.deletion = LedgerPolicy::Deletion::Database;
+    policy.newRowValues = [this] {
+        const QDate day = MonthCalendar1 ? MonthCalendar1->selectedDate() : QDate::currentDate();
+        return QVariantMap{{QStringLiteral("Date"), SqlDates::toDb(QDateTime(day, QTime(0, 0)))},
+                           {QStringLiteral("Date1"), today()},
+                           {QStringLiteral("Checked"), false},
+                           {QStringLiteral("Posted"), false},
+                           {QStringLiteral("DrNo"), CmbPlan ? CmbPlan->currentText() : QString()},
+                           {QStringLiteral("ClrIndx"), 50},
+                           {QStringLiteral("MainID"), 0}};
+    };
+    policy.imposedValues = [] {
+        return QVariantMap{{QStringLiteral("MainID"), 0},
+                           {QStringLiteral("Posted"), 0},
+                           {QStringLiteral("Checked"), 0},
+                           {QStringLiteral("DrID"), G().GUserID},
+                           {QStringLiteral("ClinicID"), G().GClinicID}};
+    };
+    policy.reportErrors = true;
+    policy.afterCommit = [this] { updateBalance(); };
+    // Leaving a typed account name or note completes it from the accounts and earlier notes.
+    policy.cellLeft = [this](int row, const QString& field) {
+        if (m_completing || row < 0 || row >= FDMemTableAcc->recordCount())
+            return;
+        const QString text = FDMemTableAcc->value(row, field).toString();
+        if (text.isEmpty())
+            return;
+        m_completing = true;
+        if (field == QLatin1String("AccName")) {
+            const QStringList names = accountMatches(text);
+            if (!names.contains(text))
+                completeAccountName(row, text);
+        } else if (field == QLatin1String("Note")) {
+            completeNote(row, text);
+        }
+        m_completing = false;
+    };
+    m_ledger->setPolicy(policy);
+}
+
+void TfrmClinicAcc::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    MonthCalendar1 = new QCalendarWidget(this);
+    MonthCalendar1->setObjectName(QStringLiteral("MonthCalendar1"));
+    MonthCalendar1->setSelectedDate(QDate::currentDate());
+    top->addWidget(MonthCalendar1);
+    auto* filters = new QHBoxLayout;
+    auto dateBox = [this](const char* name) {
+        auto* box = new QDateEdit(QDate::currentDate(), this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setCalendarPopup(true);
+        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return box;
+    };
+    filters->addWidget(new QLabel(QStringLiteral("من تاريخ"), this));
+    CmbFDate = dateBox("CmbFDate");
+    filters->addWidget(CmbFDate);
+    filters->addWidget(new QLabel(QStringLiteral("الى تاريخ"), this));
+    CmbLDate = dateBox("CmbLDate");
+    filters->addWidget(CmbLDate);
+    filters->addWidget(new QLabel(QStringLiteral("الطبيب"), this));
+    CmbPlan = new QComboBox(this);
+    CmbPlan->setObjectName(QStringLiteral("CmbPlan"));
+    CmbPlan->setEditable(true);
+    filters->addWidget(CmbPlan);
+    top->addLayout(filters, 1);
+    root->addLayout(top);
+
+    tabs = new QTabWidget(this);
+    cxGrid1 = new DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setDataset(FDMemTableAcc);
+    QList<GridColumn> columns;
+    for (const auto& [field, caption] : QList<std::pair<const char*, QString>>{
+             {"Posted", QStringLiteral("مرحل")}, {"DrNo", QStringLiteral("الطبيب")},
+             {"No", QStringLiteral("رقم الوصل")}, {"Note", QStringLiteral("الملاحظات")},
+             {"AccName", QStringLiteral("اسم الحساب")}, {"Wit", QStringLiteral("المدفوع")},
+             {"Dep", QStringLiteral("المقبوض")}, {"Date", QStringLiteral("التاريخ")}}) {
+        GridColumn column(QString::fromLatin1(field), caption);
+        column.footerSum = column.field == QLatin1String("Dep") || column.field == QLatin1String("Wit");
+        columns.append(column);
+    }
+    cxGrid1->setColumns(columns);
+    auto* cashPage = new QWidget(this);
+    auto* cashLayout = new QVBoxLayout(cashPage);
+    cashLayout->addWidget(cxGrid1, 1);
+    lblBalance = new QLabel(cashPage);
+    lblBalance->setObjectName(QStringLiteral("lblBalance"));
+    cashLayout->addWidget(lblBalance);
+    tabs->addTab(cashPage, QStringLiteral("صندوق العيادة"));
+
+    FDQuerySumAcc = new Dataset(m_db, QStringLiteral("FDQuerySumAcc"), this);
+    FDQueryBalance = new Dataset(m_db, QStringLiteral("FDQueryBalance"), this);
+    FDQueryAccounts = new Dataset(m_db, QStringLiteral("FDQueryAccounts"), this);
+    auto addTab = [this](DataGrid*& grid, const char* name, Dataset* dataset, const QList<GridColumn>& shown,
+                         const QString& caption) {
+        grid = new DataGrid(this);
+        grid->setObjectName(QString::fromLatin1(name));
+        grid->setDataset(dataset);
+        grid->setColumns(shown);
+        tabs->addTab(grid, caption);
+    };
+    addTab(cxGrid2, "cxGrid2", FDQuerySumAcc,
+           {GridColumn(QStringLiteral("No"), QStringLiteral("الوصل")),
+            GridColumn(QStringLiteral("Note"), QStringLiteral("الملاحظات")),
+            GridColumn(QStringLiteral("AccName"), QStringLiteral("اسم الحساب")),
+            GridColumn(QStringLiteral("Del"), QStringLiteral("الحسم")),
+            GridColumn(QStringLiteral("Wit"), QStringLiteral("المدفوع")),
+            GridColumn(QStringLiteral("Dep"), QStringLiteral("المقبوض")),
+            GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"))},
+           QStringLiteral("تفصيلي الحسابات"));
+    cxGrid2->setReadOnly(true);
+    addTab(cxGrid3, "cxGrid3", FDQueryBalance,
+           {GridColumn(QStringLiteral("Balance"), QStringLiteral("الرصيد")),
+            GridColumn(QStringLiteral("Del"), QStringLiteral("الخصم")),
+            GridColumn(QStringLiteral("Withdraw"), QStringLiteral("المدفوع")),
+            GridColumn(QStringLiteral("Deposit"), QStringLiteral("المقبوض")),
+            GridColumn(QStringLiteral("Account_Name"), QStringLiteral("اسم الحساب"))},
+           QStringLiteral("أرصدة الحسابات"));
+    cxGrid3->setReadOnly(true);
+    addTab(cxGrid4, "cxGrid4", FDQueryAccounts,
+           {GridColumn(QStringLiteral("flg"), QStringLiteral("استثناء من الاحصائيات")),
+            GridColumn(QStringLiteral("Checked"), QStringLiteral("اظهار الرصيد")),
+            GridColumn(QStringLiteral("AccName"), QStringLiteral("اسم الحساب")),
+            GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"))},
+           QStringLiteral("الحسابات"));
+    FDQueryAccounts->setUpdateTable(QStringLiteral("Acc"));
+    root->addWidget(tabs, 1);
+
+    auto* buttons = new QHBoxLayout;
+    cmdGrdSetup = new QPushButton(QStringLiteral("اعداد"), this);
+    cmdGrdSetup->setObjectName(QStringLiteral("cmdGrdSetup"));
+    cmdGrdSetup->setToolTip(QStringLiteral("اعداد شكل الجدول"));
+    CmdSaveGrd = new QPushButton(QStringLiteral("حفظ"), this);
+    CmdSaveGrd->setObjectName(QStringLiteral("CmdSaveGrd"));
+    CmdSaveGrd->setToolTip(QStringLiteral("حفظ اعداد الجدول"));
+    CmdClose = new QPushButton(QStringLiteral("إغلاق"), this);
+    CmdClose->setObjectName(QStringLiteral("CmdClose"));
+    buttons->addStretch();
+    for (QPushButton* button : {cmdGrdSetup, CmdSaveGrd, CmdClose})
+        buttons->addWidget(button);
+    root->addLayout(buttons);
+    connect(cmdGrdSetup, &QPushButton::clicked, this, [this] { cxGrid1->customizeColumns(); });
+    connect(CmdSaveGrd, &QPushButton::clicked, this, &TfrmClinicAcc::CmdSaveGrdClick);
+    connect(CmdClose, &QPushButton::clicked, this, &QWidget::close);
+
+    m_view = new GridLedgerView(*m_ledger, *cxGrid1, nullptr);
+    m_view->setRefresh([this] { DoSum(); });
+    m_view->setLedgerWalk(QStringLiteral("Posted"), QStringLiteral("Date"));
+
+    connect(MonthCalendar1, &QCalendarWidget::clicked, this, &TfrmClinicAcc::MonthCalendar1Click);
+    connect(CmbFDate, &QDateEdit::dateChanged, this, [this] { if (!m_building) DoSum(); });
+    connect(CmbLDate, &QDateEdit::dateChanged, this, [this] { if (!m_building) DoSum(); });
+    connect(CmbPlan, &QComboBox::editTextChanged, this, [this] { if (!m_building) DoSum(); });
+}
+
+void TfrmClinicAcc::openLists()
+{
+    if (!m_db)
+        return;
+    try {
+        const QueryRows doctors =
+            fetchAllRows(*m_db, QStringLiteral("Select Plan From Edit Group By Plan Order By Plan"), {});
+        for (const QVector<QVariant>& row : doctors.rows)
+            if (!row.value(0).toString().isEmpty())
+                CmbPlan->addItem(row.value(0).toString());
+        CmbPlan->setCurrentIndex(-1);
+        CmbPlan->setEditText(QString());
+    } catch (const std::exception&) {
+    }
+    const QList<std::pair<Dataset*, QString>> lists{
+        {FDQueryAccounts, QStringLiteral("Select *  From Acc Order By AccName")},
+        {FDQuerySumAcc, QStringLiteral("Select * From Accounts order By date")},
+        {FDQueryBalance,
+         QStringLiteral("SELECT Accounts.AccName As  Account_Name  , Sum(Accounts.Dep) As Deposit , Sum(Accounts.Wit) "
+                        "As Withdraw, Sum(Accounts.Del) As Del, (Sum(Accounts.Dep)-Sum(Accounts.Wit)-Sum(Accounts.Del)) "
+                        "AS Balance  From Accounts  Group By Accounts.AccName ")}};
+    for (const auto& [dataset, sql] : lists) {
+        try {
+            dataset->setSql(sql);
+            dataset->open();
+        } catch (const std::exception&) {
+            // That tab stays empty.
+        }
+    }
+}
+
+void TfrmClinicAcc::MonthCalendar1Click(const QDate& day)
+{
+    m_building = true;
+    MonthCalendar1->setSelectedDate(day);
+    CmbFDate->setDate(day);
+    CmbLDate->setDate(day);
+    m_building = false;
+    DoSum();
+}
+
+void TfrmClinicAcc::DoSum()
+{
+    if (m_db) {
+        try {
+            m_ledger->commitPending();
+            m_ledger->load(QStringLiteral(" Select * From Accounts  Where  Date(Date)>=:P0 And Date(Date)<=:P1 "
+                                          "Order By Date"),
+                           {{QStringLiteral("P0"), SqlDates::dayParam(CmbFDate->date())},
+                            {QStringLiteral("P1"), SqlDates::dayParam(CmbLDate->date())}});
+        } catch (const std::exception&) {
+            // The list keeps what it had.
+        }
+    }
+    updateBalance();
+}
+
+QString TfrmClinicAcc::balanceText() const
+{
+    double received = 0;
+    double paid = 0;
+    for (int row = 0; row < FDMemTableAcc->recordCount(); ++row) {
+        received += FDMemTableAcc->value(row, QStringLiteral("Dep")).toDouble();
+        paid += FDMemTableAcc->value(row, QStringLiteral("Wit")).toDouble();
+    }
+    return QStringLiteral(" الرصيد :  ") + AccountRules::formatNumber(received - paid);
+}
+
+void TfrmClinicAcc::updateBalance()
+{
+    if (lblBalance)
+        lblBalance->setText(balanceText());
+}
+
+QStringList TfrmClinicAcc::accountMatches(const QString& text) const
+{
+    QStringList names;
+    if (!m_db)
+        return names;
+    try {
+    const QueryRows rows = fetchAllRows(*m_db, QStringLiteral("Select AccName From Acc Where AccName Like :P Order By AccName"),
+                                        {{QStringLiteral("P"), QStringLiteral("%") + text + QStringLiteral("%")}});
+    for (const QVector<QVariant>& row : rows.rows)
+        names.append(row.value(0).toString());
+    } catch (const std::exception&) {
+        // No names: the caller offers to add the account.
+    }
+    return names;
+}
+
+bool TfrmClinicAcc::completeAccountName(int row, const QString& text)
+{
+    try {
+        const QStringList names = accountMatches(text);
+        if (!names.isEmpty()) {
+            // Several matches: the first by name (no pick list yet).
+            const QString chosen = names.first();
+            FDMemTableAcc->setValue(row, QStringLiteral("AccName"), chosen);
+            FDMemTableAcc->setValue(row, QStringLiteral("PatName"), chosen);
+            return true;
+        }
+        if (Prompter::instance().question(this, QStringLiteral("هذا الحساب غير موجود هل تريد أضافة هذه الحساب "),
+                                          QStringLiteral("إضافة حساب "))
+            != Prompter::Answer::Yes)
+            return false;
+        m_db->exec(QStringLiteral(" INSERT Into Acc ( Date,AccName) Values ( :Date,:AccName )"),
+                   {{QStringLiteral("Date"), SqlDates::toDb(QDateTime::currentDateTime())},
+                    {QStringLiteral("AccName"), text}});
+        FDMemTableAcc->setValue(row, QStringLiteral("AccName"), text);
+        FDQueryAccounts->close();
+        FDQueryAccounts->open();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TfrmClinicAcc::completeNote(int row, const QString& text)
+{
+    if (!m_db)
+        return;
+    try {
+        const QueryRows rows = fetchAllRows(*m_db, QStringLiteral("Select Note From Accounts Where Note Like :P "),
+                                            {{QStringLiteral("P"), QStringLiteral("%") + text + QStringLiteral("%")}});
+        if (rows.rows.isEmpty())
+            return;
+        // Several matches: the first found (no pick list yet).
+        const QString chosen = rows.rows.first().value(0).toString();
+        FDMemTableAcc->setValue(row, QStringLiteral("Note"), chosen);
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmClinicAcc::restoreLayouts()
+{
+    // The grid's file carries no extension; a missing file changes nothing.
+    const LayoutStore store(programFolder());
+    store.restoreGrid(*cxGrid1, gridLayoutFileName());
+    store.restoreScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
+}
+
+void TfrmClinicAcc::CmdSaveGrdClick()
+{
+    const LayoutStore store(programFolder());
+    store.saveGrid(*cxGrid1, gridLayoutFileName());
+    store.saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
+}
+
+QString TfrmClinicAcc::gridLayoutFileName()
+{
+    return QString::number(FormID);
+}

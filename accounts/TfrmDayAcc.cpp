@@ -1,0 +1,386 @@
+#include "accounts/TfrmDayAcc.h"
+
+#include "accounts/rules/AccountRules.h"
+#include "data/LoginValues.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/QueryRows.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString repFile(const QString& fileName)
+{
+    QString folder = G().GRepPath;
+    if (folder.isEmpty())
+        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
+    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(fileName);
+}
+
+QVariant firstValue(const QueryRows& rows, const QString& field)
+{
+    const int column = rows.fields.indexOf(field);
+    if (column < 0 || rows.rows.isEmpty())
+        return {};
+    const QVariant value = rows.rows.first().value(column);
+    if (value.isNull() || value.toString().isEmpty())
+        return {};
+    return value;
+}
+
+} // namespace
+
+TfrmDayAcc::TfrmDayAcc(QWidget* parent, TfrmGlobals* globals)
+    : QWidget(parent)
+    , m_globals(globals ? globals : frmGlobals())
+{
+    setObjectName(QStringLiteral("frmDayAcc"));
+    setWindowTitle(QStringLiteral("Daily Account"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildUi();
+    m_building = false;
+    DoView();
+}
+
+TfrmDayAcc::~TfrmDayAcc() = default;
+
+QString TfrmDayAcc::templatePath()
+{
+    return repFile(QStringLiteral("6001.fr3"));
+}
+
+void TfrmDayAcc::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    auto* filters = new QHBoxLayout;
+    const QDate today = QDate::currentDate();
+    MonthCalendar1 = new QCalendarWidget(this);
+    MonthCalendar1->setObjectName(QStringLiteral("MonthCalendar1"));
+    MonthCalendar1->setSelectedDate(today);
+    filters->addWidget(MonthCalendar1);
+
+    auto* right = new QVBoxLayout;
+    auto* dates = new QHBoxLayout;
+    auto dateBox = [this](const char* name) {
+        auto* box = new QDateEdit(QDate::currentDate(), this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setCalendarPopup(true);
+        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return box;
+    };
+    dates->addWidget(new QLabel(QStringLiteral("من تاريخ"), this));
+    CmbFDate = dateBox("CmbFDate");
+    dates->addWidget(CmbFDate);
+    dates->addWidget(new QLabel(QStringLiteral("الى"), this));
+    CmbLDate = dateBox("CmbLDate");
+    dates->addWidget(CmbLDate);
+    dates->addWidget(new QLabel(QStringLiteral("الطبيب"), this));
+    CmbPlan = new QComboBox(this);
+    CmbPlan->setObjectName(QStringLiteral("CmbPlan"));
+    CmbPlan->setEditable(true);
+    dates->addWidget(CmbPlan);
+    right->addLayout(dates);
+
+    auto* options = new QHBoxLayout;
+    auto* group = new QButtonGroup(this);
+    auto option = [&](const char* name, const QString& caption) {
+        auto* button = new QRadioButton(caption, this);
+        button->setObjectName(QString::fromLatin1(name));
+        group->addButton(button);
+        options->addWidget(button);
+        return button;
+    };
+    Opt0 = option("Opt0", QStringLiteral("عملي"));
+    Opt1 = option("Opt1", QStringLiteral("غيري"));
+    Opt2 = option("Opt2", QStringLiteral("مستقبلا 1"));
+    Opt3 = option("Opt3", QStringLiteral("قديمة"));
+    Opt4 = option("Opt4", QStringLiteral("مستقبلا 2"));
+    Opt5 = option("Opt5", QStringLiteral("مستقبلا 3"));
+    OptAll = option("OptAll", QStringLiteral("عرض الكل"));
+    Opt0->setChecked(true);
+    chkCash = new QCheckBox(QStringLiteral("كاش"), this);
+    chkCash->setObjectName(QStringLiteral("chkCash"));
+    chkCash->setChecked(true);
+    ChkInsu = new QCheckBox(QStringLiteral("تأمين"), this);
+    ChkInsu->setObjectName(QStringLiteral("ChkInsu"));
+    ChkInsu->setChecked(true);
+    options->addWidget(chkCash);
+    options->addWidget(ChkInsu);
+    right->addLayout(options);
+
+    auto* totals = new QHBoxLayout;
+    auto total = [&](const char* name, const QString& caption) {
+        totals->addWidget(new QLabel(caption, this));
+        auto* box = new QLineEdit(QStringLiteral("0"), this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setReadOnly(true);
+        totals->addWidget(box);
+        return box;
+    };
+    txtTotDep = total("txtTotDep", QStringLiteral("المقبوض"));
+    txtTotWit = total("txtTotWit", QStringLiteral("المدفوع"));
+    txtTotDel = total("txtTotDel", QStringLiteral("الخصم"));
+    txtBalance = total("txtBalance", QStringLiteral("الصندوق"));
+    txtTotEditNew = total("txtTotEditNew", QStringLiteral("المعالجات"));
+    right->addLayout(totals);
+    filters->addLayout(right, 1);
+    root->addLayout(filters);
+
+    DbConnection* connection = m_globals ? m_globals->FDMyCN : nullptr;
+    FDQueryEdit = new Dataset(connection, QStringLiteral("FDQueryEdit"), this);
+    FDQueryDep = new Dataset(connection, QStringLiteral("FDQueryDep"), this);
+
+    cxGrid2 = new DataGrid(this);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    cxGrid2->setDataset(FDQueryEdit);
+    cxGrid2->setReadOnly(true);
+    QList<GridColumn> editColumns;
+    for (const auto& [field, caption] : QList<std::pair<const char*, QString>>{
+             {"Checked", QStringLiteral("كاش")}, {"Posted", QStringLiteral("مرصد")},
+             {"TotalPrice", QStringLiteral("القيمة")}, {"Del", QStringLiteral("الخصم")},
+             {"DentCount", QStringLiteral("العدد")}, {"Price", QStringLiteral("سعر افرادي")},
+             {"clrndx", QStringLiteral("التنفيذ")}, {"DentName", QStringLiteral("رقم السن")},
+             {"note", QStringLiteral("ملاحظات")}, {"PatName", QStringLiteral("اسم المريض")},
+             {"Sub1", QStringLiteral("النوع")}, {"Main", QStringLiteral("المعالجة")},
+             {"Date", QStringLiteral("التاريخ")}}) {
+        GridColumn column(QString::fromLatin1(field), caption);
+        const QString name = column.field;
+        column.footerSum = name == QLatin1String("Price") || name == QLatin1String("Del")
+                           || name == QLatin1String("TotalPrice");
+        editColumns.append(column);
+    }
+    cxGrid2->setColumns(editColumns);
+
+    cxGrid1 = new DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setDataset(FDQueryDep);
+    cxGrid1->setReadOnly(true);
+    QList<GridColumn> accColumns;
+    for (const auto& [field, caption] : QList<std::pair<const char*, QString>>{
+             {"Posted", QStringLiteral("مرصد")}, {"No", QStringLiteral("رقم الوصل")},
+             {"Note", QStringLiteral("ملاحظات")}, {"Del", QStringLiteral("الخصم")},
+             {"Wit", QStringLiteral("مدفوع")}, {"Dep", QStringLiteral("مقبوض")},
+             {"AccName", QStringLiteral("الاسم")}, {"Date", QStringLiteral("التاريخ")}}) {
+        GridColumn column(QString::fromLatin1(field), caption);
+        const QString name = column.field;
+        column.footerSum = name == QLatin1String("Dep") || name == QLatin1String("Wit") || name == QLatin1String("Del");
+        accColumns.append(column);
+    }
+    cxGrid1->setColumns(accColumns);
+    auto* grids = new QHBoxLayout;
+    grids->addWidget(cxGrid2, 1);
+    grids->addWidget(cxGrid1, 1);
+    root->addLayout(grids, 1);
+
+    auto* buttons = new QHBoxLayout;
+    CmdView = new QPushButton(QStringLiteral("عرض"), this);
+    CmdView->setObjectName(QStringLiteral("CmdView"));
+    cmdPrint = new QPushButton(QStringLiteral("طباعة"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    CmdDesign = new QPushButton(QStringLiteral("تصميم"), this);
+    CmdDesign->setObjectName(QStringLiteral("CmdDesign"));
+    CmdClose = new QPushButton(QStringLiteral("إغلاق"), this);
+    CmdClose->setObjectName(QStringLiteral("CmdClose"));
+    buttons->addStretch();
+    for (QPushButton* button : {CmdView, cmdPrint, CmdDesign, CmdClose})
+        buttons->addWidget(button);
+    root->addLayout(buttons);
+
+    for (QRadioButton* button : {Opt0, Opt1, Opt2, Opt3, Opt4, Opt5})
+        connect(button, &QRadioButton::clicked, this, &TfrmDayAcc::DoView);
+    connect(OptAll, &QRadioButton::clicked, this, &TfrmDayAcc::OptAllClick);
+    connect(chkCash, &QCheckBox::clicked, this, &TfrmDayAcc::DoView);
+    connect(ChkInsu, &QCheckBox::clicked, this, &TfrmDayAcc::DoView);
+    connect(CmdView, &QPushButton::clicked, this, &TfrmDayAcc::DoView);
+    connect(cmdPrint, &QPushButton::clicked, this, &TfrmDayAcc::cmdPrintClick);
+    connect(CmdDesign, &QPushButton::clicked, this, &TfrmDayAcc::CmdDesignClick);
+    connect(CmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(MonthCalendar1, &QCalendarWidget::clicked, this, &TfrmDayAcc::MonthCalendar1Click);
+    connect(CmbFDate, &QDateEdit::dateChanged, this, [this] { if (!m_building) DoView(); });
+    connect(CmbLDate, &QDateEdit::dateChanged, this, [this] { if (!m_building) DoView(); });
+    connect(CmbPlan, &QComboBox::editTextChanged, this, [this] { if (!m_building) DoView(); });
+}
+
+int TfrmDayAcc::status() const
+{
+    const QList<QRadioButton*> buttons{Opt0, Opt1, Opt2, Opt3, Opt4, Opt5};
+    for (int index = 5; index > 0; --index)
+        if (buttons.at(index)->isChecked())
+            return index;
+    return 0;
+}
+
+void TfrmDayAcc::MonthCalendar1Click(const QDate& day)
+{
+    m_building = true;
+    CmbFDate->setDate(day);
+    CmbLDate->setDate(day);
+    m_building = false;
+    DoView();
+}
+
+void TfrmDayAcc::DoView()
+{
+    load(false);
+}
+
+void TfrmDayAcc::OptAllClick()
+{
+    load(true);
+}
+
+void TfrmDayAcc::load(bool allStatuses)
+{
+    FDQueryDep->close();
+    FDQueryEdit->close();
+    for (QLineEdit* box : {txtTotEditNew, txtTotDep, txtTotDel})
+        box->setText(QStringLiteral("0"));
+    if (!m_globals || !m_globals->FDMyCN)
+        return;
+    const int chosen = status();
+    const QString pattern = QStringLiteral("%") + CmbPlan->currentText() + QStringLiteral("%");
+    const QVariant from = SqlDates::dayParam(CmbFDate->date());
+    const QVariant to = SqlDates::dayParam(CmbLDate->date());
+
+    try {
+        FDQueryDep->clearParams();
+        if (allStatuses) {
+            FDQueryDep->setSql(QStringLiteral(" Select * From Accounts Where  Date(Date)>=:P3 And Date(Date)<=:P4 "
+                                              "And DrNo Like :P5 Order By Date"));
+        } else {
+            FDQueryDep->setSql(QStringLiteral(" Select * From Accounts Where Posted=:P2 And Date(Date)>=:P3 And "
+                                              "Date(Date)<=:P4 And DrNo Like :P5 Order By Date"));
+            FDQueryDep->setParam(QStringLiteral("P2"), chosen == 3 ? 1 : 0);
+        }
+        FDQueryDep->setParam(QStringLiteral("P3"), from);
+        FDQueryDep->setParam(QStringLiteral("P4"), to);
+        FDQueryDep->setParam(QStringLiteral("P5"), pattern);
+        FDQueryDep->open();
+    } catch (const std::exception&) {
+        // The money list stays empty.
+    }
+
+    const bool cash = chkCash->isChecked();
+    const bool insurance = ChkInsu->isChecked();
+    if (cash || insurance) {
+        try {
+            QString where = QStringLiteral("Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5");
+            if (cash != insurance)
+                where = (cash ? QStringLiteral("Checked=1 And ") : QStringLiteral("(Checked=0 Or Checked Is Null) And "))
+                        + where;
+            if (!allStatuses)
+                where += QStringLiteral(" And clrndx=:P6");
+            FDQueryEdit->clearParams();
+            FDQueryEdit->setSql(QStringLiteral(" Select * From Edit Where ") + where + QStringLiteral(" Order By Date"));
+            FDQueryEdit->setParam(QStringLiteral("P3"), from);
+            FDQueryEdit->setParam(QStringLiteral("P4"), to);
+            FDQueryEdit->setParam(QStringLiteral("P5"), pattern);
+            if (!allStatuses)
+                FDQueryEdit->setParam(QStringLiteral("P6"), chosen);
+            FDQueryEdit->open();
+        } catch (const std::exception&) {
+            // The treatments list stays empty.
+        }
+    }
+    DoSum();
+}
+
+void TfrmDayAcc::DoSum()
+{
+    for (QLineEdit* box : {txtTotEditNew, txtTotDep, txtTotDel, txtTotWit})
+        box->setText(QStringLiteral("0"));
+    txtBalance->clear();
+    if (!m_globals || !m_globals->FDMyCN)
+        return;
+    try {
+        QVariantMap params;
+        params.insert(QStringLiteral("P3"), SqlDates::dayParam(CmbFDate->date()));
+        params.insert(QStringLiteral("P4"), SqlDates::dayParam(CmbLDate->date()));
+        params.insert(QStringLiteral("P5"), QStringLiteral("%") + CmbPlan->currentText() + QStringLiteral("%"));
+        const QueryRows rows = fetchAllRows(
+            *m_globals->FDMyCN,
+            QStringLiteral(" Select Sum(Dep) as SumDep ,Sum(Wit) as SumWit,Sum(Del) as SumDel From  Accounts Where "
+                           "  Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 "),
+            params);
+        const QVariant dep = firstValue(rows, QStringLiteral("SumDep"));
+        const QVariant wit = firstValue(rows, QStringLiteral("SumWit"));
+        const QVariant del = firstValue(rows, QStringLiteral("SumDel"));
+        if (dep.isValid())
+            txtTotDep->setText(AccountRules::formatNumber(dep.toDouble()));
+        if (wit.isValid())
+            txtTotWit->setText(AccountRules::formatNumber(wit.toDouble()));
+        if (del.isValid())
+            txtTotDel->setText(AccountRules::formatNumber(del.toDouble()));
+        if (dep.isValid() && wit.isValid())
+            txtBalance->setText(AccountRules::formatNumber(dep.toDouble() - wit.toDouble()));
+    } catch (const std::exception&) {
+        // The boxes keep "0".
+    }
+    // The treatments total is that of the treatments listed.
+    if (FDQueryEdit->isOpen() && FDQueryEdit->recordCount() > 0) {
+        double total = 0;
+        for (int row = 0; row < FDQueryEdit->recordCount(); ++row)
+            total += FDQueryEdit->value(row, QStringLiteral("TotalPrice")).toDouble();
+        txtTotEditNew->setText(AccountRules::formatNumber(total));
+    }
+}
+
+void TfrmDayAcc::report(ReportUse use)
+{
+    try {
+        ReportEngine engine;
+        engine.registerDataset(QStringLiteral("frxDBDatasetEdit"), FDQueryEdit);
+        engine.registerDataset(QStringLiteral("frxDBDatasetDep"), FDQueryDep);
+        if (m_globals && m_globals->FDQuerySchool)
+            engine.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
+        const QString path = templatePath();
+        engine.loadFromFile(path, this);
+        try {
+            if (m_globals && m_globals->FDQuerySchool && m_globals->FDQuerySchool->isOpen()
+                && !m_globals->FDQuerySchool->isEmpty()) {
+                const QString logo = m_globals->FDQuerySchool->asString(QStringLiteral("SchoolLogo"));
+                if (!logo.isEmpty())
+                    engine.setPicture(QStringLiteral("Picture1"), logo);
+            }
+        } catch (const std::exception&) {
+            // The report prints without the logo.
+        }
+        if (m_presenter)
+            m_presenter(engine, use, path);
+        else if (use == ReportUse::Preview)
+            engine.showPreview(this);
+        else
+            engine.design(this, path);
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorMessage(error));
+    }
+}
+
+void TfrmDayAcc::cmdPrintClick()
+{
+    report(ReportUse::Preview);
+}
+
+void TfrmDayAcc::CmdDesignClick()
+{
+    report(ReportUse::Design);
+}

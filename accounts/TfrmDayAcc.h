@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class DataGrid;
+class Dataset;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class ReportEngine;
+class TfrmGlobals;
+
+// The daily account (FormID 6001): the treatments and money rows of a day range, optionally of one
+// doctor, with the range's received, paid out and discount totals and the cash box. Read-only: the
+// grids show the rows and nothing is written to the database.
+//
+//     TfrmDayAcc day(nullptr, frmGlobals());
+//     day.CmbFDate->setDate(d); day.CmbLDate->setDate(d);  // each change runs DoView
+//     day.txtBalance->text();                              // received - paid out
+class TfrmDayAcc : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int FormID = 6001;
+    enum class ReportUse { Preview, Design };
+    using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
+
+    explicit TfrmDayAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    ~TfrmDayAcc() override;
+
+    // "Rep/6001.fr3" under the data folder.
+    static QString templatePath();
+    void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
+
+    // The treatment status the buttons choose (0..5; OptAll reloads with 0 through DoView).
+    int status() const;
+
+    QCalendarWidget* MonthCalendar1 = nullptr;
+    QDateEdit* CmbFDate = nullptr;
+    QDateEdit* CmbLDate = nullptr;
+    QComboBox* CmbPlan = nullptr;
+    QRadioButton* Opt0 = nullptr;
+    QRadioButton* Opt1 = nullptr;
+    QRadioButton* Opt2 = nullptr;
+    QRadioButton* Opt3 = nullptr;
+    QRadioButton* Opt4 = nullptr;
+    QRadioButton* Opt5 = nullptr;
+    QRadioButton* OptAll = nullptr;
+    QCheckBox* chkCash = nullptr;
+    QCheckBox* ChkInsu = nullptr;
+    QLineEdit* txtTotDep = nullptr;
+    QLineEdit* txtTotWit = nullptr;
+    QLineEdit* txtTotDel = nullptr;
+    QLineEdit* txtBalance = nullptr;
+    QLineEdit* txtTotEditNew = nullptr;
+    Dataset* FDQueryEdit = nullptr;
+    Dataset* FDQueryDep = nullptr;
+    DataGrid* cxGrid1 = nullptr; // money rows
+    DataGrid* cxGrid2 = nullptr; // treatments
+    QPushButton* CmdView = nullptr;
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* CmdDesign = nullptr;
+    QPushButton* CmdClose = nullptr;
+
+public slots:
+    void DoView();
+    void OptAllClick();
+    void DoSum();
+    void MonthCalendar1Click(const QDate& day);
+    void cmdPrintClick();
+    void CmdDesignClick();
+
+private:
+    void buildUi();
+    void load(bool allStatuses);
+    void report(ReportUse use);
+
+    TfrmGlobals* m_globals = nullptr;
+    ReportPresenter m_presenter;
+    bool m_building = true;
+};

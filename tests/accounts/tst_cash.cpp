@@ -1,0 +1,354 @@
+// CUSPWELL_BOTH_ENGINES
+#include "accounts/CashScreens.h"
+#include "accounts/TfrmClinicAcc.h"
+#include "accounts/TfrmDayAcc.h"
+
+#include "data/GridLedger.h"
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/report/ReportEngine.h"
+#include "tests/support/TestProgramFolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QDate kDay(2026, 3, 5);
+
+void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(f.database());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+QVariant at(const QDate& day, int hour = 9)
+{
+    return SqlDates::toDb(QDateTime(day, QTime(hour, 0)));
+}
+
+void addMoney(const TestProgramFolder& f, const QVariant& date, double dep, double wit, double del, bool posted,
+              const QString& doctor, const QString& name)
+{
+    run(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, AccName, Note) "
+                          "Values (7, 4, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {date, dep, wit, del, posted ? 1 : 0, doctor, name, QStringLiteral("note ") + name});
+}
+
+void addTreatment(const TestProgramFolder& f, const QVariant& date, int status, bool cash, double total)
+{
+    run(f, QStringLiteral("Insert Into Edit (PatID, Date, Plan, ClrNDX, TotalPrice, Posted, Checked, Del) "
+                          "Values (7, ?, 'Dr Sami', ?, ?, 0, ?, 0)"),
+        {date, status, total, cash ? 1 : 0});
+}
+
+int countOf(const TestProgramFolder& f, const QString& sql)
+{
+    QSqlQuery q(f.database());
+    if (!q.exec(sql) || !q.next())
+        qFatal("%s", qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+class TestCash : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_f;
+    std::unique_ptr<TfrmGlobals> m_globals;
+
+    std::unique_ptr<TfrmDayAcc> openDay()
+    {
+        auto screen = std::make_unique<TfrmDayAcc>(nullptr, m_globals.get());
+        screen->setAttribute(Qt::WA_DeleteOnClose, false);
+        screen->MonthCalendar1Click(kDay);
+        return screen;
+    }
+
+    std::unique_ptr<TfrmClinicAcc> openBook()
+    {
+        auto screen = std::make_unique<TfrmClinicAcc>(nullptr, m_globals.get());
+        screen->setAttribute(Qt::WA_DeleteOnClose, false);
+        screen->MonthCalendar1Click(kDay);
+        return screen;
+    }
+
+private slots:
+    void init()
+    {
+        resetLoginValues();
+        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        m_f = std::make_unique<TestProgramFolder>();
+        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        QVERIFY(m_f->writeConnectionDefs());
+        setProgramFolder(m_f->folder());
+        G().GDatabase = m_f->databaseName();
+        G().GDriverID = m_f->driverId();
+        G().GServer = m_f->server();
+        G().GExePath = m_f->folder() + QLatin1Char('/');
+        G().GRepPath = m_f->folder() + QLatin1Char('/');
+        G().GUserID = 3;
+        G().GClinicID = 1;
+
+        // The day: receipts 500 and 200 (one posted), a lab payment of 100, a discount of 50.
+        addMoney(*m_f, at(kDay, 9), 500, 0, 0, false, QStringLiteral("Dr Sami"), QStringLiteral("Lina"));
+        addMoney(*m_f, at(kDay, 10), 200, 0, 50, true, QStringLiteral("Dr Rana"), QStringLiteral("Omar"));
+        addMoney(*m_f, at(kDay, 11), 0, 100, 0, false, QStringLiteral("Lab Alpha"), QStringLiteral("Lab Alpha"));
+        addMoney(*m_f, at(kDay.addDays(1)), 999, 0, 0, false, QStringLiteral("Dr Sami"), QStringLiteral("Other"));
+        addTreatment(*m_f, at(kDay), 0, true, 100);
+        addTreatment(*m_f, at(kDay), 0, false, 40);
+        addTreatment(*m_f, at(kDay), 3, true, 300);
+        run(*m_f, QStringLiteral("Insert Into Acc (Date, AccName) Values (?, 'Rent office')"), {at(kDay)});
+        run(*m_f, QStringLiteral("Insert Into Acc (Date, AccName) Values (?, 'Rent home')"), {at(kDay)});
+        run(*m_f, QStringLiteral("Insert Into Acc (Date, AccName) Values (?, 'Electricity')"), {at(kDay)});
+
+        m_globals = std::make_unique<TfrmGlobals>();
+        m_globals->ensureConnected();
+    }
+
+    void cleanup()
+    {
+        m_globals.reset();
+        m_f.reset();
+        setProgramFolder({});
+        resetLoginValues();
+    }
+
+    void registration()
+    {
+        registerCashScreens();
+        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmClinicAcc")));
+        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmDayAcc")));
+    }
+
+    // Daily account ------------------------------------------------------------------------------
+
+    void dayListsUnpostedRowsAndStatusZero()
+    {
+        auto day = openDay();
+        QCOMPARE(day->FDQueryDep->recordCount(), 2);
+        QCOMPARE(day->FDQueryEdit->recordCount(), 2);
+        QCOMPARE(day->txtTotEditNew->text(), QStringLiteral("140"));
+    }
+
+    void dayTotalsWhateverStatus_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("new") << "Opt0";
+        QTest::newRow("old") << "Opt3";
+        QTest::newRow("all") << "OptAll";
+    }
+
+    void dayTotalsWhateverStatus()
+    {
+        QFETCH(QString, option);
+        auto day = openDay();
+        auto* button = day->findChild<QRadioButton*>(option);
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(day->txtTotDep->text(), QStringLiteral("700"));
+        QCOMPARE(day->txtTotWit->text(), QStringLiteral("100"));
+        QCOMPARE(day->txtTotDel->text(), QStringLiteral("50"));
+        QCOMPARE(day->txtBalance->text(), QStringLiteral("600"));
+    }
+
+    void dayOldShowsPostedRowsAndStatusThree()
+    {
+        auto day = openDay();
+        day->Opt3->click();
+        QCOMPARE(day->FDQueryDep->recordCount(), 1);
+        QCOMPARE(day->FDQueryDep->value(0, QStringLiteral("AccName")).toString(), QStringLiteral("Omar"));
+        QCOMPARE(day->FDQueryEdit->recordCount(), 1);
+        day->OptAll->click();
+        QCOMPARE(day->FDQueryDep->recordCount(), 3);
+        QCOMPARE(day->FDQueryEdit->recordCount(), 3);
+    }
+
+    void dayPaymentKindBoxes()
+    {
+        auto day = openDay();
+        day->ChkInsu->click();
+        QCOMPARE(day->FDQueryEdit->recordCount(), 1);
+        QCOMPARE(day->FDQueryEdit->value(0, QStringLiteral("TotalPrice")).toDouble(), 100.0);
+        day->chkCash->click();
+        QCOMPARE(day->FDQueryEdit->recordCount(), 0);
+        QCOMPARE(day->FDQueryDep->recordCount(), 2);
+        QCOMPARE(day->txtTotDep->text(), QStringLiteral("700"));
+    }
+
+    void dayWithoutMoneyRows()
+    {
+        auto day = openDay();
+        day->MonthCalendar1Click(kDay.addDays(-3));
+        QCOMPARE(day->txtTotDep->text(), QStringLiteral("0"));
+        QCOMPARE(day->txtTotWit->text(), QStringLiteral("0"));
+        QCOMPARE(day->txtTotDel->text(), QStringLiteral("0"));
+        QVERIFY(day->txtBalance->text().isEmpty());
+    }
+
+    void dayDoctorTextMatchesLaboratories()
+    {
+        auto day = openDay();
+        day->CmbPlan->setEditText(QStringLiteral("Lab"));
+        QCOMPARE(day->FDQueryDep->recordCount(), 1);
+        QCOMPARE(day->txtTotWit->text(), QStringLiteral("100"));
+        QCOMPARE(day->txtTotDep->text(), QStringLiteral("0"));
+    }
+
+    void dayPrintUsesItsTemplateAndRows()
+    {
+        for (const char* name : {"6001.fr3", "ClinicHeader.fr3"}) {
+            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
+        }
+        QImage logo(60, 40, QImage::Format_RGB32);
+        logo.fill(Qt::darkGreen);
+        const QString logoFile = m_f->filePath(QStringLiteral("logo.png"));
+        QVERIFY(logo.save(logoFile));
+        run(*m_f, QStringLiteral("Update TableSchool Set SchoolLogo=?"), {logoFile});
+        m_globals->FDQuerySchool->close();
+        m_globals->FDQuerySchool->open();
+        ScriptedPrompter prompter;
+        auto day = openDay();
+        QString usedPath;
+        QStringList texts;
+        bool logoShown = false;
+        day->setReportPresenter([&](ReportEngine& report, TfrmDayAcc::ReportUse use, const QString& path) {
+            QCOMPARE(use, TfrmDayAcc::ReportUse::Preview);
+            usedPath = path;
+            const RenderedReport prepared = report.prepare();
+            texts = prepared.texts();
+            for (const RenderedItem& item : prepared.pages.value(0).items)
+                if (item.name == QLatin1String("Picture1") && !item.image.isNull())
+                    logoShown = true;
+        });
+        day->cmdPrintClick();
+        QVERIFY(usedPath.endsWith(QStringLiteral("Rep/6001.fr3")));
+        QVERIFY(logoShown);
+        QVERIFY2(texts.contains(QStringLiteral("Lab Alpha")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
+    // Clinic cash book ---------------------------------------------------------------------------
+
+    void bookListsEveryPartyOfTheDay()
+    {
+        auto book = openBook();
+        QCOMPARE(book->FDMemTableAcc->recordCount(), 3);
+        QCOMPARE(book->balanceText(), QStringLiteral(" الرصيد :  600"));
+        book->MonthCalendar1Click(kDay.addDays(1));
+        QCOMPARE(book->FDMemTableAcc->recordCount(), 1);
+    }
+
+    void bookNewRowCarriesTheDayAndIsSaved()
+    {
+        ScriptedPrompter prompter;
+        auto book = openBook();
+        book->CmbPlan->setEditText(QStringLiteral("Dr Huda"));
+        const int row = book->ledger().appendRow();
+        QCOMPARE(SqlDates::fromDb(book->FDMemTableAcc->value(row, QStringLiteral("Date"))).date(), kDay);
+        book->FDMemTableAcc->setValue(row, QStringLiteral("Dep"), 30);
+        QVERIFY(book->completeAccountName(row, QStringLiteral("Electr")));
+        QCOMPARE(book->FDMemTableAcc->value(row, QStringLiteral("AccName")).toString(), QStringLiteral("Electricity"));
+        QVERIFY(book->ledger().commit(row));
+        QVERIFY(book->ledger().keyOf(row) > 0);
+        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Accounts Where AccName='Electricity' And "
+                                              "DrNo='Dr Huda' And MainID=0 And DrID=3")), 1);
+        book->DoSum();
+        QCOMPARE(book->FDMemTableAcc->recordCount(), 4);
+        QCOMPARE(book->balanceText(), QStringLiteral(" الرصيد :  630"));
+    }
+
+    void bookUnknownAccountIsAddedOnYes()
+    {
+        ScriptedPrompter prompter;
+        auto book = openBook();
+        const int row = book->ledger().appendRow();
+        prompter.queueAnswer(Prompter::Answer::No);
+        QVERIFY(!book->completeAccountName(row, QStringLiteral("Water")));
+        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Acc Where AccName='Water'")), 0);
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        QVERIFY(book->completeAccountName(row, QStringLiteral("Water")));
+        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Acc Where AccName='Water'")), 1);
+        QCOMPARE(book->accountMatches(QStringLiteral("Rent")).size(), 2);
+    }
+
+    void bookLeavingTheNameCellCompletesIt()
+    {
+        ScriptedPrompter prompter;
+        auto book = openBook();
+        const int row = book->ledger().appendRow();
+        book->FDMemTableAcc->setValue(row, QStringLiteral("AccName"), QStringLiteral("ectric"));
+        book->ledger().cellLeft(row, QStringLiteral("AccName"));
+        QCOMPARE(book->FDMemTableAcc->value(row, QStringLiteral("AccName")).toString(), QStringLiteral("Electricity"));
+        QCOMPARE(book->FDMemTableAcc->value(row, QStringLiteral("PatName")).toString(), QStringLiteral("Electricity"));
+        book->FDMemTableAcc->setValue(row, QStringLiteral("Note"), QStringLiteral("Alpha"));
+        book->ledger().cellLeft(row, QStringLiteral("Note"));
+        QCOMPARE(book->FDMemTableAcc->value(row, QStringLiteral("Note")).toString(), QStringLiteral("note Lab Alpha"));
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
+    void bookEditStoresUnposted()
+    {
+        ScriptedPrompter prompter;
+        auto book = openBook();
+        int posted = -1;
+        for (int row = 0; row < book->FDMemTableAcc->recordCount(); ++row)
+            if (book->FDMemTableAcc->value(row, QStringLiteral("AccName")).toString() == QLatin1String("Omar"))
+                posted = row;
+        QVERIFY(posted >= 0);
+        book->FDMemTableAcc->setValue(posted, QStringLiteral("Note"), QStringLiteral("changed"));
+        QVERIFY(book->ledger().commit(posted));
+        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Accounts Where AccName='Omar' And "
+                                              "Posted=0 And MainID=0 And Note='changed'")), 1);
+    }
+
+    void bookLayoutsAreStoredUnderTheBareFormId()
+    {
+        ScriptedPrompter prompter;
+        auto book = openBook();
+        book->CmdSaveGrdClick();
+        QVERIFY(QFile::exists(m_f->filePath(QStringLiteral("3001"))));
+        QVERIFY(QFile::exists(m_f->filePath(QStringLiteral("3001.lt2"))));
+        auto again = openBook();
+        QCOMPARE(again->FDMemTableAcc->recordCount(), 3);
+    }
+
+    void bookDeleteFirstOfThree()
+    {
+        ScriptedPrompter prompter;
+        auto book = openBook();
+        const qint64 key = book->ledger().keyOf(0);
+        QVERIFY(book->ledger().deleteRow(0));
+        book->DoSum();
+        QCOMPARE(book->FDMemTableAcc->recordCount(), 2);
+        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Accounts Where ID=%1").arg(key)), 0);
+    }
+};
+
+QTEST_MAIN(TestCash)
+#include "tst_cash.moc"
