@@ -1,5 +1,6 @@
 #include "accounts/AccountScreens.h"
 #include "accounts/CashScreens.h"
+#include "accounts/LabScreens.h"
 #include "accounts/LabWorkScreens.h"
 #include "accounts/SummaryScreens.h"
 #include "chart/ChartScreens.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
         registerAccountScreens();
         registerSummaryScreens();
         registerCashScreens();
+        registerLabScreens();
         TfrmMainEdt::registerScreen();
         registerChartScreens();
         registerPatientRecordScreens();

@@ -1,0 +1,586 @@
+#include "accounts/TfrmLabAcc.h"
+
+#include "accounts/rules/AccountRules.h"
+#include "data/GridLedger.h"
+#include "data/GridLedgerView.h"
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridNavigator.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+using Kind = LedgerColumn::Kind;
+
+const QString kPostQuestion = QStringLiteral(" هذا الامر سيحول الاعمال الى أعمال قديمة  ...\r\n");
+
+const char* const kInsertAcc =
+    " INSERT Into Accounts ( Date,Date1,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
+    " Values ( :Date,:Date1,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )";
+const char* const kUpdateAcc =
+    "Update  Accounts Set Date=:Date,Date1=:Date1,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
+    "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,"
+    "ClinicID=:ClinicID,No=:No Where ID = :ID";
+const char* const kInsertWork =
+    "insert into Works( LabID,LabName,PatID, PatNO, DrNo, Date, DentName, GetDate, LabPrice, PatPrice, UnitPrice, DentCount,"
+    " Don, Note, Name, WrkText, DayLater, verflg, verno, Posted, Checked, EditID)  values(:LabID,:LabName, :PatID, :PatNO,"
+    " :DrNo, :Date, :DentName, :GetDate, :LabPrice, :PatPrice, :UnitPrice, :DentCount, :Don, :Note, :Name, :WrkText,"
+    " :DayLater, :verflg, :verno, :Posted, :Checked, :EditID) ";
+const char* const kUpdateWork =
+    "Update  Works Set  LabID=:LabID,LabName=:LabName,PatID=:PatID, PatNO=:PatNO, DrNo=:DrNo, Date=:Date, DentName=:DentName,"
+    " GetDate=:GetDate, LabPrice=:LabPrice, PatPrice=:PatPrice, UnitPrice=:UnitPrice, DentCount=:DentCount, Don=:Don,"
+    " Note=:Note, Name=:Name, WrkText=:WrkText, DayLater=:DayLater, verflg=:verflg, verno=:verno, Posted=:Posted,"
+    " Checked=:Checked, EditID=:EditID Where ID=:ID ";
+const char* const kRange = " And Posted=:P2 And Date(Date)>=:P3 And Date(Date)<=:P4 ";
+
+QDateTime today()
+{
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLineEdit* totalBox(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit(QStringLiteral("0"), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setReadOnly(true);
+    return box;
+}
+
+QRadioButton* radio(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* r = new QRadioButton(caption, parent);
+    r->setObjectName(QString::fromLatin1(name));
+    return r;
+}
+
+QDateTimeEdit* datePicker(QWidget* parent, const char* name)
+{
+    auto* picker = new QDateTimeEdit(today(), parent);
+    picker->setObjectName(QString::fromLatin1(name));
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    return picker;
+}
+
+double boxValue(const QLineEdit* box)
+{
+    return AccountRules::parseNumber(box->text()).value_or(0.0);
+}
+
+QDate dayOf(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return SqlDates::fromDb(value).date();
+}
+
+} // namespace
+
+TfrmLabAcc::TfrmLabAcc(QWidget* parent, TfrmGlobals* globals)
+    : QWidget(parent)
+    , m_globals(globals ? globals : frmGlobals())
+{
+    setObjectName(QStringLiteral("frmLabAcc"));
+    setWindowTitle(QStringLiteral("حساب المخابر"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("Tag", FormID);
+    m_db = m_globals ? m_globals->FDMyCN : nullptr;
+    m_ledgerAcc = std::make_unique<GridLedger>(m_db, QStringLiteral("FDMemTableAcc"));
+    m_ledgerWork = std::make_unique<GridLedger>(m_db, QStringLiteral("FDMemTableWorks"));
+    m_ledgerAcc->setPromptParent(this);
+    m_ledgerWork->setPromptParent(this);
+    FDQueryLabs = new Dataset(m_db, QStringLiteral("FDQueryLabs"), this);
+    FDQueryLabs->setSql(QStringLiteral("Select * From Labs "));
+    setupLedgers();
+    buildUi();
+
+    // The range starts at today, lowered to the earliest money row of any party.
+    ++m_quiet;
+    try {
+        if (m_db) {
+            const QVariant first = m_db->scalar(QStringLiteral("Select Min(Date) From Accounts"));
+            const QDate day = first.isNull() ? QDate() : dayOf(first);
+            if (day.isValid() && day < CmbFDate->date())
+                CmbFDate->setDate(day);
+        }
+    } catch (const std::exception&) {
+    }
+    --m_quiet;
+    reloadLabs();
+}
+
+TfrmLabAcc::~TfrmLabAcc()
+{
+    delete m_viewAcc;
+    delete m_viewWork;
+}
+
+QString TfrmLabAcc::templatePath(const QString& name)
+{
+    QString folder = G().GRepPath;
+    if (folder.isEmpty())
+        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
+    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(name + QStringLiteral(".fr3"));
+}
+
+qint64 TfrmLabAcc::labId() const
+{
+    return cmbLab->currentIndex() >= 0 ? cmbLab->currentData().toLongLong() : 0;
+}
+
+bool TfrmLabAcc::selectLab(qint64 id)
+{
+    const int at = cmbLab->findData(id);
+    if (at < 0)
+        return false;
+    cmbLab->setCurrentIndex(at);
+    DoSum();
+    return true;
+}
+
+void TfrmLabAcc::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    cmbLab = new QComboBox(this);
+    cmbLab->setObjectName(QStringLiteral("cmbLab"));
+    CmbFDate = datePicker(this, "CmbFDate");
+    CmbLDate = datePicker(this, "CmbLDate");
+    top->addWidget(new QLabel(QStringLiteral("اسم المخبر"), this));
+    top->addWidget(cmbLab);
+    top->addWidget(new QLabel(QStringLiteral("من تاريخ"), this));
+    top->addWidget(CmbFDate);
+    top->addWidget(new QLabel(QStringLiteral("الى"), this));
+    top->addWidget(CmbLDate);
+    top->addStretch();
+    root->addLayout(top);
+
+    auto* options = new QHBoxLayout;
+    Opt0 = radio(this, "Opt0", QStringLiteral("الاعمال الجديدة"));
+    Opt1 = radio(this, "Opt1", QStringLiteral("الاعمال القديمة"));
+    Opt2 = radio(this, "Opt2", QStringLiteral("الاعمال المسلمة"));
+    Opt3 = radio(this, "Opt3", QStringLiteral("غير المنتهية"));
+    RadioButton1 = radio(this, "RadioButton1", QStringLiteral("عرض الكل"));
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* r : {Opt0, Opt1, Opt2, Opt3, RadioButton1}) {
+        group->addButton(r);
+        options->addWidget(r);
+    }
+    Opt0->setChecked(true);
+    options->addStretch();
+    root->addLayout(options);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* worksBox = new QWidget(splitter);
+    auto* worksLayout = new QVBoxLayout(worksBox);
+    grdWorks = new DataGrid(worksBox);
+    grdWorks->setObjectName(QStringLiteral("grdWorks"));
+    navWorks = new GridNavigator(worksBox);
+    worksLayout->addWidget(grdWorks, 1);
+    worksLayout->addWidget(navWorks);
+    auto* accBox = new QWidget(splitter);
+    auto* accLayout = new QVBoxLayout(accBox);
+    grdAcc = new DataGrid(accBox);
+    grdAcc->setObjectName(QStringLiteral("grdAcc"));
+    navAcc = new GridNavigator(accBox);
+    accLayout->addWidget(grdAcc, 1);
+    accLayout->addWidget(navAcc);
+    for (GridNavigator* nav : {navWorks, navAcc})
+        nav->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete | GridNavigator::Post
+                        | GridNavigator::Cancel | GridNavigator::Refresh);
+    root->addWidget(splitter, 1);
+
+    QList<GridColumn> works = {
+        GridColumn(QStringLiteral("Date"), QStringLiteral("تاريخ التسليم"), 90),
+        GridColumn(QStringLiteral("GetDate"), QStringLiteral("تاريخ الاستلام"), 90),
+        GridColumn(QStringLiteral("Name"), QStringLiteral("اسم المريض"), 120),
+        GridColumn(QStringLiteral("WrkText"), QStringLiteral("العمل"), 100),
+        GridColumn(QStringLiteral("DentName"), QStringLiteral("رقم السن"), 70),
+        GridColumn(QStringLiteral("DentCount"), QStringLiteral("العدد"), 50),
+        GridColumn(QStringLiteral("UnitPrice"), QString(), 0, false),
+        GridColumn(QStringLiteral("LabPrice"), QStringLiteral("الكلفة"), 80),
+        GridColumn(QStringLiteral("DayLater"), QStringLiteral("التأخير"), 50),
+        GridColumn(QStringLiteral("Note"), QStringLiteral("ملاحظات"), 120),
+        GridColumn(QStringLiteral("Don"), QStringLiteral("سلم"), 45),
+        GridColumn(QStringLiteral("Posted"), QStringLiteral("مرصد"), 45),
+    };
+    for (GridColumn& c : works) {
+        if (c.field == QLatin1String("LabPrice") || c.field == QLatin1String("DentCount")
+            || c.field == QLatin1String("UnitPrice"))
+            c.footerSum = true;
+        if (c.field == QLatin1String("Don") || c.field == QLatin1String("Posted"))
+            c.checkBox = true;
+    }
+    grdWorks->setColumns(works);
+    QList<GridColumn> acc = {
+        GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"), 90),
+        GridColumn(QStringLiteral("Wit"), QStringLiteral("الدفعة"), 80),
+        GridColumn(QStringLiteral("Dep"), QStringLiteral("المقبوض"), 0, false),
+        GridColumn(QStringLiteral("Del"), QStringLiteral("الحسم"), 0, false),
+        GridColumn(QStringLiteral("Note"), QStringLiteral("ملاحظات"), 120),
+        GridColumn(QStringLiteral("No"), QStringLiteral("رقم الوصل"), 70),
+        GridColumn(QStringLiteral("Posted"), QStringLiteral("مرحل"), 45),
+    };
+    acc[1].footerSum = acc[2].footerSum = acc[3].footerSum = true;
+    acc.last().checkBox = true;
+    grdAcc->setColumns(acc);
+    m_viewWork = new GridLedgerView(*m_ledgerWork, *grdWorks, navWorks);
+    m_viewWork->setLedgerWalk(QStringLiteral("Posted"), QStringLiteral("Date"));
+    m_viewWork->setRefresh([this] { DoSum(); });
+    m_viewAcc = new GridLedgerView(*m_ledgerAcc, *grdAcc, navAcc);
+    m_viewAcc->setRefresh([this] { DoSum(); });
+
+    auto* totals = new QGridLayout;
+    txtTotEditNew = totalBox(this, "txtTotEditNew");
+    txtTotEditOld = totalBox(this, "txtTotEditOld");
+    txtTotDep = totalBox(this, "txtTotDep");
+    txtTotDepOld = totalBox(this, "txtTotDepOld");
+    txtTotDel = totalBox(this, "txtTotDel");
+    txtTotDelOld = totalBox(this, "txtTotDelOld");
+    txtBalance = totalBox(this, "txtBalance");
+    txtOldBalance = totalBox(this, "txtOldBalance");
+    const std::tuple<QString, QLineEdit*, QLineEdit*> rows[] = {
+        {QStringLiteral("الاعمال"), txtTotEditNew, txtTotEditOld},
+        {QStringLiteral("الدفعات"), txtTotDep, txtTotDepOld},
+        {QStringLiteral("الحسم"), txtTotDel, txtTotDelOld},
+        {QStringLiteral("الرصيد"), txtBalance, txtOldBalance}};
+    int column = 0;
+    for (const auto& [caption, shown, old] : rows) {
+        totals->addWidget(new QLabel(caption, this), 0, column);
+        totals->addWidget(shown, 1, column);
+        totals->addWidget(old, 2, column);
+        ++column;
+    }
+    root->addLayout(totals);
+
+    auto* commands = new QHBoxLayout;
+    CmdPost = button(this, "CmdPost", QStringLiteral("ترحيل"));
+    CmdNew = button(this, "CmdNew", QStringLiteral("اضافة مخبر"));
+    cmdDelete = button(this, "cmdDelete", QStringLiteral("حذف مخبر"));
+    CmdLabSetup = button(this, "CmdLabSetup", QStringLiteral("إعداد الاسعار"));
+    cmdPrint = button(this, "cmdPrint", QStringLiteral("طباعة"));
+    CmdDesign = button(this, "CmdDesign", QStringLiteral("تصميم"));
+    CmdClose = button(this, "CmdClose", QStringLiteral("إغلاق"));
+    for (QPushButton* b : {CmdPost, CmdNew, cmdDelete, CmdLabSetup, cmdPrint, CmdDesign, CmdClose})
+        commands->addWidget(b);
+    root->addLayout(commands);
+
+    connect(CmdPost, &QPushButton::clicked, this, &TfrmLabAcc::CmdPostClick);
+    connect(CmdNew, &QPushButton::clicked, this, &TfrmLabAcc::CmdNewClick);
+    connect(cmdDelete, &QPushButton::clicked, this, &TfrmLabAcc::cmdDeleteClick);
+    connect(CmdLabSetup, &QPushButton::clicked, this, &TfrmLabAcc::CmdLabSetupClick);
+    connect(cmdPrint, &QPushButton::clicked, this, &TfrmLabAcc::cmdPrintClick);
+    connect(CmdDesign, &QPushButton::clicked, this, &TfrmLabAcc::CmdDesignClick);
+    connect(CmdClose, &QPushButton::clicked, this, &QWidget::close);
+    auto recompute = [this] {
+        if (!m_quiet)
+            DoSum();
+    };
+    connect(cmbLab, &QComboBox::currentIndexChanged, this, recompute);
+    connect(CmbFDate, &QDateTimeEdit::dateChanged, this, recompute);
+    connect(CmbLDate, &QDateTimeEdit::dateChanged, this, recompute);
+    for (QRadioButton* r : {Opt0, Opt1, Opt2, Opt3})
+        connect(r, &QRadioButton::clicked, this, recompute);
+    connect(RadioButton1, &QRadioButton::clicked, this, &TfrmLabAcc::RadioButton1Click);
+}
+
+void TfrmLabAcc::setupLedgers()
+{
+    const QVariant empty = QString(QLatin1String(""));
+    LedgerPolicy acc;
+    acc.columns = {{QStringLiteral("Date"), Kind::Day, {}, {}},
+                   {QStringLiteral("Date1"), Kind::Day, {}, {}},
+                   {QStringLiteral("Wit"), Kind::Number, 0.0, {}},
+                   {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
+                   {QStringLiteral("Del"), Kind::Number, 0.0, {}},
+                   {QStringLiteral("PatID"), Kind::Integer, 0, {}},
+                   {QStringLiteral("MainID"), Kind::Integer, 0, {}},
+                   {QStringLiteral("AccName"), Kind::Text, empty, {}},
+                   {QStringLiteral("PatName"), Kind::Text, empty, {}},
+                   {QStringLiteral("Note"), Kind::Text, empty, {}},
+                   {QStringLiteral("No"), Kind::Text, empty, {}},
+                   {QStringLiteral("DrNo"), Kind::Text, empty, {}}};
+    acc.insertSql = QString::fromLatin1(kInsertAcc);
+    acc.updateSql = QString::fromLatin1(kUpdateAcc);
+    acc.deletion = LedgerPolicy::Deletion::MemoryOnly;
+    acc.newRowValues = [this] {
+        const int row = FDQueryLabs->isOpen() ? cmbLab->currentIndex() : -1;
+        const QString name = row >= 0 ? FDQueryLabs->value(row, QStringLiteral("LabName")).toString() : QString();
+        const QString full = row >= 0 ? FDQueryLabs->value(row, QStringLiteral("FullName")).toString() : QString();
+        return QVariantMap{{QStringLiteral("PatID"), labId()},      {QStringLiteral("Date"), today()},
+                           {QStringLiteral("Date1"), today()},      {QStringLiteral("AccName"), name},
+                           {QStringLiteral("PatName"), full},       {QStringLiteral("Checked"), false},
+                           {QStringLiteral("Posted"), false},       {QStringLiteral("DrNo"), cmbLab->currentText()},
+                           {QStringLiteral("MainID"), 10},          {QStringLiteral("ClrIndx"), 10}};
+    };
+    // A saved payment is new again until it is posted; the user and clinic are the login's.
+    acc.imposedValues = [] {
+        return QVariantMap{{QStringLiteral("Posted"), 0},
+                           {QStringLiteral("Checked"), 0},
+                           {QStringLiteral("DrID"), G().GUserID},
+                           {QStringLiteral("ClinicID"), G().GClinicID}};
+    };
+    acc.commitOnColumnChange = true;
+    acc.reportErrors = true;
+    m_ledgerAcc->setPolicy(acc);
+
+    LedgerPolicy work;
+    work.columns = {{QStringLiteral("Date"), Kind::Day, {}, {}}, {QStringLiteral("GetDate"), Kind::Day, {}, {}}};
+    for (const char* integer : {"LabID", "PatID", "PatNO", "DentCount", "DayLater", "verflg", "verno", "EditID"})
+        work.columns.append({QString::fromLatin1(integer), Kind::Integer, 0, {}});
+    for (const char* text : {"LabName", "DrNo", "DentName", "Note", "Name", "WrkText"})
+        work.columns.append({QString::fromLatin1(text), Kind::Text, empty, {}});
+    for (const char* number : {"LabPrice", "PatPrice", "UnitPrice"})
+        work.columns.append({QString::fromLatin1(number), Kind::Number, 0.0, {}});
+    for (const char* flag : {"Don", "Posted", "Checked"})
+        work.columns.append({QString::fromLatin1(flag), Kind::Flag, 0, {}});
+    work.insertSql = QString::fromLatin1(kInsertWork);
+    work.updateSql = QString::fromLatin1(kUpdateWork);
+    work.deletion = LedgerPolicy::Deletion::MemoryOnly;
+    work.newRowValues = [this] {
+        const int row = FDQueryLabs->isOpen() ? cmbLab->currentIndex() : -1;
+        const QString name = row >= 0 ? FDQueryLabs->value(row, QStringLiteral("LabName")).toString() : QString();
+        return QVariantMap{{QStringLiteral("LabID"), labId()}, {QStringLiteral("LabName"), name},
+                           {QStringLiteral("Date"), today()},  {QStringLiteral("Don"), false},
+                           {QStringLiteral("Checked"), false}, {QStringLiteral("Posted"), false}};
+    };
+    work.commitOnColumnChange = true;
+    work.reportErrors = false;
+    m_ledgerWork->setPolicy(work);
+}
+
+void TfrmLabAcc::reloadLabs()
+{
+    const qint64 chosen = cmbLab->currentIndex() >= 0 ? labId() : 0;
+    ++m_quiet;
+    cmbLab->clear();
+    try {
+        FDQueryLabs->open();
+        for (int r = 0; r < FDQueryLabs->recordCount(); ++r)
+            cmbLab->addItem(FDQueryLabs->value(r, QStringLiteral("LabName")).toString(),
+                            FDQueryLabs->value(r, QStringLiteral("ID")));
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
+    }
+    const int at = cmbLab->findData(chosen);
+    cmbLab->setCurrentIndex(at >= 0 ? at : (cmbLab->count() > 0 ? 0 : -1));
+    --m_quiet;
+    DoSum();
+}
+
+bool TfrmLabAcc::statusFlag() const
+{
+    return Opt1->isChecked() || Opt3->isChecked();
+}
+
+void TfrmLabAcc::DoSum()
+{
+    for (QLineEdit* box : {txtTotEditNew, txtTotEditOld, txtTotDep, txtTotDepOld, txtTotDel, txtTotDelOld, txtBalance,
+                           txtOldBalance})
+        box->setText(QStringLiteral("0"));
+    if (!m_db || cmbLab->currentIndex() < 0)
+        return;
+    try {
+        QVariantMap params{{QStringLiteral("P1"), labId()},
+                           {QStringLiteral("P2"), statusFlag() ? 1 : 0},
+                           {QStringLiteral("P3"), SqlDates::dayParam(CmbFDate->date())},
+                           {QStringLiteral("P4"), SqlDates::dayParam(CmbLDate->date())}};
+        const QString range = QString::fromLatin1(kRange);
+        m_ledgerAcc->load(QStringLiteral(" Select * From Accounts Where PatID=:P1 ") + range, params);
+        m_ledgerWork->load(QStringLiteral(" Select * From Works Where LabID=:P1 ") + range, params);
+        const QString accSums = QStringLiteral(" Select Sum(Wit) as SumWit From Accounts Where PatID=:P1 ") + range;
+        const QString delSums = QStringLiteral(" Select Sum(Del) as SumDel From Accounts Where PatID=:P1 ") + range;
+        const QString workSums = QStringLiteral(" Select Sum(LabPrice) as SumLabPrice From Works Where LabID=:P1 ") + range;
+        auto fill = [this](QLineEdit* box, const QString& sql, const QVariantMap& p) {
+            const QVariant sum = m_db->scalar(sql, p);
+            if (!sum.isNull() && !sum.toString().isEmpty())
+                box->setText(AccountRules::formatNumber(sum.toDouble()));
+        };
+        fill(txtTotDep, accSums, params);
+        fill(txtTotDel, delSums, params);
+        fill(txtTotEditNew, workSums, params);
+        params.insert(QStringLiteral("P2"), 1);
+        fill(txtTotDepOld, accSums, params);
+        fill(txtTotDelOld, delSums, params);
+        fill(txtTotEditOld, workSums, params);
+        txtBalance->setText(
+            AccountRules::formatNumber(boxValue(txtTotEditNew) - (boxValue(txtTotDep) + boxValue(txtTotDel))));
+        txtOldBalance->setText(
+            AccountRules::formatNumber(boxValue(txtTotEditOld) - (boxValue(txtTotDepOld) + boxValue(txtTotDelOld))));
+    } catch (const std::exception&) {
+        // The figures stay as far as they were set.
+    }
+}
+
+void TfrmLabAcc::RadioButton1Click()
+{
+    if (!m_db || cmbLab->currentIndex() < 0)
+        return;
+    ++m_quiet;
+    CmbFDate->setDate(QDate::currentDate());
+    CmbLDate->setDate(QDate::currentDate());
+    try {
+        const QVariantMap key{{QStringLiteral("P1"), labId()}};
+        for (const QString& table : {QStringLiteral("Accounts Where PatID=:P1"), QStringLiteral("Works Where LabID=:P1")}) {
+            const QVariant first = m_db->scalar(QStringLiteral("Select Min(Date) From ") + table, key);
+            const QVariant last = m_db->scalar(QStringLiteral("Select Max(Date) From ") + table, key);
+            if (!first.isNull() && dayOf(first).isValid() && dayOf(first) < CmbFDate->date())
+                CmbFDate->setDate(dayOf(first));
+            if (!last.isNull() && dayOf(last).isValid() && dayOf(last) > CmbLDate->date())
+                CmbLDate->setDate(dayOf(last));
+        }
+    } catch (const std::exception&) {
+    }
+    --m_quiet;
+    DoSum();
+}
+
+void TfrmLabAcc::CmdPostClick()
+{
+    if (Prompter::instance().question(this, kPostQuestion) != Prompter::Answer::Yes)
+        return;
+    if (!m_db)
+        return;
+    m_ledgerAcc->commitPending();
+    m_ledgerWork->commitPending();
+    const auto postAll = [this](GridLedger& ledger, const QString& sql, bool report) {
+        for (int r = 0; r < ledger.table().recordCount(); ++r) {
+            const qint64 key = ledger.keyOf(r);
+            if (key < 1)
+                continue;
+            try {
+                m_db->exec(sql, {{QStringLiteral("Posted"), 1}, {QStringLiteral("ID"), key}});
+            } catch (const std::exception& e) {
+                if (report)
+                    Prompter::instance().error(this, errorMessage(e));
+            }
+        }
+    };
+    postAll(*m_ledgerAcc, QStringLiteral("Update  Accounts Set Posted=:Posted Where ID = :ID"), false);
+    postAll(*m_ledgerWork, QStringLiteral("Update  Works Set Posted=:Posted Where ID = :ID"), true);
+    DoSum();
+}
+
+void TfrmLabAcc::CmdNewClick()
+{
+    const Prompter::Input answer = Prompter::instance().inputText(
+        this, QStringLiteral("Add New Labrotary "), QStringLiteral("Add Labrotary"), QStringLiteral("Labrotary2"));
+    // A cancelled or empty answer adds nothing.
+    if (!answer.accepted || answer.text.trimmed().isEmpty() || !m_db)
+        return;
+    try {
+        m_db->exec(QStringLiteral("INSERT INTO Labs ( LabName) values (:LabName)"),
+                   {{QStringLiteral("LabName"), answer.text}});
+        Prompter::instance().information(this, QStringLiteral("  Done    :"));
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
+    }
+    reloadLabs();
+}
+
+void TfrmLabAcc::cmdDeleteClick()
+{
+    const bool chosen = cmbLab->currentIndex() >= 0;
+    const qint64 key = labId();
+    const Prompter::Input answer = Prompter::instance().inputText(
+        this, QStringLiteral("Labrotary Name "), QStringLiteral(" Delete Labrotary"), chosen ? cmbLab->currentText() : QString());
+    if (chosen && answer.accepted && !answer.text.isEmpty() && m_db) {
+        try {
+            // The works, the price rows and the laboratory go together or not at all.
+            TransactionScope transaction(*m_db);
+            const QVariantMap p{{QStringLiteral("ID"), key}};
+            m_db->exec(QStringLiteral("Delete From Works Where LabID=:ID"), p);
+            m_db->exec(QStringLiteral("Delete From LabEdit Where LabID=:ID"), p);
+            m_db->exec(QStringLiteral("Delete From Labs Where ID=:ID"), p);
+            transaction.commit();
+            Prompter::instance().information(this, QStringLiteral("    - Done -   :"));
+        } catch (const std::exception&) {
+        }
+    }
+    reloadLabs();
+}
+
+void TfrmLabAcc::CmdLabSetupClick()
+{
+    try {
+        ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmLabEdit"));
+    } catch (...) {
+    }
+}
+
+void TfrmLabAcc::prepareReport(ReportEngine& report)
+{
+    report.registerDataset(QStringLiteral("frxDBDatasetEdit"), &m_ledgerWork->table());
+    report.registerDataset(QStringLiteral("frxDBDatasetDep"), &m_ledgerAcc->table());
+    if (m_globals && m_globals->FDQuerySchool)
+        report.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
+    // The shipped laboratory template stands in when the screen's own is missing.
+    const QString own = templatePath(QString::number(FormID));
+    report.loadFromFile(QFileInfo::exists(own) ? own : templatePath(QStringLiteral("Labs")), this);
+    try {
+        Dataset* school = m_globals ? m_globals->FDQuerySchool : nullptr;
+        if (school && school->isOpen() && !school->isEmpty()) {
+            const QString logo = school->asString(QStringLiteral("SchoolLogo"));
+            if (!logo.isEmpty())
+                report.setPicture(QStringLiteral("Picture2"), logo);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmLabAcc::cmdPrintClick()
+{
+    ReportEngine report;
+    prepareReport(report);
+    if (m_presenter)
+        m_presenter(report, ReportUse::Preview);
+    else
+        report.showPreview(this);
+}
+
+void TfrmLabAcc::CmdDesignClick()
+{
+    try {
+        ReportEngine report;
+        prepareReport(report);
+        if (m_presenter)
+            m_presenter(report, ReportUse::Design);
+        else
+            report.design(this, templatePath(QString::number(FormID)));
+    } catch (...) {
+    }
+}

@@ -1,0 +1,307 @@
+#include "accounts/TfrmLabEdit.h"
+
+#include "accounts/TfrmLabAcc.h"
+#include "data/GridLedger.h"
+#include "data/GridLedgerView.h"
+#include "data/LoginValues.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/MemTable.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridNavigator.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+using Kind = LedgerColumn::Kind;
+
+const char* const kInsert =
+    "insert into LabEdit( LabID,LabName,days,MnuCode,  No,  Code,  Price,  Units,  Main,  sub1,  sub2,  VerNo,  VerFlg,"
+    "  Color,  Clr,  TFclr,  THclr,  Hach,  DrNo,  Posted,  Checked )  values ( :LabID,:LabName,:Days,:MnuCode,  :No,"
+    "  :Code,  :Price,  :Units,  :Main,  :sub1,  :sub2,  :VerNo,  :VerFlg,  :Color,  :Clr,  :TFclr,  :THclr,  :Hach,"
+    "  :DrNo,  :Posted,  :Checked )";
+const char* const kUpdate =
+    "Update  LabEdit Set  LabID=:LabID,LabName=:LabName,Days=:Days,MnuCode=:MnuCode,  No=:No,  Code=:Code,  Price=:Price,"
+    "  Units=:Units,  Main=:Main,  sub1=:sub1,  sub2=:sub2,  VerNo=:VerNo,  VerFlg=:VerFlg,  Color=:Color,  Clr=:Clr,"
+    "  TFclr=:TFclr,  THclr=:THclr,  Hach=:Hach,  DrNo=:DrNo,  Posted=:Posted,  Checked=:Checked Where ID=:ID ";
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+TfrmLabEdit::TfrmLabEdit(QWidget* parent, TfrmGlobals* globals)
+    : QWidget(parent)
+    , m_globals(globals ? globals : frmGlobals())
+{
+    setObjectName(QStringLiteral("frmLabEdit"));
+    setWindowTitle(QStringLiteral("تعريفات المعمل"));
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("Tag", FormID);
+    m_db = m_globals ? m_globals->FDMyCN : nullptr;
+    m_ledger = std::make_unique<GridLedger>(m_db, QStringLiteral("FDMemTableLabEdit"));
+    m_ledger->setPromptParent(this);
+    m_catalogue = std::make_unique<MemTable>(QStringLiteral("FDMemTableNumbers"));
+    FDQueryLabs = new Dataset(m_db, QStringLiteral("FDQueryLabs"), this);
+    FDQueryLabs->setSql(QStringLiteral("Select * From Labs "));
+    setupLedger();
+    buildUi();
+    try {
+        if (m_db)
+            m_catalogue->loadFromQuery(*m_db, QStringLiteral("Select * From MainEdit Where Posted=1 order by MnuCode,VerNo"));
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
+    }
+    reloadLabs();
+}
+
+TfrmLabEdit::~TfrmLabEdit()
+{
+    delete m_view;
+}
+
+void TfrmLabEdit::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    cmbLab = new QComboBox(this);
+    cmbLab->setObjectName(QStringLiteral("cmbLab"));
+    top->addWidget(new QLabel(QStringLiteral("المخبر"), this));
+    top->addWidget(cmbLab);
+    CmdNewPriceList = button(this, "CmdNewPriceList", QStringLiteral("اضافة معمل"));
+    cmdDeltePriceList = button(this, "cmdDeltePriceList", QStringLiteral("حذف معمل"));
+    cmdPrint = button(this, "cmdPrint", QStringLiteral("طباعة"));
+    CmdDesign = button(this, "CmdDesign", QStringLiteral("تصميم"));
+    CmdClose = button(this, "CmdClose", QStringLiteral("اغلاق"));
+    for (QPushButton* b : {CmdNewPriceList, cmdDeltePriceList, cmdPrint, CmdDesign, CmdClose})
+        top->addWidget(b);
+    root->addLayout(top);
+
+    grdNumbers = new DataGrid(this);
+    grdNumbers->setObjectName(QStringLiteral("grdNumbers"));
+    grdNumbers->setColumns({GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 120),
+                            GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 120),
+                            GridColumn(QStringLiteral("Price"), QStringLiteral("السعر"), 80),
+                            GridColumn(QStringLiteral("Code"), QStringLiteral("الرمز"), 60),
+                            GridColumn(QStringLiteral("Posted"), QStringLiteral("معمل"), 50)});
+    grdNumbers->setModel(m_catalogue.get());
+    grdNumbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    root->addWidget(grdNumbers, 1);
+
+    cxGrid2 = new DataGrid(this);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    QList<GridColumn> prices = {GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 120),
+                                GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 120),
+                                GridColumn(QStringLiteral("Price"), QStringLiteral("سعر المعمل"), 80),
+                                GridColumn(QStringLiteral("Days"), QStringLiteral("التسليم بعد كم يوم"), 80),
+                                GridColumn(QStringLiteral("Checked"), QStringLiteral("افتراضي"), 50)};
+    prices.last().checkBox = true;
+    cxGrid2->setColumns(prices);
+    navPrices = new GridNavigator(this);
+    navPrices->setButtons(GridNavigator::Insert | GridNavigator::Delete | GridNavigator::Post | GridNavigator::Cancel
+                          | GridNavigator::Refresh);
+    root->addWidget(cxGrid2, 1);
+    root->addWidget(navPrices);
+    m_view = new GridLedgerView(*m_ledger, *cxGrid2, navPrices);
+    m_view->setRefresh([this] { cmbLabClick(); });
+
+    connect(grdNumbers, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { addPriceRowFromCatalogue(index.row()); });
+    connect(cmbLab, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_quiet)
+            cmbLabClick();
+    });
+    connect(CmdNewPriceList, &QPushButton::clicked, this, &TfrmLabEdit::CmdNewPriceListClick);
+    connect(cmdDeltePriceList, &QPushButton::clicked, this, &TfrmLabEdit::cmdDeltePriceListClick);
+    connect(cmdPrint, &QPushButton::clicked, this, &TfrmLabEdit::cmdPrintClick);
+    connect(CmdDesign, &QPushButton::clicked, this, &TfrmLabEdit::CmdDesignClick);
+    connect(CmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TfrmLabEdit::setupLedger()
+{
+    const QVariant empty = QString(QLatin1String(""));
+    LedgerPolicy policy;
+    policy.columns = {{QStringLiteral("LabID"), Kind::Integer, 0, {}},
+                      {QStringLiteral("LabName"), Kind::Text, empty, {}},
+                      {QStringLiteral("Days"), Kind::Integer, 3, {}},
+                      {QStringLiteral("MnuCode"), Kind::Text, empty, {}},
+                      {QStringLiteral("No"), Kind::Integer, 0, {}},
+                      {QStringLiteral("Code"), Kind::Text, empty, {}},
+                      {QStringLiteral("Price"), Kind::Number, 0.0, {}},
+                      {QStringLiteral("Main"), Kind::Text, empty, {}},
+                      {QStringLiteral("sub1"), Kind::Text, empty, {}},
+                      {QStringLiteral("sub2"), Kind::Text, empty, {}},
+                      {QStringLiteral("VerNo"), Kind::Integer, 0, {}},
+                      {QStringLiteral("VerFlg"), Kind::Integer, 0, {}},
+                      {QStringLiteral("DrNo"), Kind::Text, empty, {}},
+                      {QStringLiteral("Posted"), Kind::Flag, 0, {}},
+                      {QStringLiteral("Checked"), Kind::Flag, 0, {}}};
+    for (const char* colour : {"Color", "Clr", "TFclr", "THclr"})
+        policy.columns.append({QString::fromLatin1(colour), Kind::Integer, 255, {}});
+    policy.insertSql = QString::fromLatin1(kInsert);
+    policy.updateSql = QString::fromLatin1(kUpdate);
+    policy.deleteSql = QStringLiteral("Delete From LabEdit Where ID=:ID");
+    policy.deletion = LedgerPolicy::Deletion::Database;
+    policy.newRowValues = [this] {
+        return QVariantMap{{QStringLiteral("Days"), 3},
+                           {QStringLiteral("DrNo"), G().GDrNo},
+                           {QStringLiteral("Checked"), false},
+                           {QStringLiteral("LabName"), cmbLab->currentIndex() >= 0 ? cmbLab->currentText() : QString()},
+                           {QStringLiteral("LabID"), labId()},
+                           {QStringLiteral("Price"), 0}};
+    };
+    policy.imposedValues = [] { return QVariantMap{{QStringLiteral("Units"), 0}, {QStringLiteral("Hach"), 0}}; };
+    policy.commitOnColumnChange = true;
+    policy.reportErrors = true;
+    m_ledger->setPolicy(policy);
+}
+
+qint64 TfrmLabEdit::labId() const
+{
+    return cmbLab->currentIndex() >= 0 ? cmbLab->currentData().toLongLong() : 0;
+}
+
+bool TfrmLabEdit::selectLab(qint64 id)
+{
+    const int at = cmbLab->findData(id);
+    if (at < 0)
+        return false;
+    cmbLab->setCurrentIndex(at);
+    cmbLabClick();
+    return true;
+}
+
+void TfrmLabEdit::reloadLabs()
+{
+    const qint64 chosen = labId();
+    ++m_quiet;
+    cmbLab->clear();
+    try {
+        FDQueryLabs->open();
+        for (int r = 0; r < FDQueryLabs->recordCount(); ++r)
+            cmbLab->addItem(FDQueryLabs->value(r, QStringLiteral("LabName")).toString(),
+                            FDQueryLabs->value(r, QStringLiteral("ID")));
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
+    }
+    // The price rows stay empty until a laboratory is chosen.
+    cmbLab->setCurrentIndex(cmbLab->findData(chosen));
+    --m_quiet;
+    if (cmbLab->currentIndex() >= 0)
+        cmbLabClick();
+}
+
+void TfrmLabEdit::cmbLabClick()
+{
+    if (!m_db || cmbLab->currentIndex() < 0)
+        return;
+    try {
+        m_ledger->load(QStringLiteral("Select * From LabEdit Where LabID=:LabID"), {{QStringLiteral("LabID"), labId()}});
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
+    }
+}
+
+void TfrmLabEdit::addPriceRowFromCatalogue(int catalogueRow)
+{
+    if (cmbLab->currentIndex() < 0 || cmbLab->currentText().isEmpty()) {
+        Prompter::instance().warning(this, QStringLiteral("يجب اختيار مخبر  "));
+        return;
+    }
+    if (catalogueRow < 0 || catalogueRow >= m_catalogue->recordCount())
+        return;
+    try {
+        MemTable& prices = m_ledger->table();
+        const int row = m_ledger->appendRow();
+        prices.setValue(row, QStringLiteral("Main"), m_catalogue->value(catalogueRow, QStringLiteral("Main")));
+        prices.setValue(row, QStringLiteral("sub1"), m_catalogue->value(catalogueRow, QStringLiteral("sub1")));
+        prices.setValue(row, QStringLiteral("Days"), 3);
+        prices.setValue(row, QStringLiteral("DrNo"), G().GDrNo);
+        prices.setValue(row, QStringLiteral("Posted"), false);
+        prices.setValue(row, QStringLiteral("Checked"), false);
+        prices.setValue(row, QStringLiteral("LabName"), cmbLab->currentText());
+        prices.setValue(row, QStringLiteral("LabID"), labId());
+        m_ledger->commit(row);
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmLabEdit::CmdNewPriceListClick()
+{
+    const Prompter::Input answer = Prompter::instance().inputText(
+        this, QStringLiteral("Add New Labrotary "), QStringLiteral("Add Labrotary"), QStringLiteral("Labrotary2"));
+    // A cancelled or empty answer adds nothing.
+    if (!answer.accepted || answer.text.trimmed().isEmpty() || !m_db)
+        return;
+    try {
+        m_db->exec(QStringLiteral("INSERT INTO Labs ( LabName) values (:LabName)"),
+                   {{QStringLiteral("LabName"), answer.text}});
+        Prompter::instance().information(this, QStringLiteral("  Done    :"));
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
+    }
+    reloadLabs();
+}
+
+void TfrmLabEdit::cmdDeltePriceListClick()
+{
+    const bool chosen = cmbLab->currentIndex() >= 0;
+    const qint64 key = labId();
+    const Prompter::Input answer =
+        Prompter::instance().inputText(this, QStringLiteral("Delete Labrotary Name "), QStringLiteral(" Delete Labrotary "),
+                                       chosen ? cmbLab->currentText() : QString());
+    if (chosen && answer.accepted && !answer.text.isEmpty() && m_db) {
+        try {
+            TransactionScope transaction(*m_db);
+            const QVariantMap p{{QStringLiteral("ID"), key}};
+            m_db->exec(QStringLiteral("Delete From LabEdit Where LabID=:ID"), p);
+            m_db->exec(QStringLiteral("Delete From Labs Where ID=:ID"), p);
+            transaction.commit();
+            Prompter::instance().information(this, QStringLiteral("    - Done -   :"));
+        } catch (const std::exception& e) {
+            Prompter::instance().error(this, errorMessage(e));
+        }
+    }
+    reloadLabs();
+    if (cmbLab->currentIndex() < 0)
+        m_ledger->load(QStringLiteral("Select * From LabEdit Where LabID=:LabID"), {{QStringLiteral("LabID"), -1}},
+                       GridLedger::UnsavedRows::Discard);
+}
+
+void TfrmLabEdit::cmdPrintClick()
+{
+    ReportEngine report;
+    report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_catalogue.get());
+    report.registerDataset(QStringLiteral("frxDBDatasetSubEdit"), &m_ledger->table());
+    report.loadFromFile(TfrmLabAcc::templatePath(QStringLiteral("MainEdit")), this);
+    report.showPreview(this);
+}
+
+void TfrmLabEdit::CmdDesignClick()
+{
+    try {
+        ReportEngine report;
+        report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_catalogue.get());
+        report.registerDataset(QStringLiteral("frxDBDatasetSubEdit"), &m_ledger->table());
+        report.loadFromFile(TfrmLabAcc::templatePath(QStringLiteral("MainEdit")), this);
+        report.design(this, TfrmLabAcc::templatePath(QStringLiteral("MainEdit")));
+    } catch (...) {
+    }
+}

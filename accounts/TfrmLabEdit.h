@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class DataGrid;
+class Dataset;
+class DbConnection;
+class GridLedger;
+class GridLedgerView;
+class GridNavigator;
+class MemTable;
+class QComboBox;
+class QPushButton;
+class TfrmGlobals;
+
+// Laboratories and their price lists (FormID 4003, a tab): the catalogue items that go to a
+// laboratory above, the chosen laboratory's price rows (LabEdit) below, saved row by row.
+//
+//     TfrmLabEdit screen(nullptr, frmGlobals());
+//     screen.selectLab(labId);             // loads its price rows
+//     screen.addPriceRowFromCatalogue(0);  // a price row for the first catalogue item
+class TfrmLabEdit : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int FormID = 4003;
+
+    explicit TfrmLabEdit(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    ~TfrmLabEdit() override;
+
+    GridLedger& ledger() { return *m_ledger; }
+    MemTable& catalogue() { return *m_catalogue; }
+    qint64 labId() const;
+    bool selectLab(qint64 id);
+    // Adds and saves a price row for the chosen laboratory from a catalogue row.
+    void addPriceRowFromCatalogue(int catalogueRow);
+
+    QComboBox* cmbLab = nullptr;
+    DataGrid* grdNumbers = nullptr;
+    DataGrid* cxGrid2 = nullptr;
+    GridNavigator* navPrices = nullptr;
+    QPushButton* CmdNewPriceList = nullptr;
+    QPushButton* cmdDeltePriceList = nullptr;
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* CmdDesign = nullptr;
+    QPushButton* CmdClose = nullptr;
+    Dataset* FDQueryLabs = nullptr;
+
+public slots:
+    void cmbLabClick();
+    void CmdNewPriceListClick();
+    void cmdDeltePriceListClick();
+    void cmdPrintClick();
+    void CmdDesignClick();
+    void reloadLabs();
+
+private:
+    void buildUi();
+    void setupLedger();
+
+    QPointer<TfrmGlobals> m_globals;
+    DbConnection* m_db = nullptr;
+    std::unique_ptr<GridLedger> m_ledger;
+    std::unique_ptr<MemTable> m_catalogue;
+    GridLedgerView* m_view = nullptr;
+    int m_quiet = 0;
+};

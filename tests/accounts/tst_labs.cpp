@@ -1,0 +1,344 @@
+// CUSPWELL_BOTH_ENGINES
+#include "accounts/LabScreens.h"
+#include "accounts/TfrmLabAcc.h"
+#include "accounts/TfrmLabEdit.h"
+
+#include "data/GridLedger.h"
+#include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/report/RenderedReport.h"
+#include "platform/report/ReportEngine.h"
+#include "tests/support/TestProgramFolder.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(f.database());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+QVariant one(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(f.database());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.value(0);
+}
+
+QVariant at(int year, int month, int day, int hour = 9)
+{
+    return SqlDates::toDb(QDateTime(QDate(year, month, day), QTime(hour, 0)));
+}
+
+} // namespace
+
+class tst_Labs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_f;
+    std::unique_ptr<TfrmGlobals> m_globals;
+    ScriptedPrompter m_prompter;
+    qint64 m_labA = 0;
+    qint64 m_labB = 0;
+
+    // Lab A over March 2026, new figures shown by default.
+    void showRange(TfrmLabAcc& screen)
+    {
+        QVERIFY(screen.selectLab(m_labA));
+        screen.CmbFDate->setDate(QDate(2026, 3, 1));
+        screen.CmbLDate->setDate(QDate(2026, 3, 31));
+        screen.DoSum();
+    }
+
+private slots:
+    void init()
+    {
+        resetLoginValues();
+        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        m_f = std::make_unique<TestProgramFolder>();
+        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        QVERIFY(m_f->writeConnectionDefs());
+        setProgramFolder(m_f->folder());
+        G().GDatabase = m_f->databaseName();
+        G().GDriverID = m_f->driverId();
+        G().GServer = m_f->server();
+        G().GExePath = m_f->folder() + QLatin1Char('/');
+        G().GRepPath = m_f->folder() + QLatin1Char('/');
+        G().GUserID = 3;
+        G().GClinicID = 1;
+        Prompter::setInstance(&m_prompter);
+        m_prompter.clear();
+
+        run(*m_f, QStringLiteral("Delete From Labs"));
+        run(*m_f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (700, 'Lab A', 'Lab A Ltd')"));
+        run(*m_f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (701, 'Lab B', 'Lab B Ltd')"));
+        m_labA = 700;
+        m_labB = 701;
+        const QString work = QStringLiteral("Insert Into Works (LabID, LabName, LabPrice, Date, Posted, Don) Values (?, ?, ?, ?, ?, 0)");
+        run(*m_f, work, {m_labA, QStringLiteral("Lab A"), 100, at(2026, 3, 5), 0});
+        run(*m_f, work, {m_labA, QStringLiteral("Lab A"), 50, at(2026, 3, 31, 18), 0}); // on the To day
+        run(*m_f, work, {m_labA, QStringLiteral("Lab A"), 30, at(2026, 3, 2), 1});
+        run(*m_f, work, {m_labA, QStringLiteral("Lab A"), 999, at(2026, 4, 2), 0}); // out of range
+        run(*m_f, work, {m_labB, QStringLiteral("Lab B"), 7, at(2026, 3, 5), 0});
+        const QString money = QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted) Values (?, 10, ?, 0, ?, ?, ?)");
+        run(*m_f, money, {m_labA, at(2026, 3, 6), 40, 5, 0});
+        run(*m_f, money, {m_labA, at(2026, 3, 3), 10, 0, 1});
+        run(*m_f, money, {m_labB, at(2026, 3, 6), 3, 0, 0});
+        run(*m_f, QStringLiteral("Insert Into LabEdit (LabID, LabName, Main, sub1, Price, Days) Values (?, 'Lab A', 'Crown', 'Zircon', 20, 4)"),
+            {m_labA});
+        run(*m_f, QStringLiteral("Insert Into MainEdit (MnuCode, VerNo, Main, sub1, Price, Posted) Values ('A1', 1, 'Crown', 'Metal', 90, 1)"));
+        run(*m_f, QStringLiteral("Insert Into MainEdit (MnuCode, VerNo, Main, sub1, Price, Posted) Values ('A2', 1, 'Filling', 'Resin', 30, 0)"));
+
+        m_globals = std::make_unique<TfrmGlobals>();
+        m_globals->ensureConnected();
+    }
+
+    void cleanup()
+    {
+        Prompter::setInstance(nullptr);
+        m_globals.reset();
+        m_f.reset();
+        setProgramFolder({});
+        resetLoginValues();
+    }
+
+    void registration()
+    {
+        registerLabScreens();
+        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmLabAcc")));
+        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmLabEdit")));
+        ScreenRegistry::instance().remove(QStringLiteral("TfrmLabAcc"));
+        ScreenRegistry::instance().remove(QStringLiteral("TfrmLabEdit"));
+    }
+
+    void newAndOldTotals()
+    {
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        showRange(screen);
+        QCOMPARE(screen.ledgerWork().table().recordCount(), 2);
+        QCOMPARE(screen.ledgerAcc().table().recordCount(), 1);
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("150"));
+        QCOMPARE(screen.txtTotDep->text(), QStringLiteral("40"));
+        QCOMPARE(screen.txtTotDel->text(), QStringLiteral("5"));
+        QCOMPARE(screen.txtBalance->text(), QStringLiteral("105"));
+        QCOMPARE(screen.txtTotEditOld->text(), QStringLiteral("30"));
+        QCOMPARE(screen.txtTotDepOld->text(), QStringLiteral("10"));
+        QCOMPARE(screen.txtTotDelOld->text(), QStringLiteral("0"));
+        QCOMPARE(screen.txtOldBalance->text(), QStringLiteral("20"));
+
+        // The old rows: both rows of boxes show the same figures.
+        screen.Opt1->setChecked(true);
+        screen.DoSum();
+        QCOMPARE(screen.ledgerWork().table().recordCount(), 1);
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("30"));
+        QCOMPARE(screen.txtBalance->text(), screen.txtOldBalance->text());
+
+        // The other laboratory.
+        screen.Opt0->setChecked(true);
+        QVERIFY(screen.selectLab(m_labB));
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("7"));
+        QCOMPARE(screen.txtBalance->text(), QStringLiteral("4"));
+    }
+
+    void viewAllWidensTheRange()
+    {
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        QVERIFY(screen.selectLab(m_labA));
+        screen.RadioButton1->setChecked(true);
+        screen.RadioButton1Click();
+        QCOMPARE(screen.CmbFDate->date(), QDate(2026, 3, 2));
+        QVERIFY(screen.CmbLDate->date() >= QDate(2026, 4, 2));
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("1149"));
+    }
+
+    void postingMovesShownRowsToOld()
+    {
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        showRange(screen);
+        m_prompter.queueAnswer(Prompter::Answer::Yes);
+        screen.CmdPostClick();
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("0"));
+        QCOMPARE(screen.txtTotEditOld->text(), QStringLiteral("180"));
+        QCOMPARE(screen.txtTotDepOld->text(), QStringLiteral("50"));
+        QCOMPARE(screen.txtOldBalance->text(), QStringLiteral("125"));
+        // Rows outside the range and of other laboratories stay new.
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where Posted=0")).toInt(), 2);
+    }
+
+    void newRowsAreSavedForTheLaboratory()
+    {
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        showRange(screen);
+        GridLedger& acc = screen.ledgerAcc();
+        const int row = acc.appendRow();
+        acc.table().setValue(row, QStringLiteral("Wit"), 25);
+        acc.table().setValue(row, QStringLiteral("Date"), QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+        QVERIFY(acc.commit(row));
+        const qint64 id = acc.keyOf(row);
+        QVERIFY(id >= 1);
+        QCOMPARE(one(*m_f, QStringLiteral("Select PatID From Accounts Where ID=?"), {id}).toLongLong(), m_labA);
+        QCOMPARE(one(*m_f, QStringLiteral("Select MainID From Accounts Where ID=?"), {id}).toInt(), 10);
+        QCOMPARE(one(*m_f, QStringLiteral("Select DrID From Accounts Where ID=?"), {id}).toInt(), 3);
+        QCOMPARE(one(*m_f, QStringLiteral("Select AccName From Accounts Where ID=?"), {id}).toString(), QStringLiteral("Lab A"));
+
+        GridLedger& works = screen.ledgerWork();
+        const int w = works.appendRow();
+        works.table().setValue(w, QStringLiteral("LabPrice"), 12);
+        works.table().setValue(w, QStringLiteral("Date"), QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+        works.table().setValue(w, QStringLiteral("Name"), QStringLiteral("Lina Haddad"));
+        QVERIFY(works.commit(w));
+        const qint64 workId = works.keyOf(w);
+        QVERIFY(workId >= 1);
+        QCOMPARE(one(*m_f, QStringLiteral("Select LabID From Works Where ID=?"), {workId}).toLongLong(), m_labA);
+        // A second save updates the same row.
+        works.table().setValue(w, QStringLiteral("LabPrice"), 13);
+        QVERIFY(works.commit(w));
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where Name='Lina Haddad'")).toInt(), 1);
+        screen.DoSum();
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("163"));
+        QCOMPARE(screen.txtTotDep->text(), QStringLiteral("65"));
+    }
+
+    void deletingALaboratoryKeepsItsMoney()
+    {
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        QVERIFY(screen.selectLab(m_labA));
+        m_prompter.queueInput(QStringLiteral("Lab A"), true);
+        screen.cmdDeleteClick();
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs Where ID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where LabID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From LabEdit Where LabID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=?"), {m_labA}).toInt(), 2);
+        QCOMPARE(screen.cmbLab->count(), 1);
+
+        // A cancelled prompt deletes nothing.
+        m_prompter.queueInput(QStringLiteral("Lab B"), false);
+        screen.cmdDeleteClick();
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 1);
+    }
+
+    void addingALaboratory()
+    {
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        m_prompter.queueInput(QStringLiteral("Lab C"), true);
+        screen.CmdNewClick();
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs Where LabName='Lab C'")).toInt(), 1);
+        QCOMPARE(screen.cmbLab->count(), 3);
+        m_prompter.queueInput(QStringLiteral("Labrotary2"), false);
+        screen.CmdNewClick();
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 3);
+    }
+
+    void printShowsTheShownRows_data()
+    {
+        QTest::addColumn<bool>("withOwnTemplate");
+        QTest::newRow("4002") << true;
+        QTest::newRow("Labs stands in") << false;
+    }
+
+    void printShowsTheShownRows()
+    {
+        QFETCH(bool, withOwnTemplate);
+        for (const char* name : {"4002.fr3", "Labs.fr3", "ClinicHeader.fr3"}) {
+            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
+            QFile::remove(target);
+            if (withOwnTemplate || QLatin1String(name) != QLatin1String("4002.fr3"))
+                QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
+        }
+        run(*m_f, QStringLiteral("Update Works Set Name='Lina Haddad' Where LabPrice=100"));
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        showRange(screen);
+        QStringList texts;
+        bool pdf = false;
+        const QString pdfPath = m_f->filePath(QStringLiteral("labs.pdf"));
+        screen.setReportPresenter([&](ReportEngine& report, TfrmLabAcc::ReportUse use) {
+            QCOMPARE(use, TfrmLabAcc::ReportUse::Preview);
+            texts = report.prepare().texts();
+            pdf = report.exportPdf(pdfPath);
+        });
+        screen.cmdPrintClick();
+        QVERIFY(pdf);
+        QVERIFY2(texts.contains(QStringLiteral("Lina Haddad")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(texts.contains(withOwnTemplate ? QStringLiteral("كشف حساب المخبر") : QStringLiteral("حساب المخبر")));
+    }
+
+    void priceRowsFromTheCatalogue()
+    {
+        TfrmLabEdit screen(nullptr, m_globals.get());
+        const int lab = one(*m_f, QStringLiteral("Select Count(*) From MainEdit Where Posted=1")).toInt();
+        QCOMPARE(screen.catalogue().recordCount(), lab);
+        int metal = -1;
+        for (int r = 0; r < screen.catalogue().recordCount(); ++r)
+            if (screen.catalogue().value(r, QStringLiteral("sub1")).toString() == QLatin1String("Metal"))
+                metal = r;
+        QVERIFY(metal >= 0);
+        QCOMPARE(screen.ledger().table().recordCount(), 0);
+
+        // No laboratory chosen: a warning and no row.
+        screen.addPriceRowFromCatalogue(metal);
+        QCOMPARE(m_prompter.lastText(), QStringLiteral("يجب اختيار مخبر  "));
+        QCOMPARE(screen.ledger().table().recordCount(), 0);
+
+        QVERIFY(screen.selectLab(m_labB));
+        screen.addPriceRowFromCatalogue(metal);
+        QCOMPARE(screen.ledger().table().recordCount(), 1);
+        const qint64 id = screen.ledger().keyOf(0);
+        QVERIFY(id >= 1);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Days From LabEdit Where ID=?"), {id}).toInt(), 3);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Color From LabEdit Where ID=?"), {id}).toInt(), 255);
+        QCOMPARE(one(*m_f, QStringLiteral("Select THclr From LabEdit Where ID=?"), {id}).toInt(), 255);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Units From LabEdit Where ID=?"), {id}).toDouble(), 0.0);
+        QCOMPARE(one(*m_f, QStringLiteral("Select sub1 From LabEdit Where ID=?"), {id}).toString(), QStringLiteral("Metal"));
+        QCOMPARE(one(*m_f, QStringLiteral("Select LabID From LabEdit Where ID=?"), {id}).toLongLong(), m_labB);
+
+        // A later edit updates the same row.
+        screen.ledger().table().setValue(0, QStringLiteral("Price"), 45);
+        QVERIFY(screen.ledger().commit(0));
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From LabEdit Where LabID=?"), {m_labB}).toInt(), 1);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Price From LabEdit Where ID=?"), {id}).toDouble(), 45.0);
+
+        QVERIFY(screen.selectLab(m_labA));
+        QCOMPARE(screen.ledger().table().recordCount(), 1);
+        QCOMPARE(screen.ledger().table().value(0, QStringLiteral("sub1")).toString(), QStringLiteral("Zircon"));
+    }
+
+    void deletingALaboratoryFromThePriceLists()
+    {
+        TfrmLabEdit screen(nullptr, m_globals.get());
+        QVERIFY(screen.selectLab(m_labA));
+        m_prompter.queueInput(QStringLiteral("Lab A"), true);
+        screen.cmdDeltePriceListClick();
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From LabEdit Where LabID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs Where ID=?"), {m_labA}).toInt(), 0);
+        // Its works remain.
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where LabID=?"), {m_labA}).toInt(), 4);
+    }
+};
+
+QTEST_MAIN(tst_Labs)
+#include "tst_labs.moc"
