@@ -4,6 +4,7 @@
 #include "accounts/LabWorkScreens.h"
 #include "accounts/SummaryScreens.h"
 #include "chart/ChartScreens.h"
+#include "chart/PrescriptionScreens.h"
 #include "chart/TfrmMainEdt.h"
 #include "chart/ToothCardScreens.h"
 #include "data/TfrmGlobals.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
         registerLabScreens();
         TfrmMainEdt::registerScreen();
         registerChartScreens();
+        registerPrescriptionScreens();
         registerPatientRecordScreens();
         registerPatientScreens();
         registerToothCardScreen();
