@@ -1,6 +1,7 @@
 #include "accounts/TfrmDayAcc.h"
 
 #include "accounts/rules/AccountRules.h"
+#include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
@@ -29,10 +30,7 @@ namespace {
 
 QString repFile(const QString& fileName)
 {
-    QString folder = G().GRepPath;
-    if (folder.isEmpty())
-        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
-    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(fileName);
+    return reportTemplatePath(fileName);
 }
 
 QVariant firstValue(const QueryRows& rows, const QString& field)

@@ -1,6 +1,7 @@
 #include "accounts/TfrmLabAcc.h"
 
 #include "accounts/rules/AccountRules.h"
+#include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
 #include "data/LoginValues.h"
@@ -151,10 +152,7 @@ TfrmLabAcc::~TfrmLabAcc()
 
 QString TfrmLabAcc::templatePath(const QString& name)
 {
-    QString folder = G().GRepPath;
-    if (folder.isEmpty())
-        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
-    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(name + QStringLiteral(".fr3"));
+    return reportTemplatePath(name + QStringLiteral(".fr3"));
 }
 
 qint64 TfrmLabAcc::labId() const

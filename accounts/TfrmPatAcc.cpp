@@ -1,5 +1,6 @@
 #include "accounts/TfrmPatAcc.h"
 
+#include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
 #include "data/LoginValues.h"
@@ -271,18 +272,12 @@ TfrmPatAcc::~TfrmPatAcc()
 
 QString TfrmPatAcc::statementTemplatePath()
 {
-    QString folder = G().GRepPath;
-    if (folder.isEmpty())
-        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
-    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(QString::number(FormID) + QStringLiteral(".fr3"));
+    return reportTemplatePath(QString::number(FormID) + QStringLiteral(".fr3"));
 }
 
 QString TfrmPatAcc::invoiceTemplatePath()
 {
-    QString folder = G().GRepPath;
-    if (folder.isEmpty())
-        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
-    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(QString::number(FormID) + QStringLiteral("1.fr3"));
+    return reportTemplatePath(QString::number(FormID) + QStringLiteral("1.fr3"));
 }
 
 // Building -----------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "accounts/TfrmSumAcc.h"
 
 #include "accounts/rules/AccountRules.h"
+#include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
@@ -77,10 +78,7 @@ const char* datasetNameOf(Aggregate aggregate)
 
 QString repFile(const QString& fileName)
 {
-    QString folder = G().GRepPath;
-    if (folder.isEmpty())
-        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
-    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(fileName);
+    return reportTemplatePath(fileName);
 }
 
 // The first row's value of a sum, or null when there is no row or the sum is empty.

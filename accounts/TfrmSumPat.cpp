@@ -1,5 +1,6 @@
 #include "accounts/TfrmSumPat.h"
 
+#include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
@@ -67,10 +68,7 @@ TfrmSumPat::~TfrmSumPat() = default;
 
 QString TfrmSumPat::templatePath()
 {
-    QString folder = G().GRepPath;
-    if (folder.isEmpty())
-        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
-    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(QStringLiteral("SumPats.fr3"));
+    return reportTemplatePath(QStringLiteral("SumPats.fr3"));
 }
 
 QStringList TfrmSumPat::moneyFields()

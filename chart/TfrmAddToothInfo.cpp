@@ -1,5 +1,6 @@
 #include "chart/TfrmAddToothInfo.h"
 
+#include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
@@ -287,7 +288,7 @@ void TfrmAddToothInfo::printOrDesign(bool design)
         patientRow.open();
 
         ReportEngine report;
-        const QString path = QDir(G().GRepPath).filePath(QStringLiteral("Rep/%1.fr3").arg(kFormId));
+        const QString path = reportTemplatePath(QStringLiteral("%1.fr3").arg(kFormId));
         report.registerDataset(QStringLiteral("frxDBDatasetQuery1"), rowList(), qMax(0, rowList()->currentRow()));
         report.registerDataset(QStringLiteral("frxDBDatasetPatients"), &patientRow);
         if (TfrmGlobals* globals = frmGlobals(); globals && globals->FDQueryClinic)

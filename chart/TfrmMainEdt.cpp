@@ -1,6 +1,7 @@
 #include "chart/TfrmMainEdt.h"
 
 #include "chart/MainEditCatalogue.h"
+#include "data/ReportTemplates.h"
 #include "data/GridLedgerView.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
@@ -191,10 +192,7 @@ void TfrmMainEdt::registerScreen()
 
 QString TfrmMainEdt::templatePath()
 {
-    QString folder = G().GRepPath;
-    if (folder.isEmpty())
-        folder = G().GDataDir.isEmpty() ? programFolder() : G().GDataDir;
-    return QDir(QDir(folder).filePath(QStringLiteral("Rep"))).filePath(QStringLiteral("MainEdit.fr3"));
+    return reportTemplatePath(QStringLiteral("MainEdit.fr3"));
 }
 
 void TfrmMainEdt::buildUi()

@@ -1,6 +1,7 @@
 #include "data/RecordDialog.h"
 
 #include "data/LoginValues.h"
+#include "data/ReportTemplates.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
@@ -269,7 +270,7 @@ void RecordDialog::CmdCloseClick()
 void RecordDialog::printOrDesign(bool design)
 {
     ReportEngine report;
-    const QString path = QDir(G().GRepPath).filePath(QStringLiteral("Rep/%1.fr3").arg(m_formId));
+    const QString path = reportTemplatePath(QStringLiteral("%1.fr3").arg(m_formId));
     report.registerDataset(QStringLiteral("frxDBDatasetQuery1"), m_rows);
     if (!report.loadFromFile(path, this))
         return;

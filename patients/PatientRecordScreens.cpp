@@ -1,5 +1,6 @@
 #include "patients/PatientRecordScreens.h"
 
+#include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
@@ -82,7 +83,7 @@ void printOrDesign(QWidget* screen, DbConnection& db, int formId, AbstractDatase
         patients.open();
 
         ReportEngine report;
-        const QString path = QDir(G().GRepPath).filePath(QStringLiteral("Rep/%1.fr3").arg(formId));
+        const QString path = reportTemplatePath(QStringLiteral("%1.fr3").arg(formId));
         report.registerDataset(QStringLiteral("frxDBDatasetQuery1"), rows, qMax(0, rows->currentRow()));
         report.registerDataset(QStringLiteral("frxDBDatasetPatients"), &patients);
         TfrmGlobals* globals = frmGlobals();
