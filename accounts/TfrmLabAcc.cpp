@@ -1,5 +1,6 @@
 #include "accounts/TfrmLabAcc.h"
 
+#include "accounts/LabDirectory.h"
 #include "accounts/rules/AccountRules.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
@@ -495,18 +496,7 @@ void TfrmLabAcc::CmdPostClick()
 
 void TfrmLabAcc::CmdNewClick()
 {
-    const Prompter::Input answer = Prompter::instance().inputText(
-        this, QStringLiteral("Add New Labrotary "), QStringLiteral("Add Labrotary"), QStringLiteral("Labrotary2"));
-    // A cancelled or empty answer adds nothing.
-    if (!answer.accepted || answer.text.trimmed().isEmpty() || !m_db)
-        return;
-    try {
-        m_db->exec(QStringLiteral("INSERT INTO Labs ( LabName) values (:LabName)"),
-                   {{QStringLiteral("LabName"), answer.text}});
-        Prompter::instance().information(this, QStringLiteral("  Done    :"));
-    } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorMessage(e));
-    }
+    LabDirectory::promptAndAdd(this, m_db);
     reloadLabs();
 }
 

@@ -1,6 +1,7 @@
 #include "accounts/TfrmLabEdit.h"
 
 #include "accounts/TfrmLabAcc.h"
+#include "accounts/LabDirectory.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
 #include "data/LoginValues.h"
@@ -245,18 +246,7 @@ void TfrmLabEdit::addPriceRowFromCatalogue(int catalogueRow)
 
 void TfrmLabEdit::CmdNewPriceListClick()
 {
-    const Prompter::Input answer = Prompter::instance().inputText(
-        this, QStringLiteral("Add New Labrotary "), QStringLiteral("Add Labrotary"), QStringLiteral("Labrotary2"));
-    // A cancelled or empty answer adds nothing.
-    if (!answer.accepted || answer.text.trimmed().isEmpty() || !m_db)
-        return;
-    try {
-        m_db->exec(QStringLiteral("INSERT INTO Labs ( LabName) values (:LabName)"),
-                   {{QStringLiteral("LabName"), answer.text}});
-        Prompter::instance().information(this, QStringLiteral("  Done    :"));
-    } catch (const std::exception& e) {
-        Prompter::instance().error(this, errorMessage(e));
-    }
+    LabDirectory::promptAndAdd(this, m_db);
     reloadLabs();
 }
 

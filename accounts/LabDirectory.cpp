@@ -1,0 +1,25 @@
+#include "accounts/LabDirectory.h"
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/dialogs/Prompter.h"
+
+namespace LabDirectory {
+
+bool promptAndAdd(QWidget* parent, DbConnection* db)
+{
+    const Prompter::Input answer = Prompter::instance().inputText(
+        parent, QStringLiteral("Add New Labrotary "), QStringLiteral("Add Labrotary"), QStringLiteral("Labrotary2"));
+    if (!answer.accepted || answer.text.trimmed().isEmpty() || !db)
+        return false;
+    try {
+        db->exec(QStringLiteral("INSERT INTO Labs ( LabName) values (:LabName)"), {{QStringLiteral("LabName"), answer.text}});
+        Prompter::instance().information(parent, QStringLiteral("  Done    :"));
+        return true;
+    } catch (const std::exception& e) {
+        Prompter::instance().error(parent, errorMessage(e));
+        return false;
+    }
+}
+
+} // namespace LabDirectory
