@@ -1,7 +1,7 @@
 #include "accounts/TfrmLabEdit.h"
 
-#include "accounts/TfrmLabAcc.h"
 #include "accounts/LabDirectory.h"
+#include "accounts/TfrmLabAcc.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
 #include "data/LoginValues.h"
