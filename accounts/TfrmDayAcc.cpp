@@ -26,26 +26,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString repFile(const QString& fileName)
-{
-    return reportTemplatePath(fileName);
-}
-
-QVariant firstValue(const QueryRows& rows, const QString& field)
-{
-    const int column = rows.fields.indexOf(field);
-    if (column < 0 || rows.rows.isEmpty())
-        return {};
-    const QVariant value = rows.rows.first().value(column);
-    if (value.isNull() || value.toString().isEmpty())
-        return {};
-    return value;
-}
-
-} // namespace
-
 TfrmDayAcc::TfrmDayAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
     , m_globals(globals ? globals : frmGlobals())
@@ -63,7 +43,7 @@ TfrmDayAcc::~TfrmDayAcc() = default;
 
 QString TfrmDayAcc::templatePath()
 {
-    return repFile(QStringLiteral("6001.fr3"));
+    return reportTemplatePath(QStringLiteral("6001.fr3"));
 }
 
 void TfrmDayAcc::buildUi()

@@ -76,23 +76,6 @@ const char* datasetNameOf(Aggregate aggregate)
     return "";
 }
 
-QString repFile(const QString& fileName)
-{
-    return reportTemplatePath(fileName);
-}
-
-// The first row's value of a sum, or null when there is no row or the sum is empty.
-QVariant firstSum(const QueryRows& rows, const QString& field)
-{
-    const int column = rows.fields.indexOf(field);
-    if (column < 0 || rows.rows.isEmpty())
-        return {};
-    const QVariant value = rows.rows.first().value(column);
-    if (value.isNull() || value.toString().isEmpty())
-        return {};
-    return value;
-}
-
 } // namespace
 
 // Statements ----------------------------------------------------------------------------------------
@@ -169,18 +152,18 @@ SumAccStatements::Totals SumAccStatements::totals(DbConnection& connection, Grou
 
     Totals result;
     const QueryRows paidNew = fetchAllRows(connection, paymentsSql, params(newFlag));
-    result.depNew = firstSum(paidNew, QStringLiteral("SumDep"));
-    result.delNew = firstSum(paidNew, QStringLiteral("SumDel"));
+    result.depNew = firstValue(paidNew, QStringLiteral("SumDep"));
+    result.delNew = firstValue(paidNew, QStringLiteral("SumDel"));
     const QueryRows paidOld = fetchAllRows(connection, paymentsSql, params(true));
-    result.depOld = firstSum(paidOld, QStringLiteral("SumDep"));
-    result.delOld = firstSum(paidOld, QStringLiteral("SumDel"));
+    result.depOld = firstValue(paidOld, QStringLiteral("SumDep"));
+    result.delOld = firstValue(paidOld, QStringLiteral("SumDel"));
 
     QVariantMap editNew = params(newFlag);
     editNew.insert(QStringLiteral("P6"), 0);
-    result.editNew = firstSum(fetchAllRows(connection, treatmentsSql, editNew), QStringLiteral("SumTotalPrice"));
+    result.editNew = firstValue(fetchAllRows(connection, treatmentsSql, editNew), QStringLiteral("SumTotalPrice"));
     QVariantMap editOld = params(true);
     editOld.insert(QStringLiteral("P6"), 3);
-    result.editOld = firstSum(fetchAllRows(connection, treatmentsSql, editOld), QStringLiteral("SumTotalPrice"));
+    result.editOld = firstValue(fetchAllRows(connection, treatmentsSql, editOld), QStringLiteral("SumTotalPrice"));
     return result;
 }
 
@@ -205,12 +188,12 @@ TfrmSumAcc::~TfrmSumAcc() = default;
 
 QString TfrmSumAcc::archiveTemplatePath()
 {
-    return repFile(QStringLiteral("Archive.fr3"));
+    return reportTemplatePath(QStringLiteral("Archive.fr3"));
 }
 
 QString TfrmSumAcc::patAccTemplatePath()
 {
-    return repFile(QStringLiteral("PatAcc.fr3"));
+    return reportTemplatePath(QStringLiteral("PatAcc.fr3"));
 }
 
 SumAccStatements::Grouping TfrmSumAcc::grouping() const

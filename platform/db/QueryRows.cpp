@@ -234,3 +234,14 @@ QueryRows fetchAllRows(DbConnection& connection, const QString& sql, const QVari
         return fetchFromSqlite(connection, sql, params);
     return fetchThroughQt(connection, sql, params);
 }
+
+QVariant firstValue(const QueryRows& rows, const QString& field)
+{
+    const int column = rows.fields.indexOf(field);
+    if (column < 0 || rows.rows.isEmpty())
+        return {};
+    const QVariant value = rows.rows.first().value(column);
+    if (value.isNull() || value.toString().isEmpty())
+        return {};
+    return value;
+}

@@ -17,5 +17,9 @@ struct QueryRows
     QVector<QVector<QVariant>> rows;
 };
 
+// The first row's value of the field; null when there is no row, no such field, or the value is
+// null or empty (an aggregate over no rows).
+QVariant firstValue(const QueryRows& rows, const QString& field);
+
 // Opens the connection when needed; throws DbError.
 QueryRows fetchAllRows(DbConnection& connection, const QString& sql, const QVariantMap& params);
