@@ -63,6 +63,15 @@ Prompter::Answer QtPrompter::question(QWidget* parent, const QString& text, cons
     }
 }
 
+Prompter::Answer QtPrompter::confirmDestructive(QWidget* parent, const QString& text, const QString& title)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
 Prompter::Input QtPrompter::inputText(QWidget* parent, const QString& title, const QString& label,
                                       const QString& defaultValue)
 {
@@ -113,6 +122,12 @@ void ScriptedPrompter::error(QWidget*, const QString& text, const QString& title
 Prompter::Answer ScriptedPrompter::question(QWidget*, const QString& text, const QString& title, bool)
 {
     m_shown.append({Kind::Question, text, title});
+    return m_answers.isEmpty() ? Answer::Yes : m_answers.takeFirst();
+}
+
+Prompter::Answer ScriptedPrompter::confirmDestructive(QWidget*, const QString& text, const QString& title)
+{
+    m_shown.append({Kind::DestructiveQuestion, text, title});
     return m_answers.isEmpty() ? Answer::Yes : m_answers.takeFirst();
 }
 

@@ -28,6 +28,9 @@ public:
     // A Yes/No question (Yes/No/Cancel with withCancel).
     virtual Answer question(QWidget* parent, const QString& text, const QString& title = {},
                             bool withCancel = false) = 0;
+    // A Yes/No question before something is destroyed (a patient, a money row, a file): No is the
+    // default button, so Enter or Escape never deletes.
+    virtual Answer confirmDestructive(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     // An input box. When closed with Cancel, `text` is defaultValue and `accepted` false.
     virtual Input inputText(QWidget* parent, const QString& title, const QString& label,
                             const QString& defaultValue = {}) = 0;
@@ -47,6 +50,7 @@ public:
     void error(QWidget* parent, const QString& text, const QString& title = {}) override;
     Answer question(QWidget* parent, const QString& text, const QString& title = {},
                     bool withCancel = false) override;
+    Answer confirmDestructive(QWidget* parent, const QString& text, const QString& title = {}) override;
     Input inputText(QWidget* parent, const QString& title, const QString& label,
                     const QString& defaultValue = {}) override;
 };
@@ -56,7 +60,7 @@ public:
 class ScriptedPrompter final : public Prompter
 {
 public:
-    enum class Kind { Information, Warning, Error, Question, Input };
+    enum class Kind { Information, Warning, Error, Question, DestructiveQuestion, Input };
     struct Shown
     {
         Kind kind;
@@ -84,6 +88,8 @@ public:
     void error(QWidget* parent, const QString& text, const QString& title = {}) override;
     Answer question(QWidget* parent, const QString& text, const QString& title = {},
                     bool withCancel = false) override;
+    // Recorded as Kind::DestructiveQuestion; answered from the same queue as question().
+    Answer confirmDestructive(QWidget* parent, const QString& text, const QString& title = {}) override;
     Input inputText(QWidget* parent, const QString& title, const QString& label,
                     const QString& defaultValue = {}) override;
 
