@@ -5,6 +5,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -89,8 +90,7 @@ TfrmAddLab::TfrmAddLab(DbConnection& connection, const RecordPatient& patient, Q
     auto dateBox = [this](const QString& name) {
         auto* box = new QDateEdit(QDate::currentDate(), this);
         box->setObjectName(name);
-        box->setCalendarPopup(true);
-        box->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        setUpDateBox(box, false);
         return box;
     };
     auto lineBox = [this](const QString& name) {

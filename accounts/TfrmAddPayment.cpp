@@ -6,6 +6,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QComboBox>
@@ -38,8 +39,7 @@ TfrmAddPayment::TfrmAddPayment(DbConnection& connection, const RecordPatient& pa
     auto* form = new QFormLayout;
     CmbDate = new QDateEdit(QDate::currentDate(), this);
     CmbDate->setObjectName(QStringLiteral("CmbDate"));
-    CmbDate->setCalendarPopup(true);
-    CmbDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    setUpDateBox(CmbDate, false);
     auto box = [this](const QString& name) {
         auto* b = new QLineEdit(this);
         b->setObjectName(name);

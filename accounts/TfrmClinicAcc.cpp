@@ -11,6 +11,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/LayoutStore.h"
@@ -140,8 +141,7 @@ void TfrmClinicAcc::buildUi()
     auto dateBox = [this](const char* name) {
         auto* box = new QDateEdit(QDate::currentDate(), this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setCalendarPopup(true);
-        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        setUpDateBox(box, false);
         return box;
     };
     filters->addWidget(new QLabel(QStringLiteral("من تاريخ"), this));

@@ -14,6 +14,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -253,8 +254,7 @@ void TfrmDent::buildScreen()
     };
     CmbDate = new QDateEdit(QDate::currentDate(), lcMain);
     CmbDate->setObjectName(QStringLiteral("CmbDate"));
-    CmbDate->setCalendarPopup(true);
-    CmbDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setUpDateBox(CmbDate, false);
     connect(CmbDate, &QDateEdit::userDateChanged, this, [this] { m_dateTouched = true; });
     addLabelled(u("التاريخ"), CmbDate);
     CmbPlan = comboBox(lcMain, "CmbPlan");

@@ -5,6 +5,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -27,8 +28,7 @@ QDateTimeEdit* dateEditor(QWidget* parent, const QString& name)
     // Date and time: an appointment booked in the appointment book keeps its hour when moved here.
     auto* editor = new QDateTimeEdit(today(), parent);
     editor->setObjectName(name);
-    editor->setCalendarPopup(true);
-    editor->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm"));
+    setUpDateBox(editor, true);
     return editor;
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -123,8 +124,7 @@ QDateEdit* TfrmPatientCard::addDate(const char* name, const char* caption, int r
     auto* grid = static_cast<QGridLayout*>(m_recordPage->layout()->itemAt(0)->layout());
     auto* box = new QDateEdit(m_recordPage);
     box->setObjectName(QString::fromLatin1(name));
-    box->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    box->setCalendarPopup(true);
+    setUpDateBox(box, false);
     box->setMinimumDate(emptyDay);
     box->setSpecialValueText(QStringLiteral(" "));
     box->setDate(emptyDay);
