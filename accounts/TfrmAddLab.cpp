@@ -1,6 +1,7 @@
 #include "accounts/TfrmAddLab.h"
 
 #include "accounts/rules/AccountRules.h"
+#include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -26,7 +27,7 @@
 namespace {
 std::invalid_argument notAWholeNumber(const QString& text)
 {
-    return std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return std::invalid_argument(ConversionErrors::notAnInteger(text).toStdString());
 }
 
 qint64 wholeNumberOf(const QString& text)
@@ -42,7 +43,7 @@ double decimalOf(const QString& text)
 {
     const std::optional<double> value = AccountRules::parseNumber(text.trimmed());
     if (!value)
-        throw std::invalid_argument(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+        throw std::invalid_argument(ConversionErrors::notANumber(text).toStdString());
     return *value;
 }
 
@@ -246,7 +247,7 @@ void TfrmAddLab::ReadRecord()
     bool ok = false;
     const qint64 id = TxtID->text().trimmed().toLongLong(&ok);
     if (!ok) {
-        Prompter::instance().error(this, QStringLiteral("'%1' is not a valid integer value").arg(TxtID->text()));
+        Prompter::instance().error(this, ConversionErrors::notAnInteger(TxtID->text()));
         return;
     }
     try {

@@ -2,6 +2,7 @@
 
 #include "accounts/rules/AccountRules.h"
 #include "data/LoginValues.h"
+#include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -26,7 +27,7 @@ double amountOf(const QLineEdit* box, const QString& caption)
         return 0;
     const auto value = AccountRules::parseNumber(text);
     if (!value)
-        throw std::invalid_argument(QStringLiteral("'%1' is not a valid number (%2)").arg(text, caption).toStdString());
+        throw std::invalid_argument((ConversionErrors::notANumber(text) + QStringLiteral(" (%1)").arg(caption)).toStdString());
     return *value;
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
@@ -147,7 +148,7 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const QDate day = dayOf(index.data(Qt::EditRole));
         if (day.isValid())
-            option->text = day.toString(QStringLiteral("yyyy/MM/dd"));
+            option->text = day.toString(DisplayFormats::day);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "data/TfrmGlobals.h"
 #include "patients/PatientSearch.h"
 #include "patients/PatientStore.h"
+#include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -765,7 +766,7 @@ void TfrmPatientCard::txtAgeKeyDown()
     }
     const QDate birthday = PatientAge::birthdayFor(*age, QDate::currentDate());
     if (!birthday.isValid() || birthday <= emptyDay) {
-        Prompter::instance().error(this, QStringLiteral("'%1' is not a valid age").arg(txtAge->text()));
+        Prompter::instance().error(this, ConversionErrors::notAnInteger(txtAge->text()));
         return;
     }
     m_reading = true;
