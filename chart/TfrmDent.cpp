@@ -16,6 +16,7 @@
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
+#include "platform/dialogs/ReadableColour.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutStore.h"
@@ -201,9 +202,7 @@ void TfrmDent::buildScreen()
     for (int s = 0; s < 6; ++s) {
         auto* r = new QRadioButton(u(kStatusCaptions[s]), lcMain);
         r->setObjectName(QStringLiteral("OptClr%1").arg(s));
-        QPalette p = r->palette();
-        p.setColor(QPalette::WindowText, colourOf(ChartRules::statusColour(s)));
-        r->setPalette(p);
+        ReadableColour::keepText(r, colourOf(ChartRules::statusColour(s)));
         r->setChecked(s == 0);
         m_statusButtons << r;
         statusRow->addWidget(r);
