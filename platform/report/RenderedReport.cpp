@@ -1,5 +1,5 @@
 #include "platform/report/RenderedReport.h"
-#include "platform/report/BidiText.h"
+#include "platform/dialogs/BidiText.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

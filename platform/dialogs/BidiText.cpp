@@ -1,26 +1,14 @@
-#include "platform/report/BidiText.h"
+#include "platform/dialogs/BidiText.h"
 
 #include <QRegularExpression>
 
 namespace {
 constexpr QChar kLeftToRightIsolate(0x2066);
 constexpr QChar kPopIsolate(0x2069);
-
-bool hasRightToLeft(const QString& text)
-{
-    for (const QChar ch : text) {
-        const QChar::Direction d = ch.direction();
-        if (d == QChar::DirR || d == QChar::DirAL)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 QString BidiText::isolateLatinRuns(const QString& text)
 {
-    if (!hasRightToLeft(text))
-        return text;
     // A run starts and ends with a Latin letter or digit; inside it, the marks that join such
     // words (blanks between two Latin words included).
     static const QRegularExpression run(

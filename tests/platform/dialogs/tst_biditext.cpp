@@ -1,4 +1,4 @@
-#include "platform/report/BidiText.h"
+#include "platform/dialogs/BidiText.h"
 
 #include <QtTest>
 
@@ -10,7 +10,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // '<' and '>' stand for the isolate marks
-        QTest::newRow("latin only is untouched") << QStringLiteral("011-2233445") << QStringLiteral("011-2233445");
+        QTest::newRow("latin alone") << QStringLiteral("500 mg") << QStringLiteral("<500 mg>");
         QTest::newRow("phone in arabic") << QStringLiteral("هاتف: 011-2233445")
                                          << QStringLiteral("هاتف: <011-2233445>");
         QTest::newRow("dose with unit") << QStringLiteral("حبة 500 mg يوميا")
