@@ -858,7 +858,7 @@ void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
     if (!t)
         return;
     const QString question = QStringLiteral(" Delete Treatment...\r\n") + t->main + QLatin1Char(' ') + t->sub1;
-    if (Prompter::instance().question(this, question) != Prompter::Answer::Yes)
+    if (Prompter::instance().confirmDestructive(this, question) != Prompter::Answer::Yes)
         return;
     if (deleteSelectedShape) {
         if (TMyShape* s = MyCAD1->GetSelectedShape()) {

@@ -246,7 +246,7 @@ void TfrmMed::CmdDeleteClick()
 {
     if (!m_db)
         return;
-    if (Prompter::instance().question(this, QStringLiteral("هل اننت متأكد من الحذف"), QStringLiteral("حذف وصفة "))
+    if (Prompter::instance().confirmDestructive(this, QStringLiteral("هل اننت متأكد من الحذف"), QStringLiteral("حذف وصفة "))
         != Prompter::Answer::Yes)
         return;
     try {

@@ -454,7 +454,7 @@ bool GridLedger::deleteRow(int row)
     if (row < 0 || row >= m_table->recordCount() || m_policy.deletion == LedgerPolicy::Deletion::Off)
         return false;
     if (!m_policy.deleteQuestion.isEmpty()
-        && Prompter::instance().question(m_promptParent, m_policy.deleteQuestion) != Prompter::Answer::Yes)
+        && Prompter::instance().confirmDestructive(m_promptParent, m_policy.deleteQuestion) != Prompter::Answer::Yes)
         return false;
     const qint64 key = keyOf(row);
     if (m_policy.deletion == LedgerPolicy::Deletion::Database && key >= 1 && !m_policy.deleteSql.isEmpty()) {

@@ -156,7 +156,7 @@ void TfrmAddApp::deleteCurrentAppointment()
     Dataset* rows = rowList();
     if (!rows->isOpen() || rows->currentRow() < 0)
         return;
-    if (Prompter::instance().question(this, QStringLiteral("هل تريد حذف هذا الموعد؟")) != Prompter::Answer::Yes)
+    if (Prompter::instance().confirmDestructive(this, QStringLiteral("هل تريد حذف هذا الموعد؟")) != Prompter::Answer::Yes)
         return;
     try {
         db().exec(QStringLiteral("Delete From Tasks Where ID=:ID And PatID=:PatID"),

@@ -129,7 +129,7 @@ void TfrmAddNote::deleteCurrentNote()
     // Removing a note is an edit of the patient's notes: it needs the right that saving needs.
     if (!saveButton()->isEnabled())
         return;
-    if (Prompter::instance().question(this, QStringLiteral("هل تريد حذف هذه الملاحظة؟"))
+    if (Prompter::instance().confirmDestructive(this, QStringLiteral("هل تريد حذف هذه الملاحظة؟"))
         != Prompter::Answer::Yes)
         return;
     try {

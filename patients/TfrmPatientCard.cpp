@@ -717,7 +717,7 @@ void TfrmPatientCard::CmdDeleteClick()
 {
     const QString question = QStringLiteral(" Delete Patient Card Will Delete All Patients Works ...") + QLatin1Char('\n')
         + txtFirstName->text() + QLatin1Char(' ') + txtLastName->text();
-    if (Prompter::instance().question(this, question) != Prompter::Answer::Yes)
+    if (Prompter::instance().confirmDestructive(this, question) != Prompter::Answer::Yes)
         return;
     const qint64 patId = patIdBox();
     if (patId < 1 || !m_globals)

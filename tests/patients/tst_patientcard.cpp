@@ -165,6 +165,7 @@ private slots:
         QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 5));
         card.CmdDeleteClick();
         QCOMPARE(prompter.shown().first().text, QStringLiteral(" Delete Patient Card Will Delete All Patients Works ...\nx y"));
+        QVERIFY(prompter.shown().first().kind == ScriptedPrompter::Kind::DestructiveQuestion); // No by default
         QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients")).toInt(), 1);
         QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Edit")).toInt(), 0);
         QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Tasks")).toInt(), 1);
