@@ -138,6 +138,7 @@ QDateEdit* TfrmPatientCard::addDate(const char* name, const char* caption, int r
 void TfrmPatientCard::buildRecordTab(QWidget* page)
 {
     auto* outer = new QVBoxLayout(page);
+    outer->setSpacing(4);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
 
@@ -169,7 +170,7 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     grid->addWidget(ChkEndEdit, 10, 3);
     txtNotes = new QPlainTextEdit(page);
     txtNotes->setObjectName(QStringLiteral("txtNotes"));
-    txtNotes->setMaximumHeight(60);
+    txtNotes->setMaximumHeight(48);
     txtNotes->installEventFilter(this);
     grid->addWidget(new QLabel(u("ملاحظات"), page), 11, 0);
     grid->addWidget(txtNotes, 11, 1, 1, 3);
@@ -210,7 +211,7 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     auto* photos = new QHBoxLayout;
     Image1 = new QLabel(page);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(160, 120);
+    Image1->setFixedSize(120, 90);
     Image1->setFrameShape(QFrame::StyledPanel);
     Image1->setAlignment(Qt::AlignCenter);
     photos->addWidget(Image1);
@@ -219,7 +220,7 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     dxPhotoCaption->setObjectName(QStringLiteral("dxPhotoCaption"));
     lstFiles = new QListWidget(page);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
-    lstFiles->setMaximumHeight(120);
+    lstFiles->setMaximumHeight(72);
     photoList->addWidget(dxPhotoCaption);
     photoList->addWidget(lstFiles);
     photos->addLayout(photoList);
@@ -229,8 +230,8 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     cxGridPatBal = new DataGrid(page);
     cxGridPatBal->setObjectName(QStringLiteral("cxGridPatBal"));
     cxGridPatBal->setReadOnly(true);
-    cxGridPatBal->setMinimumHeight(110);
-    cxGridPatBal->setMaximumHeight(130);
+    cxGridPatBal->setMinimumHeight(84);
+    cxGridPatBal->setMaximumHeight(96);
     QList<GridColumn> balance{
         {QStringLiteral("PatID"), QString(), 0, false},
         {QStringLiteral("FirstName"), u("الاسم")},
@@ -287,13 +288,14 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     gridSetup->setToolTip(u("اعداد شكل الجدول"));
     connect(gridSetup, &QPushButton::clicked, this, &TfrmPatientCard::cmdGrdSetupClick);
     connect(button("Button5", "إغلاق"), &QPushButton::clicked, this, &TfrmPatientCard::Button5Click);
-    outer->addLayout(buttons);
-
+    // The navigator shares the buttons' row, so the window fits a 1280x720 screen.
     m_navigator = new GridNavigator(page);
     m_navigator->setObjectName(QStringLiteral("DBNavigator1"));
     m_navigator->setGrid(cxGrid1);
     m_navigator->setButtons(GridNavigator::Moves);
-    outer->addWidget(m_navigator);
+    buttons->addStretch();
+    buttons->addWidget(m_navigator);
+    outer->addLayout(buttons);
 }
 
 void TfrmPatientCard::buildSearchTab(QWidget* page)

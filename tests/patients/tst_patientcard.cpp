@@ -149,6 +149,21 @@ private slots:
         QCOMPARE(scalar(fixture, QStringLiteral("Select EndEdit From Patients Where PatID=1")).toInt(), 1);
     }
 
+    // The whole window, navigator included, fits a 1280x720 screen.
+    void fitsTheSmallestScreen()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY2(card.minimumSizeHint().height() <= 720, qPrintable(QString::number(card.minimumSizeHint().height())));
+        QVERIFY2(card.sizeHint().height() <= 720, qPrintable(QString::number(card.sizeHint().height())));
+        QVERIFY(card.sizeHint().width() <= 1280);
+    }
+
     void deleteThroughTheScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
