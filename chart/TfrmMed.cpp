@@ -134,6 +134,7 @@ TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
     CmbDate = new QDateEdit(QDate::currentDate(), prescriptionSide);
     CmbDate->setObjectName(QStringLiteral("CmbDate"));
     CmbDate->setCalendarPopup(true);
+    CmbDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     txtNotes = new QLineEdit(prescriptionSide);
     txtNotes->setObjectName(QStringLiteral("txtNotes"));
     auto button = [this](const char* name, const QString& caption) {

@@ -48,7 +48,7 @@ qint64 addDrug(DbConnection& db)
 {
     return db
         .exec(QStringLiteral("Insert Into MainMed (MedNo, MedName, MedCom, MedNotes, MedDesc, DispKind) Values "
-                             "('A1', 'Amoxil', '500mg', 'three a day', 'after food', 'caps')"))
+                             "('A1', 'Amoxil', '500 mg', 'three a day', 'after food', 'caps')"))
         .lastInsertId.toLongLong();
 }
 
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("Select PatName From Med Where ListID=:I"), {{"I", made}}).toString(),
                  QStringLiteral("Rana"));
         QCOMPARE(db->scalar(QStringLiteral("Select Code From Med Where ListID=:I"), {{"I", made}}).toString(),
-                 QStringLiteral("500mg"));
+                 QStringLiteral("500 mg"));
         QCOMPARE(db->scalar(QStringLiteral("Select Notes From Med Where ListID=:I"), {{"I", made}}).toString(),
                  QStringLiteral("three a day"));
         QCOMPARE(db->scalar(QStringLiteral("Select Date From Med Where ListID=:I"), {{"I", made}}).toDateTime().date(),
@@ -359,6 +359,13 @@ private slots:
         QVERIFY(!grid->isEditing());
         QCOMPARE(screen.lines()->recordCount(), 1);
         QCOMPARE(screen.lines()->asString(QStringLiteral("MedName")), QStringLiteral("Amoxil"));
+        // CUSPWELL_KEEP_SHOT=<file.png> keeps a picture of the screen for a look at it.
+        if (const QString keep = qEnvironmentVariable("CUSPWELL_KEEP_SHOT"); !keep.isEmpty()) {
+            screen.txtNotes->setText(QStringLiteral("مراجعة بعد أسبوع"));
+            screen.drugSearch()->filterBox(QStringLiteral("MedCom"))->setText(QStringLiteral("mg"));
+            QTest::qWait(200);
+            screen.grab().save(keep);
+        }
     }
 
     void theSearchPanelAndFilterRowNarrowTheDrugs()
@@ -384,9 +391,12 @@ private slots:
         QLineEdit* strength = search->filterBox(QStringLiteral("MedCom"));
         QVERIFY(strength);
         strength->setText(QStringLiteral("00 MG"));
-        QCOMPARE(screen.drugs()->recordCount(), 2);
-        search->filterBox(QStringLiteral("DispKind"))->setText(QStringLiteral("syr"));
+        QCOMPARE(screen.drugs()->recordCount(), 3);
+        search->filterBox(QStringLiteral("DispKind"))->setText(QStringLiteral("TABS"));
         QCOMPARE(screen.drugs()->recordCount(), 1);
+        QCOMPARE(screen.drugs()->value(0, QStringLiteral("MedName")).toString(), QStringLiteral("Brufen"));
+        strength->setText(QStringLiteral("100"));
+        QCOMPARE(screen.drugs()->recordCount(), 0);
         search->clear();
         QCOMPARE(screen.drugs()->recordCount(), 3);
         QVERIFY(!screen.drugs()->isFiltered());
@@ -509,7 +519,7 @@ private slots:
         QVERIFY(convert.waitForFinished(20000));
         const QString text = QString::fromUtf8(convert.readAllStandardOutput());
         for (const QString& expected : {QStringLiteral("عيادة الابتسامة"), QStringLiteral("رنا حداد"), QStringLiteral("Amoxil"),
-                                        QStringLiteral("Brufen"), QStringLiteral("500mg"), QStringLiteral("400 mg"),
+                                        QStringLiteral("Brufen"), QStringLiteral("500 mg"), QStringLiteral("400 mg"),
                                         QStringLiteral("three a day"), QStringLiteral("عند الألم"),
                                         QStringLiteral("مراجعة بعد أسبوع"), QStringLiteral("وصفة طبية")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QLatin1Char('\n') + text));
