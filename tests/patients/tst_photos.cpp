@@ -1,7 +1,9 @@
 // Runs on both engines: CUSPWELL_BOTH_ENGINES
 #include "data/ExternalViewer.h"
 #include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
+#include "patients/PatientScreens.h"
 #include "patients/FrameSource.h"
 #include "patients/PatientFacts.h"
 #include "patients/PhotoFolder.h"
@@ -412,6 +414,29 @@ private slots:
         QVERIFY(!camera->cxImage1->pixmap().isNull());
         QVERIFY(prompter.shown().isEmpty());
         delete camera;
+    }
+
+    void theCameraCommandOpensANewWindowEachTime()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        FrameSource::setFactory([] { return std::make_unique<FedFrameSource>(); });
+        registerPatientScreens();
+        const OpenResult first = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmCamera"));
+        const OpenResult second = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmCamera"));
+        QCOMPARE(first.outcome, OpenOutcome::Shown);
+        QCOMPARE(second.outcome, OpenOutcome::Shown);
+        auto* one = qobject_cast<TfrmCamera*>(first.window.data());
+        auto* two = qobject_cast<TfrmCamera*>(second.window.data());
+        QVERIFY(one && two && one != two);
+        QVERIFY(one->isWindow() && one->isVisible());
+        QCOMPARE(one->patientId(), patId);
+        delete one;
+        delete two;
     }
 
     void noCameraGivesTheMessage()
