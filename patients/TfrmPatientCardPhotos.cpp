@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/dialogs/FileChooser.h"
 #include "platform/dialogs/Prompter.h"
+#include "platform/grid/LatinRunDelegate.h"
 
 #include <QDir>
 #include <QEvent>
@@ -56,6 +57,8 @@ void TfrmPatientCard::connectPhotoControls()
     connect(CmdAddPhoto, &QPushButton::clicked, this, &TfrmPatientCard::CmdAddPhotoClick);
     connect(CmdAddPhotos, &QPushButton::clicked, this, &TfrmPatientCard::CmdAddPhotosClick);
     dxPhotoCaption->setCursor(Qt::PointingHandCursor);
+    // "57_3.jpg" would read "jpg.3_57" in the right-to-left list.
+    lstFiles->setItemDelegate(new LatinRunDelegate(lstFiles));
     new EventHook(dxPhotoCaption, [this](QEvent* event) {
         if (event->type() != QEvent::MouseButtonRelease)
             return false;

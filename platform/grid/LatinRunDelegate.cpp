@@ -1,5 +1,7 @@
 #include "platform/grid/LatinRunDelegate.h"
 
+#include <QRegularExpression>
+
 namespace LatinRuns {
 namespace {
 constexpr QChar isolateLeftToRight(0x2066);
@@ -15,12 +17,25 @@ bool joinsLatin(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('/')
         || c == QLatin1Char('-') || c == QLatin1Char('%') || c == QLatin1Char('+') || c == QLatin1Char(':')
-        || c == QLatin1Char('*');
+        || c == QLatin1Char('*') || c == QLatin1Char('_');
 }
 } // namespace
 
+static bool hasRightToLeft(const QString& text)
+{
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        if (direction == QChar::DirR || direction == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
 QString isolated(const QString& text)
 {
+    // A text without right-to-left letters ("57_3.jpg", "(500 mg)") is one left-to-right run.
+    if (!text.isEmpty() && !hasRightToLeft(text) && text.contains(QRegularExpression(QStringLiteral("[0-9A-Za-z]"))))
+        return isolateLeftToRight + text + popIsolate;
     QString result;
     result.reserve(text.size() + 4);
     int i = 0;

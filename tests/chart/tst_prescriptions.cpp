@@ -411,7 +411,10 @@ private slots:
         QTest::newRow("dose") << QStringLiteral("500 mg") << lri + QStringLiteral("500 mg") + pdi;
         QTest::newRow("dose in arabic")
             << QStringLiteral("كبسولة 500 mg مرتين") << QStringLiteral("كبسولة ") + lri + QStringLiteral("500 mg") + pdi + QStringLiteral(" مرتين");
-        QTest::newRow("trailing blank kept outside") << QStringLiteral("2.5 ml ") << lri + QStringLiteral("2.5 ml") + pdi + QStringLiteral(" ");
+        QTest::newRow("trailing blank in arabic kept outside")
+            << QStringLiteral("ملعقة 2.5 ml ") << QStringLiteral("ملعقة ") + lri + QStringLiteral("2.5 ml") + pdi + QStringLiteral(" ");
+        QTest::newRow("file name") << QStringLiteral("57_12.jpg") << lri + QStringLiteral("57_12.jpg") + pdi;
+        QTest::newRow("latin in brackets") << QStringLiteral("(500 mg)") << lri + QStringLiteral("(500 mg)") + pdi;
         QTest::newRow("arabic only") << QStringLiteral("بعد الطعام") << QStringLiteral("بعد الطعام");
         QTest::newRow("empty") << QString() << QString();
     }

@@ -327,6 +327,12 @@ private slots:
         card.lstFilesKeyDown(Qt::Key_Delete);
         QCOMPARE(prompter.lastText(), QStringLiteral("اختر صورة من القائمة أولاً"));
         QCOMPARE(listed(&card).size(), before);
+        // CUSPWELL_KEEP_SHOT=<prefix> keeps pictures of the windows for a look at them.
+        if (const QString keep = qEnvironmentVariable("CUSPWELL_KEEP_SHOT"); !keep.isEmpty()) {
+            card.resize(1200, 760);
+            QTest::qWait(200);
+            card.grab().save(keep + QStringLiteral("-card.png"));
+        }
     }
 
     void aPatientNotSavedYetIsToldToSaveFirst()
@@ -452,6 +458,11 @@ private slots:
         if (camera->CmdCapture->isEnabled())
             QSKIP("this machine has a camera");
         QCOMPARE(camera->lblMessage->text(), TfrmCamera::noCameraMessage());
+        if (const QString keep = qEnvironmentVariable("CUSPWELL_KEEP_SHOT"); !keep.isEmpty()) {
+            camera->show();
+            QTest::qWait(200);
+            camera->grab().save(keep + QStringLiteral("-camera.png"));
+        }
         camera->CmdCaptureClick(); // nothing happens, nothing crashes
         QCOMPARE(camera->lastPhotograph(), QString());
         QVERIFY(QDir(fixture.filePath(QStringLiteral("Lib"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
