@@ -282,6 +282,7 @@ private slots:
         card.CmdAddPhotoClick();
         QVERIFY(prompter.lastText().contains(QStringLiteral("broken.jpg")));
         QCOMPARE(child<QLineEdit>(&card, "txtPicFileName")->text(), stored);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), patId).toString(), stored);
         QCOMPARE(listed(&card), QStringList{name(1)});
 
         // Three files into a folder of one more: numbers 3, 4 and 5 after a second file.
@@ -319,6 +320,14 @@ private slots:
         card.CmdAddPhotosClick();
         QCOMPARE(readFile(QDir(folder).filePath(name(6))), pdfBytes); // 6 = count + 1 was taken
         QCOMPARE(readFile(QDir(folder).filePath(name(7))), QByteArray("A"));
+
+        // A file gone from under the list cannot be deleted: told with its name.
+        QVERIFY(QFile::remove(QDir(folder).filePath(name(2))));
+        list->setCurrentItem(list->findItems(name(2), Qt::MatchExactly).value(0));
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(prompter.lastText(), QStringLiteral("تعذر حذف الملف: ") + name(2));
+        QVERIFY(list->findItems(name(2), Qt::MatchExactly).isEmpty()); // the list is read again
 
         // Nothing selected: told, nothing deleted.
         list->clearSelection();
@@ -385,6 +394,11 @@ private slots:
         const QString folder = fixture.filePath(QStringLiteral("Lib/") + QString::number(patId));
         QCOMPARE(arguments, QStringList{folder + QLatin1Char('/')});
         QVERIFY(QDir(folder).exists());
+
+        // The camera's thumbnail opens the same folder, without the trailing separator.
+        TfrmCamera camera(nullptr, &globals, std::make_unique<FedFrameSource>());
+        camera.cxImage1DblClick();
+        QCOMPARE(arguments, QStringList{folder});
     }
 
     // The camera ----------------------------------------------------------------------------
