@@ -283,7 +283,12 @@ void TfrmMed::saveShownNotes()
     if (!m_db || m_notesOf < 1 || txtNotes->text() == m_storedNotes)
         return;
     try {
-        PrescriptionBook(*m_db, currentPatient()).saveNotes(m_notesOf, txtNotes->text());
+        if (!PrescriptionBook(*m_db, currentPatient()).saveNotes(m_notesOf, txtNotes->text())) {
+            // Deleted meanwhile (another workstation): the notes have nowhere to go.
+            m_notesOf = 0;
+            Prompter::instance().warning(this, QStringLiteral("لم تعد هذه الوصفة موجودة، لم تحفظ الملاحظات"));
+            return;
+        }
         m_storedNotes = txtNotes->text();
         if (m_heads->isOpen())
             m_heads->refresh(); // so that showing it again reads what was stored

@@ -249,6 +249,13 @@ private slots:
         QCOMPARE(notesOf(*f.db, second), QStringLiteral("for prescription 2"));
         QCOMPARE(notesOf(*f.db, first), QString());
         QVERIFY(prompter.shown().isEmpty());
+
+        // Deleted by another workstation meanwhile: told, not taken as saved.
+        const qint64 shown = screen.chosenPrescription();
+        f.db->exec(QStringLiteral("Delete From MedHed Where ID=:I"), {{"I", shown}});
+        screen.txtNotes->setText(QStringLiteral("lost?"));
+        emit screen.txtNotes->editingFinished();
+        QCOMPARE(prompter.lastText(), QStringLiteral("لم تعد هذه الوصفة موجودة، لم تحفظ الملاحظات"));
     }
 
     void theNewPrescriptionStampsThePatientWithTheTime()
