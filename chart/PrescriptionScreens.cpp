@@ -17,13 +17,16 @@ PrescriptionBook::PrescriptionBook(DbConnection& db, PrescriptionPatient patient
 
 int PrescriptionBook::nextNumber()
 {
-    return m_db.scalar(QStringLiteral("Select Count(*) From MedHed Where PatID=:PatID"), {{"PatID", m_patient.patId}})
+    // Above the largest number rather than the count: after a deletion the count names a number
+    // that is still in use.
+    return m_db.scalar(QStringLiteral("Select Max(ListID) From MedHed Where PatID=:PatID"), {{"PatID", m_patient.patId}})
                .toInt()
         + 1;
 }
 
 qint64 PrescriptionBook::addPrescription(const QString& notes)
 {
+    // The patient's opened stamp is the screen's, through the data module's shared helper.
     const QVariant today = SqlDates::toDb(QDate::currentDate());
     TransactionScope transaction(m_db);
     const qint64 id = m_db
@@ -36,7 +39,6 @@ qint64 PrescriptionBook::addPrescription(const QString& notes)
                                  {"PatID", m_patient.patId},
                                  {"PatName", m_patient.firstName + QLatin1Char(' ') + m_patient.lastName}})
                           .lastInsertId.toLongLong();
-    m_db.exec(QStringLiteral("Update Patients Set Date=:P1 Where PatID=:P2 "), {{"P1", today}, {"P2", m_patient.patId}});
     transaction.commit();
     return id;
 }
@@ -83,6 +85,15 @@ void PrescriptionBook::deletePrescription(qint64 prescriptionId)
     m_db.exec(QStringLiteral("Delete From MedHed Where ID=:ID"), {{"ID", prescriptionId}});
     m_db.exec(QStringLiteral("Delete From Med Where ListID=:ID"), {{"ID", prescriptionId}});
     transaction.commit();
+}
+
+bool PrescriptionBook::saveNotes(qint64 prescriptionId, const QString& notes)
+{
+    if (prescriptionId < 1)
+        return false;
+    return m_db.exec(QStringLiteral("Update MedHed Set Notes=:Notes Where ID=:ID"), {{"Notes", notes}, {"ID", prescriptionId}})
+               .rowsAffected
+        > 0;
 }
 
 void registerPrescriptionScreens()

@@ -23,10 +23,9 @@ class PrescriptionBook
 public:
     PrescriptionBook(DbConnection& db, PrescriptionPatient patient);
 
-    // The next prescription number: the patient's prescription count plus one.
+    // The next prescription number: one above the patient's largest (1 for his first).
     int nextNumber();
-    // Adds a prescription dated today with the given notes, marks the patient as the current one;
-    // returns the new MedHed ID.
+    // Adds a prescription dated today with the given notes; returns the new MedHed ID.
     qint64 addPrescription(const QString& notes);
     // The ID of the patient's last prescription, 0 when he has none.
     qint64 lastPrescription();
@@ -36,6 +35,8 @@ public:
     qint64 copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate, bool mayAdd);
     // Deletes a prescription and its lines together.
     void deletePrescription(qint64 prescriptionId);
+    // Stores the notes of a prescription; false when it is no longer there.
+    bool saveNotes(qint64 prescriptionId, const QString& notes);
 
 private:
     DbConnection& m_db;

@@ -1,24 +1,36 @@
 #include "chart/TfrmMed.h"
 
 #include "data/LoginValues.h"
+#include "data/ReportTemplates.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/BidiText.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/GridSearchPanel.h"
+#include "platform/grid/LatinRunDelegate.h"
+#include "platform/grid/LayoutStore.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -51,7 +63,16 @@ TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
     m_drugs->setUpdateTable(QStringLiteral("MainMed"));
     m_lines->setUpdateTable(QStringLiteral("Med"));
 
-    m_drugGrid = new DataGrid(this);
+    grpMain = new QGroupBox(QStringLiteral("الوصفة"), this);
+    grpMain->setObjectName(QStringLiteral("grpMain"));
+    grpMain->installEventFilter(this);
+    splMain = new QSplitter(Qt::Horizontal, grpMain);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setChildrenCollapsible(false);
+    auto* drugSide = new QWidget(splMain);
+    auto* prescriptionSide = new QWidget(splMain);
+
+    m_drugGrid = new DataGrid(drugSide);
     m_drugGrid->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     m_drugGrid->setDataset(m_drugs);
     m_drugGrid->setColumns({{QStringLiteral("MedNo"), QStringLiteral("الرمز")},
@@ -61,30 +82,61 @@ TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
                             {QStringLiteral("MedDesc"), QStringLiteral("ملاحظات")},
                             {QStringLiteral("DispKind"), QStringLiteral("الشكل")}});
     m_drugGrid->setIndicatorVisible(true);
-    auto* drugNavigator = new GridNavigator(this);
-    drugNavigator->setObjectName(QStringLiteral("cxDBNavigator1"));
-    drugNavigator->setGrid(m_drugGrid);
-    drugNavigator->setDeleteQuestion(QStringLiteral("حذف الدواء ؟"));
-    m_lineGrid = new DataGrid(this);
+    // A double click copies the drug; it must not also open the cell for editing.
+    m_drugGrid->setEditTriggers(m_drugGrid->editTriggers() & ~QAbstractItemView::DoubleClicked);
+    m_drugSearch = new GridSearchPanel(m_drugGrid, QStringLiteral("ادخل الكلمة التي تريد البحث عنها"), drugSide);
+    m_drugSearch->setObjectName(QStringLiteral("cxGrid1SearchPanel"));
+    m_drugNavigator = new GridNavigator(drugSide);
+    m_drugNavigator->setObjectName(QStringLiteral("cxDBNavigator1"));
+    m_drugNavigator->setGrid(m_drugGrid);
+    m_drugNavigator->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete | GridNavigator::Post
+                                | GridNavigator::Cancel);
+    m_drugNavigator->setHandler(GridNavigator::Delete, [this] {
+        deleteRowAsked(m_drugNavigator, m_drugs, QStringLiteral("حذف الدواء ؟"));
+    });
+
+    m_lineGrid = new DataGrid(prescriptionSide);
     m_lineGrid->setObjectName(QStringLiteral("cxGrid2DBTableView1"));
     m_lineGrid->setDataset(m_lines);
     m_lineGrid->setColumns({{QStringLiteral("MedName"), QStringLiteral("اسم الدواء")},
                             {QStringLiteral("Notes"), QStringLiteral("الاستعمال")},
                             {QStringLiteral("MedDesc"), QStringLiteral("ملاحظات")},
                             {QStringLiteral("Code"), QStringLiteral("الشكل")}});
-
     m_lineGrid->setIndicatorVisible(true);
-    auto* lineNavigator = new GridNavigator(this);
-    lineNavigator->setObjectName(QStringLiteral("cxDBNavigator2"));
-    lineNavigator->setGrid(m_lineGrid);
-    lineNavigator->setButtons(GridNavigator::Moves | GridNavigator::Post | GridNavigator::Cancel);
+    m_lineNavigator = new GridNavigator(prescriptionSide);
+    m_lineNavigator->setObjectName(QStringLiteral("cxDBNavigator2"));
+    m_lineNavigator->setGrid(m_lineGrid);
+    m_lineNavigator->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete | GridNavigator::Post
+                                | GridNavigator::Cancel);
+    m_lineNavigator->setHandler(GridNavigator::Insert, [this] {
+        // A line belongs to a prescription: without one chosen there is nothing to append to.
+        if (chosenPrescription() < 1) {
+            Prompter::instance().warning(this, QStringLiteral("اختر وصفة أولاً"));
+            return;
+        }
+        m_lineGrid->commitEditor();
+        m_lines->append();
+        m_lineGrid->setFocus();
+    });
+    m_lineNavigator->setHandler(GridNavigator::Delete, [this] {
+        deleteRowAsked(m_lineNavigator, m_lines, QStringLiteral("حذف الدواء من الوصفة ؟"));
+    });
+    connect(m_lines, &Dataset::rowAppended, this, &TfrmMed::fillNewLine);
 
-    cmbList = new QComboBox(this);
+    // Doses and usages are often Latin ("500 mg"): shown as one left-to-right run in these
+    // right-to-left grids.
+    auto* latinRuns = new LatinRunDelegate(this);
+    for (const char* field : {"MedNo", "MedName", "MedCom", "MedNotes", "MedDesc", "DispKind"})
+        m_drugGrid->setFieldDelegate(QString::fromLatin1(field), latinRuns);
+    for (const char* field : {"MedName", "Notes", "MedDesc", "Code"})
+        m_lineGrid->setFieldDelegate(QString::fromLatin1(field), latinRuns);
+
+    cmbList = new QComboBox(prescriptionSide);
     cmbList->setObjectName(QStringLiteral("cmbList"));
-    CmbDate = new QDateEdit(QDate::currentDate(), this);
+    CmbDate = new QDateEdit(QDate::currentDate(), prescriptionSide);
     CmbDate->setObjectName(QStringLiteral("CmbDate"));
     setUpDateBox(CmbDate, false);
-    txtNotes = new QLineEdit(this);
+    txtNotes = new QLineEdit(prescriptionSide);
     txtNotes->setObjectName(QStringLiteral("txtNotes"));
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -95,35 +147,47 @@ TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
     CmdDelete = button("CmdDelete", QStringLiteral("حذف وصفة"));
     cmdPrint = button("cmdPrint", QStringLiteral("طباعة"));
     CmdDesign = button("CmdDesign", QStringLiteral("تصميم"));
+    CmdSaveGrd = button("CmdSaveGrd", QStringLiteral("حفظ التنسيق"));
+    cmdGrdSetup = button("cmdGrdSetup", QStringLiteral("اعداد الجدول"));
     CmdClose = button("CmdClose", QStringLiteral("إغلاق"));
 
+    auto* drugLayout = new QVBoxLayout(drugSide);
+    drugLayout->setContentsMargins(0, 0, 0, 0);
+    drugLayout->addWidget(m_drugSearch);
+    drugLayout->addWidget(m_drugGrid, 1);
+    drugLayout->addWidget(m_drugNavigator);
     auto* header = new QHBoxLayout;
     header->addWidget(cmbList);
     header->addWidget(CmbDate);
     header->addWidget(txtNotes, 1);
+    auto* prescriptionLayout = new QVBoxLayout(prescriptionSide);
+    prescriptionLayout->setContentsMargins(0, 0, 0, 0);
+    prescriptionLayout->addLayout(header);
+    prescriptionLayout->addWidget(m_lineGrid, 1);
+    prescriptionLayout->addWidget(m_lineNavigator);
+    auto* groupLayout = new QVBoxLayout(grpMain);
+    groupLayout->addWidget(splMain);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {CmdNew, CmdDelete, cmdPrint, CmdDesign, CmdClose})
+    for (QPushButton* b : {CmdNew, CmdDelete, cmdPrint, CmdDesign, CmdSaveGrd, cmdGrdSetup, CmdClose})
         buttons->addWidget(b);
-    auto* right = new QVBoxLayout;
-    right->addLayout(header);
-    right->addWidget(m_lineGrid, 1);
-    right->addWidget(lineNavigator);
-    right->addLayout(buttons);
-    auto* main = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_drugGrid, 1);
-    left->addWidget(drugNavigator);
-    main->addLayout(left, 1);
-    main->addLayout(right, 1);
+    buttons->addStretch();
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(grpMain, 1);
+    main->addLayout(buttons);
+    splMain->handle(1)->setEnabled(false); // movable only while the layout is being customised
 
     connect(CmdNew, &QPushButton::clicked, this, &TfrmMed::CmdNewClick);
     connect(CmdDelete, &QPushButton::clicked, this, &TfrmMed::CmdDeleteClick);
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { printOrDesign(false); });
-    connect(CmdDesign, &QPushButton::clicked, this, [this] { printOrDesign(true); });
+    connect(cmdPrint, &QPushButton::clicked, this, &TfrmMed::cmdPrintClick);
+    connect(CmdDesign, &QPushButton::clicked, this, &TfrmMed::CmdDesignClick);
+    connect(CmdSaveGrd, &QPushButton::clicked, this, &TfrmMed::CmdSaveGrdClick);
+    connect(cmdGrdSetup, &QPushButton::clicked, this, &TfrmMed::cmdGrdSetupClick);
     connect(CmdClose, &QPushButton::clicked, this, [this] {
+        saveShownNotes();
         close();
         deleteLater();
     });
+    connect(txtNotes, &QLineEdit::editingFinished, this, &TfrmMed::saveShownNotes);
     connect(cmbList, &QComboBox::currentIndexChanged, this, [this] { onListChosen(); });
     connect(m_drugGrid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { copyDrugRow(index.row()); });
@@ -165,6 +229,7 @@ void TfrmMed::loadPatient()
 
 void TfrmMed::readPrescriptions(bool goToLast)
 {
+    saveShownNotes();
     ++m_quiet;
     m_heads->close();
     m_heads->setParam(QStringLiteral("PatID"), currentPatient().patId);
@@ -191,17 +256,53 @@ void TfrmMed::onListChosen()
 {
     if (m_quiet > 0 || !m_db)
         return;
+    saveShownNotes();
     const qint64 id = chosenPrescription();
+    m_notesOf = 0;
+    m_storedNotes.clear();
     try {
         m_lines->close();
         m_lines->setParam(QStringLiteral("ID"), id);
         m_lines->open();
+        QString notes;
         if (id > 0 && m_heads->locate(QStringLiteral("ID"), id)) {
             const QDateTime date = m_heads->value(QStringLiteral("Date")).toDateTime();
             if (date.isValid())
                 CmbDate->setDate(date.date());
-            txtNotes->setText(m_heads->asString(QStringLiteral("Notes")));
+            notes = m_heads->asString(QStringLiteral("Notes"));
+            m_notesOf = id;
+            m_storedNotes = notes;
         }
+        txtNotes->setText(notes);
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error));
+    }
+}
+
+void TfrmMed::saveShownNotes()
+{
+    if (!m_db || m_notesOf < 1 || txtNotes->text() == m_storedNotes)
+        return;
+    try {
+        if (!PrescriptionBook(*m_db, currentPatient()).saveNotes(m_notesOf, txtNotes->text())) {
+            // Deleted meanwhile (another workstation): the notes have nowhere to go.
+            m_notesOf = 0;
+            Prompter::instance().warning(this, QStringLiteral("لم تعد هذه الوصفة موجودة، لم تحفظ الملاحظات"));
+            return;
+        }
+        m_storedNotes = txtNotes->text();
+        if (m_heads->isOpen())
+            m_heads->refresh(); // so that showing it again reads what was stored
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error));
+    }
+}
+
+void TfrmMed::stampPatient(qint64 patId)
+{
+    try {
+        if (m_globals)
+            m_globals->stampPatientDate(patId);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorText(error));
     }
@@ -212,9 +313,14 @@ void TfrmMed::CmdNewClick()
     // Without a current patient there is nobody to write a prescription for.
     if (!m_db || currentPatient().patId < 1)
         return;
+    saveShownNotes();
+    // Notes typed while no prescription was shown belong to nobody yet: the new one takes them.
+    // Otherwise they were the shown prescription's, and the new one starts empty.
+    const QString notes = m_notesOf > 0 ? QString() : txtNotes->text();
     try {
         PrescriptionBook book(*m_db, currentPatient());
-        book.addPrescription(txtNotes->text());
+        book.addPrescription(notes);
+        stampPatient(currentPatient().patId);
         readPrescriptions(true);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorText(error));
@@ -225,6 +331,7 @@ void TfrmMed::copyDrugRow(int drugRow)
 {
     if (!m_db || drugRow < 0 || drugRow >= m_drugs->recordCount() || currentPatient().patId < 1)
         return;
+    saveShownNotes();
     const qint64 drugId = m_drugs->value(drugRow, QStringLiteral("ID")).toLongLong();
     PrescriptionBook book(*m_db, currentPatient());
     const qint64 chosen = chosenPrescription();
@@ -233,12 +340,43 @@ void TfrmMed::copyDrugRow(int drugRow)
         return;
     try {
         if (used != chosen) {
+            stampPatient(currentPatient().patId);
             readPrescriptions(false);
             choosePrescription(used);
         } else {
             onListChosen();
         }
     } catch (const std::exception&) {
+    }
+}
+
+void TfrmMed::fillNewLine(int row)
+{
+    // A line appended in the lines grid belongs to the chosen prescription, as a copied one does.
+    const PrescriptionPatient patient = currentPatient();
+    try {
+        m_lines->setValue(row, QStringLiteral("ListID"), chosenPrescription());
+        m_lines->setValue(row, QStringLiteral("PatID"), patient.patId);
+        m_lines->setValue(row, QStringLiteral("PatNo"), patient.patNo);
+        m_lines->setValue(row, QStringLiteral("PatName"), patient.firstName);
+        m_lines->setValue(row, QStringLiteral("Date"), SqlDates::fromDb(SqlDates::toDb(CmbDate->date())));
+        m_lines->setValue(row, QStringLiteral("DrNo"), G().GDrNo);
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error));
+    }
+}
+
+void TfrmMed::deleteRowAsked(GridNavigator* navigator, Dataset* dataset, const QString& question)
+{
+    if (!dataset->isOpen() || dataset->currentRow() < 0)
+        return;
+    if (Prompter::instance().confirmDestructive(this, question) != Prompter::Answer::Yes)
+        return;
+    try {
+        navigator->grid()->cancelEditor();
+        dataset->deleteCurrent();
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error));
     }
 }
 
@@ -252,7 +390,9 @@ void TfrmMed::CmdDeleteClick()
     try {
         const qint64 id = chosenPrescription();
         if (id > 0) {
+            saveShownNotes();
             PrescriptionBook(*m_db, currentPatient()).deletePrescription(id);
+            m_notesOf = 0;
             Prompter::instance().information(this, QStringLiteral("    - تم حذف الوصفة   :"));
         }
         readPrescriptions(true);
@@ -261,22 +401,56 @@ void TfrmMed::CmdDeleteClick()
     }
 }
 
+QString TfrmMed::templatePath()
+{
+    return reportTemplatePath(QStringLiteral("0.fr3"));
+}
+
 void TfrmMed::printOrDesign(bool design)
 {
+    saveShownNotes();
     const qint64 id = chosenPrescription();
+    if (!design && id < 1) {
+        Prompter::instance().warning(this, QStringLiteral("اختر وصفة أولاً"));
+        return;
+    }
     try {
         m_heads->setFilterFunction(
-            [id](const AbstractDataset& heads, int row) { return heads.value(row, QStringLiteral("ID")).toLongLong() == id; });
+            [id](const AbstractDataset& heads, int row) {
+                return heads.storageValue(row, heads.fieldIndex(QStringLiteral("ID"))).toLongLong() == id;
+            });
         m_heads->setFiltered(true);
+        m_lines->close();
+        m_lines->setParam(QStringLiteral("ID"), id);
+        m_lines->open();
+        // The report reads copies: dates by the day (they arrive as text from some databases) and
+        // Latin doses kept as one left-to-right run in the right-to-left cells.
+        MemTable printedHead;
+        printedHead.loadFrom(*m_heads);
+        for (const char* field : {"Date", "ListDate"}) {
+            const QString name = QString::fromLatin1(field);
+            for (int row = 0; printedHead.hasField(name) && row < printedHead.recordCount(); ++row) {
+                const QDateTime stamp = SqlDates::fromDb(printedHead.value(row, name));
+                if (stamp.isValid())
+                    printedHead.setValue(row, name, stamp.date());
+            }
+        }
+        MemTable printedLines;
+        printedLines.loadFrom(*m_lines);
+        for (const char* field : {"MedName", "Code", "Notes", "MedDesc"}) {
+            const QString name = QString::fromLatin1(field);
+            for (int row = 0; printedLines.hasField(name) && row < printedLines.recordCount(); ++row)
+                printedLines.setValue(row, name, BidiText::isolateLatinRuns(printedLines.value(row, name).toString()));
+        }
         ReportEngine report;
-        report.registerDataset(QStringLiteral("frxDBDatasetMedHed"), m_heads, 0);
-        report.registerDataset(QStringLiteral("frxDBDatasetMed"), m_lines);
+        report.registerDataset(QStringLiteral("frxDBDatasetMedHed"), &printedHead, 0);
+        report.registerDataset(QStringLiteral("frxDBDatasetMed"), &printedLines);
         if (m_globals && m_globals->FDQueryPatients)
             report.registerDataset(QStringLiteral("frxDBDatasetPatients"), m_globals->FDQueryPatients,
                                    qMax(0, m_globals->FDQueryPatients->currentRow()));
         if (m_globals && m_globals->FDQuerySchool)
             report.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
-        const QString path = QDir(G().GRepPath).filePath(QStringLiteral("0.fr3"));
+        const QString path = templatePath();
         report.loadFromFile(path, this);
         try {
             Dataset* school = m_globals ? m_globals->FDQuerySchool : nullptr;
@@ -286,8 +460,12 @@ void TfrmMed::printOrDesign(bool design)
                     report.setPicture(QStringLiteral("Picture2"), logo);
             }
         } catch (const std::exception&) {
+            // A logo that cannot be loaded leaves the report without it.
         }
-        if (design)
+        const ReportUse use = design ? ReportUse::Design : ReportUse::Print;
+        if (m_presenter)
+            m_presenter(report, use, path);
+        else if (design)
             report.design(this, path);
         else
             report.showPreview(this);
@@ -295,5 +473,48 @@ void TfrmMed::printOrDesign(bool design)
         Prompter::instance().error(this, errorText(error));
     }
     m_heads->setFiltered(false);
+    m_heads->setFilterFunction({});
     choosePrescription(id);
+}
+
+void TfrmMed::CmdSaveGrdClick()
+{
+    const LayoutStore store(programFolder());
+    QString error;
+    if (!store.saveGrid(*m_drugGrid, LayoutStore::gridFileName(FormID), &error)
+        || !store.saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID), {}, &error))
+        Prompter::instance().error(this, error);
+}
+
+void TfrmMed::cmdGrdSetupClick()
+{
+    m_drugGrid->customizeColumns();
+}
+
+bool TfrmMed::isCustomizingLayout() const
+{
+    return splMain->handle(1) && splMain->handle(1)->isEnabled();
+}
+
+void TfrmMed::grpMainCaptionClick()
+{
+    if (QSplitterHandle* handle = splMain->handle(1))
+        handle->setEnabled(!handle->isEnabled());
+}
+
+bool TfrmMed::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grpMain && event->type() == QEvent::MouseButtonPress) {
+        QStyleOptionGroupBox option;
+        option.initFrom(grpMain);
+        option.text = grpMain->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect caption =
+            grpMain->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, grpMain);
+        if (caption.contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            grpMainCaptionClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -64,7 +64,13 @@ Flags fromRows(const AbstractDataset& healthRows)
 namespace PatientPhotos {
 QString folderOf(const QString& libPath, qint64 patId)
 {
-    return libPath + QStringLiteral("Lib/") + QString::number(patId);
+    if (patId < 1)
+        return {};
+    QString root = libPath;
+    // A root written without its trailing separator must not run into the folder name.
+    if (!root.isEmpty() && !root.endsWith(QLatin1Char('/')) && !root.endsWith(QLatin1Char('\\')))
+        root += QLatin1Char('/');
+    return root + QStringLiteral("Lib/") + QString::number(patId);
 }
 
 QStringList fileNames(const QString& folder)

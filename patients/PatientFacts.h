@@ -32,7 +32,8 @@ Flags fromRows(const AbstractDataset& healthRows);
 
 // The patient's photograph folder: the root + "Lib" + the patient id.
 namespace PatientPhotos {
-// The root is used as set (a root without a trailing separator runs into "Lib").
+// A separator is put between a root and "Lib" when the root ends without one. Empty for a patient
+// that is not stored yet (patId below 1): he has no folder.
 QString folderOf(const QString& libPath, qint64 patId);
 // The names of the files directly in the folder, as the file system lists them.
 QStringList fileNames(const QString& folder);

@@ -224,7 +224,17 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     photoList->addWidget(dxPhotoCaption);
     photoList->addWidget(lstFiles);
     photos->addLayout(photoList);
+    auto* photoButtons = new QVBoxLayout;
+    CmdAddPhoto = new QPushButton(QStringLiteral("صورة "), page);
+    CmdAddPhoto->setObjectName(QStringLiteral("CmdAddPhoto"));
+    CmdAddPhotos = new QPushButton(QStringLiteral("اضافة صور"), page);
+    CmdAddPhotos->setObjectName(QStringLiteral("CmdAddPhotos"));
+    photoButtons->addWidget(CmdAddPhoto);
+    photoButtons->addWidget(CmdAddPhotos);
+    photoButtons->addStretch();
+    photos->addLayout(photoButtons);
     outer->addLayout(photos);
+    connectPhotoControls();
 
     // Balance row
     cxGridPatBal = new DataGrid(page);

@@ -59,6 +59,12 @@ public:
     // Refills the photograph list from the current patient's folder (after photographs were
     // added or deleted).
     void refreshPhotoList() { fillPhotos(); }
+    // Photographs (TfrmPatientCardPhotos.cpp): they go to the folder of the patient shown.
+    void CmdAddPhotoClick();
+    void CmdAddPhotosClick();
+    void dxPhotoCaptionClick();
+    void lstFilesDblClick();
+    void lstFilesKeyDown(int key);
 
     // State seen by tests and other code.
     bool isNewPatient() const { return m_newPatient; }
@@ -88,6 +94,8 @@ private:
     void showPicture(const QString& path);
     void showMarkers(const HealthMarkers::Flags& flags);
     void fillPhotos();
+    void connectPhotoControls();
+    void addPhotoCopies(const QStringList& files);
     void updateCaption();
     void updateOpeners();
     void enterNewPatient();
@@ -135,6 +143,8 @@ private:
     QLabel* Image1 = nullptr;
     QLabel* dxPhotoCaption = nullptr;
     QListWidget* lstFiles = nullptr;
+    QPushButton* CmdAddPhoto = nullptr;
+    QPushButton* CmdAddPhotos = nullptr;
     QList<QLabel*> m_markers;
     DataGrid* cxGridPatBal = nullptr;
     DataGrid* cxGrid1 = nullptr;

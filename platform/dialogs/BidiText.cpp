@@ -9,6 +9,16 @@ constexpr QChar kPopIsolate(0x2069);
 
 QString BidiText::isolateLatinRuns(const QString& text)
 {
+    // A text without right-to-left letters ("57_3.jpg", "(500 mg)") is one left-to-right run.
+    bool rightToLeft = false;
+    bool latin = false;
+    for (const QChar ch : text) {
+        const QChar::Direction d = ch.direction();
+        rightToLeft = rightToLeft || d == QChar::DirR || d == QChar::DirAL;
+        latin = latin || (ch.unicode() < 0x80 && ch.isLetterOrNumber());
+    }
+    if (!rightToLeft)
+        return latin ? kLeftToRightIsolate + text + kPopIsolate : text;
     // A run starts and ends with a Latin letter or digit; inside it, the marks that join such
     // words (blanks between two Latin words included).
     static const QRegularExpression run(
