@@ -1,7 +1,9 @@
 #include "patients/PatientScreens.h"
 
 #include "data/ScreenOpener.h"
+#include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
+#include "patients/TfrmAddDoc.h"
 #include "patients/TfrmPatSearch.h"
 #include "patients/TfrmPatientCard.h"
 
@@ -11,4 +13,8 @@ void registerPatientScreens()
                                    [](QWidget* parent) { return new TfrmPatientCard(frmGlobals(), parent); });
     ScreenRegistry::instance().add(QStringLiteral("TfrmPatSearch"),
                                    [](QWidget* parent) { return new TfrmPatSearch(frmGlobals(), parent); });
+    ScreenRegistry::instance().add(QStringLiteral("TfrmAddDoc"), [](QWidget* parent) {
+        const QString folder = G().GExePath.isEmpty() ? programFolder() : G().GExePath;
+        return new TfrmAddDoc(*frmGlobals()->FDMyCN, folder, parent);
+    });
 }
