@@ -365,6 +365,12 @@ private slots:
         QTemporaryDir outside;
         const QString source = outside.filePath(QStringLiteral("scan.pdf"));
         writeFile(source, "first");
+        // A new entry has no folder yet: its code box only hints the largest code, another entry's.
+        window.NewRec();
+        prompter.clear();
+        window.attachFiles({source});
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("Archive/Doc/-1/101/scan.pdf"))));
         QVERIFY(window.selectEntry(child));
         prompter.clear();
         window.attachFiles({source});

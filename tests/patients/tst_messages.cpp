@@ -159,6 +159,26 @@ private slots:
         QVERIFY(!stored.asBool(QStringLiteral("Checked")));
     }
 
+    void aPatientFileWithoutACurrentPatientWritesNothing()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        Dataset nobody(db.get(), QStringLiteral("FDQueryPatients"));
+        nobody.setSql(QStringLiteral("Select * From Patients Where PatID=0"));
+        nobody.open();
+        addCard(*db, 0, "Clinic A", "Clinic B", "x");
+        ScriptedPrompter prompter;
+        QPointer<TfrmSendMessage> window = new TfrmSendMessage(*db, nobody);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->openView(MessageBoard::View::Messages, QStringLiteral("Clinic B"));
+        window->show();
+        window->CmdSentPatIDClick();
+        QVERIFY(window->isVisible());
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(count(*db, "Select Count(*) From TableSentNumbers Where Kind=0 And SMSMsg='x' And ID1=0"), 1);
+        delete window.data();
+    }
+
     void closeMarksTheCardRead()
     {
         CUSPWELL_TEST_FOLDER(folder);
