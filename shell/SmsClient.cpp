@@ -17,82 +17,89 @@
 #include <memory>
 
 namespace {
-using Op = SmsOperation;
 using M = SmsOperation::Method;
 using R = SmsOperation::Reply;
 using E = SmsOperation::OnError;
 
+// Who sends what: the `return` value, whether the login's credentials go along, the caller's
+// parameters, the reply, what an error does, and whether the result is shown.
 QList<SmsOperation> makeOperations()
 {
-    const auto s = [](const char* text) { return QString::fromLatin1(text); };
-    const auto op = [&](const char* name, const char* path, M method, const char* ret, bool login,
-                        QStringList arguments, R reply, E onError, const char* element = "") {
-        SmsOperation o;
-        o.name = s(name);
-        o.path = s(path);
-        o.method = method;
-        o.returnValue = s(ret);
-        o.loginCredentials = login;
-        o.arguments = std::move(arguments);
-        o.reply = reply;
-        o.onError = onError;
-        o.element = s(element);
-        o.carriesPassword = login;
-        return o;
+    struct Row
+    {
+        const char* name;
+        const char* path;
+        M method;
+        const char* returnValue;
+        bool login;
+        std::initializer_list<const char*> arguments;
+        R reply;
+        E onError;
+        const char* element;
+        bool shown;
     };
-    const char* const dir = "/sspaifcaisamls/";
-    const auto at = [&](const char* file) { return (QString::fromLatin1(dir) + s(file)).toLatin1(); };
+    // The service's own folder; two operations live elsewhere.
+#define SMS_DIR "/sspaifcaisamls/"
+    const Row rows[] = {
+        {"getSiteApiFolders", "/getapi.php?return=xml&hashcodeis=", M::Get, "", true, {}, R::Discard, E::Throw, "", false},
+        {"getCountries", SMS_DIR "getCountries.php", M::Get, "xml", false, {}, R::List, E::Show, "country", false},
+        {"getCities", SMS_DIR "getCities.php", M::Get, "xml", false, {"code"}, R::List, E::Show, "city", false},
+        {"GetMainGroupWeb", SMS_DIR "getmaingroups.php", M::Get, "xml", true, {}, R::List, E::Show, "MaingGroups", false},
+        {"GetSubGroupWeb", SMS_DIR "getsubgroups.php", M::Get, "xml", true, {"gid"}, R::List, E::Show, "Subgroups", false},
+        {"getGroupNumbersWeb", SMS_DIR "getGroupNumbers.php", M::Get, "xml", true, {"gsubid"}, R::List, E::Show,
+         "Numbers", false},
+        {"GetSenders", SMS_DIR "GetAllSenders.php", M::Get, "xml", true, {}, R::List, E::Show, "SenderArchive", false},
+        {"AddMainGroupToWeb", SMS_DIR "addmaingrups.php", M::PostForm, "xml", true, {"name"}, R::XmlTexts, E::Swallow,
+         "", false},
+        {"addsubgrouptoweb", SMS_DIR "addsubgroups.php", M::PostForm, "xml", true, {"name", "parent"}, R::XmlTexts,
+         E::ShowWithClass, "", false},
+        {"renmaingroupweb", SMS_DIR "renamegroup.php", M::PostForm, "xml", true, {"name", "id", "parent"},
+         R::XmlTexts, E::ShowWithClass, "", true},
+        {"deletegroupweb", SMS_DIR "deletealgruopnumbers.php", M::PostForm, "xml", true, {"id", "parent"},
+         R::XmlTexts, E::ShowWithClass, "", true},
+        {"addnumbertoweb", SMS_DIR "addNumbers.php", M::Get, "string", true, {"gId", "numbers", "name"}, R::Text,
+         E::Throw, "", true},
+        {"activateUserMobile", SMS_DIR "activateUserMobile.php", M::Get, "string", false,
+         {"username", "password", "acode"}, R::Text, E::Throw, "", true},
+        // It has no path of its own: it goes where the numbers are added.
+        {"activateUserEmail", SMS_DIR "addNumbers.php", M::Get, "string", false, {"username", "password", "acode"},
+         R::Text, E::Throw, "", true},
+        {"addnewuser", SMS_DIR "newuser.php", M::Get, "", false,
+         {"userName", "password", "name", "country", "city", "mobile", "email"}, R::Code, E::Throw, "", true},
+        {"addbalance", SMS_DIR "askforcharge.php", M::Get, "", true,
+         {"points", "dodeposit", "depositername", "depositnumber", "deposittype", "depositdate", "depositto",
+          "depositnot", "depositvalue"},
+         R::Code, E::Throw, "", true},
+        {"GetBalance", "/api/getbalance.php", M::Get, "", true, {}, R::Text, E::Throw, "", false},
+        {"Send", "/api/sendsms.php", M::Get, "string", false,
+         {"username", "password", "unicode", "message", "sender", "numbers"}, R::Text, E::Throw, "", false},
+        {"NewSender", SMS_DIR "addSender.php", M::Get, "string", true, {"Sendername"}, R::Text, E::Throw, "", false},
+        {"ActivateSender", SMS_DIR "ActiveSendername.php", M::Get, "xml", true, {"Snderid", "Activecode"}, R::Text,
+         E::Throw, "", false},
+        {"DeleteSender", SMS_DIR "deleteSender.php", M::Get, "string", true, {"SenderId"}, R::Text, E::Show, "", false},
+        {"SetSenderDefualt", SMS_DIR "setDefultSender.php", M::Get, "string", true, {"SenderId"}, R::Text, E::Show, "",
+         false},
+    };
+#undef SMS_DIR
     QList<SmsOperation> ops;
-    ops << op("getSiteApiFolders", "/getapi.php?return=xml&hashcodeis=", M::Get, "", true, {}, R::Discard, E::Throw);
-    ops << op("getCountries", at("getCountries.php"), M::Get, "xml", false, {}, R::List, E::Show, "country");
-    ops << op("getCities", at("getCities.php"), M::Get, "xml", false, {s("code")}, R::List, E::Show, "city");
-    ops << op("GetMainGroupWeb", at("getmaingroups.php"), M::Get, "xml", true, {}, R::List, E::Show, "MaingGroups");
-    ops << op("GetSubGroupWeb", at("getsubgroups.php"), M::Get, "xml", true, {s("gid")}, R::List, E::Show,
-              "Subgroups");
-    ops << op("getGroupNumbersWeb", at("getGroupNumbers.php"), M::Get, "xml", true, {s("gsubid")}, R::List, E::Show,
-              "Numbers");
-    ops.last().fixed = {{s("maxperone"), s("1000000")}};
-    ops << op("GetSenders", at("GetAllSenders.php"), M::Get, "xml", true, {}, R::List, E::Show, "SenderArchive");
-    ops << op("AddMainGroupToWeb", at("addmaingrups.php"), M::PostForm, "xml", true, {s("name")}, R::XmlTexts,
-              E::Swallow);
-    ops << op("addsubgrouptoweb", at("addsubgroups.php"), M::PostForm, "xml", true, {s("name"), s("parent")},
-              R::XmlTexts, E::ShowWithClass);
-    ops << op("renmaingroupweb", at("renamegroup.php"), M::PostForm, "xml", true, {s("name"), s("id"), s("parent")},
-              R::XmlTexts, E::ShowWithClass);
-    ops << op("deletegroupweb", at("deletealgruopnumbers.php"), M::PostForm, "xml", true, {s("id"), s("parent")},
-              R::XmlTexts, E::ShowWithClass);
-    ops << op("addnumbertoweb", at("addNumbers.php"), M::Get, "string", true, {s("gId"), s("numbers"), s("name")},
-              R::Text, E::Throw);
-    ops << op("activateUserMobile", at("activateUserMobile.php"), M::Get, "string", false,
-              {s("username"), s("password"), s("acode")}, R::Text, E::Throw);
-    // Its service has no path of its own: it goes where the numbers are added.
-    ops << op("activateUserEmail", at("addNumbers.php"), M::Get, "string", false,
-              {s("username"), s("password"), s("acode")}, R::Text, E::Throw);
-    ops << op("addnewuser", at("newuser.php"), M::Get, "", false,
-              {s("userName"), s("password"), s("name"), s("country"), s("city"), s("mobile"), s("email")}, R::Code,
-              E::Throw);
-    ops << op("addbalance", at("askforcharge.php"), M::Get, "", true,
-              {s("points"), s("dodeposit"), s("depositername"), s("depositnumber"), s("deposittype"),
-               s("depositdate"), s("depositto"), s("depositnot"), s("depositvalue")},
-              R::Code, E::Throw);
-    ops << op("GetBalance", "/api/getbalance.php", M::Get, "", true, {}, R::Text, E::Throw);
-    ops << op("Send", "/api/sendsms.php", M::Get, "string", false,
-              {s("username"), s("password"), s("unicode"), s("message"), s("sender"), s("numbers")}, R::Text,
-              E::Throw);
-    ops << op("NewSender", at("addSender.php"), M::Get, "string", true, {s("Sendername")}, R::Text, E::Throw);
-    ops << op("ActivateSender", at("ActiveSendername.php"), M::Get, "xml", true, {s("Snderid"), s("Activecode")},
-              R::Text, E::Throw);
-    ops << op("DeleteSender", at("deleteSender.php"), M::Get, "string", true, {s("SenderId")}, R::Text, E::Show);
-    ops << op("SetSenderDefualt", at("setDefultSender.php"), M::Get, "string", true, {s("SenderId")}, R::Text,
-              E::Show);
-    for (SmsOperation& o : ops) {
-        // Operations whose caller gives a password send it as well.
-        if (o.arguments.contains(QStringLiteral("password")))
-            o.carriesPassword = true;
-        if (o.name == QLatin1String("addnumbertoweb") || o.name.startsWith(QLatin1String("activateUser"))
-            || o.reply == R::Code || o.name == QLatin1String("renmaingroupweb")
-            || o.name == QLatin1String("deletegroupweb"))
-            o.showResult = true;
+    for (const Row& row : rows) {
+        SmsOperation o;
+        o.name = QString::fromLatin1(row.name);
+        o.path = QString::fromLatin1(row.path);
+        o.method = row.method;
+        o.returnValue = QString::fromLatin1(row.returnValue);
+        o.loginCredentials = row.login;
+        for (const char* argument : row.arguments)
+            o.arguments << QString::fromLatin1(argument);
+        o.reply = row.reply;
+        o.onError = row.onError;
+        o.element = QString::fromLatin1(row.element);
+        o.showResult = row.shown;
+        // The login's password, or one the caller gives, goes along.
+        o.carriesPassword = row.login || o.arguments.contains(QStringLiteral("password"));
+        if (o.name == QLatin1String("getGroupNumbersWeb"))
+            o.fixed = {{QStringLiteral("maxperone"), QStringLiteral("1000000")}};
+        ops << o;
     }
     return ops;
 }
@@ -182,6 +189,7 @@ SmsClient::SmsClient()
         return rows.storageValue(storageRow, rows.fieldIndex(QStringLiteral("GroupID")))
             == FDMemTableMainGroup->value(QStringLiteral("ID"));
     });
+    FDMemTableSubGruop->setFiltered(true);
     QObject::connect(FDMemTableMainGroup, &AbstractDataset::currentRowChanged, FDMemTableSubGruop,
                      [this] { followMainGroup(); });
 }
