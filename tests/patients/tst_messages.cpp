@@ -82,7 +82,7 @@ private slots:
         addCard(*db, 2, "Clinic A", "Clinic B", "file for B");
         addCard(*db, 0, "Clinic A", "Clinic B", "to B again");
         db->exec(QStringLiteral("Insert Into TableSentNumbers (Kind, Checked, Class, SMSMsg) Values (0, 1, 'Clinic B', 'read')"));
-        // A clinic name with a quote is a bound value, not a piece of the statement.
+        // A clinic name with a quote is a bound value, not a part of the statement.
         addCard(*db, 0, "Clinic A", "O'Neil", "quoted");
         TfrmSendMessage window(*db, patients.rows);
         window.openView(MessageBoard::View(view), QStringLiteral("Clinic B"));
