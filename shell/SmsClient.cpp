@@ -130,6 +130,24 @@ QByteArray formEncoded(const QString& value)
     return QUrl::toPercentEncoding(value, " ").replace(' ', '+');
 }
 
+// A failed request in words that never carry its address: the query holds the password.
+QString errorText(const QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        return QStringLiteral("ردت خدمة الرسائل بالخطأ %1 %2")
+            .arg(status.toInt())
+            .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
+    QString text = reply.errorString();
+    for (const QUrl& url : {reply.request().url(), reply.url()}) {
+        const QString bare = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
+        for (const QString& form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()})
+            text.replace(form, bare);
+    }
+    return text;
+}
+
 // One element of a list reply: its attributes, its whole text and each child element's text.
 struct ListElement
 {
@@ -310,7 +328,7 @@ QByteArray SmsClient::fetch(const SmsOperation& op, const QStringList& values, c
     if (tooLarge || body.size() > maxReplyBytes)
         throw SmsClientError(QStringLiteral("رد خدمة الرسائل أكبر من 1 ميغابايت"));
     if (reply->error() != QNetworkReply::NoError)
-        throw SmsClientError(reply->errorString());
+        throw SmsClientError(errorText(*reply));
     return body;
 }
 

@@ -458,6 +458,24 @@ private slots:
         QCOMPARE(client.GetBalance(), QStringLiteral("12.5"));
     }
 
+    void aServerErrorNeverShowsThePassword()
+    {
+        ScriptedPrompter prompter;
+        SmsClient client;
+        auto service = httpsService(client);
+        if (!service)
+            QSKIP(qPrintable(m_tlsMissing));
+        try {
+            client.GetBalance(); // no reply for this path: 404
+            QFAIL("no error");
+        } catch (const SmsClientError& error) {
+            QVERIFY2(error.text().contains(QStringLiteral("404")), qPrintable(error.text()));
+            QVERIFY(!error.text().contains(QStringLiteral("ss+word")) && !error.text().contains(QStringLiteral("ss%2Bword")));
+        }
+        QVERIFY(!client.GetSenders());
+        QVERIFY(!prompter.lastText().contains(QStringLiteral("password")));
+    }
+
     void aReplyAboveOneMegabyteIsAnError()
     {
         ScriptedPrompter prompter;
