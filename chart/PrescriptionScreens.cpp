@@ -3,6 +3,7 @@
 #include "chart/TfrmMed.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
@@ -36,7 +37,7 @@ qint64 PrescriptionBook::addPrescription(const QString& notes)
                                  {"PatID", m_patient.patId},
                                  {"PatName", m_patient.firstName + QLatin1Char(' ') + m_patient.lastName}})
                           .lastInsertId.toLongLong();
-    m_db.exec(QStringLiteral("Update Patients Set Date=:P1 Where PatID=:P2 "), {{"P1", today}, {"P2", m_patient.patId}});
+    TfrmGlobals::stampPatientDate(m_db, m_patient.patId);
     transaction.commit();
     return id;
 }
