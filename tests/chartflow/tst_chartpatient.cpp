@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSqlError>
@@ -307,6 +308,18 @@ private slots:
             TDrawing& d = chart->canvas()->drawing();
             treatShapesDuringPreview = int(d.GetShapesByLayerId(d.GetLayerIdByName(QStringLiteral("Treat"))).size());
             selectorsShown = d.GetShapeByName(QStringLiteral("am"))->Visible;
+            // The picture sent to the report holds no surface selector: their area stays blank.
+            QRectF selectors;
+            for (const char* name : {"am", "au", "ad", "ar", "al"})
+                selectors |= d.GetShapeByName(QString::fromLatin1(name))->BoundingRect();
+            const QImage picture = chart->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().toImage();
+            const QRect area = QRectF(selectors.topLeft() * 0.7, selectors.bottomRight() * 0.7).toAlignedRect();
+            int marked = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    marked += picture.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+            QVERIFY(!picture.isNull());
+            QCOMPARE(marked, 0);
         });
         chart->CmdPrintClick();
         QVERIFY(QFile::exists(pdf));
