@@ -985,6 +985,7 @@ void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
     m_boxesTreatId = 0;
     G().GCreatingPatientCard = false;
     refreshGrid();
+    refreshDrawn();
     m_statusFilter.reset();
     DentalCharts();
     RedrawTreat();

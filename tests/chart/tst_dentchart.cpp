@@ -757,6 +757,70 @@ private slots:
         QCOMPARE(SqlDates::fromDb(scalar(*m_f, QStringLiteral("Select Date From Edit Where ID=?"), {id})).date(),
                  QDate(2026, 2, 2));
     }
+
+    // Not a check: CUSPWELL_RENDER_DIR=<folder> (under a display) writes the chart of a child with
+    // milk teeth treated and of an adult with the first item of every menu, placed and reopened.
+    void render()
+    {
+        const QString dir = QString::fromLocal8Bit(qgetenv("CUSPWELL_RENDER_DIR"));
+        if (dir.isEmpty())
+            QSKIP("set CUSPWELL_RENDER_DIR to write the pictures");
+        auto itemOf = [&](const QString& code) {
+            return scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code=?"), {code}).toLongLong();
+        };
+        {
+            auto chart = openChart();
+            QSqlQuery q(m_f->database());
+            QVERIFY(q.exec(QStringLiteral("Select MnuCode, Code, ID From MainEdit Where MnuCode<>'n0' Order By MnuCode, VerNo, ID")));
+            QStringList menus;
+            QList<std::pair<QString, qint64>> firsts;
+            while (q.next()) {
+                if (menus.contains(q.value(0).toString()))
+                    continue;
+                menus << q.value(0).toString();
+                firsts.append({q.value(1).toString().toLower(), q.value(2).toLongLong()});
+            }
+            const QList<int> teeth{18, 17, 16, 15, 13, 12, 21, 23, 25, 27, 48, 46, 44, 42, 31, 33, 35, 37, 38, 28};
+            for (int i = 0; i < firsts.size() && i < teeth.size(); ++i)
+                place(*chart, {teeth.at(i)}, firsts.at(i).first, firsts.at(i).second);
+            chart->grab().save(dir + QStringLiteral("/adult-placed.png"));
+        }
+        openChart()->grab().save(dir + QStringLiteral("/adult-reopened.png"));
+
+        const qint64 child = addPatient(*m_f, QStringLiteral("Lina"), QDateTime::currentDateTime().addDays(-5), QString(),
+                                        QDate::currentDate().addYears(-6));
+        m_globals->FDQueryPatients->refresh();
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), child));
+        m_pat = child;
+        {
+            auto chart = openChart();
+            selectTeeth(*chart, {14, 15, 24, 34, 35, 44, 45, 55 - 40, 51 - 40});
+            QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+            chart->CmdRefreshAllClick();
+            auto milk = [&](const QList<int>& numbers) {
+                chart->canvas()->DeSelectedAllShapesByCode();
+                for (int n : numbers)
+                    chart->canvas()->SelectShapeByCode(shape(*chart, QStringLiteral("D%1").arg(n))->ShapeId, false);
+            };
+            milk({54, 55});
+            QAction filling;
+            filling.setStatusTip(QStringLiteral("j4"));
+            filling.setData(itemOf(QStringLiteral("j4")));
+            chart->PopUpClick(&filling);
+            milk({74});
+            QAction crown;
+            crown.setStatusTip(QStringLiteral("j1"));
+            crown.setData(itemOf(QStringLiteral("j1")));
+            chart->PopUpClick(&crown);
+            milk({85});
+            QAction extraction;
+            extraction.setStatusTip(QStringLiteral("j5"));
+            extraction.setData(itemOf(QStringLiteral("j5")));
+            chart->PopUpClick(&extraction);
+            chart->grab().save(dir + QStringLiteral("/child-placed.png"));
+        }
+        openChart()->grab().save(dir + QStringLiteral("/child-reopened.png"));
+    }
 };
 
 QTEST_MAIN(TestDentChart)
