@@ -29,7 +29,6 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -693,8 +692,6 @@ void TfrmDent::PopUpClick(QAction* item)
         const QString code = ChartRules::normalizedCode(item->statusTip());
         if (MyCAD1->GetSelectedShapesCount() == 0)
             return; // nothing chosen to treat
-        if (!patientStillExists())
-            return;
         if (code == QLatin1String("n0")) {
             MisDents();
             return;
@@ -707,6 +704,8 @@ void TfrmDent::PopUpClick(QAction* item)
             MilkDents();
             return;
         }
+        if (!patientStillExists())
+            return;
         m_chosenItem = ChartData::catalogueItem(*m_db, item->data().toLongLong());
         const QList<TMyShape*> selection = MyCAD1->GetSelectedShapes();
         if (selection.isEmpty() || !m_chosenItem) {

@@ -22,7 +22,7 @@ struct RecordPatient
 {
     // The patient of the dataset's current row; an empty patient (id 0) without one.
     static RecordPatient fromCurrentRow(const AbstractDataset* patients);
-    // The data module's current patient, or the patient of the innermost ForPatient scope.
+    // The data module's current patient, or the patient of the innermost RecordPatientScope.
     static RecordPatient current();
 
     qint64 patId = 0;
