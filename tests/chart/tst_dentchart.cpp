@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -697,6 +698,17 @@ private slots:
         auto chart = openChart();
         QVERIFY(!prompter.shown().isEmpty());
         QVERIFY(chart->grid()->visibleFields().contains(QStringLiteral("FirstDentName")));
+    }
+
+    void aFailedLayoutSaveIsShown()
+    {
+        QVERIFY(QDir(m_f->folder()).mkdir(QStringLiteral("2001.lt1"))); // the file cannot be written
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const int before = int(prompter.shown().size());
+        chart->CmdSaveGrdClick();
+        QCOMPARE(int(prompter.shown().size()), before + 1);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
     }
 
     void aMissingOrBrokenTemplateIsNamedAndTheRestLoads_data()
