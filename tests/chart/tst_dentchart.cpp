@@ -806,7 +806,7 @@ private slots:
         m_pat = child;
         {
             auto chart = openChart();
-            selectTeeth(*chart, {14, 15, 24, 34, 35, 44, 45, 55 - 40, 51 - 40});
+            selectTeeth(*chart, {14, 15, 24, 34, 35, 44, 45, 11});
             QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
             chart->CmdRefreshAllClick();
             auto milk = [&](const QList<int>& numbers) {
