@@ -3,6 +3,7 @@
 #include "chart/TfrmMed.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
+#include "data/TfrmGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
@@ -26,7 +27,7 @@ int PrescriptionBook::nextNumber()
 
 qint64 PrescriptionBook::addPrescription(const QString& notes)
 {
-    // The patient's opened stamp is the screen's, through the data module's shared helper.
+    // The prescription and the patient's opened stamp go together.
     const QVariant today = SqlDates::toDb(QDate::currentDate());
     TransactionScope transaction(m_db);
     const qint64 id = m_db
@@ -39,6 +40,7 @@ qint64 PrescriptionBook::addPrescription(const QString& notes)
                                  {"PatID", m_patient.patId},
                                  {"PatName", m_patient.firstName + QLatin1Char(' ') + m_patient.lastName}})
                           .lastInsertId.toLongLong();
+    TfrmGlobals::stampPatientDate(m_db, m_patient.patId);
     transaction.commit();
     return id;
 }

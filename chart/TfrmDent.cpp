@@ -5,6 +5,7 @@
 #include "chart/rules/ChartRules.h"
 #include "chart/rules/TreatmentDrawing.h"
 #include "data/LoginValues.h"
+#include "data/RecordDialog.h"
 #include "data/ScreenOpener.h"
 #include "data/ScreenTable.h"
 #include "data/SettingsFiles.h"
@@ -80,18 +81,32 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
+QString patientGoneMessage(const QString& name)
+{
+    return QString::fromUtf8("المريض \"%1\" لم يعد موجوداً في قاعدة البيانات (حُذف). لم يُحفظ شيء.").arg(name);
+}
+
+QString noToothMessage()
+{
+    return QString::fromUtf8("لم تُرسم المعالجة على أي سن، فلم يُحفظ شيء. اختر سناً أو أكثر من أسنان المخطط ثم اختر المعالجة.");
+}
+
+QString badPriceMessage(const QString& typed)
+{
+    return QString::fromUtf8("السعر \"%1\" ليس رقماً. اكتب السعر بالأرقام؛ لم يُحفظ شيء.").arg(typed);
+}
+
+QString templateMessage(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QString::fromUtf8("ملف مخطط الأسنان غير موجود: %1\nتظهر المعالجات في الجدول دون رسم الأسنان.").arg(QDir::toNativeSeparators(path));
+    return QString::fromUtf8("تعذرت قراءة ملف مخطط الأسنان (الملف تالف أو ليس ملف رسم): %1\nتظهر المعالجات في الجدول دون رسم الأسنان.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QColor colourOf(qint32 bgr)
 {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-double parseNumber(const QString& text)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (ok)
-        return value;
-    return QLocale::c().toDouble(text.trimmed());
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {})
@@ -352,9 +367,17 @@ void TfrmDent::FormCreate()
 {
     // Nothing is written here: the opener checks the rights only after the screen is created.
     CmbDate->setDate(QDate::currentDate());
-    guarded([this] {
-        LayoutStore(chartFolder()).restoreScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
-    });
+    {
+        // The grid's columns (2001.lt1) and the screen's layout (2001.lt2); a corrupt file is shown
+        // and the screen keeps its built-in arrangement.
+        const LayoutStore store(chartFolder());
+        QString error;
+        if (!store.restoreGrid(*cxGrid2, LayoutStore::gridFileName(FormID), &error))
+            Prompter::instance().error(this, error);
+        error.clear();
+        if (!store.restoreScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID), {}, &error))
+            Prompter::instance().error(this, error);
+    }
     guarded([this] {
         IniFile ini(QDir(chartFolder()).filePath(QStringLiteral("Main.ini")));
         for (int k = 0; k < 76; ++k) {
@@ -436,17 +459,16 @@ void TfrmDent::FormShow()
         setWindowTitle(QStringLiteral("Dental Chart :") + m_patient.firstName + QLatin1Char(' ') + m_patient.lastName);
 
         try {
-            m_db->exec(QStringLiteral("Update Patients Set Date=:P1 Where PatID=:P2 "),
-                       {{"P1", SqlDates::toDb(QDate::currentDate())}, {"P2", m_patient.patId}});
+            TfrmGlobals::stampPatientDate(*m_db, m_patient.patId);
         } catch (const DbError& e) {
             Prompter::instance().error(this, e.message());
         }
         m_statusFilter.reset();
         G().GCreatingPatientCard = false;
         FormResize();
-        DentalCharts();
+        refreshGrid(); // the grid first: it lists the rows even when the chart cannot be drawn
+        guarded([this] { DentalCharts(); });
         RedrawTreat();
-        refreshGrid();
     });
     MyCAD1->update();
 }
@@ -455,7 +477,18 @@ void TfrmDent::DentalCharts()
 {
     if (!m_db || m_patient.patId == 0)
         return;
-    MyCAD1->LoadFromFile(templatePath()); // a missing template leaves an empty chart
+    const QString path = templatePath();
+    bool loaded = false;
+    try {
+        loaded = MyCAD1->LoadFromFile(path);
+    } catch (const std::exception&) {
+        loaded = false; // a file that is no drawing
+    }
+    if (!loaded) {
+        // The rest still loads: tooth states, treatment rows, balances.
+        MyCAD1->drawing().DeleteAllShapes();
+        Prompter::instance().error(this, templateMessage(path));
+    }
     if (height() > 0)
         MyCAD1->setZoom(fittedZoom());
     MyCAD1->InVisibleLayerByName(kEditLayer);
@@ -467,7 +500,8 @@ void TfrmDent::DentalCharts()
 
     ChartStore::ToothPlans plans(*m_db);
     try {
-        plans.ensure(m_patient, QDate::currentDate(), QDateTime::currentDateTime());
+        if (ChartStore::patientExists(*m_db, m_patient.patId)) // no tooth plan for a deleted patient
+            plans.ensure(m_patient, QDate::currentDate(), QDateTime::currentDateTime());
     } catch (const DbError& e) {
         Prompter::instance().error(this, e.message());
     }
@@ -491,6 +525,50 @@ void TfrmDent::showBalances()
     Label1->setText(b.balnew);
     Label2->setText(b.balold);
     Label3->setText(b.balall);
+}
+
+bool TfrmDent::patientStillExists()
+{
+    bool exists = false;
+    try {
+        exists = m_db && ChartStore::patientExists(*m_db, m_patient.patId);
+    } catch (const DbError& e) {
+        Prompter::instance().error(this, e.message());
+        return false;
+    }
+    if (!exists)
+        Prompter::instance().error(this, patientGoneMessage(m_patient.name()));
+    return exists;
+}
+
+void TfrmDent::refreshDrawn()
+{
+    guarded([this] {
+        FDQueryEdit->setParam(QStringLiteral("PatID"), m_patient.patId);
+        if (FDQueryEdit->isOpen())
+            FDQueryEdit->refresh();
+        else
+            FDQueryEdit->open();
+        if (m_statusFilter) {
+            FDQueryEdit->setFilter(QStringLiteral("ClrNDX = %1").arg(*m_statusFilter));
+            FDQueryEdit->setFiltered(true);
+        }
+    });
+}
+
+QWidget* TfrmDent::makeDialogForChartPatient(const QString& className)
+{
+    const ScreenFactory factory = ScreenRegistry::instance().factory(className);
+    if (!factory)
+        return nullptr;
+    RecordPatient patient;
+    patient.patId = m_patient.patId;
+    patient.patNo = m_patient.patNo;
+    patient.firstName = m_patient.firstName;
+    patient.lastName = m_patient.lastName;
+    patient.hasFirstName = patient.hasLastName = true;
+    RecordPatientScope scope(patient);
+    return factory(this);
 }
 
 void TfrmDent::refreshGrid()
@@ -539,6 +617,8 @@ void TfrmDent::GetToothInfo()
 void TfrmDent::toothCommand(int command)
 {
     const auto kind = static_cast<ChartRules::ToothCommand>(command);
+    if (!patientStillExists())
+        return;
     try {
         const QList<ChartRules::ColumnWrite> writes
             = ChartRules::applyToothCommand(MyCAD1->drawing(), MyCAD1->GetSelectedShapes(), kind);
@@ -609,6 +689,8 @@ void TfrmDent::PopUpClick(QAction* item)
     ChartSession& session = ChartSession::instance();
     try {
         const QString code = ChartRules::normalizedCode(item->statusTip());
+        if (MyCAD1->GetSelectedShapesCount() == 0)
+            return; // nothing chosen to treat
         if (code == QLatin1String("n0")) {
             MisDents();
             return;
@@ -621,6 +703,8 @@ void TfrmDent::PopUpClick(QAction* item)
             MilkDents();
             return;
         }
+        if (!patientStillExists())
+            return;
         m_chosenItem = ChartData::catalogueItem(*m_db, item->data().toLongLong());
         const QList<TMyShape*> selection = MyCAD1->GetSelectedShapes();
         if (selection.isEmpty() || !m_chosenItem) {
@@ -647,6 +731,12 @@ void TfrmDent::PopUpClick(QAction* item)
             MyCAD1->drawing(), teeth, code, m_chosenItem->clr, status, CmbDate->date(), m_chosenItem->sub1);
         for (const QString& name : placement.missingTemplates)
             Prompter::instance().information(this, name);
+        if (placement.dentCount == 0) {
+            Prompter::instance().warning(this, noToothMessage());
+            MyCAD1->update();
+            m_chosenItem.reset();
+            return;
+        }
 
         const qint64 id = SaveTreat(code, placement.dentName, placement.dentCount, mask, penColour, status);
         if (id == 0)
@@ -656,6 +746,7 @@ void TfrmDent::PopUpClick(QAction* item)
         MyCAD1->DeSelectedAllShapesByCode();
         MyCAD1->update();
         refreshGrid();
+        refreshDrawn();
     } catch (const DbError& e) {
         Prompter::instance().error(this, e.message());
     } catch (const std::exception& e) {
@@ -667,7 +758,9 @@ void TfrmDent::PopUpClick(QAction* item)
 qint64 TfrmDent::SaveTreat(const QString& treatName, const QString& dentName, int dentCount, int surfaceMask,
                            qint32 penColour, int status)
 {
-    if (!m_db || !m_chosenItem)
+    if (!m_db || !m_chosenItem || dentCount <= 0)
+        return 0;
+    if (!patientStillExists())
         return 0;
     ChartStore::NewTreatment t;
     t.patient = m_patient;
@@ -719,9 +812,11 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
         FDQueryEdit->setFilter(QStringLiteral("ID = %1").arg(treatmentId));
         FDQueryEdit->setFiltered(true);
     });
+    m_boxesTreatId = 0;
     const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, treatmentId);
     if (!t)
         return;
+    m_boxesTreatId = treatmentId;
     CmbPlan->setCurrentText(t->doctor);
     CmbMain->setCurrentText(t->main);
     CmbSub1->setCurrentText(t->sub1);
@@ -747,10 +842,14 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
     CmbNote->setToolTip(t->note);
 }
 
-void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPointF)
+void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPointF point)
 {
     TMyShape* s = MyCAD1->GetSelectedShape();
     if (!s)
+        return;
+    // The right button keeps the selection when it goes down on empty paper: that click is no
+    // click on the selected shape.
+    if (button == Qt::RightButton && !MyCAD1->shapeAt(point))
         return;
     ChartSession& session = ChartSession::instance();
     guarded([&] {
@@ -779,20 +878,17 @@ void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoi
             if (s->Name.size() == 3 && s->Name.startsWith(QLatin1Char('i'))) {
                 const QString toothBox = s->Name;
                 s->ColorEnd = 255;
-                if (const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmAddToothInfo"))) {
-                    QWidget* card = factory(this);
-                    if (card) {
-                        if (auto* box = card->findChild<QLineEdit*>(QStringLiteral("txtToothNo")))
-                            box->setText(toothBox);
-                        card->setAttribute(Qt::WA_DeleteOnClose);
-                        card->setWindowFlag(Qt::Window, true);
-                        card->show();
-                    }
+                if (QWidget* card = makeDialogForChartPatient(QStringLiteral("TfrmAddToothInfo"))) {
+                    if (auto* box = card->findChild<QLineEdit*>(QStringLiteral("txtToothNo")))
+                        box->setText(toothBox);
+                    card->setAttribute(Qt::WA_DeleteOnClose);
+                    card->setWindowFlag(Qt::Window, true);
+                    card->show();
                 }
                 return;
             }
-            if (s->Tag == session.SelectedTreatID)
-                return;
+            if (s->Tag == session.SelectedTreatID && s->Tag == m_boxesTreatId)
+                return; // its values are in the boxes already
             selectTreatment(s->Tag);
         } else if (button == Qt::RightButton) {
             if (isSurfaceSelector(*s))
@@ -805,7 +901,9 @@ void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoi
 
 void TfrmDent::MyCAD1ShapeMouseResizeFinished(TMyShape* shape)
 {
-    if (!shape || !m_db)
+    if (!shape || !m_db || !shape->Name.startsWith(QLatin1String("treat")))
+        return;
+    if (!patientStillExists())
         return;
     guarded([&] {
         QStringList handles;
@@ -817,8 +915,16 @@ void TfrmDent::MyCAD1ShapeMouseResizeFinished(TMyShape* shape)
 
 void TfrmDent::CmdSaveClick()
 {
-    const qint64 id = shownTreatmentId();
+    // The treatment whose values the boxes show, never one chosen without loading them.
+    const qint64 id = m_boxesTreatId;
     if (!m_db || id == 0)
+        return;
+    const std::optional<double> price = ChartRules::parsePrice(CmbPrice->currentText());
+    if (!price) {
+        Prompter::instance().error(this, badPriceMessage(CmbPrice->currentText()));
+        return;
+    }
+    if (!patientStillExists())
         return;
     ChartSession& session = ChartSession::instance();
     guarded([&] {
@@ -827,7 +933,7 @@ void TfrmDent::CmdSaveClick()
         e.main = CmbMain->currentText();
         e.sub1 = CmbSub1->currentText();
         e.material = CmbMat->currentText();
-        e.price = parseNumber(CmbPrice->currentText());
+        e.price = *price;
         e.date = CmbDate->date();
         e.dateChanged = m_dateTouched;
         e.noteText = CmbNote->currentText();
@@ -837,6 +943,7 @@ void TfrmDent::CmdSaveClick()
         if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
             return;
         refreshGrid();
+        refreshDrawn();
         if (const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, id))
             CmbNote->setCurrentText(t->note);
         TMyShape* s = MyCAD1->GetSelectedShape();
@@ -854,6 +961,8 @@ void TfrmDent::CmdSaveClick()
 
 void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
 {
+    if (!patientStillExists())
+        return;
     const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, treatmentId);
     if (!t)
         return;
@@ -871,8 +980,10 @@ void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
     }
     ChartStore::Treatments(*m_db).remove(treatmentId);
     ChartSession::instance().SelectedTreatID = 0;
+    m_boxesTreatId = 0;
     G().GCreatingPatientCard = false;
     refreshGrid();
+    refreshDrawn();
     m_statusFilter.reset();
     DentalCharts();
     RedrawTreat();
@@ -893,6 +1004,7 @@ void TfrmDent::CmdRefreshAllClick()
     guarded([this] {
         m_statusFilter.reset();
         ChartSession::instance().SelectedTreatID = 0;
+        m_boxesTreatId = 0;
         DentalCharts();
         RedrawTreat();
         refreshGrid();
@@ -906,6 +1018,7 @@ void TfrmDent::CmdRefreshFillterClick()
     guarded([this] {
         m_statusFilter = checkedStatus();
         ChartSession::instance().SelectedTreatID = 0;
+        m_boxesTreatId = 0;
         DentalCharts();
         RedrawTreat();
     });
@@ -914,10 +1027,7 @@ void TfrmDent::CmdRefreshFillterClick()
 
 void TfrmDent::openLabDialog(qint64 workId)
 {
-    const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmAddLab"));
-    if (!factory)
-        return;
-    QWidget* dialog = factory(this);
+    QWidget* dialog = makeDialogForChartPatient(QStringLiteral("TfrmAddLab"));
     if (!dialog)
         return;
     if (workId > 0) {
@@ -939,8 +1049,11 @@ void TfrmDent::labFlow(bool fromButton)
     }
     if (isSurfaceSelector(*s) || !s->Name.startsWith(QLatin1String("treat")))
         return;
-    ChartSession::instance().SelectedTreatID = s->Tag;
     const qint64 treatmentId = s->Tag;
+    // The treatment becomes the current one with its values in the boxes, as a left click makes it.
+    if (treatmentId != ChartSession::instance().SelectedTreatID || treatmentId != m_boxesTreatId)
+        selectTreatment(treatmentId);
+    ChartSession::instance().SelectedTreatID = treatmentId;
     qint64 work = 0;
     guarded([&] { work = ChartStore::LabWorks(*m_db).workOf(treatmentId); });
     if (work > 0) {
@@ -961,6 +1074,8 @@ void TfrmDent::labFlow(bool fromButton)
             = QStringLiteral(" Add Traetment To  Labratory ...\r\n") + t->main + QLatin1Char(' ') + t->sub1;
         if (Prompter::instance().question(this, question) != Prompter::Answer::Yes)
             return;
+        if (!patientStillExists())
+            return;
         ChartStore::LabWorks labs(*m_db);
         labs.raise(m_patient, treatmentId, CmbDate->date());
         openLabDialog(labs.workOf(treatmentId));
@@ -978,7 +1093,18 @@ void TfrmDent::CmdPrintClick()
 {
     guarded([this] {
         const QList<qint32> layers{MyCAD1->GetLayerIdByName(QStringLiteral("Dent")), MyCAD1->GetLayerIdByName(kTreatLayer)};
+        // The surface selectors are controls of the screen, not part of the chart on paper.
+        QList<TMyShape*> hidden;
+        for (const QString& name : kSurfaceSelectors) {
+            if (TMyShape* selector = MyCAD1->GetShapeByName(name); selector && selector->Visible) {
+                selector->Visible = false;
+                hidden << selector;
+            }
+        }
         const QImage chart = MyCAD1->PrintPreview(layers, 0.7);
+        for (TMyShape* selector : hidden)
+            selector->Visible = true;
+        refreshDrawn();
         Image1->setPixmap(QPixmap::fromImage(chart));
 
         Dataset patient(m_db, QStringLiteral("frxDBDatasetPatients"));
@@ -1036,9 +1162,11 @@ void TfrmDent::cmdGrdSetupClick()
 
 void TfrmDent::CmdSaveGrdClick()
 {
-    guarded([this] {
-        LayoutStore(chartFolder()).saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
-    });
+    const LayoutStore store(chartFolder());
+    QString error;
+    if (!store.saveGrid(*cxGrid2, LayoutStore::gridFileName(FormID), &error)
+        || !store.saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID), {}, &error))
+        Prompter::instance().error(this, error);
 }
 
 void TfrmDent::CmdSettingClick()
@@ -1055,12 +1183,11 @@ void TfrmDent::CmdAddPaymentsClick()
 {
     guarded([this] {
         const QString className = QStringLiteral("TfrmAddPayment");
-        const ScreenFactory factory = ScreenRegistry::instance().factory(className);
         const ScreenDescription* screen = ScreenTable::find(className);
-        if (!factory || !screen)
+        if (!ScreenRegistry::instance().contains(className) || !screen)
             return;
         G().GNewRecord = true;
-        QWidget* dialog = factory(this);
+        QWidget* dialog = makeDialogForChartPatient(className);
         if (!dialog) {
             G().GNewRecord = false;
             return;

@@ -89,6 +89,8 @@ public:
     QMenu* popupMenu() const { return PopupMenu1; }
     DataGrid* grid() const { return cxGrid2; }
     int checkedStatus() const;
+    // The treatment whose values the edit boxes show (0: none); Save writes this one.
+    qint64 boxesTreatmentId() const { return m_boxesTreatId; }
     const ChartStore::ChartPatient& chartPatient() const { return m_patient; }
 
 protected:
@@ -104,6 +106,12 @@ private:
     void showBalances();
     void refreshGrid();
     void selectTreatment(qint64 treatmentId);
+    // True when the chart's patient still exists; otherwise says so (nothing is to be written).
+    bool patientStillExists();
+    // Re-reads the drawn treatments (the print and filter dataset) after a change.
+    void refreshDrawn();
+    // Makes a registered record dialog for the chart's patient, whoever is current meanwhile.
+    QWidget* makeDialogForChartPatient(const QString& className);
     void labFlow(bool fromButton);
     void toothCommand(int command);
     void openLabDialog(qint64 workId);
@@ -119,6 +127,7 @@ private:
     std::optional<int> m_statusFilter;                     // "Refresh One"
     bool m_shownOnce = false;
     bool m_dateTouched = false;
+    qint64 m_boxesTreatId = 0;
 
     // Controls, by their names.
     QWidget* lcMain = nullptr;

@@ -298,16 +298,6 @@ void TfrmMed::saveShownNotes()
     }
 }
 
-void TfrmMed::stampPatient(qint64 patId)
-{
-    try {
-        if (m_globals)
-            m_globals->stampPatientDate(patId);
-    } catch (const std::exception& error) {
-        Prompter::instance().error(this, errorText(error));
-    }
-}
-
 void TfrmMed::CmdNewClick()
 {
     // Without a current patient there is nobody to write a prescription for.
@@ -320,7 +310,6 @@ void TfrmMed::CmdNewClick()
     try {
         PrescriptionBook book(*m_db, currentPatient());
         book.addPrescription(notes);
-        stampPatient(currentPatient().patId);
         readPrescriptions(true);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorText(error));
@@ -340,7 +329,6 @@ void TfrmMed::copyDrugRow(int drugRow)
         return;
     try {
         if (used != chosen) {
-            stampPatient(currentPatient().patId);
             readPrescriptions(false);
             choosePrescription(used);
         } else {

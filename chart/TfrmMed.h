@@ -88,7 +88,6 @@ protected:
 
 private:
     PrescriptionPatient currentPatient() const;
-    void stampPatient(qint64 patId);
     void fillNewLine(int row);
     void deleteRowAsked(GridNavigator* navigator, Dataset* dataset, const QString& question);
     void readPrescriptions(bool goToLast);

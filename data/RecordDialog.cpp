@@ -44,8 +44,26 @@ RecordPatient RecordPatient::fromCurrentRow(const AbstractDataset* patients)
     return patient;
 }
 
+namespace {
+RecordPatientScope* innermostScope = nullptr;
+}
+
+RecordPatientScope::RecordPatientScope(const RecordPatient& patient)
+    : m_patient(patient)
+    , m_outer(innermostScope)
+{
+    innermostScope = this;
+}
+
+RecordPatientScope::~RecordPatientScope()
+{
+    innermostScope = m_outer;
+}
+
 RecordPatient RecordPatient::current()
 {
+    if (innermostScope)
+        return innermostScope->m_patient;
     TfrmGlobals* globals = frmGlobals();
     return fromCurrentRow(globals ? globals->FDQueryPatients : nullptr);
 }

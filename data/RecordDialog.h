@@ -22,7 +22,7 @@ struct RecordPatient
 {
     // The patient of the dataset's current row; an empty patient (id 0) without one.
     static RecordPatient fromCurrentRow(const AbstractDataset* patients);
-    // The data module's current patient.
+    // The data module's current patient, or the patient of the innermost RecordPatientScope.
     static RecordPatient current();
 
     qint64 patId = 0;
@@ -33,6 +33,24 @@ struct RecordPatient
     bool hasLastName = false;
     // First and last name joined by a blank; empty when either is missing.
     QString name() const;
+};
+
+// While one lives, record dialogs made by the registry's factories work for `patient`: a screen that
+// shows one patient opens its dialogs for that patient, whichever patient is current meanwhile.
+//     RecordPatientScope scope(chartPatient);
+//     QWidget* card = ScreenRegistry::instance().factory("TfrmAddToothInfo")(this);
+class RecordPatientScope
+{
+public:
+    explicit RecordPatientScope(const RecordPatient& patient);
+    ~RecordPatientScope();
+    RecordPatientScope(const RecordPatientScope&) = delete;
+    RecordPatientScope& operator=(const RecordPatientScope&) = delete;
+
+private:
+    friend struct RecordPatient;
+    RecordPatient m_patient;
+    RecordPatientScope* m_outer;
 };
 
 // Makes a record dialog over the data module's connection for its current patient; nullptr

@@ -189,11 +189,19 @@ void TfrmGlobals::selectClinic(int clinicId)
     FDQueryClinic->open();
 }
 
-void TfrmGlobals::stampPatientDate(qint64 patId)
+bool TfrmGlobals::stampPatientDate(qint64 patId)
 {
-    FDMyCN->exec(QStringLiteral("Update Patients Set Date=:P1 Where PatID=:P2 "),
-                 {{QStringLiteral("P1"), SqlDates::toDb(QDateTime::currentDateTime())},
-                  {QStringLiteral("P2"), patId}});
+    return stampPatientDate(*FDMyCN, patId);
+}
+
+bool TfrmGlobals::stampPatientDate(DbConnection& connection, qint64 patId)
+{
+    return connection
+               .exec(QStringLiteral("Update Patients Set Date=:P1 Where PatID=:P2 "),
+                     {{QStringLiteral("P1"), SqlDates::toDb(QDateTime::currentDateTime())},
+                      {QStringLiteral("P2"), patId}})
+               .rowsAffected
+           > 0;
 }
 
 qint64 TfrmGlobals::currentPatientId() const

@@ -38,9 +38,13 @@ public:
     // Re-opens FDQueryClinic on the clinic with this ID. Throws DbError.
     void selectClinic(int clinicId);
 
-    // Stamps the patient's Patients.Date with now, so he is the current patient after the next
-    // re-opening of FDQueryPatients. Throws DbError.
-    void stampPatientDate(qint64 patId);
+    // Stamps the patient's Patients.Date with now (the day and the time of day), so the patient
+    // opened last is the current patient after the next re-opening of FDQueryPatients. Every screen
+    // that opens a patient calls this (the static form on its own connection, e.g. inside the
+    // transaction of a new prescription). False when the patient's row no longer exists.
+    // Throws DbError.
+    bool stampPatientDate(qint64 patId);
+    static bool stampPatientDate(DbConnection& connection, qint64 patId);
 
     // The current patient's PatID (0 without a current patient).
     qint64 currentPatientId() const;

@@ -404,6 +404,8 @@ namespace DrawingFile {
 bool IsCADFile(const QString& fileName)
 {
     const QByteArray magic = readFilePrefix(fileName, kMagicBytes);
+    if (magic.size() < kMagicBytes) // missing, unreadable or shorter than the header
+        return false;
     return ByteReader(magic).readFixedText(kMagicBytes) == kMagic;
 }
 

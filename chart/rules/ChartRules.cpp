@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace ChartRules {
 
 namespace {
@@ -191,15 +193,14 @@ std::optional<QList<int>> expandRange(int firstDent, int lastDent)
     return arch.mid(std::min(a, b), std::abs(a - b) + 1);
 }
 
-void placeCopy(TDrawing& drawing, TMyShape& tooth, TMyShape& copy, const QString& code, PlacementMode mode)
+void placeCopy(TDrawing& drawing, TMyShape& tooth, TMyShape& copy, const QString& code)
 {
     auto h = [](const TMyShape& s, int k) { return s.HandlePoint(static_cast<ShapeHandle>(k)); };
-    const bool placing = mode == PlacementMode::Placing;
     const bool upper = tooth.Tag <= 28 || (tooth.Tag > 48 && tooth.Tag - 40 <= 28);
 
-    const QStringList movedWhenPlacing{"y0", "r0", "h1", "h2", "h3"};
-    const QStringList movedWhenRedrawing{"h0", "h1", "h2", "h3"};
-    if ((placing ? movedWhenPlacing : movedWhenRedrawing).contains(code))
+    // Posts and the diagnosis mark are narrower than a tooth: moved to stand 10 units inside it.
+    static const QStringList moved{"h0", "h1", "h2", "h3", "r0"};
+    if (moved.contains(code))
         drawing.Move(&copy, h(tooth, 0).x() - h(copy, 0).x() + 10, -5);
 
     if (code == QLatin1String("a0")) {
@@ -207,14 +208,15 @@ void placeCopy(TDrawing& drawing, TMyShape& tooth, TMyShape& copy, const QString
         drawing.Move(&copy, h(tooth, 0).x() - h(copy, 0).x(), dy);
     }
 
-    const QStringList notStretchedWhenPlacing{"r0", "p0", "z0", "a0", "f0", "d0", "h0", "h1", "h2", "h3", "p4", "i1"};
-    const QStringList notStretchedWhenRedrawing{"b0", "p0", "a0", "f0", "d0", "h0", "h1", "h2", "h3", "p4", "i1"};
-    if (!(placing ? notStretchedWhenPlacing : notStretchedWhenRedrawing).contains(code)) {
+    // Whole-arch templates (p0, d0, p4, i1) and the root canals (f0, one template per tooth) stay
+    // where the template has them; the moved ones keep their own width.
+    static const QStringList notStretched{"p0", "a0", "f0", "d0", "h0", "h1", "h2", "h3", "r0", "p4", "i1"};
+    if (!notStretched.contains(code)) {
         // The copy takes the tooth's horizontal extent and keeps its own vertical position.
         for (int k = 0; k < 8; ++k)
             drawing.SizeShape(&copy, static_cast<ShapeHandle>(k), QPointF(h(tooth, k).x(), h(copy, k).y()));
     }
-    if (code == QLatin1String("b0")) { // a bridge member stands on its tooth, placed or redrawn
+    if (code == QLatin1String("b0")) { // a bridge member stands a little wider than its tooth
         static const qreal insets[] = {5, -5, -5, 5, 0, 5, 0, -5};
         for (int k = 0; k < 8; ++k)
             drawing.SizeShape(&copy, static_cast<ShapeHandle>(k), QPointF(h(tooth, k).x() + insets[k], h(copy, k).y()));
@@ -244,16 +246,12 @@ std::optional<QPointF> parseHandleText(const QString& text)
 void reshapeFromHandles(TDrawing& drawing, TMyShape& copy, const QStringList& handleTexts)
 {
     auto stored = [&](int k) { return k < handleTexts.size() ? parseHandleText(handleTexts.at(k)) : std::nullopt; };
-    const auto leftTop = stored(0);
-    if (!leftTop)
+    if (!stored(0))
         return;
-    drawing.SizeShape(&copy, ShapeHandle::LeftTop, *leftTop);
-    const QPointF now = copy.HandlePoint(ShapeHandle::LeftTop);
-    drawing.Move(&copy, leftTop->x() - now.x(), leftTop->y() - now.y());
-    static const QPointF offsets[] = {{0, 0}, {-15, -15}, {-32, -32}, {-30, -10}};
-    for (int k = 1; k <= 3; ++k) {
+    // The four corners go back exactly where they were stored.
+    for (int k = 0; k <= 3; ++k) {
         if (const auto p = stored(k))
-            drawing.SizeShape(&copy, static_cast<ShapeHandle>(k), *p + offsets[k]);
+            drawing.SizeShape(&copy, static_cast<ShapeHandle>(k), *p);
     }
 }
 
@@ -277,6 +275,20 @@ QString joinDentName(const QList<int>& teeth)
     for (int tooth : teeth)
         text += QString::number(tooth) + QLatin1Char('-');
     return text;
+}
+
+std::optional<double> parsePrice(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double value = QLocale().toDouble(t, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString placementCaption(const QDate& date, const QString& sub1)

@@ -70,20 +70,26 @@ const QList<int>& lowerArch();
 // when the two do not stand in the same arch (then the selected teeth are used as they are).
 std::optional<QList<int>> expandRange(int firstDent, int lastDent);
 
-enum class PlacementMode { Placing, Redrawing };
-// Moves and reshapes a pasted template copy onto its tooth, as the chart's placement rules say.
-void placeCopy(TDrawing& drawing, TMyShape& tooth, TMyShape& copy, const QString& code, PlacementMode mode);
+// Moves and reshapes a pasted template copy onto its tooth (a milk tooth: on its own shape, with the
+// side of its permanent tooth). Placing and redrawing use this one rule, so a treatment is drawn
+// the same way when it is placed and every time the chart is drawn again.
+void placeCopy(TDrawing& drawing, TMyShape& tooth, TMyShape& copy, const QString& code);
 
 // A handle position as stored with a resized treatment: "X,Y," with a decimal point.
 QString handleText(QPointF point);
 std::optional<QPointF> parseHandleText(const QString& text);
-// Reshapes a redrawn copy from its stored handle texts (LeftTop, RightTop, RightBottom, LeftBottom).
+// Reshapes a redrawn copy from its stored handle texts (LeftTop, RightTop, RightBottom, LeftBottom):
+// its four corners come back where they were stored.
 void reshapeFromHandles(TDrawing& drawing, TMyShape& copy, const QStringList& handleTexts);
 
 // The tooth numbers of a tooth text such as "14-15-16-" (at most 33; empty parts dropped;
 // parts that are not numbers dropped).
 QList<int> splitDentName(const QString& dentName);
 QString joinDentName(const QList<int>& teeth);
+
+// The number typed in a price box (the system's decimal separator or a point); none when the box is
+// empty or holds no number ("6OO").
+std::optional<double> parsePrice(const QString& text);
 
 QString placementCaption(const QDate& date, const QString& sub1);
 QString redrawCaption(const QDate& date, const QString& sub1, const QString& note);

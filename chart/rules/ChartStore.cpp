@@ -18,6 +18,14 @@ double doubleOf(const QVariant& v)
 }
 } // namespace
 
+bool patientExists(DbConnection& connection, qint64 patId)
+{
+    return patId > 0
+           && connection.scalar(QStringLiteral("Select Count(*) From Patients Where PatID=:PatID"), {{"PatID", patId}})
+                      .toLongLong()
+                  > 0;
+}
+
 std::optional<QList<int>> ToothPlans::load(qint64 patId)
 {
     Dataset plans(&m_db, QStringLiteral("FDQueryPatPlans"));

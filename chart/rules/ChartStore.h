@@ -29,6 +29,10 @@ struct ChartPatient
     QString name() const { return firstName + QLatin1Char(' ') + lastName; }
 };
 
+// Whether the patient's row still exists (it can be deleted in the patient file, here or on another
+// workstation, while a chart is open on him).
+bool patientExists(DbConnection& connection, qint64 patId);
+
 class ToothPlans
 {
 public:

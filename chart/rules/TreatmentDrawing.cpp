@@ -39,6 +39,20 @@ void colour(TMyShape& copy, qint32 pen, qint32 fill)
     copy.GradientStyle = TGradientStyle::gsRadialC;
 }
 
+// The permanent tooth a tooth shape stands for (a milk tooth 51..85: its permanent tooth, 40 less);
+// 0 when the shape is no tooth of the chart.
+int permanentToothOf(const TMyShape& shape)
+{
+    if (!shape.Name.startsWith(QLatin1Char('D')) || shape.Name.mid(1) != QString::number(shape.Tag))
+        return 0;
+    const int t = shape.Tag;
+    if (t >= 11 && t <= 48)
+        return t;
+    if (t >= 51 && t <= 85 && t % 10 >= 1 && t % 10 <= 5)
+        return t - 40;
+    return 0;
+}
+
 void dim(TMyShape& tooth)
 {
     if (tooth.shapeClass() == ShapeClass::Image)
@@ -53,7 +67,11 @@ QList<TMyShape*> toothList(TDrawing& drawing, const QList<TMyShape*>& selection,
         if (const auto range = ChartRules::expandRange(firstDent, lastDent)) {
             QList<TMyShape*> teeth;
             for (int tooth : *range) {
-                if (TMyShape* shape = drawing.GetShapeByName(QStringLiteral("D%1").arg(tooth)))
+                // Where a milk tooth stands (its shape shown), the range takes the milk tooth.
+                TMyShape* milk = drawing.GetShapeByName(QStringLiteral("D%1").arg(tooth + 40));
+                if (milk && milk->Visible)
+                    teeth << milk;
+                else if (TMyShape* shape = drawing.GetShapeByName(QStringLiteral("D%1").arg(tooth)))
                     teeth << shape;
             }
             return teeth;
@@ -70,9 +88,9 @@ Placement place(TDrawing& drawing, const QList<TMyShape*>& teeth, const QString&
     const qint32 pen = ChartRules::statusColour(status);
     const qint32 fill = colourOr(itemColour, kRed);
     for (TMyShape* tooth : teeth) {
-        if (!tooth || !tooth->Name.startsWith(QLatin1Char('D')) || tooth->Tag < 11 || tooth->Tag > 48)
+        const int t = tooth ? permanentToothOf(*tooth) : 0;
+        if (t == 0)
             continue;
-        const int t = tooth->Tag;
         const QString name = ChartRules::templateName(code, t, ChartRules::surfaceMask(drawing));
         TMyShape* copy = pasteTemplate(drawing, name);
         if (!copy) {
@@ -82,9 +100,9 @@ Placement place(TDrawing& drawing, const QList<TMyShape*>& teeth, const QString&
         colour(*copy, pen, fill);
         if (code.startsWith(QLatin1Char('x')))
             dim(*tooth);
-        ChartRules::placeCopy(drawing, *tooth, *copy, code, ChartRules::PlacementMode::Placing);
+        ChartRules::placeCopy(drawing, *tooth, *copy, code);
         ++placement.dentCount;
-        placement.dentName += QString::number(t) + QLatin1Char('-');
+        placement.dentName += QString::number(tooth->Tag) + QLatin1Char('-'); // a milk tooth by its own number
         copy->Caption = ChartRules::placementCaption(date, sub1);
         copy->Locked = true;
         copy->HotShow = true;
@@ -102,11 +120,11 @@ void removeCopies(TDrawing& drawing, const Placement& placement)
 
 void nameAfterRow(Placement& placement, qint64 rowId)
 {
-    if (placement.copies.isEmpty())
-        return;
-    TMyShape* last = placement.copies.last();
-    last->Tag = qint32(rowId);
-    last->Name = QStringLiteral("treat") + QString::number(rowId);
+    // Every copy carries the row, so a click on any of them chooses the treatment.
+    for (TMyShape* copy : placement.copies) {
+        copy->Tag = qint32(rowId);
+        copy->Name = QStringLiteral("treat") + QString::number(rowId);
+    }
 }
 
 QStringList redraw(TDrawing& drawing, const QList<Row>& rows)
@@ -125,10 +143,8 @@ QStringList redraw(TDrawing& drawing, const QList<Row>& rows)
             TMyShape* tooth = drawing.GetShapeByName(QStringLiteral("D%1").arg(part));
             if (!tooth)
                 continue;
-            int t = tooth->Tag;
-            if (t >= 51 && t <= 88)
-                t -= 40;
-            if (t < 11 || t > 48)
+            const int t = permanentToothOf(*tooth);
+            if (t == 0)
                 continue;
             const QString name = ChartRules::templateName(code, t, row.surfaceMask);
             TMyShape* copy = pasteTemplate(drawing, name);
@@ -139,7 +155,7 @@ QStringList redraw(TDrawing& drawing, const QList<Row>& rows)
             colour(*copy, colourOr(row.penColour, kRed), colourOr(row.fillColour, kRed));
             if (code.startsWith(QLatin1Char('x')))
                 dim(*tooth);
-            ChartRules::placeCopy(drawing, *tooth, *copy, code, ChartRules::PlacementMode::Redrawing);
+            ChartRules::placeCopy(drawing, *tooth, *copy, code);
             copy->Caption = ChartRules::redrawCaption(row.date, row.sub1, row.note);
             copy->Tag = qint32(row.id);
             copy->Name = QStringLiteral("treat") + QString::number(row.id);

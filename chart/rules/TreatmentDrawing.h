@@ -32,13 +32,14 @@ QList<TMyShape*> toothList(TDrawing& drawing, const QList<TMyShape*>& selection,
 
 // Places the item on each tooth of the list: a copy of its template coloured with the status
 // colour and the item colour (red when null), dimming the tooth for extractions, captioned with the
-// date and item, locked. Teeth that are not permanent tooth shapes are skipped.
+// date and item, locked. A milk tooth gets the template of its permanent tooth on its own shape and
+// is named by its own number in the tooth text; shapes that are no tooth are skipped.
 Placement place(TDrawing& drawing, const QList<TMyShape*>& teeth, const QString& code, const QVariant& itemColour,
                 int status, const QDate& date, const QString& sub1);
 
 // Removes what a placement drew (its row could not be saved).
 void removeCopies(TDrawing& drawing, const Placement& placement);
-// Names the last copy of a saved placement after its row: "treat" + id, tagged with the id.
+// Names the copies of a saved placement after their row: "treat" + id, tagged with the id.
 void nameAfterRow(Placement& placement, qint64 rowId);
 
 // One treatment row as the redraw reads it.

@@ -226,10 +226,15 @@ bool ReportPreview::exportTo(Format format, const QString& path)
     if (!ok)
         Prompter::instance().error(this, QStringLiteral("تعذر التصدير إلى \"%1\": %2")
                                              .arg(QDir::toNativeSeparators(path), error));
-    else
-        Prompter::instance().information(this, QStringLiteral("تم التصدير إلى \"%1\"")
-                                                   .arg(QDir::toNativeSeparators(path)));
     return ok;
+}
+
+bool ReportPreview::exportAndConfirm(Format format, const QString& path)
+{
+    if (!exportTo(format, path))
+        return false;
+    Prompter::instance().information(this, QStringLiteral("تم التصدير إلى \"%1\"").arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void ReportPreview::exportWithDialog(Format format)
@@ -246,7 +251,7 @@ void ReportPreview::exportWithDialog(Format format)
         return;
     if (!path.endsWith(suffix, Qt::CaseInsensitive))
         path += suffix;
-    exportTo(format, path);
+    exportAndConfirm(format, path);
 }
 
 void ReportPreview::printPages()

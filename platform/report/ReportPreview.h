@@ -54,6 +54,8 @@ public:
 
     // Writes the pages to `path`; an error is shown through the prompter. Returns success.
     bool exportTo(Format format, const QString& path);
+    // The user's export: exportTo, then a message that says where the file went.
+    bool exportAndConfirm(Format format, const QString& path);
 
 public slots:
     void printPages();

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -96,7 +98,8 @@ class TestDentChart : public QObject
         TMyShape* s = shape(chart, name);
         QVERIFY2(s, qPrintable(name));
         chart.canvas()->SelectShapeByCode(s->ShapeId, true);
-        chart.MyCAD1MouseUp(button, {}, {});
+        // On the shape's outline, where the canvas finds it under the mouse.
+        chart.MyCAD1MouseUp(button, {}, s->ThePoints.isEmpty() ? s->BoundingRect().center() : s->ThePoints.first());
     }
     static void selectTeeth(TfrmDent& chart, const QList<int>& teeth)
     {
@@ -117,6 +120,28 @@ class TestDentChart : public QObject
         return false;
     }
     qint64 lastTreatment() { return scalar(*m_f, QStringLiteral("Select Max(ID) From Edit Where PatID=?"), {m_pat}).toLongLong(); }
+    // Places the catalogue row `id` (code `code`) on the teeth; the row's id.
+    qint64 place(TfrmDent& chart, const QList<int>& teeth, const QString& code, qint64 id)
+    {
+        selectTeeth(chart, teeth);
+        QAction item;
+        item.setStatusTip(code);
+        item.setData(id);
+        const qint64 before = lastTreatment();
+        chart.PopUpClick(&item);
+        const qint64 made = lastTreatment();
+        return made == before ? 0 : made;
+    }
+    // The rectangles of the shapes drawn for a treatment row, in drawing order.
+    static QList<QRectF> rectsOf(TfrmDent& chart, qint64 id)
+    {
+        QList<QRectF> rects;
+        for (const auto& shape : chart.canvas()->drawing().Shapes()) {
+            if (shape->Name == QStringLiteral("treat%1").arg(id))
+                rects << shape->BoundingRect();
+        }
+        return rects;
+    }
     int treatShapes(TfrmDent& chart)
     {
         TDrawing& d = chart.canvas()->drawing();
@@ -446,20 +471,272 @@ private slots:
 
     void aResizedOrthodonticTreatmentKeepsItsPlace()
     {
+        qint64 id = 0;
+        QList<QPointF> corners;
+        {
+            auto chart = openChart();
+            const qint64 band = scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='m0'")).toLongLong();
+            id = place(*chart, {16}, QStringLiteral("m0"), band);
+            QVERIFY(id > 0);
+            TMyShape* shown = shape(*chart, QStringLiteral("treat%1").arg(id));
+            QVERIFY(shown);
+            shown->Locked = false;
+            chart->canvas()->SizeShape(shown, 0, chart->canvas()->GetPointInZoom(*shown, 0) - QPointF(20, 10));
+            chart->canvas()->SizeShape(shown, 2, chart->canvas()->GetPointInZoom(*shown, 2) + QPointF(7, 12));
+            chart->MyCAD1ShapeMouseResizeFinished(shown);
+            for (int k = 0; k < 4; ++k)
+                corners << shown->HandlePoint(static_cast<ShapeHandle>(k));
+        }
         auto chart = openChart();
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Edit (PatID, Code, Date, DentName, DentCount, Clr, TFClr, ClrNDX, Sub1) "
-                                         "Values (?, 'm0', '2026-03-01 00:00:00', '16-', 1, 255, 255, 0, 'Band')"),
-                    {m_pat}));
+        TMyShape* redrawn = shape(*chart, QStringLiteral("treat%1").arg(id));
+        QVERIFY(redrawn);
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(redrawn->HandlePoint(static_cast<ShapeHandle>(k)), corners.at(k));
+    }
+
+    // Every template code of the catalogue, placed on teeth of both arches, is drawn on the teeth
+    // it was placed on, and the chart reopened draws it exactly as it was placed.
+    void placementAndRedrawAgreeForEveryCode()
+    {
+        QSqlQuery q(m_f->database());
+        QVERIFY(q.exec(QStringLiteral("Select Code, Min(ID) From MainEdit Where Code Not In ('n0', 'n1', 'n2') "
+                                      "Group By Code Order By Code")));
+        QList<std::pair<QString, qint64>> items;
+        while (q.next())
+            items.append({q.value(0).toString().toLower(), q.value(1).toLongLong()});
+        QVERIFY(items.size() > 60);
+        const QList<int> teeth{16, 21, 36, 45};
+        const QStringList archWide{"d0", "p0", "p4", "i1"};
+        QHash<qint64, QList<QRectF>> placed;
+        QHash<qint64, QString> codeOf;
+        {
+            auto chart = openChart();
+            const qreal middle = (shape(*chart, "D16")->BoundingRect().bottom() + shape(*chart, "D46")->BoundingRect().top()) / 2;
+            for (const auto& [code, item] : items) {
+                const qint64 id = place(*chart, teeth, code, item);
+                QVERIFY2(id > 0, qPrintable(code));
+                QCOMPARE(scalar(*m_f, QStringLiteral("Select DentName From Edit Where ID=?"), {id}).toString(),
+                         QStringLiteral("16-21-36-45-"));
+                const QList<QRectF> rects = rectsOf(*chart, id);
+                QVERIFY2(rects.size() == teeth.size(), qPrintable(code));
+                for (int i = 0; i < teeth.size(); ++i) {
+                    const QRectF tooth = shape(*chart, QStringLiteral("D%1").arg(teeth.at(i)))->BoundingRect();
+                    const QString what = QStringLiteral("%1 on %2: %3,%4 %5x%6")
+                                             .arg(code)
+                                             .arg(teeth.at(i))
+                                             .arg(rects.at(i).x())
+                                             .arg(rects.at(i).y())
+                                             .arg(rects.at(i).width())
+                                             .arg(rects.at(i).height());
+                    const bool upper = teeth.at(i) <= 28;
+                    QVERIFY2(upper ? rects.at(i).center().y() < middle : rects.at(i).center().y() > middle, qPrintable(what));
+                    if (!archWide.contains(code))
+                        QVERIFY2(rects.at(i).center().x() > tooth.left() && rects.at(i).center().x() < tooth.right(),
+                                 qPrintable(what));
+                }
+                placed.insert(id, rects);
+                codeOf.insert(id, code);
+            }
+        }
+        auto chart = openChart();
+        for (auto it = placed.cbegin(); it != placed.cend(); ++it)
+            QVERIFY2(rectsOf(*chart, it.key()) == it.value(), qPrintable(codeOf.value(it.key())));
+    }
+
+    void milkTeethAreTreatedCountedAndPriced()
+    {
+        ScriptedPrompter prompter;
+        QVERIFY(run(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
+                    {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-6), QTime(0, 0))), m_pat}));
+        m_globals->FDQueryPatients->refresh();
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
+        qint64 id = 0;
+        QList<QRectF> placedRects;
+        {
+            auto chart = openChart();
+            selectTeeth(*chart, {16});
+            QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2"))); // 14 and 74 become milk teeth
+            selectTeeth(*chart, {14, 34});
+            QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+            chart->CmdRefreshAllClick();
+            QVERIFY(shape(*chart, "D54")->Visible);
+            const qint64 milkFilling = scalar(*m_f, QStringLiteral("Select ID From MainEdit Where Code='j4'")).toLongLong();
+            chart->canvas()->DeSelectedAllShapesByCode();
+            chart->canvas()->SelectShapeByCode(shape(*chart, "D54")->ShapeId, false);
+            chart->canvas()->SelectShapeByCode(shape(*chart, "D74")->ShapeId, false);
+            QAction item;
+            item.setStatusTip(QStringLiteral("j4"));
+            item.setData(milkFilling);
+            chart->PopUpClick(&item);
+            id = lastTreatment();
+            QVERIFY(id > 0);
+            QCOMPARE(scalar(*m_f, QStringLiteral("Select DentName From Edit Where ID=?"), {id}).toString(), QStringLiteral("54-74-"));
+            QCOMPARE(scalar(*m_f, QStringLiteral("Select DentCount From Edit Where ID=?"), {id}).toInt(), 2);
+            QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {id}).toDouble(), 160.0);
+            placedRects = rectsOf(*chart, id);
+            QCOMPARE(placedRects.size(), 2);
+            QVERIFY(placedRects.at(0).intersects(shape(*chart, "D54")->BoundingRect()));
+        }
+        auto chart = openChart();
+        QCOMPARE(rectsOf(*chart, id), placedRects);
+
+        // A selection that yields no tooth saves nothing and says so.
+        const int rows = count(*m_f, QStringLiteral("Edit"), m_pat);
+        chart->canvas()->SelectShapeByCode(shape(*chart, "i16")->ShapeId, true);
+        QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
+        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), rows);
+        QVERIFY(!prompter.shown().isEmpty());
+    }
+
+    void saveWritesTheTreatmentTheBoxesShow()
+    {
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const qint64 crown = place(*chart, {11}, QStringLiteral("c0"),
+                                   scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
+        const qint64 filling = place(*chart, {12}, QStringLiteral("a0"),
+                                     scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='a0'")).toLongLong());
+        const QVariant crownSub1 = scalar(*m_f, QStringLiteral("Select Sub1 From Edit Where ID=?"), {crown});
+        click(*chart, QStringLiteral("treat%1").arg(crown));
+        prompter.queueAnswer(Prompter::Answer::No); // no laboratory work for the filling
+        click(*chart, QStringLiteral("treat%1").arg(filling), Qt::RightButton);
+        QCOMPARE(chart->boxesTreatmentId(), filling);
+        QCOMPARE(chart->findChild<QComboBox*>(QStringLiteral("CmbPrice"))->currentText(), QStringLiteral("150"));
+        click(*chart, QStringLiteral("treat%1").arg(filling)); // nothing new to load
+        chart->CmdSaveClick();
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Sub1 From Edit Where ID=?"), {crown}), crownSub1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {filling}).toDouble(), 150.0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Main From Edit Where ID=?"), {filling}).toString(), QStringLiteral("حشوات"));
+
+        // A right click on empty paper, with the filling still selected, does nothing.
+        const int asked = int(prompter.shown().size());
+        chart->canvas()->SelectShapeByCode(shape(*chart, QStringLiteral("treat%1").arg(filling))->ShapeId, true);
+        chart->MyCAD1MouseUp(Qt::RightButton, {}, QPointF(chart->canvas()->drawing().Width - 2, 2));
+        QCOMPARE(int(prompter.shown().size()), asked);
+
+        // Every copy of a treatment on several teeth chooses it.
+        const qint64 bridge = place(*chart, {14, 15}, QStringLiteral("c0"),
+                                    scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
+        QCOMPARE(rectsOf(*chart, bridge).size(), 2);
+    }
+
+    void aPriceThatIsNoNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("letters") << QStringLiteral("6OO");
+    }
+    void aPriceThatIsNoNumberIsRefused()
+    {
+        QFETCH(QString, typed);
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const qint64 id = place(*chart, {13}, QStringLiteral("c0"),
+                                scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
+        click(*chart, QStringLiteral("treat%1").arg(id));
+        chart->findChild<QComboBox*>(QStringLiteral("CmbPrice"))->setCurrentText(typed);
+        chart->findChild<QComboBox*>(QStringLiteral("CmbPlan"))->setCurrentText(QStringLiteral("Dr Typed"));
+        chart->CmdSaveClick();
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Price From Edit Where ID=?"), {id}).toDouble(), 600.0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {id}).toDouble(), 600.0);
+        QVERIFY(scalar(*m_f, QStringLiteral("Select Plan From Edit Where ID=?"), {id}).toString() != QStringLiteral("Dr Typed"));
+        QVERIFY(prompter.lastText().contains(typed));
+    }
+
+    void aDeletedPatientGetsNoWrite()
+    {
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const qint64 id = place(*chart, {22}, QStringLiteral("c0"),
+                                scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
+        click(*chart, QStringLiteral("treat%1").arg(id));
+        // Deleted on another workstation while the chart stays open.
+        QVERIFY(run(*m_f, QStringLiteral("Delete From Patients Where PatID=?"), {m_pat}));
+        QVERIFY(run(*m_f, QStringLiteral("Delete From PatPlans Where PatID=?"), {m_pat}));
+        const int shown = int(prompter.shown().size());
+        QCOMPARE(place(*chart, {23}, QStringLiteral("c0"),
+                       scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong()),
+                 0);
+        selectTeeth(*chart, {17});
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n0")));
+        chart->findChild<QComboBox*>(QStringLiteral("CmbPrice"))->setCurrentText(QStringLiteral("10"));
+        chart->CmdSaveClick();
         chart->CmdRefreshAllClick();
-        const qint64 id = lastTreatment();
-        TMyShape* band = shape(*chart, QStringLiteral("treat%1").arg(id));
-        if (!band)
-            QSKIP("the template drawing has no m0 template");
-        band->Locked = false;
-        const QPointF corner = chart->canvas()->GetPointInZoom(*band, 0);
-        chart->canvas()->SizeShape(band, 0, corner - QPointF(20, 10));
-        chart->MyCAD1ShapeMouseResizeFinished(band);
-        QVERIFY(!scalar(*m_f, QStringLiteral("Select LeftTop From Edit Where ID=?"), {id}).toString().isEmpty());
+        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {id}).toDouble(), 600.0);
+        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
+        QVERIFY(prompter.shown().size() >= shown + 3);
+        QVERIFY(prompter.lastText().contains(QStringLiteral("Sara Test")));
+    }
+
+    void theChartStampsThePatientWithTheTimeOfDay()
+    {
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        openChart();
+        const QDateTime stamp = SqlDates::fromDb(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat}));
+        QVERIFY2(stamp >= before && stamp <= QDateTime::currentDateTime().addSecs(1), qPrintable(stamp.toString()));
+    }
+
+    void theGridLayoutIsStoredAndRestored()
+    {
+        {
+            auto chart = openChart();
+            chart->grid()->setColumnVisible(QStringLiteral("FirstDentName"), false);
+            chart->CmdSaveGrdClick();
+        }
+        QVERIFY(QFile::exists(m_f->filePath(QStringLiteral("2001.lt1"))));
+        {
+            auto chart = openChart();
+            QVERIFY(!chart->grid()->visibleFields().contains(QStringLiteral("FirstDentName")));
+            QVERIFY(chart->grid()->visibleFields().contains(QStringLiteral("DentName")));
+        }
+        // A corrupt file is shown; the chart opens with its own columns.
+        QFile file(m_f->filePath(QStringLiteral("2001.lt1")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("\x01\x02 not a layout [[[");
+        file.close();
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        QVERIFY(!prompter.shown().isEmpty());
+        QVERIFY(chart->grid()->visibleFields().contains(QStringLiteral("FirstDentName")));
+    }
+
+    void aFailedLayoutSaveIsShown()
+    {
+        QVERIFY(QDir(m_f->folder()).mkdir(QStringLiteral("2001.lt1"))); // the file cannot be written
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const int before = int(prompter.shown().size());
+        chart->CmdSaveGrdClick();
+        QCOMPARE(int(prompter.shown().size()), before + 1);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+    }
+
+    void aMissingOrBrokenTemplateIsNamedAndTheRestLoads_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("missing") << false;
+        QTest::newRow("not a drawing") << true;
+    }
+    void aMissingOrBrokenTemplateIsNamedAndTheRestLoads()
+    {
+        QFETCH(bool, present);
+        QVERIFY(run(*m_f, QStringLiteral("Insert Into Edit (PatID, Code, Date, DentName, DentCount, Sub1) "
+                                         "Values (?, 'c0', '2026-03-01 00:00:00', '16-', 1, 'Crown')"),
+                    {m_pat}));
+        QFile::remove(m_f->filePath(QStringLiteral("Data.idx")));
+        if (present) {
+            QFile file(m_f->filePath(QStringLiteral("Data.idx")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("garbage, not a drawing");
+        }
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const QString shown = prompter.texts().join(QLatin1Char('|'));
+        QVERIFY2(shown.contains(QStringLiteral("Data.idx")), qPrintable(shown));
+        QCOMPARE(chart->grid()->dataset()->recordCount(), 1);
+        QVERIFY(chart->grid()->visibleFields().contains(QStringLiteral("DentName")));
+        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 1);
     }
     void aRightClickRaisesTheLaboratoryWorkAfterAsking()
     {
@@ -492,6 +769,70 @@ private slots:
         chart->CmdSaveClick();
         QCOMPARE(SqlDates::fromDb(scalar(*m_f, QStringLiteral("Select Date From Edit Where ID=?"), {id})).date(),
                  QDate(2026, 2, 2));
+    }
+
+    // Not a check: CUSPWELL_RENDER_DIR=<folder> (under a display) writes the chart of a child with
+    // milk teeth treated and of an adult with the first item of every menu, placed and reopened.
+    void render()
+    {
+        const QString dir = QString::fromLocal8Bit(qgetenv("CUSPWELL_RENDER_DIR"));
+        if (dir.isEmpty())
+            QSKIP("set CUSPWELL_RENDER_DIR to write the pictures");
+        auto itemOf = [&](const QString& code) {
+            return scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code=?"), {code}).toLongLong();
+        };
+        {
+            auto chart = openChart();
+            QSqlQuery q(m_f->database());
+            QVERIFY(q.exec(QStringLiteral("Select MnuCode, Code, ID From MainEdit Where MnuCode<>'n0' Order By MnuCode, VerNo, ID")));
+            QStringList menus;
+            QList<std::pair<QString, qint64>> firsts;
+            while (q.next()) {
+                if (menus.contains(q.value(0).toString()))
+                    continue;
+                menus << q.value(0).toString();
+                firsts.append({q.value(1).toString().toLower(), q.value(2).toLongLong()});
+            }
+            const QList<int> teeth{18, 17, 16, 15, 13, 12, 21, 23, 25, 27, 48, 46, 44, 42, 31, 33, 35, 37, 38, 28};
+            for (int i = 0; i < firsts.size() && i < teeth.size(); ++i)
+                place(*chart, {teeth.at(i)}, firsts.at(i).first, firsts.at(i).second);
+            chart->grab().save(dir + QStringLiteral("/adult-placed.png"));
+        }
+        openChart()->grab().save(dir + QStringLiteral("/adult-reopened.png"));
+
+        const qint64 child = addPatient(*m_f, QStringLiteral("Lina"), QDateTime::currentDateTime().addDays(-5), QString(),
+                                        QDate::currentDate().addYears(-6));
+        m_globals->FDQueryPatients->refresh();
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), child));
+        m_pat = child;
+        {
+            auto chart = openChart();
+            selectTeeth(*chart, {14, 15, 24, 34, 35, 44, 45, 11});
+            QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+            chart->CmdRefreshAllClick();
+            auto milk = [&](const QList<int>& numbers) {
+                chart->canvas()->DeSelectedAllShapesByCode();
+                for (int n : numbers)
+                    chart->canvas()->SelectShapeByCode(shape(*chart, QStringLiteral("D%1").arg(n))->ShapeId, false);
+            };
+            milk({54, 55});
+            QAction filling;
+            filling.setStatusTip(QStringLiteral("j4"));
+            filling.setData(itemOf(QStringLiteral("j4")));
+            chart->PopUpClick(&filling);
+            milk({74});
+            QAction crown;
+            crown.setStatusTip(QStringLiteral("j1"));
+            crown.setData(itemOf(QStringLiteral("j1")));
+            chart->PopUpClick(&crown);
+            milk({85});
+            QAction extraction;
+            extraction.setStatusTip(QStringLiteral("j5"));
+            extraction.setData(itemOf(QStringLiteral("j5")));
+            chart->PopUpClick(&extraction);
+            chart->grab().save(dir + QStringLiteral("/child-placed.png"));
+        }
+        openChart()->grab().save(dir + QStringLiteral("/child-reopened.png"));
     }
 };
 

@@ -226,7 +226,7 @@ private slots:
         auto c = d.CreateShape(ShapeClass::Rectangle);
         c->ThePoints = {QPointF(700, 60), QPointF(720, 90)};
         TMyShape* copy = d.AddNewShape(std::move(c));
-        placeCopy(d, *tooth, *copy, QStringLiteral("c0"), PlacementMode::Redrawing);
+        placeCopy(d, *tooth, *copy, QStringLiteral("c0"));
         QCOMPARE(copy->BoundingRect(), QRectF(QPointF(240, 60), QPointF(290, 90)));
     }
 
@@ -240,10 +240,10 @@ private slots:
             return d.AddNewShape(std::move(c));
         };
         TMyShape* upper = make();
-        placeCopy(d, *d.GetShapeByName("D16"), *upper, QStringLiteral("a0"), PlacementMode::Placing);
+        placeCopy(d, *d.GetShapeByName("D16"), *upper, QStringLiteral("a0"));
         QCOMPARE(upper->BoundingRect().topLeft(), QPointF(360, 100));
         TMyShape* lower = make();
-        placeCopy(d, *d.GetShapeByName("D46"), *lower, QStringLiteral("a0"), PlacementMode::Placing);
+        placeCopy(d, *d.GetShapeByName("D46"), *lower, QStringLiteral("a0"));
         QCOMPARE(lower->BoundingRect().topLeft(), QPointF(860, 150)); // quadrant 4 stands 500 units right in this fixture
     }
 
@@ -257,10 +257,10 @@ private slots:
             return d.AddNewShape(std::move(c));
         };
         TMyShape* placed = make();
-        placeCopy(d, *d.GetShapeByName("D14"), *placed, QStringLiteral("b0"), PlacementMode::Placing);
+        placeCopy(d, *d.GetShapeByName("D14"), *placed, QStringLiteral("b0"));
         QCOMPARE(placed->BoundingRect(), QRectF(QPointF(235, 40), QPointF(295, 60)));
         TMyShape* redrawn = make();
-        placeCopy(d, *d.GetShapeByName("D14"), *redrawn, QStringLiteral("b0"), PlacementMode::Redrawing);
+        placeCopy(d, *d.GetShapeByName("D14"), *redrawn, QStringLiteral("b0"));
         QCOMPARE(redrawn->BoundingRect(), placed->BoundingRect());
     }
 

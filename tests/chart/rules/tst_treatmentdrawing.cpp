@@ -50,12 +50,37 @@ private slots:
         QCOMPARE(p.copies.at(1)->Caption, QStringLiteral("01/03/2026-Composite"));
     }
 
-    void milkToothAloneDrawsNothing()
+    void milkTeethAreTreatedOnTheirOwnShapes()
     {
-        auto p = TreatmentDrawing::place(*m_d, teeth({54}), "c0", 4227327, 0, QDate(2026, 3, 1), "Crown");
+        shape("D54")->Visible = true;
+        shape("D74")->Visible = true;
+        auto p = TreatmentDrawing::place(*m_d, teeth({54, 74}), "j4", 33023, 0, QDate(2026, 3, 1), "Milk filling");
+        QCOMPARE(p.dentCount, 2);
+        QCOMPARE(p.dentName, QStringLiteral("54-74-"));
+        QCOMPARE(p.copies.size(), 2);
+        QCOMPARE(p.copies.at(0)->BoundingRect().left(), shape("D54")->BoundingRect().left());
+        QCOMPARE(p.copies.at(0)->BoundingRect().right(), shape("D54")->BoundingRect().right());
+        QVERIFY(p.copies.at(0)->BoundingRect().bottom() <= shape("D54")->BoundingRect().bottom()); // the upper side
+        QVERIFY(p.copies.at(1)->BoundingRect().top() >= shape("D74")->BoundingRect().top());       // the lower side
+        // A root canal of a milk tooth takes the template of its permanent tooth.
+        auto canal = TreatmentDrawing::place(*m_d, teeth({85}), "f0", 0, 0, QDate(2026, 3, 1), "Pulpotomy");
+        QVERIFY(canal.missingTemplates.isEmpty());
+        QCOMPARE(canal.dentName, QStringLiteral("85-"));
+    }
+
+    void shapesThatAreNoToothDrawNothing()
+    {
+        auto p = TreatmentDrawing::place(*m_d, {shape("am"), shape("i16")}, "c0", 4227327, 0, QDate(2026, 3, 1), "Crown");
         QCOMPARE(p.dentCount, 0);
         QVERIFY(p.dentName.isEmpty());
         QCOMPARE(treatShapes(), 0);
+    }
+
+    void aRangeTakesTheMilkToothWhereOneStands()
+    {
+        shape("D52")->Visible = true;
+        const auto list = TreatmentDrawing::toothList(*m_d, teeth({11}), "c0", true, 11, 13);
+        QCOMPARE(list, (QList<TMyShape*>{shape("D13"), shape("D52"), shape("D11")}));
     }
 
     void missingTemplateIsReportedAndTheRestDrawn()
@@ -92,8 +117,10 @@ private slots:
         QCOMPARE(treatShapes(), 2);
         TreatmentDrawing::Placement saved = p;
         TreatmentDrawing::nameAfterRow(saved, 17);
-        QCOMPARE(saved.copies.last()->Name, QStringLiteral("treat17"));
-        QCOMPARE(saved.copies.last()->Tag, 17);
+        for (TMyShape* copy : saved.copies) { // every copy carries the row
+            QCOMPARE(copy->Name, QStringLiteral("treat17"));
+            QCOMPARE(copy->Tag, 17);
+        }
         TreatmentDrawing::removeCopies(*m_d, p);
         QCOMPARE(treatShapes(), 0);
     }
@@ -131,12 +158,28 @@ private slots:
         row.code = "m0";
         row.dentName = "21-";
         row.date = QDate(2026, 3, 1);
-        row.handles = {ChartRules::handleText({500, 160}), ChartRules::handleText({560, 170}),
-                       ChartRules::handleText({590, 200}), ChartRules::handleText({530, 200})};
         TreatmentDrawing::redraw(*m_d, {row});
-        TMyShape* copy = shape("treat9");
-        QVERIFY(copy);
-        QCOMPARE(copy->HandlePoint(ShapeHandle::LeftTop).x(), 500.0);
+        TMyShape* band = shape("treat9");
+        QVERIFY(band);
+        // The user drags two corners; the eight handles are stored as the chart stores them.
+        band->Locked = false;
+        const QPointF leftTop = band->HandlePoint(ShapeHandle::LeftTop) + QPointF(-17, -9);
+        const QPointF rightBottom = band->HandlePoint(ShapeHandle::RightBottom) + QPointF(23, 31);
+        m_d->SizeShape(band, ShapeHandle::LeftTop, leftTop);
+        m_d->SizeShape(band, ShapeHandle::RightBottom, rightBottom);
+        QList<QPointF> corners;
+        for (int k = 0; k < 8; ++k) {
+            const QPointF p = band->HandlePoint(static_cast<ShapeHandle>(k));
+            row.handles << ChartRules::handleText(p);
+            if (k < 4)
+                corners << p;
+        }
+        QCOMPARE(corners.at(0), leftTop);
+        TreatmentDrawing::redraw(*m_d, {row});
+        TMyShape* redrawn = shape("treat9");
+        QVERIFY(redrawn);
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(redrawn->HandlePoint(static_cast<ShapeHandle>(k)), corners.at(k));
     }
 
     // Not a check: CUSPWELL_RENDER_DIR=<folder> writes a chart with a filling, a crown and a bridge.

@@ -1,0 +1,363 @@
+// The dental chart with the screens it opens, while another patient is made current; runs on both
+// engines: CUSPWELL_BOTH_ENGINES
+#include "accounts/AccountScreens.h"
+#include "accounts/LabWorkScreens.h"
+#include "accounts/TfrmAddLab.h"
+#include "chart/ChartSession.h"
+#include "chart/PrescriptionScreens.h"
+#include "chart/TfrmAddToothInfo.h"
+#include "chart/TfrmDent.h"
+#include "chart/ToothCardScreens.h"
+#include "data/LoginValues.h"
+#include "data/RecordDialog.h"
+#include "data/ScreenOpener.h"
+#include "data/ScreenTable.h"
+#include "data/SettingsFiles.h"
+#include "data/TfrmGlobals.h"
+#include "platform/canvas/TMyCAD.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/SqlDates.h"
+#include "platform/dialogs/Prompter.h"
+#include "platform/report/ReportPreview.h"
+#include "tests/support/TestProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QVariant scalar(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(f.database());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0);
+}
+
+bool run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(f.database());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+qint64 addPatient(const TestProgramFolder& f, const QString& first, int daysAgo)
+{
+    run(f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, BirthDay, Date) Values (?, ?, ?, ?, ?, ?)"),
+        {daysAgo, first, QStringLiteral("Test"), QString(), SqlDates::toDb(QDateTime(QDate(1990, 5, 1), QTime(0, 0))),
+         SqlDates::toDb(QDateTime::currentDateTime().addDays(-daysAgo))});
+    return scalar(f, QStringLiteral("Select PatID From Patients Where FirstName=?"), {first}).toLongLong();
+}
+
+// Runs `act` on the next modal dialog that opens, then closes it.
+void onNextModal(std::function<void(QDialog*)> act)
+{
+    QTimer::singleShot(20, [act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        act(dialog);
+        dialog->reject();
+    });
+}
+
+QStringList pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QChar(u'\f'));
+}
+
+int pdfImages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    p.waitForFinished(30000);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return int(std::max<qsizetype>(0, lines.size() - 2)); // two heading lines
+}
+
+} // namespace
+
+class TestChartPatient : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_f;
+    std::unique_ptr<TfrmGlobals> m_globals;
+    qint64 m_sara = 0;
+    qint64 m_omar = 0;
+
+    std::unique_ptr<TfrmDent> openChart()
+    {
+        auto chart = std::make_unique<TfrmDent>(nullptr, m_globals.get());
+        chart->resize(1200, 700);
+        chart->show();
+        return chart;
+    }
+    void makeCurrent(qint64 patId)
+    {
+        m_globals->FDQueryPatients->refresh();
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), patId));
+    }
+    static void click(TfrmDent& chart, const QString& name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        TMyShape* s = chart.canvas()->GetShapeByName(name);
+        QVERIFY2(s, qPrintable(name));
+        chart.canvas()->SelectShapeByCode(s->ShapeId, true);
+        chart.MyCAD1MouseUp(button, {}, s->ThePoints.isEmpty() ? s->BoundingRect().center() : s->ThePoints.first());
+    }
+    qint64 placeCrown(TfrmDent& chart, int tooth)
+    {
+        chart.canvas()->DeSelectedAllShapesByCode();
+        chart.canvas()->SelectShapeByCode(chart.canvas()->GetShapeByName(QStringLiteral("D%1").arg(tooth))->ShapeId, true);
+        QAction item;
+        item.setStatusTip(QStringLiteral("c0"));
+        item.setData(scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")));
+        chart.PopUpClick(&item);
+        return scalar(*m_f, QStringLiteral("Select Max(ID) From Edit Where PatID=?"), {m_sara}).toLongLong();
+    }
+    void copyTemplate(const QString& name)
+    {
+        QFile::remove(m_f->filePath(QStringLiteral("Rep/") + name));
+        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + name, m_f->filePath(QStringLiteral("Rep/") + name)));
+    }
+
+private slots:
+    void init()
+    {
+        ChartSession::reset();
+        resetLoginValues();
+        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        m_f = std::make_unique<TestProgramFolder>();
+        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        QVERIFY(m_f->writeConnectionDefs());
+        setProgramFolder(m_f->folder());
+        G().GDatabase = m_f->databaseName();
+        G().GDriverID = m_f->driverId();
+        G().GServer = m_f->server();
+        G().GExePath = m_f->folder() + QLatin1Char('/');
+        G().GRepPath = m_f->folder() + QLatin1Char('/');
+        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx"), m_f->filePath(QStringLiteral("Data.idx"))));
+        m_sara = addPatient(*m_f, QStringLiteral("Sara"), 1);
+        m_omar = addPatient(*m_f, QStringLiteral("Omar"), 3);
+        const int user = m_f->addUser(QStringLiteral("u"), QStringLiteral("p"));
+        m_globals = std::make_unique<TfrmGlobals>();
+        m_globals->ensureConnected();
+        QVERIFY(m_globals->checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
+        G().GUserID = user;
+        m_globals->FDQueryPatients->open();
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_sara));
+        registerLabWorkScreen();
+        registerToothCardScreen();
+        registerAccountScreens();
+    }
+
+    void cleanup()
+    {
+        for (const char* name : {"TfrmAddLab", "TfrmAddToothInfo", "TfrmAddPayment", "TfrmPatAcc"})
+            ScreenRegistry::instance().remove(QString::fromLatin1(name));
+        m_globals.reset();
+        m_f.reset();
+        setProgramFolder({});
+    }
+
+    void theLaboratoryWorkStaysWithTheChartsPatient()
+    {
+        auto chart = openChart();
+        const qint64 crown = placeCrown(*chart, 26); // a laboratory item: its work is raised
+        const qint64 work = scalar(*m_f, QStringLiteral("Select ID From Works Where EditID=?"), {crown}).toLongLong();
+        QVERIFY(work > 0);
+        makeCurrent(m_omar);
+        QList<qint64> dialogPatients;
+        auto saveTheWork = [&](const QString& note) {
+            onNextModal([&, note](QDialog* dialog) {
+                auto* lab = qobject_cast<TfrmAddLab*>(dialog);
+                QVERIFY(lab);
+                dialogPatients << lab->patient().patId;
+                QCOMPARE(lab->workId(), work);
+                lab->txtNote->setText(note);
+                QVERIFY(lab->SaveRecord());
+            });
+        };
+        // The laboratory button with the crown selected, then the right button on it.
+        saveTheWork(QStringLiteral("first"));
+        chart->canvas()->SelectShapeByCode(chart->canvas()->GetShapeByName(QStringLiteral("treat%1").arg(crown))->ShapeId, true);
+        chart->CmdLabClick();
+        saveTheWork(QStringLiteral("shade A2"));
+        click(*chart, QStringLiteral("treat%1").arg(crown), Qt::RightButton);
+        QCOMPARE(dialogPatients, (QList<qint64>{m_sara, m_sara}));
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select PatID From Works Where ID=?"), {work}).toLongLong(), m_sara);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Note From Works Where ID=?"), {work}).toString(), QStringLiteral("shade A2"));
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where PatID=?"), {m_omar}).toInt(), 0);
+    }
+
+    void theToothCardIsSavedForTheChartsPatient()
+    {
+        auto chart = openChart();
+        makeCurrent(m_omar);
+        click(*chart, QStringLiteral("i16"));
+        auto* card = chart->findChild<TfrmAddToothInfo*>();
+        QVERIFY(card);
+        QCOMPARE(card->patient().patId, m_sara);
+        QCOMPARE(card->toothNo(), QStringLiteral("i16"));
+        card->txtCountNote->setText(QStringLiteral("3 canals"));
+        card->cmdSaveNewClick();
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From ToothInfo Where PatID=?"), {m_sara}).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From ToothInfo Where PatID=?"), {m_omar}).toInt(), 0);
+        chart->CmdRefreshAllClick();
+        QCOMPARE(chart->canvas()->GetShapeByName(QStringLiteral("i16"))->Caption, QStringLiteral("3 canals"));
+    }
+
+    void thePaymentIsForTheChartsPatientAndRefusedWithoutTheRight()
+    {
+        auto chart = openChart();
+        makeCurrent(m_omar);
+        qint64 dialogPatient = 0;
+        onNextModal([&](QDialog* dialog) {
+            if (auto* record = qobject_cast<RecordDialog*>(dialog))
+                dialogPatient = record->patient().patId;
+        });
+        chart->CmdAddPaymentsClick();
+        QCOMPARE(dialogPatient, m_sara);
+        QVERIFY(!G().GNewRecord);
+
+        // Without CanView the payment dialog and the account are refused with the opener's message.
+        const int paymentForm = ScreenTable::find(QStringLiteral("TfrmAddPayment"))->formId;
+        const int accountForm = ScreenTable::find(QStringLiteral("TfrmPatAcc"))->formId;
+        QVERIFY(run(*m_f, QStringLiteral("Update TblUser Set CanView=0 Where FormID=? Or FormID=?"), {paymentForm, accountForm}));
+        QVERIFY(m_globals->checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
+        ScriptedPrompter prompter;
+        chart->CmdAddPaymentsClick();
+        QCOMPARE(prompter.lastText(), ScreenOpener::refusalMessage());
+        QVERIFY(!G().GNewRecord);
+        chart->CmdAccountsClick();
+        QCOMPARE(int(prompter.shown().size()), 2);
+        QCOMPARE(prompter.lastText(), ScreenOpener::refusalMessage());
+    }
+
+    void opensAreStampedInTheOrderTheyHappen()
+    {
+        // The chart (Sara), then a new prescription (Omar), then the chart again (Sara): each one
+        // stamps the time of day, so the patient opened last comes first.
+        openChart();
+        QThread::msleep(1100);
+        PrescriptionBook(*m_globals->FDMyCN, {m_omar, 3, QStringLiteral("Omar"), QStringLiteral("Test")}).addPrescription({});
+        const QDateTime sara = SqlDates::fromDb(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_sara}));
+        const QDateTime omar = SqlDates::fromDb(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_omar}));
+        QVERIFY2(omar > sara, qPrintable(sara.toString() + QLatin1Char(' ') + omar.toString()));
+        m_globals->FDQueryPatients->close();
+        m_globals->FDQueryPatients->open();
+        QCOMPARE(m_globals->FDQueryPatients->asInt(QStringLiteral("PatID")), m_omar);
+        QThread::msleep(1100);
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_sara));
+        openChart();
+        m_globals->FDQueryPatients->close();
+        m_globals->FDQueryPatients->open();
+        QCOMPARE(m_globals->FDQueryPatients->asInt(QStringLiteral("PatID")), m_sara);
+    }
+
+    void theChartPrintsItsTreatmentsAndPicture_data()
+    {
+        QTest::addColumn<bool>("withTreatment");
+        QTest::newRow("a crown") << true;
+        QTest::newRow("no treatment") << false;
+    }
+    void theChartPrintsItsTreatmentsAndPicture()
+    {
+        QFETCH(bool, withTreatment);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+            QSKIP("pdftotext and pdfimages are not installed");
+        copyTemplate(QStringLiteral("Dental.fr3"));
+        copyTemplate(QStringLiteral("ClinicHeader.fr3"));
+        auto chart = openChart();
+        if (withTreatment)
+            QVERIFY(placeCrown(*chart, 14) > 0); // placed after the chart was shown: printed all the same
+        const QString pdf = m_f->filePath(QStringLiteral("chart.pdf"));
+        int treatShapesDuringPreview = -1;
+        bool selectorsShown = false;
+        onNextModal([&](QDialog* dialog) {
+            auto* preview = qobject_cast<ReportPreview*>(dialog);
+            QVERIFY(preview);
+            QVERIFY(preview->exportTo(ReportPreview::Format::Pdf, pdf));
+            TDrawing& d = chart->canvas()->drawing();
+            treatShapesDuringPreview = int(d.GetShapesByLayerId(d.GetLayerIdByName(QStringLiteral("Treat"))).size());
+            selectorsShown = d.GetShapeByName(QStringLiteral("am"))->Visible;
+            // The picture sent to the report holds no surface selector: their area stays blank.
+            QRectF selectors;
+            for (const char* name : {"am", "au", "ad", "ar", "al"})
+                selectors |= d.GetShapeByName(QString::fromLatin1(name))->BoundingRect();
+            const QImage picture = chart->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().toImage();
+            const QRect area = QRectF(selectors.topLeft() * 0.7, selectors.bottomRight() * 0.7).toAlignedRect();
+            int marked = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    marked += picture.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+            QVERIFY(!picture.isNull());
+            QCOMPARE(marked, 0);
+        });
+        chart->CmdPrintClick();
+        QVERIFY(QFile::exists(pdf));
+        QCOMPARE(treatShapesDuringPreview, withTreatment ? 1 : 0); // the chart on screen stays drawn
+        QVERIFY(selectorsShown);
+        const QString text = pdfText(pdf).join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("Sara")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("تاج خزفي معدني")) == withTreatment, qPrintable(text));
+        QVERIFY(pdfImages(pdf) >= 1); // the chart picture
+    }
+
+    void theToothCardPrintsFromItsTemplate()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        copyTemplate(QStringLiteral("2002.fr3"));
+        copyTemplate(QStringLiteral("ClinicHeader.fr3"));
+        auto chart = openChart();
+        click(*chart, QStringLiteral("i36"));
+        auto* card = chart->findChild<TfrmAddToothInfo*>();
+        QVERIFY(card);
+        card->txtCountNote->setText(QStringLiteral("MB2"));
+        card->txtNote->setText(QStringLiteral("apex 21mm"));
+        card->cmdSaveNewClick();
+        const QString pdf = m_f->filePath(QStringLiteral("card.pdf"));
+        onNextModal([&](QDialog* dialog) {
+            auto* preview = qobject_cast<ReportPreview*>(dialog);
+            QVERIFY(preview);
+            QVERIFY(preview->exportTo(ReportPreview::Format::Pdf, pdf));
+        });
+        card->cmdPrintClick();
+        const QString text = pdfText(pdf).join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("apex 21mm")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("MB2")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("i36")));
+        QVERIFY(text.contains(QStringLiteral("Sara")));
+    }
+};
+
+QTEST_MAIN(TestChartPatient)
+#include "tst_chartpatient.moc"
