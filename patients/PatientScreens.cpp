@@ -2,6 +2,7 @@
 
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
+#include "patients/AppointmentScreens.h"
 #include "patients/TfrmPatSearch.h"
 #include "patients/TfrmPatientCard.h"
 
@@ -11,4 +12,5 @@ void registerPatientScreens()
                                    [](QWidget* parent) { return new TfrmPatientCard(frmGlobals(), parent); });
     ScreenRegistry::instance().add(QStringLiteral("TfrmPatSearch"),
                                    [](QWidget* parent) { return new TfrmPatSearch(frmGlobals(), parent); });
+    registerAppointmentScreens();
 }

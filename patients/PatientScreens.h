@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers the patient file (TfrmPatientCard) and the search window (TfrmPatSearch) with the
-// screen registry. Call once at start-up, after the data module exists and before the main
+// Registers the patient file (TfrmPatientCard), the search window (TfrmPatSearch) and the
+// appointment book (TfrmAppointment) with the screen registry. Call once at start-up, after the data module exists and before the main
 // window creates the patient file.
 void registerPatientScreens();
