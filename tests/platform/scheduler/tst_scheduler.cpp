@@ -435,6 +435,27 @@ private slots:
         QVERIFY(book.storage->events().isEmpty());
     }
 
+    void refreshKeepsTheViewWhereItWas()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        Book book;
+        makeBook(folder, book);
+        const QVariant id = book.view->createEventAt(4, 14 * 60, 30);
+        book.view->selectEvent(id);
+        book.view->scrollToTime(QTime(13, 0));
+        const int scroll = book.view->layoutModel().scrollOffset();
+        QVERIFY(scroll > 0);
+        // Another workstation books an appointment in view.
+        book.db->exec(QStringLiteral("Insert Into Tasks (Start, Finish, ActualStart, ActualFinish, Caption, ResourceID) "
+                                     "Values (:S, :F, :S, :F, 'other', 1)"),
+                      {{QStringLiteral("S"), SqlDates::toDb(at(1, 13))}, {QStringLiteral("F"), SqlDates::toDb(at(1, 14))}});
+        book.view->refresh();
+        QCOMPARE(book.storage->events().size(), 2);
+        QCOMPARE(book.view->layoutModel().scrollOffset(), scroll);
+        QCOMPARE(book.view->firstDay(), kMonday);
+        QCOMPARE(book.view->selectedEventId().toString(), id.toString());
+    }
+
     void theRulerMenuOffersNewEventsAndSlotLengths()
     {
         SchedulerView view;
