@@ -9,6 +9,8 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,22 +46,27 @@ TfrmAddTask::TfrmAddTask(DbConnection& db, SchedulerEvent& event, qint64 current
 
     FDQueryPatients = new Dataset(&db, QStringLiteral("FDQueryPatients"), this);
     FDQueryPatients->setSql(QStringLiteral("Select * From Patients"));
-    auto* filters = new QHBoxLayout;
+    // The filter row: one box over each column of the picker.
+    m_filterRow = new QWidget(this);
     const auto filterBox = [&](const char* name) {
-        auto* box = new QLineEdit(this);
+        auto* box = new QLineEdit(m_filterRow);
         box->setObjectName(QString::fromLatin1(name));
         box->setClearButtonEnabled(true);
         connect(box, &QLineEdit::textChanged, this, &TfrmAddTask::applyFilter);
-        filters->addWidget(box);
         return box;
     };
     filterLastName = filterBox("filterLastName");
     filterFatherName = filterBox("filterFatherName");
     filterFirstName = filterBox("filterFirstName");
-    column->addLayout(filters);
+    m_filterRow->setFixedHeight(filterLastName->sizeHint().height());
+    column->addWidget(m_filterRow);
     cxGrid1DBTableView1 = new DataGrid(this);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     column->addWidget(cxGrid1DBTableView1, 1);
+    connect(cxGrid1DBTableView1->horizontalHeader(), &QHeaderView::sectionResized, this, &TfrmAddTask::placeFilters);
+    connect(cxGrid1DBTableView1->horizontalHeader(), &QHeaderView::geometriesChanged, this, &TfrmAddTask::placeFilters);
+    connect(cxGrid1DBTableView1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TfrmAddTask::placeFilters);
+    m_filterRow->installEventFilter(this);
 
     auto* more = new QFormLayout;
     txtMessage = new QLineEdit(this);
@@ -96,6 +103,33 @@ TfrmAddTask::TfrmAddTask(DbConnection& db, SchedulerEvent& event, qint64 current
 
 TfrmAddTask::~TfrmAddTask() = default;
 
+bool TfrmAddTask::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_filterRow && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeFilters();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAddTask::placeFilters()
+{
+    QHeaderView* header = cxGrid1DBTableView1->horizontalHeader();
+    const QPoint origin =
+        cxGrid1DBTableView1->viewport()->mapTo(this, QPoint(0, 0)) - m_filterRow->mapTo(this, QPoint(0, 0));
+    const auto place = [&](QLineEdit* box, const char* field) {
+        const int column = cxGrid1DBTableView1->columnOf(QString::fromLatin1(field));
+        if (column < 0 || header->isSectionHidden(column)) {
+            box->hide();
+            return;
+        }
+        box->setGeometry(origin.x() + header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                         m_filterRow->height());
+        box->show();
+    };
+    place(filterLastName, "LastName");
+    place(filterFatherName, "FatherName");
+    place(filterFirstName, "FirstName");
+}
+
 void TfrmAddTask::FormCreate()
 {
     try {
@@ -108,6 +142,8 @@ void TfrmAddTask::FormCreate()
     cxGrid1DBTableView1->setColumns({GridColumn(QStringLiteral("LastName"), QStringLiteral("الكنية")),
                                      GridColumn(QStringLiteral("FatherName"), QStringLiteral("اسم الاب")),
                                      GridColumn(QStringLiteral("FirstName"), QStringLiteral("الاسم"))});
+    cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
+    placeFilters();
 }
 
 AppointmentPatient TfrmAddTask::patientAt(int visibleRow) const

@@ -43,8 +43,13 @@ public:
 
     SchedulerEvent& event() const { return m_event; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applyFilter();
+    // Puts each filter box over its column.
+    void placeFilters();
     AppointmentPatient patientAt(int visibleRow) const;
 
     DbConnection& m_db;
@@ -52,4 +57,5 @@ private:
     qint64 m_currentPatId = 0;
     AppointmentPatientLink m_link;
     QString m_typedFilter;
+    QWidget* m_filterRow = nullptr;
 };

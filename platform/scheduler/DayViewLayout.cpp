@@ -289,7 +289,7 @@ DayViewLayout::EventBox DayViewLayout::placeEvent(const SchedulerEvent& event, i
         return box;
     }
     const int top = yOfMinute(from);
-    const int bottom = qMax(top + 8, yOfMinute(to));
+    const int bottom = qMax(top + m_minEventHeight, yOfMinute(to));
     box.rect = QRect(laneLeft + 1, top + 1, width, bottom - top - 1);
     return box;
 }

@@ -62,6 +62,8 @@ public:
     void setScrollOffset(int pixels); // clamped to the content
     int scrollOffset() const { return m_scroll; }
     void setRowHeight(int pixels);
+    // The least height of an event box, so that a short event keeps one readable line.
+    void setMinimumEventHeight(int pixels) { m_minEventHeight = qMax(4, pixels); layoutEvents(); }
     int rowHeight() const { return m_rowHeight; }
     // Lays the events out (kept by index; call again after they change).
     void setEvents(const SchedulerEvents& events);
@@ -130,6 +132,7 @@ private:
     QSize m_size{800, 600};
     int m_scroll = 0;
     int m_rowHeight = 24;
+    int m_minEventHeight = 8;
     SchedulerEvents m_events;
     QVector<EventBox> m_boxes;
     QVector<int> m_boxOfEvent;

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -61,6 +62,7 @@ SchedulerView::SchedulerView(QWidget* parent)
     DayViewOptions options;
     options.rightToLeft = layoutDirection() == Qt::RightToLeft;
     m_layout.setRowHeight(rowHeightFor(options.slotMinutes));
+    m_layout.setMinimumEventHeight(fontMetrics().height() + 4);
     m_layout.setOptions(options);
     placeChildren();
 }
@@ -71,9 +73,9 @@ int SchedulerView::rowHeightFor(int slotMinutes)
 {
     // Long slots get taller rows so that a short appointment still has a readable line.
     if (slotMinutes >= 60)
-        return 56;
+        return 72;
     if (slotMinutes >= 30)
-        return 32;
+        return 36;
     return 24;
 }
 
@@ -235,6 +237,8 @@ void SchedulerView::resizeEvent(QResizeEvent* event)
 void SchedulerView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_layout.setMinimumEventHeight(fontMetrics().height() + 4);
     if (event->type() == QEvent::LayoutDirectionChange) {
         DayViewOptions options = m_layout.options();
         options.rightToLeft = layoutDirection() == Qt::RightToLeft;
@@ -242,6 +246,27 @@ void SchedulerView::changeEvent(QEvent* event)
         placeChildren();
         update();
     }
+}
+
+bool SchedulerView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A short event may show only its name: the tip gives the name and both times.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const DayViewLayout::Hit hit = m_layout.hitTest(toLayout(help->pos()));
+        if (hit.eventIndex >= 0 && m_storage) {
+            const SchedulerEvent& e = m_storage->events().at(hit.eventIndex);
+            QString tip = e.caption;
+            if (!e.isAllDay())
+                tip += QLatin1Char('\n') + QStringLiteral("\u2066") + timeText(e.start) + QStringLiteral(" - ")
+                       + timeText(e.finish) + QStringLiteral("\u2069");
+            QToolTip::showText(help->globalPos(), tip, this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void SchedulerView::showError(const QString& text)
@@ -759,18 +784,22 @@ void SchedulerView::paintEventBox(QPainter& p, const SchedulerEvent& event, cons
     const QString times = event.isAllDay() ? QString() : timeText(event.start) + QStringLiteral(" - ") + timeText(event.finish);
     const QFontMetrics fm = p.fontMetrics();
     const Qt::Alignment align = Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    if (text.height() >= 2 * fm.height() && !times.isEmpty()) {
+    if (text.height() >= 2 * fm.height() - 4 && !times.isEmpty()) {
         QFont small = font();
         small.setPointSizeF(font().pointSizeF() * 0.9);
         p.setFont(small);
+        // The range when it fits the box, else the start alone.
+        const QString shownTimes = QFontMetrics(small).horizontalAdvance(times) <= text.width() ? times : timeText(event.start);
         p.drawText(QRect(text.left(), text.top(), text.width(), fm.height()), align,
-                   QStringLiteral("\u2066") + times + QStringLiteral("\u2069"));
+                   QStringLiteral("\u2066") + shownTimes + QStringLiteral("\u2069"));
         p.setFont(font());
         p.drawText(text.adjusted(0, fm.height(), 0, 0), align | Qt::TextWordWrap, event.caption);
     } else {
-        // One line: the name first, then the time, cut to the box.
-        const QString line = times.isEmpty() ? event.caption
-                                             : event.caption + QStringLiteral("  \u2066") + times + QStringLiteral("\u2069");
-        p.drawText(text, align | Qt::AlignVCenter, fm.elidedText(line, Qt::ElideRight, text.width()));
+        // One line: the start time and the name when both fit, else the name cut to the box.
+        const QString start = event.isAllDay() ? QString() : QStringLiteral("\u2066") + timeText(event.start) + QStringLiteral("\u2069 ");
+        QString line = start + event.caption;
+        if (start.isEmpty() || fm.horizontalAdvance(line) > text.width())
+            line = fm.elidedText(event.caption, Qt::ElideRight, text.width());
+        p.drawText(text, align | Qt::AlignVCenter, line);
     }
 }
