@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -25,10 +26,24 @@ TfrmAppointment::DialogRunner& dialogRunner()
     return runner;
 }
 
+// Arabic day and month names with Latin digits: the system's locale when it is such, else an
+// Arabic locale that writes Latin digits.
+QLocale bookLocale()
+{
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::Arabic && system.zeroDigit() == QLatin1String("0"))
+        return system;
+    return QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates);
+}
+
 QTimeEdit* hourEditor(QWidget* parent, const char* name)
 {
     auto* editor = new QTimeEdit(QTime(0, 0), parent);
     editor->setObjectName(QString::fromLatin1(name));
+    editor->setLocale(bookLocale());
+    // A time reads left to right; mirrored, its hour and minutes change places. The direction
+    // must be set before the format, which the editor splits into sections in that direction.
+    editor->setLayoutDirection(Qt::LeftToRight);
     editor->setDisplayFormat(QStringLiteral("hh:mm AP"));
     return editor;
 }
@@ -57,7 +72,9 @@ TfrmAppointment::TfrmAppointment(DbConnection& db, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     Scheduler = new SchedulerView(this);
+    Scheduler->setLocale(bookLocale());
     DateNavigator1 = new DateNavigator(this, 3);
+    DateNavigator1->setLocale(bookLocale());
     DateNavigator1->setFixedWidth(DateNavigator1->sizeHint().width());
     body->addWidget(DateNavigator1);
     body->addWidget(Scheduler, 1);

@@ -45,11 +45,17 @@ void DateNavigator::showFrom(int year, int month)
         const QDate shown = first.addMonths(i);
         const QSignalBlocker block(m_months.at(i));
         m_months.at(i)->setCurrentPage(shown.year(), shown.month());
-        // Each month marks the chosen day only when it falls in that month.
-        if (m_date.isValid() && m_date.year() == shown.year() && m_date.month() == shown.month())
-            m_months.at(i)->setSelectedDate(m_date);
-        else
-            m_months.at(i)->setSelectedDate(QDate(shown.year(), shown.month(), 1));
+        // Only the month of the chosen day marks it; the others must select some day of their
+        // own, which they show unmarked.
+        const bool holdsDate = m_date.isValid() && m_date.year() == shown.year() && m_date.month() == shown.month();
+        m_months.at(i)->setSelectedDate(holdsDate ? m_date : QDate(shown.year(), shown.month(), 1));
+        // Only these two roles are set, so the months follow the skin in all others.
+        QPalette colours;
+        if (!holdsDate) {
+            colours.setColor(QPalette::Highlight, palette().color(QPalette::Base));
+            colours.setColor(QPalette::HighlightedText, palette().color(QPalette::Text));
+        }
+        m_months.at(i)->setPalette(colours);
     }
 }
 

@@ -67,6 +67,7 @@ public:
     int rowHeight() const { return m_rowHeight; }
     // Lays the events out (kept by index; call again after they change).
     void setEvents(const SchedulerEvents& events);
+    const SchedulerEvents& events() const { return m_events; }
 
     // Minutes of the day shown: [firstMinute, lastMinute).
     int firstMinute() const;

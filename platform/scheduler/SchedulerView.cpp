@@ -89,8 +89,14 @@ void SchedulerView::setStorage(SchedulerDbStorage* storage)
     if (m_storage)
         disconnect(m_storage, nullptr, this, nullptr);
     m_storage = storage;
-    if (m_storage)
+    if (m_storage) {
         connect(m_storage, &SchedulerDbStorage::eventsChanged, this, &SchedulerView::syncEvents);
+        connect(m_storage, &QObject::destroyed, this, [this] {
+            m_layout.setEvents({});
+            m_selectedId = QVariant();
+            update();
+        });
+    }
     reloadRange();
 }
 
@@ -254,8 +260,8 @@ bool SchedulerView::event(QEvent* event)
         // A short event may show only its name: the tip gives the name and both times.
         auto* help = static_cast<QHelpEvent*>(event);
         const DayViewLayout::Hit hit = m_layout.hitTest(toLayout(help->pos()));
-        if (hit.eventIndex >= 0 && m_storage) {
-            const SchedulerEvent& e = m_storage->events().at(hit.eventIndex);
+        if (hit.eventIndex >= 0) {
+            const SchedulerEvent& e = m_layout.events().at(hit.eventIndex);
             QString tip = e.caption;
             if (!e.isAllDay())
                 tip += QLatin1Char('\n') + QStringLiteral("\u2066") + timeText(e.start) + QStringLiteral(" - ")
@@ -394,7 +400,7 @@ void SchedulerView::mousePressEvent(QMouseEvent* event)
     case DayViewLayout::Hit::EventBody:
     case DayViewLayout::Hit::EventTopEdge:
     case DayViewLayout::Hit::EventBottomEdge: {
-        const SchedulerEvent e = m_storage->events().at(hit.eventIndex);
+        const SchedulerEvent e = m_layout.events().at(hit.eventIndex);
         m_selectedId = e.id;
         m_selColumn = -1;
         m_dragOriginal = e;
@@ -523,6 +529,8 @@ void SchedulerView::finishDrag()
         update();
         return;
     }
+    if (!m_storage)
+        return;
     SchedulerEvent changed = m_dragEvent;
     try {
         m_storage->updateEvent(changed);
@@ -546,7 +554,7 @@ void SchedulerView::mouseDoubleClickEvent(QMouseEvent* event)
     case DayViewLayout::Hit::EventBody:
     case DayViewLayout::Hit::EventTopEdge:
     case DayViewLayout::Hit::EventBottomEdge: {
-        SchedulerEvent edited = m_storage->events().at(hit.eventIndex);
+        SchedulerEvent edited = m_layout.events().at(hit.eventIndex);
         m_selectedId = edited.id;
         editAndStore(edited, false);
         syncEvents();
@@ -662,8 +670,8 @@ void SchedulerView::paintHeader(QPainter& p) const
     // All-day events stand in the band.
     for (const DayViewLayout::EventBox& box : m_layout.eventBoxes()) {
         if (box.allDay)
-            paintEventBox(p, m_storage->events().at(box.eventIndex), box.rect,
-                          m_storage->events().at(box.eventIndex).id == m_selectedId && !m_selectedId.isNull(), false);
+            paintEventBox(p, m_layout.events().at(box.eventIndex), box.rect,
+                          m_layout.events().at(box.eventIndex).id == m_selectedId && !m_selectedId.isNull(), false);
     }
 }
 
@@ -746,7 +754,7 @@ void SchedulerView::paintEvents(QPainter& p, const QRect& dirty) const
         return;
     p.save();
     p.setClipRect(QRect(0, m_layout.gridTop(), m_layout.size().width(), m_layout.visibleGridHeight()));
-    const SchedulerEvents& events = m_storage->events();
+    const SchedulerEvents& events = m_layout.events();
     const bool dragging = m_dragMoved && (m_drag == Drag::Move || m_drag == Drag::ResizeStart || m_drag == Drag::ResizeFinish);
     for (const DayViewLayout::EventBox& box : m_layout.eventBoxes()) {
         if (box.allDay || !box.rect.intersects(dirty))
