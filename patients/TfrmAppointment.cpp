@@ -168,10 +168,19 @@ bool TfrmAppointment::SchedulerBeforeEditing(SchedulerEvent& event, bool isNew)
     G().GSchedulerEvent = nullptr;
     if (isNew)
         return true;
-    // Re-read what is stored: an appointment deleted meanwhile is then not written back.
+    // Re-read what is stored: an appointment deleted meanwhile is then not written back, and one
+    // moved meanwhile on another workstation keeps its new place; the dialog changes only the
+    // name and the patient.
     try {
         SchedulerDBStorage->refresh();
     } catch (const std::exception&) {
+    }
+    if (const SchedulerEvent* stored = SchedulerDBStorage->find(event.id)) {
+        SchedulerEvent merged = *stored;
+        merged.caption = event.caption;
+        merged.customFields.insert(AppointmentPatientLink::patIdField(),
+                                   event.customFields.value(AppointmentPatientLink::patIdField()));
+        event = merged;
     }
     return true;
 }

@@ -390,6 +390,33 @@ private slots:
         QVERIFY(book.SchedulerDBStorage->events().isEmpty());
     }
 
+    void theDialogChangesOnlyTheNameOfAnAppointmentMovedMeanwhile()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        setProgramFolder(folder.folder());
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        db->exec(QStringLiteral("Insert Into Tasks (Start, Finish, ActualStart, ActualFinish, Caption, ResourceID, PatID) "
+                                "Values (:S, :F, :S, :F, 'Old', 1, 4)"),
+                 {{QStringLiteral("S"), SqlDates::toDb(today(9))}, {QStringLiteral("F"), SqlDates::toDb(today(9, 30))}});
+        TfrmAppointment book(*db);
+        showBook(book);
+        TfrmAppointment::setDialogRunner([&](TfrmAddTask& dialog) {
+            QTest::keyClicks(dialog.txtPaName, QStringLiteral(" X"));
+            // Another workstation moves it while the dialog is open.
+            db->exec(QStringLiteral("Update Tasks Set Start=:S, Finish=:F, ActualStart=:S, ActualFinish=:F"),
+                     {{QStringLiteral("S"), SqlDates::toDb(today(15))}, {QStringLiteral("F"), SqlDates::toDb(today(16))}});
+        });
+        const QRect box = book.Scheduler->layoutModel().boxOf(0)->rect;
+        QTest::mouseDClick(book.Scheduler, Qt::LeftButton, {}, book.Scheduler->toWidget(box.center()));
+        const QueryRows row = task(*db, db->scalar(QStringLiteral("Select ID From Tasks")));
+        QCOMPARE(field(row, "Caption").toString(), QStringLiteral("Old X"));
+        QCOMPARE(field(row, "PatID").toInt(), 0);
+        QCOMPARE(SqlDates::fromDb(field(row, "Start")), today(15));
+        QCOMPARE(SqlDates::fromDb(field(row, "ActualFinish")), today(16));
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
     void thePatientDialogAndTheBookAgree()
     {
         CUSPWELL_TEST_FOLDER(folder);
