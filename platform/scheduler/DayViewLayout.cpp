@@ -159,19 +159,21 @@ QVariant DayViewLayout::resourceIdOfColumn(int column) const
     return r < 0 ? QVariant() : m_resources.at(r).id;
 }
 
+int DayViewLayout::resourceIndexOf(const QVariant& resourceId) const
+{
+    for (int i = 0; i < m_resources.size(); ++i) {
+        if (sameId(m_resources.at(i).id, resourceId))
+            return i;
+    }
+    return 0;
+}
+
 int DayViewLayout::columnOf(const QDate& day, const QVariant& resourceId) const
 {
     const qint64 d = m_options.firstDay.daysTo(day);
     if (d < 0 || d >= m_options.dayCount)
         return -1;
-    int r = 0;
-    for (int i = 0; i < m_resources.size(); ++i) {
-        if (sameId(m_resources.at(i).id, resourceId)) {
-            r = i;
-            break;
-        }
-    }
-    return int(d) * columnsPerDay() + r;
+    return int(d) * columnsPerDay() + resourceIndexOf(resourceId);
 }
 
 QRect DayViewLayout::columnRect(int column) const
@@ -265,8 +267,12 @@ int DayViewLayout::minuteOfDay(const QDateTime& time, const QDate& day) const
 
 DayViewLayout::EventBox DayViewLayout::placeEvent(const SchedulerEvent& event, int lane, int lanes) const
 {
+    return placeAt(event, columnOf(event.start.date(), event.resourceId), lane, lanes);
+}
+
+DayViewLayout::EventBox DayViewLayout::placeAt(const SchedulerEvent& event, int column, int lane, int lanes) const
+{
     EventBox box;
-    const int column = columnOf(event.start.date(), event.resourceId);
     if (column < 0)
         return box;
     box.column = column;
@@ -294,8 +300,11 @@ DayViewLayout::EventBox DayViewLayout::placeEvent(const SchedulerEvent& event, i
     return box;
 }
 
-void DayViewLayout::layoutEvents()
+void DayViewLayout::ensureBoxes() const
 {
+    if (m_boxesValid)
+        return;
+    m_boxesValid = true;
     m_boxes.clear();
     m_boxOfEvent.fill(-1, m_events.size());
     // Events per column, then lanes inside each group of overlapping events.
@@ -309,12 +318,18 @@ void DayViewLayout::layoutEvents()
     };
     QVector<Item> items;
     items.reserve(m_events.size());
+    // Resource ids by their text, looked up once per event.
+    QHash<QString, int> resourceIndex;
+    for (int r = 0; r < m_resources.size(); ++r)
+        resourceIndex.insert(m_resources.at(r).id.toString(), r);
     for (int i = 0; i < m_events.size(); ++i) {
         const SchedulerEvent& e = m_events.at(i);
-        const int column = columnOf(e.start.date(), e.resourceId);
-        if (column < 0)
-            continue;
         const QDate day = e.start.date();
+        const qint64 d = m_options.firstDay.daysTo(day);
+        if (d < 0 || d >= m_options.dayCount)
+            continue;
+        const int column = int(d) * columnsPerDay()
+                           + (e.resourceId.isNull() ? 0 : resourceIndex.value(e.resourceId.toString(), 0));
         const bool allDay = e.isAllDay();
         const int from = allDay ? 0 : minuteOfDay(e.start, day);
         const int to = allDay ? kMinutesPerDay : qMax(from + 1, minuteOfDay(e.finish, day));
@@ -356,7 +371,7 @@ void DayViewLayout::layoutEvents()
         const int lanes = laneEnds.size();
         for (int k = groupStart; k < groupEnd; ++k) {
             const Item& it = items.at(k);
-            EventBox box = placeEvent(m_events.at(it.index), laneOf.at(k - groupStart), lanes);
+            EventBox box = placeAt(m_events.at(it.index), it.column, laneOf.at(k - groupStart), lanes);
             if (box.column < 0)
                 continue;
             box.eventIndex = it.index;
@@ -369,6 +384,7 @@ void DayViewLayout::layoutEvents()
 
 const DayViewLayout::EventBox* DayViewLayout::boxOf(int eventIndex) const
 {
+    ensureBoxes();
     if (eventIndex < 0 || eventIndex >= m_boxOfEvent.size() || m_boxOfEvent.at(eventIndex) < 0)
         return nullptr;
     return &m_boxes.at(m_boxOfEvent.at(eventIndex));
@@ -396,6 +412,7 @@ DayViewLayout::Hit DayViewLayout::hitTest(const QPoint& point) const
     hit.column = columnAt(point.x());
     if (hit.column < 0)
         return hit;
+    ensureBoxes();
     // The last box drawn is on top.
     for (int i = m_boxes.size() - 1; i >= 0; --i) {
         const EventBox& box = m_boxes.at(i);

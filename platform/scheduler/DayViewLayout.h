@@ -108,7 +108,7 @@ public:
     bool isWorkingDay(const QDate& day) const;
     bool isWorkingMinute(int minute) const;
 
-    const QVector<EventBox>& eventBoxes() const { return m_boxes; }
+    const QVector<EventBox>& eventBoxes() const { ensureBoxes(); return m_boxes; }
     const EventBox* boxOf(int eventIndex) const;
     Hit hitTest(const QPoint& point) const;
 
@@ -126,7 +126,11 @@ private:
     int gridLeft() const;
     int gridRight() const;
     int minuteOfDay(const QDateTime& time, const QDate& day) const;
-    void layoutEvents();
+    // The boxes are laid out when next asked for, once for any number of changes.
+    void layoutEvents() { m_boxesValid = false; }
+    void ensureBoxes() const;
+    EventBox placeAt(const SchedulerEvent& event, int column, int lane, int lanes) const;
+    int resourceIndexOf(const QVariant& resourceId) const;
 
     DayViewOptions m_options;
     SchedulerResources m_resources;
@@ -135,6 +139,7 @@ private:
     int m_rowHeight = 24;
     int m_minEventHeight = 8;
     SchedulerEvents m_events;
-    QVector<EventBox> m_boxes;
-    QVector<int> m_boxOfEvent;
+    mutable QVector<EventBox> m_boxes;
+    mutable QVector<int> m_boxOfEvent;
+    mutable bool m_boxesValid = false;
 };
