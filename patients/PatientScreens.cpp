@@ -1,8 +1,9 @@
 #include "patients/PatientScreens.h"
 
-#include "data/ScreenOpener.h"
 #include "data/LoginValues.h"
+#include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
+#include "patients/AppointmentScreens.h"
 #include "patients/TfrmAddDoc.h"
 #include "patients/TfrmCamera.h"
 #include "patients/TfrmPatSearch.h"
@@ -19,4 +20,5 @@ void registerPatientScreens()
         const QString folder = G().GExePath.isEmpty() ? programFolder() : G().GExePath;
         return new TfrmAddDoc(*frmGlobals()->FDMyCN, folder, parent);
     });
+    registerAppointmentScreens();
 }

@@ -1,6 +1,10 @@
 #include "patients/TfrmAddApp.h"
 
+#include "data/LoginValues.h"
+#include "data/SettingsFiles.h"
+#include "patients/AppointmentRules.h"
 #include "patients/PatientRecordScreens.h"
+#include "platform/ini/IniFile.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -117,8 +121,16 @@ void TfrmAddApp::ReadRecord()
 
 qint64 TfrmAddApp::writeRow(qint64 id)
 {
-    const QVariant start = SqlDates::toDb(cmbStart->dateTime());
-    const QVariant finish = SqlDates::toDb(CmbFinish->dateTime());
+    // An appointment that ends when it starts would stand as a sliver in the appointment book:
+    // it gets one slot of the book's scale.
+    const QDateTime startTime = cmbStart->dateTime();
+    QDateTime finishTime = CmbFinish->dateTime();
+    if (finishTime <= startTime) {
+        const IniFile ini(SettingsFiles::mainIni());
+        finishTime = startTime.addSecs(qint64(AppointmentSettings::slotMinutes(AppointmentSettings::read(ini))) * 60);
+    }
+    const QVariant start = SqlDates::toDb(startTime);
+    const QVariant finish = SqlDates::toDb(finishTime);
     // The appointment book shows this caption: the names as they are, a missing one left out.
     const QString caption = patient().firstName + QLatin1Char(' ') + patient().lastName;
     QVariantMap values{
@@ -130,7 +142,8 @@ qint64 TfrmAddApp::writeRow(qint64 id)
         {QStringLiteral("PatID"), patient().patId},
     };
     if (id < 1) {
-        values.insert(QStringLiteral("ResourceID"), 1);
+        // The book's column of the clinic chosen at login, when it is one.
+        values.insert(QStringLiteral("ResourceID"), AppointmentClinics::resourceForNewAppointment(db(), G().GClinicID));
         values.insert(QStringLiteral("Type"), 0);
         values.insert(QStringLiteral("Message"), txtNote->text());
         const ExecResult r = db().exec(

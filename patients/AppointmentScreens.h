@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the appointment book (TfrmAppointment) with the screen registry.
+void registerAppointmentScreens();
