@@ -1,7 +1,8 @@
 // The older edition's Access file read through libmdb. libmdb lists the tables, walks the data
 // pages and turns texts into UTF-8; the rest is done here from the row itself: null flags (libmdb
 // hands out an empty text for both null and empty), numbers, and dates from their stored double
-// (libmdb's own date text is wrong before 1899-12-30).
+// (libmdb's own date text is wrong before 1899-12-30). Rows flagged deleted (0x4000 in their offset
+// word) are passed over by libmdb's row walk.
 
 #include "import/LegacySource.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr size_t kBindSize = 128 * 1024;
 constexpr quint16 kOffsetMask = 0x1FFF;
-constexpr quint16 kDeletedFlag = 0x4000;
 constexpr quint16 kOverflowFlag = 0x8000;
 
 QString notAccessText(const QString& path)
