@@ -94,6 +94,7 @@ public:
 
     QString name() const override { return m_name; }
     QStringList columns() const override { return m_columns; }
+    bool hasColumn(const QString& column) const override { return m_index.contains(column.toLower()); }
     qint64 rowCount() const override { return m_table->num_rows; }
 
     bool next() override

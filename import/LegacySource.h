@@ -35,7 +35,7 @@ public:
     virtual ~SourceTable() = default;
     virtual QString name() const = 0;
     virtual QStringList columns() const = 0;
-    bool hasColumn(const QString& column) const { return columns().contains(column, Qt::CaseInsensitive); }
+    virtual bool hasColumn(const QString& column) const { return columns().contains(column, Qt::CaseInsensitive); }
     // The row count the table's definition gives (for progress bars; deleted rows excluded).
     virtual qint64 rowCount() const = 0;
     // Moves to the next row; false at the end. Throws SourceError on a damaged page.
