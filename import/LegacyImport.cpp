@@ -184,7 +184,7 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
                 } else {
                     ++report.skipped;
                     if (!spec.silentRowErrors)
-                        m_feedback.show(insert.lastError().text());
+                        m_feedback.message(insert.lastError().text());
                 }
             } else {
                 ++report.skipped;
@@ -292,7 +292,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
         spec.afterInsert = [&, copied](const SourceTable& row, const QVariant& newId) {
             if (folderMissing) {
                 if (!folderErrorShown)
-                    m_feedback.show(QStringLiteral("مجلد الصور غير موجود: ") + photoFolder);
+                    m_feedback.message(QStringLiteral("مجلد الصور غير موجود: ") + photoFolder);
                 folderErrorShown = true;
                 return;
             }
@@ -303,7 +303,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
             const QString patId = QString::number(newId.toLongLong());
             const QString target = libPath + QStringLiteral("Lib/") + patId; // the patient file's folder
             if (!QDir().mkpath(target)) {
-                m_feedback.show(QStringLiteral("لا يمكن إنشاء المجلد: ") + target);
+                m_feedback.message(QStringLiteral("لا يمكن إنشاء المجلد: ") + target);
                 return;
             }
             const QDir targetDir(target);
@@ -318,7 +318,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                 } while (QFileInfo::exists(destination));
                 QFile file(QDir(photoFolder).filePath(name));
                 if (!file.copy(destination)) {
-                    m_feedback.show(file.errorString() + QLatin1Char('\n') + name);
+                    m_feedback.message(file.errorString() + QLatin1Char('\n') + name);
                     return;
                 }
                 copied->append(destination);
@@ -387,7 +387,7 @@ StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
 
         const ImportRules::TeethColumns teeth = ImportRules::rebuildTeeth(dentName, firstDent, lastDent);
         if (!teeth.conversionError.isEmpty())
-            m_feedback.show(teeth.conversionError);
+            m_feedback.message(teeth.conversionError);
         v[13] = teeth.firstDentName;
         v[14] = teeth.lastDentName;
         v[20] = teeth.dentName;
@@ -426,6 +426,35 @@ int LegacyImport::linkToPatientsByNumber(const QString& table, bool keepUnmatche
     return ambiguous;
 }
 
+int LegacyImport::linkPayments(Party party)
+{
+    // The parties' tables and columns come from this fixed list, never from typed text.
+    struct Target
+    {
+        const char* table;
+        const char* id;
+        const char* name;
+        int kind;
+    };
+    const Target target = party == Party::Patient      ? Target{"Patients", "PatID", "PatName", 0}
+                          : party == Party::Laboratory ? Target{"Labs", "ID", "LabName", 10}
+                                                       : Target{"Orders", "ID", "OrderName", 20};
+    const QString table = QString::fromLatin1(target.table);
+    const QString name = QString::fromLatin1(target.name);
+    const QString match = table + QLatin1Char('.') + name + QStringLiteral("=Accounts.AccName");
+    WriteTransaction transaction(m_db);
+    m_db.exec(QStringLiteral("Update Accounts Set PatID=(Select Min(%1) From %2 Where %3), MainID=:Kind "
+                             "Where Exists (Select 1 From %2 Where %3)")
+                  .arg(QString::fromLatin1(target.id), table, match),
+              {{QStringLiteral("Kind"), target.kind}});
+    const int ambiguous = m_db.scalar(QStringLiteral("Select Count(*) From Accounts Where AccName In (Select %1 From %2 "
+                                                     "Group By %1 Having Count(*)>1)")
+                                          .arg(name, table))
+                              .toInt();
+    transaction.commit();
+    return ambiguous;
+}
+
 void LegacyImport::deleteUndatedRows()
 {
     WriteTransaction transaction(m_db);
@@ -451,7 +480,7 @@ void LegacyImport::run(const ImportChoice& choice)
         source = openAccessFile(choice.sourcePath);
     } catch (const SourceError& error) {
         // Nothing can be read: every later step would fail the same way, so the run ends here.
-        m_feedback.show(error.text());
+        m_feedback.message(error.text());
         return;
     }
     try {
@@ -462,13 +491,13 @@ void LegacyImport::run(const ImportChoice& choice)
                 throw SourceError(report.error);
             if (m_stopRun)
                 return;
-            m_feedback.show(stepMessage(patientsMessage(), report));
+            m_feedback.message(stepMessage(patientsMessage(), report));
         }
         m_feedback.reconnect();
     } catch (const SourceError& error) {
-        m_feedback.show(error.text()); // the reconnection is skipped; the later steps still run
+        m_feedback.message(error.text()); // the reconnection is skipped; the later steps still run
     } catch (const DbError& error) {
-        m_feedback.show(error.message());
+        m_feedback.message(error.message());
     }
 
     // 3: treatments, linked to their patients by number also when the step failed.
@@ -480,15 +509,15 @@ void LegacyImport::run(const ImportChoice& choice)
                 return;
             const int ambiguous = linkToPatientsByNumber(QStringLiteral("Edit"));
             if (report.failed) {
-                m_feedback.show(report.error);
+                m_feedback.message(report.error);
             } else {
                 report.ambiguous = ambiguous;
-                m_feedback.show(stepMessage(treatmentsMessage(), report));
+                m_feedback.message(stepMessage(treatmentsMessage(), report));
             }
         } catch (const DbError& error) {
-            m_feedback.show(error.message());
+            m_feedback.message(error.message());
         }
     }
 
-    m_feedback.show(doneMessage());
+    m_feedback.message(doneMessage());
 }

@@ -16,7 +16,7 @@ class ImportFeedback
 public:
     virtual ~ImportFeedback() = default;
     // A message for the user (a step's count, a row's error).
-    virtual void show(const QString& text) = 0;
+    virtual void message(const QString& text) = 0;
     // A step starts reading a source table of `rows` rows.
     virtual void stepStarted(const QString& step, qint64 rows) = 0;
     // Progress of the running step; false cancels it (its table is left as it was).
@@ -79,6 +79,11 @@ public:
 
     // Linking statements; each returns the number of ambiguous rows.
     int linkToPatientsByNumber(const QString& table, bool keepUnmatched = false);
+    // The payments whose account name equals a party's name get that party's id and kind
+    // (`MainID` 0 patient, 10 laboratory, 20 distributor); the others keep theirs.
+    enum class Party { Patient, Laboratory, Distributor };
+    int linkPayments(Party party);
+    static QString relinkedMessage() { return QStringLiteral("تم ربط الدفعات "); }
 
     // `cxButton6Click`: deletes the treatments and payments without a date.
     void deleteUndatedRows();

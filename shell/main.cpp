@@ -8,6 +8,7 @@
 #include "chart/TfrmMainEdt.h"
 #include "chart/ToothCardScreens.h"
 #include "data/TfrmGlobals.h"
+#include "import/TfrmImport.h"
 #include "patients/PatientRecordScreens.h"
 #include "patients/PatientScreens.h"
 #include "shell/AdministrationScreens.h"
@@ -47,6 +48,9 @@ int main(int argc, char* argv[])
         registerPatientScreens();
         registerToothCardScreen();
         registerLabWorkScreen();
+        TfrmImport::Hooks importHooks;
+        importHooks.backupBeforeImport = [](QWidget* parent) { return BackupCommands::BackupBeforeImport(parent); };
+        registerImportScreen(importHooks);
         mainForm.setLoginWindow(&login);
         mainForm.setDataModule(dataModule);
         TMainForm::BackupHooks hooks;

@@ -108,7 +108,7 @@ public:
     qint64 cancelAtRow = -1; // cancel when this many rows are done
     std::function<void()> onReconnect;
 
-    void show(const QString& text) override { shown.append(text); }
+    void message(const QString& text) override { shown.append(text); }
     void stepStarted(const QString& step, qint64) override { steps.append(step); }
     bool rowsDone(qint64 done) override { return cancelAtRow < 0 || done < cancelAtRow; }
     bool beforeFirstEmptying() override
