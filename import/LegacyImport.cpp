@@ -14,6 +14,9 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -76,12 +79,17 @@ public:
         const qint64 n = ImportRules::wholeNumber(raw(column), &ok);
         return ok ? n : fallback;
     }
+    // A number; null gives `fallback`, a text that is no number is a read error.
     double number(const QString& column, double fallback = 0)
     {
         const QVariant v = raw(column);
+        if (!v.isValid() || v.isNull())
+            return fallback;
         bool ok = false;
-        const double d = v.toDouble(&ok);
-        return v.isValid() && !v.isNull() && ok ? d : fallback;
+        const double d = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+        if (!ok)
+            return fail(column, QStringLiteral("'%1' ليس رقماً صالحاً").arg(v.toString()), fallback);
+        return d;
     }
     int flag(const QString& column)
     {
@@ -94,15 +102,37 @@ public:
         return ImportRules::wholeNumber(v, &ok) != 0 && ok ? 1 : 0;
     }
     // A date-time column's value to bind; today when null.
+    // A date-time column's value to bind; today when null; a text that is no date is a read error.
     QVariant date(const QString& column)
     {
         const QVariant v = raw(column);
-        const QDateTime stamp = v.toDateTime();
-        return stamp.isValid() ? SqlDates::toDb(stamp) : today();
+        if (!v.isValid() || v.isNull())
+            return today();
+        const QDateTime stamp = v.metaType().id() == QMetaType::QString ? SqlDates::fromDb(v) : v.toDateTime();
+        if (!stamp.isValid())
+            return fail(column, QStringLiteral("'%1' ليس تاريخاً صالحاً").arg(v.toString()), today());
+        return SqlDates::toDb(stamp);
     }
+    // The first read error of the row (sequential mode), empty when none.
+    QString error() const { return m_error; }
     static QVariant today() { return SqlDates::toDb(QDate::currentDate()); }
 
 private:
+    // A value that cannot be read: in sequential mode the row goes on with null values from here,
+    // otherwise the row fails.
+    template <typename T>
+    T fail(const QString& column, const QString& text, T fallback)
+    {
+        const QString message = column + QStringLiteral(": ") + text;
+        if (!m_sequential)
+            throw SourceError(message);
+        if (m_error.isEmpty())
+            m_error = message;
+        m_broken = true;
+        return fallback;
+    }
+    QString m_error;
+
     const SourceTable& m_row;
     bool m_sequential;
     bool m_broken = false;
@@ -122,13 +152,23 @@ LegacyImport::LegacyImport(DbConnection& target, ImportFeedback& feedback)
 {
 }
 
+QString LegacyImport::ambiguousText(int count)
+{
+    return QStringLiteral("سجلات طابقت أكثر من سجل وربطت بأولها: ") + QString::number(count);
+}
+
+QString LegacyImport::skippedMessage(const QString& table, int skipped)
+{
+    return QStringLiteral("لم يستورد من %1: ").arg(table) + QString::number(skipped);
+}
+
 QString LegacyImport::stepMessage(const QString& text, const StepReport& report)
 {
     QString message = text + QString::number(report.inserted);
     if (report.skipped > 0)
         message += QStringLiteral("\nلم يستورد منها: ") + QString::number(report.skipped);
     if (report.ambiguous > 0)
-        message += QStringLiteral("\nسجلات طابقت أكثر من سجل وربطت بأولها: ") + QString::number(report.ambiguous);
+        message += QLatin1Char('\n') + ambiguousText(report.ambiguous);
     return message;
 }
 
@@ -147,6 +187,7 @@ bool LegacyImport::ensureBackup()
 StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
 {
     StepReport report;
+    report.table = spec.targetTable;
     std::unique_ptr<SourceTable> table;
     try {
         table = source.openTable(spec.sourceTable);
@@ -172,9 +213,23 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
         if (!insert.prepare(spec.insertSql))
             throw DbError(insert.lastError().text());
         QVariantList values;
+        qint64 processed = 0;
         while (table->next()) {
+            ++processed;
+            if (spec.include && !spec.include(*table)) {
+                if (!m_feedback.rowsDone(processed))
+                    throw Cancelled();
+                continue;
+            }
             values = QVariantList(columns);
-            if (spec.map(*table, values)) {
+            bool mapped = false;
+            try {
+                mapped = spec.map(*table, values);
+            } catch (const SourceError& rowError) {
+                if (!spec.silentRowErrors)
+                    m_feedback.message(rowError.text());
+            }
+            if (mapped) {
                 for (int i = 0; i < columns; ++i)
                     insert.bindValue(i, values.at(i));
                 if (insert.exec()) {
@@ -189,7 +244,7 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
             } else {
                 ++report.skipped;
             }
-            if (!m_feedback.rowsDone(report.inserted + report.skipped))
+            if (!m_feedback.rowsDone(processed))
                 throw Cancelled();
         }
         insert.finish();
@@ -264,9 +319,18 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
         // The three dates are one group: one that cannot be read leaves today in all three.
         const bool datesReadable = row.hasColumn(QStringLiteral("BirthDay")) && row.hasColumn(QStringLiteral("FirstVisit"))
             && row.hasColumn(QStringLiteral("LastVisit"));
-        v[22] = datesReadable ? r.date(QStringLiteral("BirthDay")) : ColumnReader::today();
-        v[23] = datesReadable ? r.date(QStringLiteral("FirstVisit")) : ColumnReader::today();
-        v[24] = datesReadable ? r.date(QStringLiteral("LastVisit")) : ColumnReader::today();
+        v[22] = v[23] = v[24] = ColumnReader::today();
+        if (datesReadable) {
+            try {
+                const QVariant birthDay = r.date(QStringLiteral("BirthDay"));
+                const QVariant firstVisit = r.date(QStringLiteral("FirstVisit"));
+                const QVariant lastVisit = r.date(QStringLiteral("LastVisit"));
+                v[22] = birthDay;
+                v[23] = firstVisit;
+                v[24] = lastVisit;
+            } catch (const SourceError&) {
+            }
+        }
         v[25] = r.flag(QStringLiteral("Checked"));
         v[26] = r.flag(QStringLiteral("Posted"));
         v[27] = r.flag(QStringLiteral("EndEdit"));
@@ -519,5 +583,410 @@ void LegacyImport::run(const ImportChoice& choice)
         }
     }
 
+    // A step's outcome: its message, or its error; true when the run may go on.
+    const auto report = [&](const StepReport& step, const QString& text) {
+        if (step.failed)
+            m_feedback.message(step.error);
+        else if (!text.isEmpty())
+            m_feedback.message(stepMessage(text, step));
+        else if (step.skipped > 0)
+            m_feedback.message(skippedMessage(step.table, step.skipped));
+        return !m_stopRun;
+    };
+    // Runs one part of the run in its own error handler.
+    const auto part = [&](bool ticked, const std::function<void()>& body) {
+        if (!ticked || m_stopRun)
+            return;
+        try {
+            body();
+        } catch (const DbError& error) {
+            m_feedback.message(error.message());
+        } catch (const SourceError& error) {
+            m_feedback.message(error.text());
+        }
+        m_feedback.runProgress(++done, total);
+    };
+
+    // 4: prescription lines and the medicine list.
+    part(choice.prescriptions, [&] {
+        const StepReport lines = Add_CW_Med(*source);
+        if (report(lines, prescriptionsMessage()) && !lines.failed)
+            report(Add_CW_MainMed(*source), medicinesMessage());
+        if (!m_stopRun)
+            linkToPatientsByNumberOrName(QStringLiteral("Med"), QStringLiteral("PatName"));
+    });
+    // 5: tooth cards.
+    part(choice.toothCards, [&] {
+        StepReport cards = Add_CW_ToothInfo(*source);
+        if (m_stopRun)
+            return;
+        cards.ambiguous = linkToPatientsByNumberOrName(QStringLiteral("ToothInfo"), QStringLiteral("PatName"));
+        report(cards, toothCardsMessage());
+    });
+    // 6: payments, linked to the patient whose full name is the account name.
+    part(choice.payments, [&] {
+        StepReport payments = Add_CW_Accounts(*source);
+        if (m_stopRun)
+            return;
+        payments.ambiguous = linkPayments(Party::Patient);
+        report(payments, paymentsMessage());
+    });
+    // 7: health records, linked by the patient number.
+    part(choice.health, [&] {
+        StepReport health = Add_CW_Helth(*source);
+        if (!health.failed && !m_stopRun)
+            health.ambiguous = linkToPatientsByNumber(QStringLiteral("Helth"));
+        report(health, healthMessage());
+    });
+    // 8: notes, linked by the patient number.
+    part(choice.notes, [&] {
+        StepReport notes = Add_CW_Notes(*source);
+        if (!notes.failed && !m_stopRun)
+            notes.ambiguous = linkToPatientsByNumber(QStringLiteral("Notes"));
+        report(notes, notesMessage());
+    });
+    // 9-10: the catalogue from EditSub (its failure unsaid), then from MainEdit, which replaces it.
+    part(choice.catalogue, [&] {
+        const StepReport first = Add_CW_MainEdit(*source, QStringLiteral("EditSub"));
+        if (!first.failed && !report(first, catalogueMessage()))
+            return;
+        report(Add_CW_MainEdit(*source, QStringLiteral("MainEdit")), catalogueMessage());
+    });
+    // 11: works, the laboratories named in them, and the payments of those laboratories.
+    part(choice.works, [&] {
+        StepReport works = Add_CW_Works(*source);
+        if (works.failed || m_stopRun) {
+            report(works, worksMessage());
+            return;
+        }
+        works.ambiguous = linkToPatientsByNumber(QStringLiteral("Works"));
+        const StepReport labs = Add_CW_Labs(*source);
+        if (labs.failed || m_stopRun) {
+            report(works, worksMessage());
+            report(labs, QString());
+            return;
+        }
+        works.ambiguous += linkToParty(QStringLiteral("Works"), QStringLiteral("LabID"), QStringLiteral("LabName"),
+                                       QStringLiteral("Labs"), QStringLiteral("LabName"));
+        works.ambiguous += linkPayments(Party::Laboratory);
+        report(works, worksMessage());
+        report(labs, QString());
+    });
+    // 12: materials, the distributors named in them, and the payments of those distributors.
+    part(choice.materials, [&] {
+        const StepReport materials = Add_CW_Mat(*source);
+        if (!report(materials, QString()) || materials.failed)
+            return;
+        const StepReport orders = Add_CW_Orders(*source);
+        if (!report(orders, QString()) || orders.failed)
+            return;
+        const int ambiguous = linkToParty(QStringLiteral("Mat"), QStringLiteral("OrdID"), QStringLiteral("OrderName"),
+                                          QStringLiteral("Orders"), QStringLiteral("OrderName"))
+            + linkPayments(Party::Distributor);
+        if (ambiguous > 0)
+            m_feedback.message(ambiguousText(ambiguous));
+    });
+    if (m_stopRun)
+        return;
+
     m_feedback.message(doneMessage());
+}
+
+// Payments, patient records -------------------------------------------------------------------
+
+namespace {
+
+QStringList columnsOf(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names)
+        list.append(QString::fromLatin1(name));
+    return list;
+}
+
+} // namespace
+
+StepReport LegacyImport::Add_CW_Accounts(LegacySource& source)
+{
+    StepSpec spec;
+    spec.sourceTable = spec.targetTable = QStringLiteral("Accounts");
+    spec.insertSql = QStringLiteral(
+        " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
+        " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )");
+    spec.requiredColumns = columnsOf({"Date", "Wit", "Dep", "Del", "AccName", "Note", "DrNo", "Posted", "Checked", "No"});
+    spec.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        const QString name = r.text(QStringLiteral("AccName"));
+        v = {r.date(QStringLiteral("Date")), r.number(QStringLiteral("Wit")), r.number(QStringLiteral("Dep")),
+             r.number(QStringLiteral("Del")), 0, 0, name, name, r.text(QStringLiteral("Note")),
+             r.text(QStringLiteral("DrNo")), r.flag(QStringLiteral("Posted")), r.flag(QStringLiteral("Checked")), 0, 0,
+             r.text(QStringLiteral("No"))};
+        return true;
+    };
+    return runStep(source, spec);
+}
+
+StepReport LegacyImport::Add_CW_ToothInfo(LegacySource& source)
+{
+    StepSpec spec;
+    spec.sourceTable = spec.targetTable = QStringLiteral("ToothInfo");
+    spec.insertSql = QStringLiteral(
+        "insert into ToothInfo( PatNo, PatName, DrNo, Sub2, DispKind, Date, ToothNo, Canal1, Canal2, Canal3, Canal4, "
+        "Canal1Note, Canal2Note, Canal3Note, Canal4Note, CanalCounts, Note , CountNote, PatID )  values (  :PatNo, "
+        ":PatName, :DrNo, :Sub2, :DispKind, :Date, :ToothNo, :Canal1, :Canal2, :Canal3, :Canal4, :Canal1Note, "
+        ":Canal2Note, :Canal3Note, :Canal4Note, :CanalCounts, :Note , :CountNote, :PatID)");
+    spec.requiredColumns = columnsOf({"PatName", "Date", "Canal1", "Canal2", "Canal3", "Canal4", "canal1Note",
+                                      "canal2Note", "canal3Note", "canal4Note", "CanalCounts", "CountNote"});
+    spec.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        // The patient number and tooth number are carried where the older file has them.
+        v = {r.whole(QStringLiteral("PatNo")), r.text(QStringLiteral("PatName")), emptyText(), emptyText(),
+             emptyText(), r.date(QStringLiteral("Date")), r.text(QStringLiteral("ToothNo")),
+             r.text(QStringLiteral("Canal1")), r.text(QStringLiteral("Canal2")), r.text(QStringLiteral("Canal3")),
+             r.text(QStringLiteral("Canal4")), r.text(QStringLiteral("canal1Note")), r.text(QStringLiteral("canal2Note")),
+             r.text(QStringLiteral("canal3Note")), r.text(QStringLiteral("canal4Note")),
+             r.text(QStringLiteral("CanalCounts")), emptyText(), r.text(QStringLiteral("CountNote")), 0};
+        return true;
+    };
+    return runStep(source, spec);
+}
+
+StepReport LegacyImport::Add_CW_Med(LegacySource& source)
+{
+    StepSpec spec;
+    spec.sourceTable = spec.targetTable = QStringLiteral("Med");
+    spec.insertSql = QStringLiteral(
+        "insert into Med( PatNo, Date, ListID, ListDate, MedName, Notes, PatName )  values (  :PatNo, :Date, :ListID, "
+        ":ListDate, :MedName, :Notes, :PatName)");
+    spec.requiredColumns = columnsOf({"ListID", "ListDate", "MedName", "Notes", "PatName"});
+    spec.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        // The line's patient number and date come from the older file where it has them.
+        const QVariant zeroDate = SqlDates::toDb(QDate(1899, 12, 30));
+        v = {r.whole(QStringLiteral("PatNo")),
+             row.hasColumn(QStringLiteral("Date")) && r.raw(QStringLiteral("Date")).isValid() ? r.date(QStringLiteral("Date"))
+                                                                                              : zeroDate,
+             r.whole(QStringLiteral("ListID")), r.date(QStringLiteral("ListDate")), r.text(QStringLiteral("MedName")),
+             r.text(QStringLiteral("Notes")), r.text(QStringLiteral("PatName"))};
+        return true;
+    };
+    return runStep(source, spec);
+}
+
+StepReport LegacyImport::Add_CW_MainMed(LegacySource& source)
+{
+    StepSpec spec;
+    spec.sourceTable = spec.targetTable = QStringLiteral("MainMed");
+    spec.insertSql = QStringLiteral(
+        "insert into MainMed( PatNo, Date,  MedName, MedNotes, PatName,MedDesc,MedCom,Sub2,MedNo )  values (  :PatNo, "
+        ":Date, :MedName, :MedNotes, :PatName,:MedDesc,:MedCom,:Sub2,:MedNo)");
+    spec.requiredColumns = columnsOf({"MedName", "MedNotes", "MedCom", "MedNo"});
+    spec.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        v = {0, SqlDates::toDb(QDate(1899, 12, 30)), r.text(QStringLiteral("MedName")), r.text(QStringLiteral("MedNotes")),
+             r.text(QStringLiteral("PatName")), r.text(QStringLiteral("MedDesc")), r.text(QStringLiteral("MedCom")),
+             r.text(QStringLiteral("Sub2")), r.text(QStringLiteral("MedNo"))};
+        return true;
+    };
+    return runStep(source, spec);
+}
+
+StepReport LegacyImport::Add_CW_Helth(LegacySource& source)
+{
+    StepSpec spec;
+    spec.sourceTable = spec.targetTable = QStringLiteral("Helth");
+    spec.insertSql = QStringLiteral(
+        "insert into Helth( PatID , PatNO, DrNo,  Date,  h1,  h2,  h3,  h4,  h5,  h6,  h7,  h8,  h9,  h10,  h11,  h12,  "
+        "h13,  h14,  h15,  Notes,  patName,  Posted,  Checked,  MainID,  Sub2,  DispKind,  Title,  Note )  values "
+        "(:PatID , :PatNO, :DrNo, :Date, :h1, :h2, :h3, :h4, :h5, :h6, :h7, :h8, :h9, :h10, :h11, :h12, :h13, :h14, "
+        ":h15, :Notes, :patName, :Posted, :Checked, :MainID, :Sub2, :DispKind, :Title, :Note)");
+    spec.requiredColumns = columnsOf({"PatNo", "Date", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10",
+                                      "h11", "h12", "h13", "h14", "h15", "Notes", "patName", "Posted", "Checked"});
+    spec.map = [this](const SourceTable& row, QVariantList& v) {
+        // A value that cannot be read is shown; the row goes in with what was read before it.
+        ColumnReader r(row, true);
+        v = {0, r.whole(QStringLiteral("PatNo")), emptyText(), r.date(QStringLiteral("Date"))};
+        for (int h = 1; h <= 15; ++h)
+            v.append(r.flag(QStringLiteral("h") + QString::number(h)));
+        v += QVariantList{r.text(QStringLiteral("Notes")), r.text(QStringLiteral("patName")), r.flag(QStringLiteral("Posted")),
+                          r.flag(QStringLiteral("Checked")), 0, emptyText(), emptyText(), emptyText(), emptyText()};
+        if (!r.error().isEmpty())
+            m_feedback.message(r.error());
+        return true;
+    };
+    return runStep(source, spec);
+}
+
+StepReport LegacyImport::Add_CW_Notes(LegacySource& source)
+{
+    StepSpec spec;
+    spec.sourceTable = spec.targetTable = QStringLiteral("Notes");
+    spec.insertSql = QStringLiteral(
+        "insert into Notes( PatNo, PatName, DrNo, Date,  Notes , PatID )  values (  :PatNo, :PatName, :DrNo, :Date, "
+        ":Notes , :PatID)");
+    spec.requiredColumns = columnsOf({"PatNo", "PatName", "Date", "Notes"});
+    spec.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        v = {r.whole(QStringLiteral("PatNo")), r.text(QStringLiteral("PatName")), emptyText(),
+             r.date(QStringLiteral("Date")), r.text(QStringLiteral("Notes")), 0};
+        return true;
+    };
+    return runStep(source, spec);
+}
+
+// Catalogue, laboratories, materials ------------------------------------------------------------
+
+StepReport LegacyImport::Add_CW_MainEdit(LegacySource& source, const QString& sourceTable)
+{
+    StepSpec spec;
+    spec.sourceTable = sourceTable;
+    spec.targetTable = QStringLiteral("MainEdit");
+    spec.insertSql = QStringLiteral(
+        "insert into MainEdit( MnuCode,  No,  Code,  Price,  Units,  Main,  sub1,  sub2,  VerNo,  VerFlg,  Color,  Clr,  "
+        "TFclr,  THclr,  Hach,  DrNo,  Posted,  Checked )  values ( :MnuCode,  :No,  :Code,  :Price,  :Units,  :Main,  "
+        ":sub1,  :sub2,  :VerNo,  :VerFlg,  :Color,  :Clr,  :TFclr,  :THclr,  :Hach,  :DrNo,  :Posted,  :Checked )");
+    spec.requiredColumns = columnsOf({"MnuCode", "No", "Code", "Price", "Units", "Main", "Sub1", "Sub2", "VerNo",
+                                      "VerFlg", "Color", "Clr", "TFclr", "THclr", "Hach", "DrNo", "Posted", "Checked"});
+    spec.map = [this](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, true);
+        v = {r.text(QStringLiteral("MnuCode")), r.whole(QStringLiteral("No")), r.text(QStringLiteral("Code")),
+             r.number(QStringLiteral("Price")), r.number(QStringLiteral("Units")), r.text(QStringLiteral("Main")),
+             r.text(QStringLiteral("Sub1")), r.text(QStringLiteral("Sub2")), r.whole(QStringLiteral("VerNo")),
+             r.whole(QStringLiteral("VerFlg")), r.whole(QStringLiteral("Color"), 255), r.whole(QStringLiteral("Clr"), 255),
+             r.whole(QStringLiteral("TFclr"), 255), r.whole(QStringLiteral("THclr"), 255),
+             r.whole(QStringLiteral("Hach"), 255), r.text(QStringLiteral("DrNo")), r.flag(QStringLiteral("Posted")),
+             r.flag(QStringLiteral("Checked"))};
+        if (!r.error().isEmpty())
+            m_feedback.message(r.error());
+        return true;
+    };
+    return runStep(source, spec);
+}
+
+StepReport LegacyImport::Add_CW_Works(LegacySource& source)
+{
+    StepSpec spec;
+    spec.sourceTable = spec.targetTable = QStringLiteral("Works");
+    spec.insertSql = QStringLiteral(
+        "insert into Works( LabName,PatID, PatNO, DrNo, Date, DentName, GetDate, LabPrice, PatPrice, UnitPrice, DentCount, "
+        "Don, Note, Name, WrkText, DayLater, verflg, verno, Posted, Checked, EditID)  values(:LabName, :PatID, :PatNO, "
+        ":DrNo, :Date, :DentName, :GetDate, :LabPrice, :PatPrice, :UnitPrice, :DentCount, :Don, :Note, :Name, :WrkText, "
+        ":DayLater, :verflg, :verno, :Posted, :Checked, :EditID) ");
+    spec.requiredColumns = columnsOf({"LabName", "PatID", "PatNo", "Date", "DentName", "GetDate", "LabPrice", "PatPrice",
+                                      "DentCount", "Don", "Name", "WrkText", "DayLater", "Posted", "Checked"});
+    spec.silentRowErrors = true;
+    spec.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        // UnitPrice is a number column: the empty text the older edition wrote becomes null.
+        v = {r.text(QStringLiteral("LabName")), r.whole(QStringLiteral("PatID")), r.whole(QStringLiteral("PatNo")),
+             emptyText(), r.date(QStringLiteral("Date")), r.text(QStringLiteral("DentName")),
+             r.date(QStringLiteral("GetDate")), r.number(QStringLiteral("LabPrice")), r.number(QStringLiteral("PatPrice")),
+             QVariant(), r.whole(QStringLiteral("DentCount")), r.flag(QStringLiteral("Don")), emptyText(),
+             r.text(QStringLiteral("Name")), r.text(QStringLiteral("WrkText")), r.whole(QStringLiteral("DayLater")), 0, 0,
+             r.flag(QStringLiteral("Posted")), r.flag(QStringLiteral("Checked")), 0};
+        return true;
+    };
+    return runStep(source, spec);
+}
+
+namespace {
+
+// One party per distinct name (null and empty are the same name), compared exactly as the links
+// compare: the older file's SQL has no grouping, so the names are de-duplicated here.
+LegacyImport::StepSpec partiesFrom(const QString& sourceTable, const QString& sourceColumn, const QString& target,
+                                   const QString& nameColumn, std::shared_ptr<QSet<QString>> seen)
+{
+    LegacyImport::StepSpec spec;
+    spec.sourceTable = sourceTable;
+    spec.targetTable = target;
+    spec.insertSql = QStringLiteral("insert into %1( %2, Posted, Checked)  values(  :%2, :Posted, :Checked ) ")
+                         .arg(target, nameColumn);
+    spec.requiredColumns = {sourceColumn};
+    spec.silentRowErrors = true;
+    spec.include = [seen, sourceColumn](const SourceTable& row) {
+        const QString name = asText(row.value(sourceColumn));
+        if (seen->contains(name))
+            return false;
+        seen->insert(name);
+        return true;
+    };
+    spec.map = [sourceColumn](const SourceTable& row, QVariantList& v) {
+        v = {asText(row.value(sourceColumn)), 0, 0};
+        return true;
+    };
+    spec.onRollback = [seen] { seen->clear(); };
+    return spec;
+}
+
+} // namespace
+
+StepReport LegacyImport::Add_CW_Labs(LegacySource& source)
+{
+    return runStep(source, partiesFrom(QStringLiteral("Works"), QStringLiteral("LabName"), QStringLiteral("Labs"),
+                                       QStringLiteral("LabName"), std::make_shared<QSet<QString>>()));
+}
+
+StepReport LegacyImport::Add_CW_Orders(LegacySource& source)
+{
+    return runStep(source, partiesFrom(QStringLiteral("Mat"), QStringLiteral("OrderName"), QStringLiteral("Orders"),
+                                       QStringLiteral("OrderName"), std::make_shared<QSet<QString>>()));
+}
+
+StepReport LegacyImport::Add_CW_Mat(LegacySource& source)
+{
+    StepSpec spec;
+    spec.sourceTable = spec.targetTable = QStringLiteral("Mat");
+    spec.insertSql = QStringLiteral(
+        "insert into Mat( OrderName, MatNo, MatName, totIn, totout, Qnty, unit, UnitPrice, TotPrice, Date, ExpDate, rem, "
+        "VerNo, VerFlg, DrNo, Posted, Checked, MainID, PatNo, PatName, Sub2, DispKind, Del)  values( :OrderName, :MatNo, "
+        ":MatName, :totIn, :totout, :Qnty, :unit, :UnitPrice, :TotPrice, :Date, :ExpDate, :rem, :VerNo, :VerFlg, :DrNo, "
+        ":Posted, :Checked, :MainID, :PatNo, :PatName, :Sub2, :DispKind, :Del) ");
+    spec.requiredColumns = columnsOf({"OrderName", "MatNo", "MatName", "totIn", "totout", "Qnty", "unit", "UnitPrice",
+                                      "TotPrice", "Date", "ExpDate", "rem", "Posted", "Checked"});
+    spec.silentRowErrors = true;
+    spec.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        v = {r.text(QStringLiteral("OrderName")), r.text(QStringLiteral("MatNo")), r.text(QStringLiteral("MatName")),
+             r.number(QStringLiteral("totIn")), r.number(QStringLiteral("totout")), r.number(QStringLiteral("Qnty")),
+             r.text(QStringLiteral("unit")), r.number(QStringLiteral("UnitPrice")), r.number(QStringLiteral("TotPrice")),
+             r.date(QStringLiteral("Date")), r.date(QStringLiteral("ExpDate")), r.text(QStringLiteral("rem")), 0, 0,
+             emptyText(), r.flag(QStringLiteral("Posted")), r.flag(QStringLiteral("Checked")), 0, 0, emptyText(),
+             emptyText(), emptyText(), 0};
+        return true;
+    };
+    return runStep(source, spec);
+}
+
+int LegacyImport::linkToPatientsByNumberOrName(const QString& table, const QString& nameColumn)
+{
+    const QString byNumber = QStringLiteral("Patients.PatNo=") + table + QStringLiteral(".PatNo");
+    const QString byName = QStringLiteral("Patients.PatName=") + table + QLatin1Char('.') + nameColumn;
+    WriteTransaction transaction(m_db);
+    m_db.exec(QStringLiteral("Update %1 Set PatID=(Select Min(PatID) From Patients Where %2) Where PatNo<>0")
+                  .arg(table, byNumber));
+    m_db.exec(QStringLiteral("Update %1 Set PatID=(Select Min(PatID) From Patients Where %2) Where PatNo=0 Or PatNo "
+                             "Is Null")
+                  .arg(table, byName));
+    const int ambiguous =
+        m_db.scalar(QStringLiteral("Select Count(*) From %1 Where (PatNo<>0 And PatNo In (Select PatNo From Patients "
+                                   "Group By PatNo Having Count(*)>1)) Or ((PatNo=0 Or PatNo Is Null) And %2 In "
+                                   "(Select PatName From Patients Group By PatName Having Count(*)>1))")
+                        .arg(table, nameColumn))
+            .toInt();
+    transaction.commit();
+    return ambiguous;
+}
+
+int LegacyImport::linkToParty(const QString& table, const QString& column, const QString& nameColumn,
+                              const QString& partyTable, const QString& partyName)
+{
+    const QString match = partyTable + QLatin1Char('.') + partyName + QLatin1Char('=') + table + QLatin1Char('.') + nameColumn;
+    WriteTransaction transaction(m_db);
+    m_db.exec(QStringLiteral("Update %1 Set %2=(Select Min(ID) From %3 Where %4)").arg(table, column, partyTable, match));
+    const int ambiguous = m_db.scalar(QStringLiteral("Select Count(*) From %1 Where %2 In (Select %3 From %4 Group By %3 "
+                                                     "Having Count(*)>1)")
+                                          .arg(table, nameColumn, partyName, partyTable))
+                              .toInt();
+    transaction.commit();
+    return ambiguous;
 }

@@ -51,6 +51,7 @@ struct ImportChoice
 // The outcome of one step.
 struct StepReport
 {
+    QString table;          // the target table
     bool failed = false;    // the step ended with `error` and left its table as it was
     bool cancelled = false; // Cancel: the table was left as it was
     QString error;
@@ -76,9 +77,27 @@ public:
     // The steps, on an open source.
     StepReport Add_CW_Patients(LegacySource& source, bool photos, const QString& photoFolder, const QString& libPath);
     StepReport Add_CW_Edit(LegacySource& source);
+    StepReport Add_CW_Accounts(LegacySource& source);
+    StepReport Add_CW_ToothInfo(LegacySource& source);
+    StepReport Add_CW_Med(LegacySource& source);
+    StepReport Add_CW_MainMed(LegacySource& source);
+    StepReport Add_CW_Helth(LegacySource& source);
+    StepReport Add_CW_Notes(LegacySource& source);
+    // `sourceTable`: "EditSub" (the first run) or "MainEdit".
+    StepReport Add_CW_MainEdit(LegacySource& source, const QString& sourceTable);
+    StepReport Add_CW_Works(LegacySource& source);
+    StepReport Add_CW_Labs(LegacySource& source);
+    StepReport Add_CW_Mat(LegacySource& source);
+    StepReport Add_CW_Orders(LegacySource& source);
 
     // Linking statements; each returns the number of ambiguous rows.
     int linkToPatientsByNumber(const QString& table, bool keepUnmatched = false);
+    // Rows with a patient number are linked by it; the others by their name column equal to the
+    // patient's PatName.
+    int linkToPatientsByNumberOrName(const QString& table, const QString& nameColumn);
+    // `column` of `table` := the id of the party whose `partyName` equals the row's `nameColumn`.
+    int linkToParty(const QString& table, const QString& column, const QString& nameColumn,
+                    const QString& partyTable, const QString& partyName);
     // The payments whose account name equals a party's name get that party's id and kind
     // (`MainID` 0 patient, 10 laboratory, 20 distributor); the others keep theirs.
     enum class Party { Patient, Laboratory, Distributor };
@@ -90,6 +109,17 @@ public:
 
     static QString patientsMessage() { return QStringLiteral("تم استيراد المرضى والبالغ عددهم "); }
     static QString treatmentsMessage() { return QStringLiteral("تم استيراد المعالجات والبالغ عددهم "); }
+    static QString paymentsMessage() { return QStringLiteral("تم استيراد الدفعات والبالغ عددهم "); }
+    static QString toothCardsMessage() { return QStringLiteral("تم استيراد بطاقات الاسنان والبالغ عددهم "); }
+    static QString prescriptionsMessage() { return QStringLiteral("تم استيراد لوصفات البالغ عددهم  "); }
+    static QString medicinesMessage() { return QStringLiteral("تم ستيراد الادوية لبالغ عددهم  "); }
+    static QString healthMessage() { return QStringLiteral("تم استيراد الصحة العامة  والبالغ عددهم "); }
+    static QString notesMessage() { return QStringLiteral("تم استيراد الملاحظات  والبالغ عددهم "); }
+    static QString catalogueMessage() { return QStringLiteral("تم استيراد تعريف المعالجات والبالغ عددهم "); }
+    static QString worksMessage() { return QStringLiteral("تم استيراد الاعمال  والبالغ عددهم "); }
+    // The steps without a message of their own say only what they skipped.
+    static QString skippedMessage(const QString& table, int skipped);
+    static QString ambiguousText(int count);
     static QString doneMessage() { return QStringLiteral("     -----  Done    ------"); }
     // The step's message: its text and count, then what was skipped and what was ambiguous.
     static QString stepMessage(const QString& text, const StepReport& report);
@@ -104,7 +134,9 @@ public:
         QString insertSql;           // its placeholders are bound from `values` in their order
         QStringList requiredColumns; // a source without one of these fails before emptying
         bool silentRowErrors = false;
-        RowMapper map;
+        // Rows for which this answers false are passed over: not inserted, not counted.
+        std::function<bool(const SourceTable& row)> include;
+        RowMapper map; // may throw SourceError: the row fails
         AfterInsert afterInsert;
         std::function<void()> onRollback;
     };

@@ -222,7 +222,7 @@ void TfrmImport::relink(LegacyImport::Party party)
     }
     QString text = LegacyImport::relinkedMessage();
     if (ambiguous > 0)
-        text += QStringLiteral("\nسجلات طابقت أكثر من سجل وربطت بأولها: ") + QString::number(ambiguous);
+        text += QLatin1Char('\n') + LegacyImport::ambiguousText(ambiguous);
     Prompter::instance().information(this, text);
 }
 
