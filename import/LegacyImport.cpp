@@ -493,28 +493,70 @@ int LegacyImport::linkToPatientsByNumber(const QString& table, bool keepUnmatche
 int LegacyImport::linkPayments(Party party)
 {
     // The parties' tables and columns come from this fixed list, never from typed text.
-    struct Target
+    if (party == Party::Patient)
+        return linkByName(QStringLiteral("Accounts"), QStringLiteral("PatID"), QStringLiteral("AccName"),
+                          QStringLiteral("Patients"), QStringLiteral("PatID"), QStringLiteral("PatName"), 0);
+    if (party == Party::Laboratory)
+        return linkByName(QStringLiteral("Accounts"), QStringLiteral("PatID"), QStringLiteral("AccName"),
+                          QStringLiteral("Labs"), QStringLiteral("ID"), QStringLiteral("LabName"), 10);
+    return linkByName(QStringLiteral("Accounts"), QStringLiteral("PatID"), QStringLiteral("AccName"),
+                      QStringLiteral("Orders"), QStringLiteral("ID"), QStringLiteral("OrderName"), 20);
+}
+
+int LegacyImport::linkByName(const QString& table, const QString& column, const QString& nameColumn,
+                             const QString& partyTable, const QString& partyId, const QString& partyName, int kind,
+                             const QString& where)
+{
+    // Names compare exactly (case and blanks), as the tables' collation does on both engines; a
+    // null name matches nothing. The lowest id wins where several parties share a name.
+    struct Match
     {
-        const char* table;
-        const char* id;
-        const char* name;
-        int kind;
+        qint64 id = 0;
+        int count = 0;
     };
-    const Target target = party == Party::Patient      ? Target{"Patients", "PatID", "PatName", 0}
-                          : party == Party::Laboratory ? Target{"Labs", "ID", "LabName", 10}
-                                                       : Target{"Orders", "ID", "OrderName", 20};
-    const QString table = QString::fromLatin1(target.table);
-    const QString name = QString::fromLatin1(target.name);
-    const QString match = table + QLatin1Char('.') + name + QStringLiteral("=Accounts.AccName");
+    QHash<QString, Match> parties;
+    {
+        QSqlQuery query = m_db.run(QStringLiteral("Select %1, %2 From %3").arg(partyId, partyName, partyTable));
+        while (query.next()) {
+            if (query.value(1).isNull())
+                continue;
+            const qint64 id = query.value(0).toLongLong();
+            Match& match = parties[query.value(1).toString()];
+            if (match.count == 0 || id < match.id)
+                match.id = id;
+            ++match.count;
+        }
+    }
+    const QString key = table == QLatin1String("Mat") ? QStringLiteral("id") : QStringLiteral("ID");
+    QList<std::pair<qint64, qint64>> updates; // row id, party id
+    int ambiguous = 0;
+    {
+        QSqlQuery query = m_db.run(QStringLiteral("Select %1, %2 From %3 %4").arg(key, nameColumn, table, where));
+        while (query.next()) {
+            if (query.value(1).isNull())
+                continue;
+            const auto found = parties.constFind(query.value(1).toString());
+            if (found == parties.constEnd())
+                continue;
+            updates.append({query.value(0).toLongLong(), found->id});
+            if (found->count > 1)
+                ++ambiguous;
+        }
+    }
     WriteTransaction transaction(m_db);
-    m_db.exec(QStringLiteral("Update Accounts Set PatID=(Select Min(%1) From %2 Where %3), MainID=:Kind "
-                             "Where Exists (Select 1 From %2 Where %3)")
-                  .arg(QString::fromLatin1(target.id), table, match),
-              {{QStringLiteral("Kind"), target.kind}});
-    const int ambiguous = m_db.scalar(QStringLiteral("Select Count(*) From Accounts Where AccName In (Select %1 From %2 "
-                                                     "Group By %1 Having Count(*)>1)")
-                                          .arg(name, table))
-                              .toInt();
+    QSqlQuery update(m_db.database());
+    const QString sql = kind >= 0 ? QStringLiteral("Update %1 Set %2=:P, MainID=:K Where %3=:ID").arg(table, column, key)
+                                  : QStringLiteral("Update %1 Set %2=:P Where %3=:ID").arg(table, column, key);
+    if (!update.prepare(sql))
+        throw DbError(update.lastError().text());
+    for (const auto& [rowId, partyKey] : updates) {
+        update.bindValue(QStringLiteral(":P"), partyKey);
+        if (kind >= 0)
+            update.bindValue(QStringLiteral(":K"), kind);
+        update.bindValue(QStringLiteral(":ID"), rowId);
+        if (!update.exec())
+            throw DbError(update.lastError().text());
+    }
     transaction.commit();
     return ambiguous;
 }
@@ -959,34 +1001,25 @@ StepReport LegacyImport::Add_CW_Mat(LegacySource& source)
 
 int LegacyImport::linkToPatientsByNumberOrName(const QString& table, const QString& nameColumn)
 {
-    const QString byNumber = QStringLiteral("Patients.PatNo=") + table + QStringLiteral(".PatNo");
-    const QString byName = QStringLiteral("Patients.PatName=") + table + QLatin1Char('.') + nameColumn;
-    WriteTransaction transaction(m_db);
-    m_db.exec(QStringLiteral("Update %1 Set PatID=(Select Min(PatID) From Patients Where %2) Where PatNo<>0")
-                  .arg(table, byNumber));
-    m_db.exec(QStringLiteral("Update %1 Set PatID=(Select Min(PatID) From Patients Where %2) Where PatNo=0 Or PatNo "
-                             "Is Null")
-                  .arg(table, byName));
-    const int ambiguous =
-        m_db.scalar(QStringLiteral("Select Count(*) From %1 Where (PatNo<>0 And PatNo In (Select PatNo From Patients "
-                                   "Group By PatNo Having Count(*)>1)) Or ((PatNo=0 Or PatNo Is Null) And %2 In "
-                                   "(Select PatName From Patients Group By PatName Having Count(*)>1))")
-                        .arg(table, nameColumn))
-            .toInt();
-    transaction.commit();
-    return ambiguous;
+    int ambiguous = 0;
+    {
+        const QString byNumber = QStringLiteral("Patients.PatNo=") + table + QStringLiteral(".PatNo");
+        WriteTransaction transaction(m_db);
+        m_db.exec(QStringLiteral("Update %1 Set PatID=(Select Min(PatID) From Patients Where %2) Where PatNo<>0")
+                      .arg(table, byNumber));
+        ambiguous = m_db.scalar(QStringLiteral("Select Count(*) From %1 Where PatNo<>0 And PatNo In (Select PatNo From "
+                                               "Patients Group By PatNo Having Count(*)>1)")
+                                    .arg(table))
+                        .toInt();
+        transaction.commit();
+    }
+    return ambiguous + linkByName(table, QStringLiteral("PatID"), nameColumn, QStringLiteral("Patients"),
+                                  QStringLiteral("PatID"), QStringLiteral("PatName"), -1,
+                                  QStringLiteral("Where PatNo=0 Or PatNo Is Null"));
 }
 
 int LegacyImport::linkToParty(const QString& table, const QString& column, const QString& nameColumn,
                               const QString& partyTable, const QString& partyName)
 {
-    const QString match = partyTable + QLatin1Char('.') + partyName + QLatin1Char('=') + table + QLatin1Char('.') + nameColumn;
-    WriteTransaction transaction(m_db);
-    m_db.exec(QStringLiteral("Update %1 Set %2=(Select Min(ID) From %3 Where %4)").arg(table, column, partyTable, match));
-    const int ambiguous = m_db.scalar(QStringLiteral("Select Count(*) From %1 Where %2 In (Select %3 From %4 Group By %3 "
-                                                     "Having Count(*)>1)")
-                                          .arg(table, nameColumn, partyName, partyTable))
-                              .toInt();
-    transaction.commit();
-    return ambiguous;
+    return linkByName(table, column, nameColumn, partyTable, QStringLiteral("ID"), partyName, -1);
 }

@@ -145,6 +145,11 @@ public:
 
 private:
     bool ensureBackup();
+    // `column` of the rows of `table` (those `where` selects) whose `nameColumn` equals a party's
+    // `partyName` := that party's `partyId`, and `MainID` := `kind` unless it is negative. Returns
+    // the number of rows whose name several parties share.
+    int linkByName(const QString& table, const QString& column, const QString& nameColumn, const QString& partyTable,
+                   const QString& partyId, const QString& partyName, int kind, const QString& where = {});
 
     DbConnection& m_db;
     ImportFeedback& m_feedback;
