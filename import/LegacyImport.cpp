@@ -144,6 +144,19 @@ int placeholderCount(const QString& sql)
     return int(placeholderNames(sql).size());
 }
 
+constexpr int kRowsPerGroup = 100;
+
+// The insert statement for `rows` rows at once: its column list and `rows` groups of positional
+// placeholders.
+QString groupedInsert(const QString& insertSql, int columns, int rows)
+{
+    const qsizetype values = insertSql.lastIndexOf(QStringLiteral("values"), -1, Qt::CaseInsensitive);
+    QStringList marks(columns, QStringLiteral("?"));
+    const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList groups(rows, one);
+    return insertSql.left(values) + QStringLiteral("values ") + groups.join(QLatin1Char(','));
+}
+
 } // namespace
 
 LegacyImport::LegacyImport(DbConnection& target, ImportFeedback& feedback)
@@ -212,6 +225,43 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
         QSqlQuery insert(m_db.database());
         if (!insert.prepare(spec.insertSql))
             throw DbError(insert.lastError().text());
+        // One row at a time: its error is its own.
+        const auto insertOne = [&](const QVariantList& row) {
+            for (int i = 0; i < columns; ++i)
+                insert.bindValue(i, row.at(i));
+            if (insert.exec()) {
+                ++report.inserted;
+                if (spec.afterInsert)
+                    spec.afterInsert(*table, insert.lastInsertId());
+            } else {
+                ++report.skipped;
+                if (!spec.silentRowErrors)
+                    m_feedback.message(insert.lastError().text());
+            }
+        };
+        // On a server each statement is a round trip: rows go in groups of one statement, and a
+        // group that fails goes again row by row, so that only the failing rows are skipped.
+        const bool grouped = m_db.isMySql() && !spec.afterInsert && columns > 0;
+        QSqlQuery group(m_db.database());
+        if (grouped && !group.prepare(groupedInsert(spec.insertSql, columns, kRowsPerGroup)))
+            throw DbError(group.lastError().text());
+        QList<QVariantList> pending;
+        const auto flush = [&] {
+            if (pending.size() == kRowsPerGroup) {
+                int position = 0;
+                for (const QVariantList& row : pending)
+                    for (const QVariant& v : row)
+                        group.bindValue(position++, v);
+                if (group.exec()) {
+                    report.inserted += int(pending.size());
+                    pending.clear();
+                    return;
+                }
+            }
+            for (const QVariantList& row : pending)
+                insertOne(row);
+            pending.clear();
+        };
         QVariantList values;
         qint64 processed = 0;
         while (table->next()) {
@@ -229,24 +279,20 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
                 if (!spec.silentRowErrors)
                     m_feedback.message(rowError.text());
             }
-            if (mapped) {
-                for (int i = 0; i < columns; ++i)
-                    insert.bindValue(i, values.at(i));
-                if (insert.exec()) {
-                    ++report.inserted;
-                    if (spec.afterInsert)
-                        spec.afterInsert(*table, insert.lastInsertId());
-                } else {
-                    ++report.skipped;
-                    if (!spec.silentRowErrors)
-                        m_feedback.message(insert.lastError().text());
-                }
-            } else {
+            if (!mapped) {
                 ++report.skipped;
+            } else if (grouped) {
+                pending.append(values);
+                if (pending.size() == kRowsPerGroup)
+                    flush();
+            } else {
+                insertOne(values);
             }
             if (!m_feedback.rowsDone(processed))
                 throw Cancelled();
         }
+        flush();
+        group.finish();
         insert.finish();
         transaction.commit();
     } catch (const Cancelled&) {
@@ -543,17 +589,26 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
                 ++ambiguous;
         }
     }
+    // Many rows per statement (a round trip each on a server): "Set column=Case key When ..".
     WriteTransaction transaction(m_db);
-    QSqlQuery update(m_db.database());
-    const QString sql = kind >= 0 ? QStringLiteral("Update %1 Set %2=:P, MainID=:K Where %3=:ID").arg(table, column, key)
-                                  : QStringLiteral("Update %1 Set %2=:P Where %3=:ID").arg(table, column, key);
-    if (!update.prepare(sql))
-        throw DbError(update.lastError().text());
-    for (const auto& [rowId, partyKey] : updates) {
-        update.bindValue(QStringLiteral(":P"), partyKey);
+    for (qsizetype first = 0; first < updates.size(); first += kRowsPerGroup) {
+        const qsizetype n = qMin<qsizetype>(kRowsPerGroup, updates.size() - first);
+        const QString cases = QStringList(n, QStringLiteral("When ? Then ?")).join(QLatin1Char(' '));
+        const QString keys = QStringList(n, QStringLiteral("?")).join(QLatin1Char(','));
+        QSqlQuery update(m_db.database());
+        const QString sql = QStringLiteral("Update %1 Set %2=Case %3 %4 End%5 Where %3 In (%6)")
+                                .arg(table, column, key, cases, kind >= 0 ? QStringLiteral(", MainID=?") : QString(), keys);
+        if (!update.prepare(sql))
+            throw DbError(update.lastError().text());
+        int position = 0;
+        for (qsizetype i = first; i < first + n; ++i) {
+            update.bindValue(position++, updates.at(i).first);
+            update.bindValue(position++, updates.at(i).second);
+        }
         if (kind >= 0)
-            update.bindValue(QStringLiteral(":K"), kind);
-        update.bindValue(QStringLiteral(":ID"), rowId);
+            update.bindValue(position++, kind);
+        for (qsizetype i = first; i < first + n; ++i)
+            update.bindValue(position++, updates.at(i).first);
         if (!update.exec())
             throw DbError(update.lastError().text());
     }

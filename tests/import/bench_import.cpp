@@ -115,7 +115,21 @@ int main(int argc, char** argv)
     if (!fixture.isReady())
         return 1;
     auto db = fixture.openConnection();
-    RecordingFeedback feedback;
+    // Prints each message with the time it was shown at.
+    struct TimedFeedback : RecordingFeedback
+    {
+        QElapsedTimer clock;
+        void message(const QString& text) override
+        {
+            RecordingFeedback::message(text);
+            std::printf("  %6lld ms  %s\n", clock.elapsed(), qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        }
+        void stepStarted(const QString& step, qint64 rows) override
+        {
+            std::printf("  %6lld ms  %s (%lld rows)\n", clock.elapsed(), qPrintable(step), rows);
+        }
+    } feedback;
+    feedback.clock.start();
     LegacyImport import(*db, feedback);
     ImportChoice choice;
     choice.sourcePath = path;
@@ -127,10 +141,9 @@ int main(int argc, char** argv)
     timer.restart();
     import.run(choice);
     const qint64 ms = timer.elapsed();
-    std::printf("%s: imported %d patients and %d linked treatments in %lld ms (%s)\n",
+    std::printf("%s: imported %d patients and %d linked treatments in %lld ms\n",
                 fixture.isMySql() ? "MariaDB" : "SQLite",
                 db->scalar(QStringLiteral("Select Count(*) From Patients")).toInt(),
-                db->scalar(QStringLiteral("Select Count(*) From Edit Where PatID Is Not Null")).toInt(), ms,
-                qPrintable(feedback.shown.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+                db->scalar(QStringLiteral("Select Count(*) From Edit Where PatID Is Not Null")).toInt(), ms);
     return 0;
 }

@@ -379,6 +379,31 @@ private slots:
         QVERIFY(shownStartsWith(feedback, LegacyImport::prescriptionsMessage() + QStringLiteral("2")));
     }
 
+    void onlyTheFailingRowOfAGroupIsSkipped()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (!fixture.isMySql())
+            QSKIP("rows go in groups on a server; SQLite does not limit the text's length");
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        SourceTableSpec notes{QStringLiteral("Notes"),
+                              columns({{"PatNo", W::Long}, {"PatName", W::Text}, {"Date", W::DateTime}, {"Notes", W::Memo}}),
+                              {}};
+        for (int i = 0; i < 250; ++i)
+            notes.rows.append({{"PatNo", i}, {"PatName", i == 42 ? QString(300, QLatin1Char('x')) : QStringLiteral("n")}});
+        const QString path = writeFile(dir, {notes});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.notes = true;
+        import.run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Notes"), 249);
+        QCOMPARE(count(*db, "Select Count(*) From Notes Where PatNo=42"), 0);
+        QCOMPARE(count(*db, "Select Count(*) From Notes Where PatNo=249"), 1);
+        QVERIFY(shownStartsWith(feedback, LegacyImport::notesMessage() + QStringLiteral("249\n")));
+    }
+
     void requiredColumnMissingLeavesEachTable_data()
     {
         QTest::addColumn<QString>("table");
