@@ -197,16 +197,16 @@ bool LegacyImport::ensureBackup()
     return true;
 }
 
-StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
+StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
 {
     StepReport report;
-    report.table = spec.targetTable;
+    report.table = plan.targetTable;
     std::unique_ptr<SourceTable> table;
     try {
-        table = source.openTable(spec.sourceTable);
-        for (const QString& column : spec.requiredColumns)
+        table = source.openTable(plan.sourceTable);
+        for (const QString& column : plan.requiredColumns)
             if (!table->hasColumn(column))
-                throw SourceError(missingColumnText(column, spec.sourceTable));
+                throw SourceError(missingColumnText(column, plan.sourceTable));
     } catch (const SourceError& error) {
         report.failed = true;
         report.error = error.text();
@@ -216,14 +216,14 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
         report.cancelled = true;
         return report;
     }
-    m_feedback.stepStarted(spec.targetTable, table->rowCount());
+    m_feedback.stepStarted(plan.targetTable, table->rowCount());
 
-    const int columns = placeholderCount(spec.insertSql);
+    const int columns = placeholderCount(plan.insertSql);
     try {
         WriteTransaction transaction(m_db);
-        m_db.exec(QStringLiteral("Delete From ") + spec.targetTable + QLatin1Char(' '));
+        m_db.exec(QStringLiteral("Delete From ") + plan.targetTable + QLatin1Char(' '));
         QSqlQuery insert(m_db.database());
-        if (!insert.prepare(spec.insertSql))
+        if (!insert.prepare(plan.insertSql))
             throw DbError(insert.lastError().text());
         // One row at a time: its error is its own.
         const auto insertOne = [&](const QVariantList& row) {
@@ -231,19 +231,19 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
                 insert.bindValue(i, row.at(i));
             if (insert.exec()) {
                 ++report.inserted;
-                if (spec.afterInsert)
-                    spec.afterInsert(*table, insert.lastInsertId());
+                if (plan.afterInsert)
+                    plan.afterInsert(*table, insert.lastInsertId());
             } else {
                 ++report.skipped;
-                if (!spec.silentRowErrors)
+                if (!plan.silentRowErrors)
                     m_feedback.message(insert.lastError().text());
             }
         };
         // On a server each statement is a round trip: rows go in groups of one statement, and a
         // group that fails goes again row by row, so that only the failing rows are skipped.
-        const bool grouped = m_db.isMySql() && !spec.afterInsert && columns > 0;
+        const bool grouped = m_db.isMySql() && !plan.afterInsert && columns > 0;
         QSqlQuery group(m_db.database());
-        if (grouped && !group.prepare(groupedInsert(spec.insertSql, columns, kRowsPerGroup)))
+        if (grouped && !group.prepare(groupedInsert(plan.insertSql, columns, kRowsPerGroup)))
             throw DbError(group.lastError().text());
         QList<QVariantList> pending;
         const auto flush = [&] {
@@ -266,7 +266,7 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
         qint64 processed = 0;
         while (table->next()) {
             ++processed;
-            if (spec.include && !spec.include(*table)) {
+            if (plan.include && !plan.include(*table)) {
                 if (!m_feedback.rowsDone(processed))
                     throw Cancelled();
                 continue;
@@ -274,9 +274,9 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
             values = QVariantList(columns);
             bool mapped = false;
             try {
-                mapped = spec.map(*table, values);
+                mapped = plan.map(*table, values);
             } catch (const SourceError& rowError) {
-                if (!spec.silentRowErrors)
+                if (!plan.silentRowErrors)
                     m_feedback.message(rowError.text());
             }
             if (!mapped) {
@@ -296,18 +296,18 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
         insert.finish();
         transaction.commit();
     } catch (const Cancelled&) {
-        if (spec.onRollback)
-            spec.onRollback();
+        if (plan.onRollback)
+            plan.onRollback();
         report.cancelled = true;
         m_stopRun = true;
     } catch (const SourceError& error) {
-        if (spec.onRollback)
-            spec.onRollback();
+        if (plan.onRollback)
+            plan.onRollback();
         report.failed = true;
         report.error = error.text();
     } catch (const DbError& error) {
-        if (spec.onRollback)
-            spec.onRollback();
+        if (plan.onRollback)
+            plan.onRollback();
         report.failed = true;
         report.error = error.message();
     }
@@ -319,22 +319,22 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepSpec& spec)
 StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, const QString& photoFolder,
                                          const QString& libPath)
 {
-    StepSpec spec;
-    spec.sourceTable = QStringLiteral("Patients");
-    spec.targetTable = QStringLiteral("Patients");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = QStringLiteral("Patients");
+    plan.targetTable = QStringLiteral("Patients");
+    plan.insertSql = QStringLiteral(
         "insert into Patients (PatNo,EditNo,FirstName,LastName ,FatherName,MatherName,GrandFather,PatName,MainID,"
         "Fax,Phone,Work,Address,PicFileName,PasNo,Notes,Sex,Country,FirstDR,TrDr,Sub2,PatKind,BirthDay,FirstVisit, "
         "LastVisit,Checked,Posted,EndEdit  ) values ( :PatNo,:EditNo,:FirstName,:LastName ,:FatherName,:MatherName,"
         ":GrandFather,:PatName,:MainID,:Fax,:Phone,:Work,:Address,:PicFileName,:PasNo,:Notes,:Sex,:Country,:FirstDR,"
         ":TrDr,:Sub2,:PatKind,:BirthDay,:FirstVisit, :LastVisit,:Checked,:Posted,:EndEdit ) ");
-    spec.requiredColumns = {QStringLiteral("PatNo"),   QStringLiteral("FirstName"), QStringLiteral("LastName"),
+    plan.requiredColumns = {QStringLiteral("PatNo"),   QStringLiteral("FirstName"), QStringLiteral("LastName"),
                             QStringLiteral("FatherName"), QStringLiteral("PatID"),  QStringLiteral("Fax"),
                             QStringLiteral("Phone"),   QStringLiteral("Work"),      QStringLiteral("Address"),
                             QStringLiteral("PasNo"),   QStringLiteral("Notes"),     QStringLiteral("Sex"),
                             QStringLiteral("Country"), QStringLiteral("FirstDR"),   QStringLiteral("Checked"),
                             QStringLiteral("Posted")};
-    spec.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         const QString first = r.text(QStringLiteral("FirstName"));
         const QString last = r.text(QStringLiteral("LastName"));
@@ -399,7 +399,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
     auto copied = std::make_shared<QStringList>();
     bool folderErrorShown = false;
     if (photos)
-        spec.afterInsert = [&, copied](const SourceTable& row, const QVariant& newId) {
+        plan.afterInsert = [&, copied](const SourceTable& row, const QVariant& newId) {
             if (folderMissing) {
                 if (!folderErrorShown)
                     m_feedback.message(QStringLiteral("مجلد الصور غير موجود: ") + photoFolder);
@@ -434,27 +434,27 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                 copied->append(destination);
             }
         };
-    spec.onRollback = [copied] {
+    plan.onRollback = [copied] {
         for (const QString& path : *copied)
             QFile::remove(path);
         copied->clear();
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
 {
-    StepSpec spec;
-    spec.sourceTable = QStringLiteral("Edit");
-    spec.targetTable = QStringLiteral("Edit");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = QStringLiteral("Edit");
+    plan.targetTable = QStringLiteral("Edit");
+    plan.insertSql = QStringLiteral(
         "insert into Edit(PatNo,PatID,Drno,Code,Date,Main,MainID,Plan,patname,Sub1,Price,Units,MatColor,"
         "FirstDentName,LastDentName,DentCount,Sub2,QurtOfCircle,TotalPrice,TotalUnits,DentName,MasterClr,Clr,Hclr,"
         "TFClr,TRClr,ClrNDX,TfClrNDX,TrClrNDX,Hach,Note,ObjectName,Posted,Checked)  values(:PatNo,:PatID, :Drno,"
         ":Code,  :Date, :Main,:MainID, :Plan, :patname, :Sub1, :Price, :Units, :MatColor, :FirstDentName, "
         ":LastDentName, :DentCount, :Sub2, :QurtOfCircle, :TotalPrice, :TotalUnits, :DentName, :MasterClr,:Clr, "
         ":Hclr, :TFClr, :TRClr, :ClrNDX, :TfClrNDX, :TrClrNDX, :Hach, :Note, :ObjectName,:Posted,:Checked) ");
-    spec.map = [this](const SourceTable& row, QVariantList& v) {
+    plan.map = [this](const SourceTable& row, QVariantList& v) {
         // Read errors are ignored: the row keeps what was read before the error.
         ColumnReader r(row, true);
         v[0] = r.whole(QStringLiteral("PatNo"));
@@ -515,7 +515,7 @@ StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
         v[30] = note;
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 int LegacyImport::linkToPatientsByNumber(const QString& table, bool keepUnmatched)
@@ -805,13 +805,13 @@ QStringList columnsOf(std::initializer_list<const char*> names)
 
 StepReport LegacyImport::Add_CW_Accounts(LegacySource& source)
 {
-    StepSpec spec;
-    spec.sourceTable = spec.targetTable = QStringLiteral("Accounts");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Accounts");
+    plan.insertSql = QStringLiteral(
         " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
         " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )");
-    spec.requiredColumns = columnsOf({"Date", "Wit", "Dep", "Del", "AccName", "Note", "DrNo", "Posted", "Checked", "No"});
-    spec.map = [](const SourceTable& row, QVariantList& v) {
+    plan.requiredColumns = columnsOf({"Date", "Wit", "Dep", "Del", "AccName", "Note", "DrNo", "Posted", "Checked", "No"});
+    plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         const QString name = r.text(QStringLiteral("AccName"));
         v = {r.date(QStringLiteral("Date")), r.number(QStringLiteral("Wit")), r.number(QStringLiteral("Dep")),
@@ -820,21 +820,21 @@ StepReport LegacyImport::Add_CW_Accounts(LegacySource& source)
              r.text(QStringLiteral("No"))};
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 StepReport LegacyImport::Add_CW_ToothInfo(LegacySource& source)
 {
-    StepSpec spec;
-    spec.sourceTable = spec.targetTable = QStringLiteral("ToothInfo");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("ToothInfo");
+    plan.insertSql = QStringLiteral(
         "insert into ToothInfo( PatNo, PatName, DrNo, Sub2, DispKind, Date, ToothNo, Canal1, Canal2, Canal3, Canal4, "
         "Canal1Note, Canal2Note, Canal3Note, Canal4Note, CanalCounts, Note , CountNote, PatID )  values (  :PatNo, "
         ":PatName, :DrNo, :Sub2, :DispKind, :Date, :ToothNo, :Canal1, :Canal2, :Canal3, :Canal4, :Canal1Note, "
         ":Canal2Note, :Canal3Note, :Canal4Note, :CanalCounts, :Note , :CountNote, :PatID)");
-    spec.requiredColumns = columnsOf({"PatName", "Date", "Canal1", "Canal2", "Canal3", "Canal4", "canal1Note",
+    plan.requiredColumns = columnsOf({"PatName", "Date", "Canal1", "Canal2", "Canal3", "Canal4", "canal1Note",
                                       "canal2Note", "canal3Note", "canal4Note", "CanalCounts", "CountNote"});
-    spec.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         // The patient number and tooth number are carried where the older file has them.
         v = {r.whole(QStringLiteral("PatNo")), r.text(QStringLiteral("PatName")), emptyText(), emptyText(),
@@ -845,18 +845,18 @@ StepReport LegacyImport::Add_CW_ToothInfo(LegacySource& source)
              r.text(QStringLiteral("CanalCounts")), emptyText(), r.text(QStringLiteral("CountNote")), 0};
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 StepReport LegacyImport::Add_CW_Med(LegacySource& source)
 {
-    StepSpec spec;
-    spec.sourceTable = spec.targetTable = QStringLiteral("Med");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Med");
+    plan.insertSql = QStringLiteral(
         "insert into Med( PatNo, Date, ListID, ListDate, MedName, Notes, PatName )  values (  :PatNo, :Date, :ListID, "
         ":ListDate, :MedName, :Notes, :PatName)");
-    spec.requiredColumns = columnsOf({"ListID", "ListDate", "MedName", "Notes", "PatName"});
-    spec.map = [](const SourceTable& row, QVariantList& v) {
+    plan.requiredColumns = columnsOf({"ListID", "ListDate", "MedName", "Notes", "PatName"});
+    plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         // The line's patient number and date come from the older file where it has them.
         const QVariant zeroDate = SqlDates::toDb(QDate(1899, 12, 30));
@@ -867,39 +867,39 @@ StepReport LegacyImport::Add_CW_Med(LegacySource& source)
              r.text(QStringLiteral("Notes")), r.text(QStringLiteral("PatName"))};
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 StepReport LegacyImport::Add_CW_MainMed(LegacySource& source)
 {
-    StepSpec spec;
-    spec.sourceTable = spec.targetTable = QStringLiteral("MainMed");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("MainMed");
+    plan.insertSql = QStringLiteral(
         "insert into MainMed( PatNo, Date,  MedName, MedNotes, PatName,MedDesc,MedCom,Sub2,MedNo )  values (  :PatNo, "
         ":Date, :MedName, :MedNotes, :PatName,:MedDesc,:MedCom,:Sub2,:MedNo)");
-    spec.requiredColumns = columnsOf({"MedName", "MedNotes", "MedCom", "MedNo"});
-    spec.map = [](const SourceTable& row, QVariantList& v) {
+    plan.requiredColumns = columnsOf({"MedName", "MedNotes", "MedCom", "MedNo"});
+    plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         v = {0, SqlDates::toDb(QDate(1899, 12, 30)), r.text(QStringLiteral("MedName")), r.text(QStringLiteral("MedNotes")),
              r.text(QStringLiteral("PatName")), r.text(QStringLiteral("MedDesc")), r.text(QStringLiteral("MedCom")),
              r.text(QStringLiteral("Sub2")), r.text(QStringLiteral("MedNo"))};
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 StepReport LegacyImport::Add_CW_Helth(LegacySource& source)
 {
-    StepSpec spec;
-    spec.sourceTable = spec.targetTable = QStringLiteral("Helth");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Helth");
+    plan.insertSql = QStringLiteral(
         "insert into Helth( PatID , PatNO, DrNo,  Date,  h1,  h2,  h3,  h4,  h5,  h6,  h7,  h8,  h9,  h10,  h11,  h12,  "
         "h13,  h14,  h15,  Notes,  patName,  Posted,  Checked,  MainID,  Sub2,  DispKind,  Title,  Note )  values "
         "(:PatID , :PatNO, :DrNo, :Date, :h1, :h2, :h3, :h4, :h5, :h6, :h7, :h8, :h9, :h10, :h11, :h12, :h13, :h14, "
         ":h15, :Notes, :patName, :Posted, :Checked, :MainID, :Sub2, :DispKind, :Title, :Note)");
-    spec.requiredColumns = columnsOf({"PatNo", "Date", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10",
+    plan.requiredColumns = columnsOf({"PatNo", "Date", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10",
                                       "h11", "h12", "h13", "h14", "h15", "Notes", "patName", "Posted", "Checked"});
-    spec.map = [this](const SourceTable& row, QVariantList& v) {
+    plan.map = [this](const SourceTable& row, QVariantList& v) {
         // A value that cannot be read is shown; the row goes in with what was read before it.
         ColumnReader r(row, true);
         v = {0, r.whole(QStringLiteral("PatNo")), emptyText(), r.date(QStringLiteral("Date"))};
@@ -911,40 +911,40 @@ StepReport LegacyImport::Add_CW_Helth(LegacySource& source)
             m_feedback.message(r.error());
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 StepReport LegacyImport::Add_CW_Notes(LegacySource& source)
 {
-    StepSpec spec;
-    spec.sourceTable = spec.targetTable = QStringLiteral("Notes");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Notes");
+    plan.insertSql = QStringLiteral(
         "insert into Notes( PatNo, PatName, DrNo, Date,  Notes , PatID )  values (  :PatNo, :PatName, :DrNo, :Date, "
         ":Notes , :PatID)");
-    spec.requiredColumns = columnsOf({"PatNo", "PatName", "Date", "Notes"});
-    spec.map = [](const SourceTable& row, QVariantList& v) {
+    plan.requiredColumns = columnsOf({"PatNo", "PatName", "Date", "Notes"});
+    plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         v = {r.whole(QStringLiteral("PatNo")), r.text(QStringLiteral("PatName")), emptyText(),
              r.date(QStringLiteral("Date")), r.text(QStringLiteral("Notes")), 0};
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 // Catalogue, laboratories, materials ------------------------------------------------------------
 
 StepReport LegacyImport::Add_CW_MainEdit(LegacySource& source, const QString& sourceTable)
 {
-    StepSpec spec;
-    spec.sourceTable = sourceTable;
-    spec.targetTable = QStringLiteral("MainEdit");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = sourceTable;
+    plan.targetTable = QStringLiteral("MainEdit");
+    plan.insertSql = QStringLiteral(
         "insert into MainEdit( MnuCode,  No,  Code,  Price,  Units,  Main,  sub1,  sub2,  VerNo,  VerFlg,  Color,  Clr,  "
         "TFclr,  THclr,  Hach,  DrNo,  Posted,  Checked )  values ( :MnuCode,  :No,  :Code,  :Price,  :Units,  :Main,  "
         ":sub1,  :sub2,  :VerNo,  :VerFlg,  :Color,  :Clr,  :TFclr,  :THclr,  :Hach,  :DrNo,  :Posted,  :Checked )");
-    spec.requiredColumns = columnsOf({"MnuCode", "No", "Code", "Price", "Units", "Main", "Sub1", "Sub2", "VerNo",
+    plan.requiredColumns = columnsOf({"MnuCode", "No", "Code", "Price", "Units", "Main", "Sub1", "Sub2", "VerNo",
                                       "VerFlg", "Color", "Clr", "TFclr", "THclr", "Hach", "DrNo", "Posted", "Checked"});
-    spec.map = [this](const SourceTable& row, QVariantList& v) {
+    plan.map = [this](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, true);
         v = {r.text(QStringLiteral("MnuCode")), r.whole(QStringLiteral("No")), r.text(QStringLiteral("Code")),
              r.number(QStringLiteral("Price")), r.number(QStringLiteral("Units")), r.text(QStringLiteral("Main")),
@@ -957,22 +957,22 @@ StepReport LegacyImport::Add_CW_MainEdit(LegacySource& source, const QString& so
             m_feedback.message(r.error());
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 StepReport LegacyImport::Add_CW_Works(LegacySource& source)
 {
-    StepSpec spec;
-    spec.sourceTable = spec.targetTable = QStringLiteral("Works");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Works");
+    plan.insertSql = QStringLiteral(
         "insert into Works( LabName,PatID, PatNO, DrNo, Date, DentName, GetDate, LabPrice, PatPrice, UnitPrice, DentCount, "
         "Don, Note, Name, WrkText, DayLater, verflg, verno, Posted, Checked, EditID)  values(:LabName, :PatID, :PatNO, "
         ":DrNo, :Date, :DentName, :GetDate, :LabPrice, :PatPrice, :UnitPrice, :DentCount, :Don, :Note, :Name, :WrkText, "
         ":DayLater, :verflg, :verno, :Posted, :Checked, :EditID) ");
-    spec.requiredColumns = columnsOf({"LabName", "PatID", "PatNo", "Date", "DentName", "GetDate", "LabPrice", "PatPrice",
+    plan.requiredColumns = columnsOf({"LabName", "PatID", "PatNo", "Date", "DentName", "GetDate", "LabPrice", "PatPrice",
                                       "DentCount", "Don", "Name", "WrkText", "DayLater", "Posted", "Checked"});
-    spec.silentRowErrors = true;
-    spec.map = [](const SourceTable& row, QVariantList& v) {
+    plan.silentRowErrors = true;
+    plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         // UnitPrice is a number column: the empty text the older edition wrote becomes null.
         v = {r.text(QStringLiteral("LabName")), r.whole(QStringLiteral("PatID")), r.whole(QStringLiteral("PatNo")),
@@ -983,36 +983,36 @@ StepReport LegacyImport::Add_CW_Works(LegacySource& source)
              r.flag(QStringLiteral("Posted")), r.flag(QStringLiteral("Checked")), 0};
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 namespace {
 
 // One party per distinct name (null and empty are the same name), compared exactly as the links
 // compare: the older file's SQL has no grouping, so the names are de-duplicated here.
-LegacyImport::StepSpec partiesFrom(const QString& sourceTable, const QString& sourceColumn, const QString& target,
+LegacyImport::StepPlan partiesFrom(const QString& sourceTable, const QString& sourceColumn, const QString& target,
                                    const QString& nameColumn, std::shared_ptr<QSet<QString>> seen)
 {
-    LegacyImport::StepSpec spec;
-    spec.sourceTable = sourceTable;
-    spec.targetTable = target;
-    spec.insertSql = QStringLiteral("insert into %1( %2, Posted, Checked)  values(  :%2, :Posted, :Checked ) ")
+    LegacyImport::StepPlan plan;
+    plan.sourceTable = sourceTable;
+    plan.targetTable = target;
+    plan.insertSql = QStringLiteral("insert into %1( %2, Posted, Checked)  values(  :%2, :Posted, :Checked ) ")
                          .arg(target, nameColumn);
-    spec.requiredColumns = {sourceColumn};
-    spec.silentRowErrors = true;
-    spec.include = [seen, sourceColumn](const SourceTable& row) {
+    plan.requiredColumns = {sourceColumn};
+    plan.silentRowErrors = true;
+    plan.include = [seen, sourceColumn](const SourceTable& row) {
         const QString name = asText(row.value(sourceColumn));
         if (seen->contains(name))
             return false;
         seen->insert(name);
         return true;
     };
-    spec.map = [sourceColumn](const SourceTable& row, QVariantList& v) {
+    plan.map = [sourceColumn](const SourceTable& row, QVariantList& v) {
         v = {asText(row.value(sourceColumn)), 0, 0};
         return true;
     };
-    spec.onRollback = [seen] { seen->clear(); };
-    return spec;
+    plan.onRollback = [seen] { seen->clear(); };
+    return plan;
 }
 
 } // namespace
@@ -1031,17 +1031,17 @@ StepReport LegacyImport::Add_CW_Orders(LegacySource& source)
 
 StepReport LegacyImport::Add_CW_Mat(LegacySource& source)
 {
-    StepSpec spec;
-    spec.sourceTable = spec.targetTable = QStringLiteral("Mat");
-    spec.insertSql = QStringLiteral(
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Mat");
+    plan.insertSql = QStringLiteral(
         "insert into Mat( OrderName, MatNo, MatName, totIn, totout, Qnty, unit, UnitPrice, TotPrice, Date, ExpDate, rem, "
         "VerNo, VerFlg, DrNo, Posted, Checked, MainID, PatNo, PatName, Sub2, DispKind, Del)  values( :OrderName, :MatNo, "
         ":MatName, :totIn, :totout, :Qnty, :unit, :UnitPrice, :TotPrice, :Date, :ExpDate, :rem, :VerNo, :VerFlg, :DrNo, "
         ":Posted, :Checked, :MainID, :PatNo, :PatName, :Sub2, :DispKind, :Del) ");
-    spec.requiredColumns = columnsOf({"OrderName", "MatNo", "MatName", "totIn", "totout", "Qnty", "unit", "UnitPrice",
+    plan.requiredColumns = columnsOf({"OrderName", "MatNo", "MatName", "totIn", "totout", "Qnty", "unit", "UnitPrice",
                                       "TotPrice", "Date", "ExpDate", "rem", "Posted", "Checked"});
-    spec.silentRowErrors = true;
-    spec.map = [](const SourceTable& row, QVariantList& v) {
+    plan.silentRowErrors = true;
+    plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         v = {r.text(QStringLiteral("OrderName")), r.text(QStringLiteral("MatNo")), r.text(QStringLiteral("MatName")),
              r.number(QStringLiteral("totIn")), r.number(QStringLiteral("totout")), r.number(QStringLiteral("Qnty")),
@@ -1051,7 +1051,7 @@ StepReport LegacyImport::Add_CW_Mat(LegacySource& source)
              emptyText(), emptyText(), 0};
         return true;
     };
-    return runStep(source, spec);
+    return runStep(source, plan);
 }
 
 int LegacyImport::linkToPatientsByNumberOrName(const QString& table, const QString& nameColumn)

@@ -127,7 +127,7 @@ public:
     // The row of a step: reads the source columns and gives the target's values.
     using RowMapper = std::function<bool(const SourceTable& row, QVariantList& values)>;
     using AfterInsert = std::function<void(const SourceTable& row, const QVariant& newId)>;
-    struct StepSpec
+    struct StepPlan
     {
         QString sourceTable;
         QString targetTable;
@@ -141,7 +141,7 @@ public:
         std::function<void()> onRollback;
     };
     // The frame that all steps share.
-    StepReport runStep(LegacySource& source, const StepSpec& spec);
+    StepReport runStep(LegacySource& source, const StepPlan& plan);
 
 private:
     bool ensureBackup();

@@ -26,20 +26,20 @@ QVariant value(DbConnection& db, const QString& sql, const QVariantMap& params =
 }
 
 // A table of the older file: columns and rows by column name.
-struct SourceTableSpec
+struct SourceTablePlan
 {
     QString name;
     QList<W::Column> columns;
     QList<QVariantMap> rows;
 };
 
-QString writeFile(const QTemporaryDir& dir, const QList<SourceTableSpec>& tables)
+QString writeFile(const QTemporaryDir& dir, const QList<SourceTablePlan>& tables)
 {
     W file;
-    for (const SourceTableSpec& spec : tables) {
-        const int t = file.addTable(spec.name, spec.columns);
-        for (const QVariantMap& values : spec.rows)
-            file.addRow(t, patientRow(spec.columns, values));
+    for (const SourceTablePlan& plan : tables) {
+        const int t = file.addTable(plan.name, plan.columns);
+        for (const QVariantMap& values : plan.rows)
+            file.addRow(t, patientRow(plan.columns, values));
     }
     const QString path = dir.filePath(QStringLiteral("old.mdb"));
     return file.write(path) ? path : QString();
@@ -54,18 +54,18 @@ QList<W::Column> columns(std::initializer_list<std::pair<const char*, W::Type>> 
     return out;
 }
 
-SourceTableSpec patients()
+SourceTablePlan patients()
 {
     const auto pc = patientColumns();
-    SourceTableSpec spec{QStringLiteral("Patients"), pc, {}};
-    spec.rows = {patient(1, 12, QStringLiteral("سامر"), QStringLiteral("حداد")),
+    SourceTablePlan plan{QStringLiteral("Patients"), pc, {}};
+    plan.rows = {patient(1, 12, QStringLiteral("سامر"), QStringLiteral("حداد")),
                  patient(2, 13, QStringLiteral("رنا"), QStringLiteral("عيسى"))};
-    return spec;
+    return plan;
 }
 
-SourceTableSpec payments()
+SourceTablePlan payments()
 {
-    SourceTableSpec spec{QStringLiteral("Accounts"),
+    SourceTablePlan plan{QStringLiteral("Accounts"),
                          columns({{"Date", W::Text}, {"Wit", W::Money}, {"Dep", W::Money}, {"Del", W::Money},
                                   {"AccName", W::Text}, {"Note", W::Text}, {"DrNo", W::Text}, {"Posted", W::Bool},
                                   {"Checked", W::Bool}, {"No", W::Text}, {"PatID", W::Long}}),
@@ -74,19 +74,19 @@ SourceTableSpec payments()
         return QVariantMap{{"Date", date}, {"Dep", dep}, {"Wit", wit}, {"AccName", QString::fromUtf8(name)},
                            {"Posted", true}, {"No", QStringLiteral("7")}, {"PatID", 555}};
     };
-    spec.rows = {pay("سامر حداد", 100, 0),       // a patient's and a laboratory's name: the laboratory's
+    plan.rows = {pay("سامر حداد", 100, 0),       // a patient's and a laboratory's name: the laboratory's
                  pay("رنا عيسى", 40, 0),          // a patient
                  pay("مخبر النور", 0, 70),        // a laboratory
                  pay("الموزع الأول", 0, 25),      // a distributor
                  pay("أحد ما", 5, 0),             // nobody
                  pay("رنا عيسى", 1, 0, QStringLiteral("غداً"))}; // no date: the row fails
-    spec.rows[1].remove(QStringLiteral("Posted"));
-    return spec;
+    plan.rows[1].remove(QStringLiteral("Posted"));
+    return plan;
 }
 
-SourceTableSpec works()
+SourceTablePlan works()
 {
-    SourceTableSpec spec{QStringLiteral("Works"),
+    SourceTablePlan plan{QStringLiteral("Works"),
                          columns({{"LabName", W::Text}, {"PatID", W::Long}, {"PatNo", W::Long}, {"Date", W::Text},
                                   {"DentName", W::Text}, {"GetDate", W::DateTime}, {"LabPrice", W::Money},
                                   {"PatPrice", W::Money}, {"DentCount", W::Long}, {"Don", W::Bool}, {"Name", W::Text},
@@ -97,15 +97,15 @@ SourceTableSpec works()
                            {"DentName", QStringLiteral("11-")}, {"LabPrice", price}, {"Name", QStringLiteral("تاج")},
                            {"Don", true}, {"DayLater", 3}};
     };
-    spec.rows = {work(QStringLiteral("سامر حداد"), 12, 50), work(QStringLiteral("مخبر النور"), 13, 30),
+    plan.rows = {work(QStringLiteral("سامر حداد"), 12, 50), work(QStringLiteral("مخبر النور"), 13, 30),
                  work(QStringLiteral("مخبر النور"), 12, 20), work(QVariant(), 13, 10), work(QString(), 12, 5),
                  work(QStringLiteral("مخبر النور"), 12, 1, QStringLiteral("أمس"))}; // fails silently
-    return spec;
+    return plan;
 }
 
-SourceTableSpec materials()
+SourceTablePlan materials()
 {
-    SourceTableSpec spec{QStringLiteral("Mat"),
+    SourceTablePlan plan{QStringLiteral("Mat"),
                          columns({{"OrderName", W::Text}, {"MatNo", W::Text}, {"MatName", W::Text}, {"totIn", W::Double},
                                   {"totout", W::Double}, {"Qnty", W::Double}, {"unit", W::Text}, {"UnitPrice", W::Money},
                                   {"TotPrice", W::Text}, {"Date", W::DateTime}, {"ExpDate", W::DateTime}, {"rem", W::Memo},
@@ -115,24 +115,24 @@ SourceTableSpec materials()
         return QVariantMap{{"OrderName", QString::fromUtf8(order)}, {"MatName", QStringLiteral("قفازات")},
                            {"Qnty", 2.0}, {"TotPrice", total}, {"Date", at(2020, 2, 3)}};
     };
-    spec.rows = {mat("الموزع الأول", QStringLiteral("30")), mat("الموزع الأول", QStringLiteral("20")),
+    plan.rows = {mat("الموزع الأول", QStringLiteral("30")), mat("الموزع الأول", QStringLiteral("20")),
                  mat("موزع آخر", QStringLiteral("5")), mat("موزع آخر", QStringLiteral("كثير"))}; // fails silently
-    return spec;
+    return plan;
 }
 
-SourceTableSpec catalogue(const QString& name, const QString& code)
+SourceTablePlan catalogue(const QString& name, const QString& code)
 {
-    SourceTableSpec spec{name,
+    SourceTablePlan plan{name,
                          columns({{"MnuCode", W::Text}, {"No", W::Long}, {"Code", W::Text}, {"Price", W::Money},
                                   {"Units", W::Double}, {"Main", W::Text}, {"Sub1", W::Text}, {"Sub2", W::Text},
                                   {"VerNo", W::Long}, {"VerFlg", W::Long}, {"Color", W::Long}, {"Clr", W::Long},
                                   {"TFclr", W::Long}, {"THclr", W::Long}, {"Hach", W::Long}, {"DrNo", W::Text},
                                   {"Posted", W::Bool}, {"Checked", W::Bool}}),
                          {}};
-    spec.rows = {{{"MnuCode", code}, {"No", 1}, {"Code", code}, {"Price", 10}, {"Main", QStringLiteral("حشوات")},
+    plan.rows = {{{"MnuCode", code}, {"No", 1}, {"Code", code}, {"Price", 10}, {"Main", QStringLiteral("حشوات")},
                   {"Sub1", 5}},
                  {{"MnuCode", code + "2"}, {"No", 2}, {"Code", code + "2"}, {"Color", 16711680}}};
-    return spec;
+    return plan;
 }
 
 ImportChoice everything(const QString& path)
@@ -295,7 +295,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         auto db = fixture.openConnection();
         QTemporaryDir dir;
-        QList<SourceTableSpec> tables = {catalogue(QStringLiteral("EditSub"), QStringLiteral("OLD"))};
+        QList<SourceTablePlan> tables = {catalogue(QStringLiteral("EditSub"), QStringLiteral("OLD"))};
         if (withMainEdit)
             tables.append(catalogue(QStringLiteral("MainEdit"), QStringLiteral("NEW")));
         const QString path = writeFile(dir, tables);
@@ -318,7 +318,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         auto db = fixture.openConnection();
         QTemporaryDir dir;
-        SourceTableSpec health{QStringLiteral("Helth"),
+        SourceTablePlan health{QStringLiteral("Helth"),
                                columns({{"PatNo", W::Long}, {"Date", W::Text}, {"h1", W::Bool}, {"h2", W::Bool}, {"h3", W::Bool},
                                         {"h4", W::Bool}, {"h5", W::Bool}, {"h6", W::Bool}, {"h7", W::Bool}, {"h8", W::Bool},
                                         {"h9", W::Bool}, {"h10", W::Bool}, {"h11", W::Bool}, {"h12", W::Bool}, {"h13", W::Bool},
@@ -326,21 +326,21 @@ private slots:
                                         {"Posted", W::Bool}, {"Checked", W::Bool}}),
                                {{{"PatNo", 13}, {"Date", "2020-01-01"}, {"h3", true}, {"Notes", "سكري"}},
                                 {{"PatNo", 12}, {"Date", "ليس تاريخاً"}, {"h3", true}, {"Notes", "ضغط"}}}};
-        SourceTableSpec notes{QStringLiteral("Notes"),
+        SourceTablePlan notes{QStringLiteral("Notes"),
                               columns({{"PatNo", W::Long}, {"PatName", W::Text}, {"Date", W::DateTime}, {"Notes", W::Memo}}),
                               {{{"PatNo", 12}, {"Notes", "ملاحظة"}}, {{"PatNo", 77}, {"Notes", "يتيمة"}}}};
-        SourceTableSpec cards{QStringLiteral("ToothInfo"),
+        SourceTablePlan cards{QStringLiteral("ToothInfo"),
                               columns({{"PatName", W::Text}, {"Date", W::DateTime}, {"Canal1", W::Text}, {"Canal2", W::Text},
                                        {"Canal3", W::Double}, {"Canal4", W::Text}, {"canal1Note", W::Text}, {"canal2Note", W::Text},
                                        {"canal3Note", W::Text}, {"canal4Note", W::Text}, {"CanalCounts", W::Long},
                                        {"CountNote", W::Text}, {"ToothNo", W::Text}}),
                               {{{"PatName", "رنا عيسى"}, {"Canal1", "a"}, {"Canal3", 21.5}, {"CanalCounts", 3}, {"ToothNo", "16"}}}};
-        SourceTableSpec lines{QStringLiteral("Med"),
+        SourceTablePlan lines{QStringLiteral("Med"),
                               columns({{"PatNo", W::Long}, {"ListID", W::Long}, {"ListDate", W::DateTime},
                                        {"MedName", W::Text}, {"Notes", W::Text}, {"PatName", W::Text}}),
                               {{{"PatNo", 12}, {"ListID", 4}, {"MedName", "Amoxil"}},
                                {{"ListID", 5}, {"MedName", "Brufen"}, {"PatName", "رنا عيسى"}}}};
-        SourceTableSpec medicines{QStringLiteral("MainMed"),
+        SourceTablePlan medicines{QStringLiteral("MainMed"),
                                   columns({{"MedName", W::Text}, {"MedNotes", W::Memo}, {"MedCom", W::Text}, {"MedNo", W::Long}}),
                                   {{{"MedName", "Amoxil"}, {"MedNo", 9}}}};
         const QString path = writeFile(dir, {patients(), health, notes, cards, lines, medicines});
@@ -386,7 +386,7 @@ private slots:
             QSKIP("rows go in groups on a server; SQLite does not limit the text's length");
         auto db = fixture.openConnection();
         QTemporaryDir dir;
-        SourceTableSpec notes{QStringLiteral("Notes"),
+        SourceTablePlan notes{QStringLiteral("Notes"),
                               columns({{"PatNo", W::Long}, {"PatName", W::Text}, {"Date", W::DateTime}, {"Notes", W::Memo}}),
                               {}};
         for (int i = 0; i < 250; ++i)
@@ -421,9 +421,9 @@ private slots:
         db->exec(QStringLiteral("Insert Into Works (LabName) Values ('قائم')"));
         db->exec(QStringLiteral("Insert Into Mat (OrderName) Values ('قائم')"));
         QTemporaryDir dir;
-        SourceTableSpec spec = table == QLatin1String("Accounts") ? payments() : table == QLatin1String("Works") ? works() : materials();
-        spec.columns.removeAt(1);
-        const QString path = writeFile(dir, {spec});
+        SourceTablePlan plan = table == QLatin1String("Accounts") ? payments() : table == QLatin1String("Works") ? works() : materials();
+        plan.columns.removeAt(1);
+        const QString path = writeFile(dir, {plan});
         RecordingFeedback feedback;
         LegacyImport import(*db, feedback);
         import.run(everything(path));
