@@ -218,6 +218,18 @@ void TfrmGlobals::closeUsers()
     FDQueryUser->setParam(QStringLiteral("ID"), QVariant());
 }
 
+void TfrmGlobals::reconnect()
+{
+    FDMyCN->close();
+    FDMyCN->open();
+    if (FDQueryUsers->isOpen()) {
+        FDQueryUsers->close();
+        FDQueryUsers->open();
+    }
+    FDQueryUser->close();
+    FDQueryUser->open();
+}
+
 bool TfrmGlobals::switchDatabase(const QString& database, QString* error)
 {
     const QString previous = G().GDatabase;

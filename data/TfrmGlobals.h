@@ -55,6 +55,11 @@ public:
     // `error`. The users dataset stays closed in both cases (rights are refused until the next start).
     bool switchDatabase(const QString& database, QString* error = nullptr);
 
+    // Closes and re-opens the connection (its steps re-read the patients dataset, so the current
+    // patient is refreshed) and re-reads the logged-in user's row and rights, so that rights checks
+    // go on working. Throws DbError.
+    void reconnect();
+
     // "Cuspwell Ver " + FirstName + " " + LastName of the current patient.
     QString patientCaption() const;
 

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Builds the drawing-file reader's libFuzzer target with clang++ (ASan + UBSan), seeds it with a
-# few valid files, and runs it for a bounded time. Exits non-zero when the fuzzer finds a crash or
+# Builds the libFuzzer targets of the drawing-file reader and of the import's Access reader with
+# clang++ (ASan + UBSan), seeds each with a few valid files, and runs each for a bounded time. Exits non-zero when the fuzzer finds a crash or
 # a failed check (or when our code does not build); skips when clang's fuzzer runtime is missing.
-#   FUZZ_SECONDS   run time (default 60)
+#   FUZZ_SECONDS   run time of the drawing-file fuzzer (default 60)
+#   FUZZ_ACCESS_SECONDS run time of the Access reader's fuzzer (default 30)
 #   FUZZ_BUILD_DIR build folder (default <repo>/build-fuzz)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
+access_seconds="${FUZZ_ACCESS_SECONDS:-30}"
 cxx="${CXX_FUZZ:-clang++}"
 
 if ! command -v "$cxx" >/dev/null 2>&1; then
   echo "fuzz: $cxx not found, skipped"
   exit 0
 fi
-mkdir -p "$build/obj" "$build/seeds" "$build/corpus" "$build/crashes"
+mkdir -p "$build/obj" "$build/seeds" "$build/corpus" "$build/crashes" \
+  "$build/access-seeds" "$build/access-corpus" "$build/access-crashes"
 
 # Can this clang link a fuzzer at all?
 probe="$build/probe.cpp"
@@ -74,3 +77,27 @@ if [ $status -ne 0 ]; then
   exit 1
 fi
 echo "fuzz: no crash in ${seconds}s"
+
+# The import's Access reader, over libmdb (the system library, not instrumented).
+mdb_flags=$(pkg-config --cflags libmdb)
+mdb_libs=$(pkg-config --libs libmdb)
+accessdir="$root/tests/import/fuzz"
+"$cxx" "${common[@]}" $mdb_flags "${sanitize[@]}" -fsanitize=fuzzer "$accessdir/fuzz_accessfile.cpp" \
+  "$root/import/AccessSource.cpp" $qt_libs $mdb_libs -o "$build/fuzz_accessfile"
+"$cxx" "${common[@]}" "${sanitize[@]}" "$accessdir/make_access_seeds.cpp" "$root/tests/support/Jet4Writer.cpp" \
+  $qt_libs -o "$build/make_access_seeds"
+"$build/make_access_seeds" "$build/access-seeds"
+log="$build/fuzz-access.log"
+set +e
+"$build/fuzz_accessfile" -max_total_time="$access_seconds" -rss_limit_mb=2048 -max_len=131072 -timeout=10 \
+  -artifact_prefix="$build/access-crashes/" -print_final_stats=1 \
+  "$build/access-corpus" "$build/access-seeds" >"$log" 2>&1
+status=$?
+set -e
+grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ *DONE)' "$log" || true
+if [ $status -ne 0 ]; then
+  tail -60 "$log"
+  echo "fuzz: the Access reader's fuzzer found a fault (exit $status); inputs in $build/access-crashes"
+  exit 1
+fi
+echo "fuzz: Access reader, no crash in ${access_seconds}s"

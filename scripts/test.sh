@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (MariaDB included), builds with warnings as errors, and runs every
 # test: the GUI tests on the offscreen platform, the tests labelled "mysql" against a MariaDB
-# server started here on loopback, and the drawing-file fuzzer for a bounded time when clang
-# is present.
+# server started here on loopback, and the fuzzers of the drawing-file reader and of the
+# import's Access reader for a bounded time when clang is present.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${CUSPWELL_BUILD_DIR:-$root/build}"

@@ -7,6 +7,9 @@
 #include "data/TfrmGlobals.h"
 #include "platform/dialogs/Prompter.h"
 
+#include <QDateTime>
+#include <QDir>
+
 namespace {
 
 QString backupFolder()
@@ -57,6 +60,29 @@ BackupResult BackupDaily(QWidget* parent)
     const BackupResult result = DatabaseBackup(*globals->FDMyCN, backupFolder()).backupDaily();
     showBackupFailure(parent, result);
     return result;
+}
+
+QString beforeImportFileName(const QDateTime& now)
+{
+    return QStringLiteral("BeforeImport-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".db");
+}
+
+bool BackupBeforeImport(QWidget* parent)
+{
+    TfrmGlobals* globals = frmGlobals();
+    if (!globals || !globals->FDMyCN)
+        return false;
+    const DatabaseBackup backup(*globals->FDMyCN, backupFolder());
+    if (!backup.canCopy())
+        return Prompter::instance().question(
+                   parent, QStringLiteral("قاعدة البيانات على خادم ولم تؤخذ نسخة احتياطية منها قبل الاستيراد. "
+                                          "سيستبدل الاستيراد محتوى الجداول المحددة. هل تريد المتابعة؟"))
+            == Prompter::Answer::Yes;
+    const QString destination = QDir(backupFolder()).filePath(
+        QStringLiteral("Backup/") + beforeImportFileName(QDateTime::currentDateTime()));
+    const BackupResult result = backup.backupTo(destination);
+    showBackupFailure(parent, result);
+    return result.copied();
 }
 
 void HourlyTick(QWidget* parent)

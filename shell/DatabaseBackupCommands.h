@@ -22,6 +22,13 @@ BackupResult BackupHour(QWidget* parent);
 // The toolbar close command's daily copy, made before its question; a failure is shown.
 BackupResult BackupDaily(QWidget* parent);
 
+// The copy the legacy import takes before it empties the first table: on SQLite
+// Backup/BeforeImport-<yyyyMMdd-HHmmss>.db under the program folder (a failure is shown and the
+// import does not go on); on a server database no copy can be made, which is said, and the user
+// chooses whether to go on. Returns whether the import may go on.
+bool BackupBeforeImport(QWidget* parent);
+QString beforeImportFileName(const QDateTime& now);
+
 // The one-second timer's hourly step on GHourCounter: makes the hourly copy when it is due.
 void HourlyTick(QWidget* parent);
 

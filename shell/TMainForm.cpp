@@ -321,10 +321,9 @@ void TMainForm::dxTabbedMDIManager1PageAdded(QWidget* window)
 
 void TMainForm::Timer1Timer()
 {
-    if (G().GStopTimer) {
-        Timer1->stop();
+    // While an import runs the clock and the hourly copy pause; they go on once it has ended.
+    if (G().GStopTimer)
         return;
-    }
     try {
         if (m_backupHooks.hourlyTick)
             m_backupHooks.hourlyTick(this);

@@ -8,9 +8,10 @@
 #include "chart/TfrmMainEdt.h"
 #include "chart/ToothCardScreens.h"
 #include "data/TfrmGlobals.h"
-#include "platform/dialogs/QtTranslations.h"
+#include "import/TfrmImport.h"
 #include "patients/PatientRecordScreens.h"
 #include "patients/PatientScreens.h"
+#include "platform/dialogs/QtTranslations.h"
 #include "shell/AdministrationScreens.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "shell/FloatingPoint.h"
@@ -49,6 +50,9 @@ int main(int argc, char* argv[])
         registerPatientScreens();
         registerToothCardScreen();
         registerLabWorkScreen();
+        TfrmImport::Hooks importHooks;
+        importHooks.backupBeforeImport = [](QWidget* parent) { return BackupCommands::BackupBeforeImport(parent); };
+        registerImportScreen(importHooks);
         mainForm.setLoginWindow(&login);
         mainForm.setDataModule(dataModule);
         TMainForm::BackupHooks hooks;

@@ -269,7 +269,7 @@ private slots:
         QVERIFY(prompter.shown().isEmpty());
     }
 
-    void timerTicksUntilStopped()
+    void timerPausesWhileStopped()
     {
         TMainForm form;
         int ticks = 0;
@@ -286,8 +286,13 @@ private slots:
         form.clock()->clear();
         form.Timer1Timer();
         QCOMPARE(ticks, 1);
-        QVERIFY(!form.timer()->isActive());
-        QVERIFY(form.clock()->text().isEmpty()); // the clock stops
+        QVERIFY(form.clock()->text().isEmpty()); // the clock pauses
+        // Once the import has ended, the timer goes on.
+        G().GStopTimer = false;
+        QVERIFY(form.timer()->isActive());
+        form.Timer1Timer();
+        QCOMPARE(ticks, 2);
+        QVERIFY(!form.clock()->text().isEmpty());
     }
 
     void withoutLoginTheProgramEnds()

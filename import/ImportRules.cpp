@@ -1,0 +1,124 @@
+#include "import/ImportRules.h"
+
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+
+namespace ImportRules {
+
+namespace {
+
+// The teeth of each jaw in the order they stand on the chart, with 0 at both ends.
+constexpr std::array<int, 18> kUpperJaw = {0, 18, 17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27, 28, 0};
+constexpr std::array<int, 18> kLowerJaw = {0, 48, 47, 46, 45, 44, 43, 42, 41, 31, 32, 33, 34, 35, 36, 37, 38, 0};
+
+bool toWhole(const QString& text, int& value, QString* conversionError)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    if (!ok && conversionError)
+        *conversionError = QStringLiteral("'%1' ليس رقماً صحيحاً").arg(text);
+    return ok;
+}
+
+int lastPosition(const std::array<int, 18>& row, int tooth)
+{
+    for (int i = int(row.size()) - 1; i >= 0; --i)
+        if (row[size_t(i)] == tooth)
+            return i;
+    return -1;
+}
+
+QString withoutBlanks(QString text)
+{
+    return text.remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString GetDentRange(const QString& firstDent, const QString& lastDent, QString* conversionError)
+{
+    if (firstDent.isEmpty() || lastDent.isEmpty())
+        return {};
+    int first = 0;
+    int last = 0;
+    if (!toWhole(firstDent, first, conversionError) || !toWhole(lastDent, last, conversionError))
+        return {};
+    const bool upper = first < 28;
+    const auto& row = upper ? kUpperJaw : kLowerJaw;
+    const int a = lastPosition(row, first);
+    const int b = lastPosition(row, last);
+    if (a < 0 || b < 0)
+        return {};
+    QString result;
+    for (int pos = qMin(a, b); pos <= qMax(a, b); ++pos) {
+        const int c = row[size_t(pos)];
+        if (upper ? (c >= 8 && c <= 28) : c <= 48)
+            result += QString::number(c) + QLatin1Char('-');
+    }
+    return result;
+}
+
+TeethColumns rebuildTeeth(const QString& dentName, const QString& firstDentName, const QString& lastDentName)
+{
+    TeethColumns out{dentName + QLatin1Char('-'), firstDentName, lastDentName, {}};
+    QString& name = out.dentName;
+    if (firstDentName != lastDentName) {
+        name = withoutBlanks(name);
+        const QStringList pieces = name.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+        if (pieces.size() < 2) {
+            name += QLatin1Char('-');
+        } else {
+            out.firstDentName = pieces.at(0);
+            out.lastDentName = pieces.at(1);
+            const QString range = withoutBlanks(GetDentRange(pieces.at(0), pieces.at(1), &out.conversionError)).left(50);
+            if (!range.isEmpty())
+                name = range;
+        }
+    }
+    name = name.left(50);
+    return out;
+}
+
+qint64 wholeNumber(const QVariant& value, bool* ok)
+{
+    *ok = false;
+    if (!value.isValid() || value.isNull())
+        return 0;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        *ok = true;
+        return value.toBool() ? 1 : 0;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18) {
+            *ok = true;
+            return qint64(d);
+        }
+        return 0;
+    }
+    case QMetaType::QString:
+        return value.toString().trimmed().toLongLong(ok);
+    default:
+        return value.toLongLong(ok);
+    }
+}
+
+QString photoOwner(const QString& fileName)
+{
+    if (fileName.size() < 3 || (fileName.at(0) != QLatin1Char('P') && fileName.at(0) != QLatin1Char('p')))
+        return {};
+    const qsizetype underscore = fileName.indexOf(QLatin1Char('_'), 1);
+    if (underscore < 2)
+        return {};
+    return fileName.mid(1, underscore - 1);
+}
+
+bool isPhotoOf(const QString& fileName, qint64 patNo)
+{
+    return photoOwner(fileName) == QString::number(patNo);
+}
+
+} // namespace ImportRules

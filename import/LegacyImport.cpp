@@ -1,0 +1,1080 @@
+#include "import/LegacyImport.h"
+
+#include "import/ImportRules.h"
+#include "import/LegacySource.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDates.h"
+#include "platform/db/WriteTransaction.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+struct Cancelled
+{
+};
+
+QString missingColumnText(const QString& column, const QString& table)
+{
+    return QStringLiteral("الحقل %1 غير موجود في الجدول %2").arg(column, table);
+}
+
+// An empty text that binds as '' (a null QString binds as NULL).
+QString emptyText()
+{
+    return QString::fromLatin1("", 0);
+}
+
+QString asText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return emptyText();
+    switch (value.metaType().id()) {
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDateTime: return SqlDates::toDb(value.toDateTime()).toString();
+    default: return value.toString();
+    }
+}
+
+// Reads a source row's columns with the mapping's null values. In sequential mode a column that
+// cannot be read gives its null value and so does every column read after it in the row (the
+// older edition stopped reading a row at its first error); otherwise only that column does.
+class ColumnReader
+{
+public:
+    ColumnReader(const SourceTable& row, bool sequential)
+        : m_row(row)
+        , m_sequential(sequential)
+    {
+    }
+
+    bool broken() const { return m_broken; }
+
+    QVariant raw(const QString& column)
+    {
+        if (m_broken)
+            return {};
+        if (!m_row.hasColumn(column)) {
+            m_broken = m_sequential;
+            return {};
+        }
+        return m_row.value(column);
+    }
+    QString text(const QString& column) { return asText(raw(column)); }
+    // A whole number; null or not whole gives `fallback`.
+    qint64 whole(const QString& column, qint64 fallback = 0)
+    {
+        bool ok = false;
+        const qint64 n = ImportRules::wholeNumber(raw(column), &ok);
+        return ok ? n : fallback;
+    }
+    // A number; null gives `fallback`, a text that is no number is a read error.
+    double number(const QString& column, double fallback = 0)
+    {
+        const QVariant v = raw(column);
+        if (!v.isValid() || v.isNull())
+            return fallback;
+        bool ok = false;
+        const double d = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+        if (!ok)
+            return fail(column, QStringLiteral("'%1' ليس رقماً صالحاً").arg(v.toString()), fallback);
+        return d;
+    }
+    int flag(const QString& column)
+    {
+        const QVariant v = raw(column);
+        if (!v.isValid() || v.isNull())
+            return 0;
+        if (v.metaType().id() == QMetaType::Bool)
+            return v.toBool() ? 1 : 0;
+        bool ok = false;
+        return ImportRules::wholeNumber(v, &ok) != 0 && ok ? 1 : 0;
+    }
+    // A date-time column's value to bind; today when null.
+    // A date-time column's value to bind; today when null; a text that is no date is a read error.
+    QVariant date(const QString& column)
+    {
+        const QVariant v = raw(column);
+        if (!v.isValid() || v.isNull())
+            return today();
+        const QDateTime stamp = v.metaType().id() == QMetaType::QString ? SqlDates::fromDb(v) : v.toDateTime();
+        if (!stamp.isValid())
+            return fail(column, QStringLiteral("'%1' ليس تاريخاً صالحاً").arg(v.toString()), today());
+        return SqlDates::toDb(stamp);
+    }
+    // The first read error of the row (sequential mode), empty when none.
+    QString error() const { return m_error; }
+    static QVariant today() { return SqlDates::toDb(QDate::currentDate()); }
+
+private:
+    // A value that cannot be read: in sequential mode the row goes on with null values from here,
+    // otherwise the row fails.
+    template <typename T>
+    T fail(const QString& column, const QString& text, T fallback)
+    {
+        const QString message = column + QStringLiteral(": ") + text;
+        if (!m_sequential)
+            throw SourceError(message);
+        if (m_error.isEmpty())
+            m_error = message;
+        m_broken = true;
+        return fallback;
+    }
+    QString m_error;
+
+    const SourceTable& m_row;
+    bool m_sequential;
+    bool m_broken = false;
+};
+
+// The placeholder list of a statement, in order, for positional binding.
+int placeholderCount(const QString& sql)
+{
+    return int(placeholderNames(sql).size());
+}
+
+constexpr int kRowsPerGroup = 100;
+
+// The insert statement for `rows` rows at once: its column list and `rows` groups of positional
+// placeholders.
+QString groupedInsert(const QString& insertSql, int columns, int rows)
+{
+    const qsizetype values = insertSql.lastIndexOf(QStringLiteral("values"), -1, Qt::CaseInsensitive);
+    QStringList marks(columns, QStringLiteral("?"));
+    const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList groups(rows, one);
+    return insertSql.left(values) + QStringLiteral("values ") + groups.join(QLatin1Char(','));
+}
+
+} // namespace
+
+LegacyImport::LegacyImport(DbConnection& target, ImportFeedback& feedback)
+    : m_db(target)
+    , m_feedback(feedback)
+{
+}
+
+QString LegacyImport::ambiguousText(int count)
+{
+    return QStringLiteral("سجلات طابقت أكثر من سجل وربطت بأولها: ") + QString::number(count);
+}
+
+QString LegacyImport::skippedMessage(const QString& table, int skipped)
+{
+    return QStringLiteral("لم يستورد من %1: ").arg(table) + QString::number(skipped);
+}
+
+QString LegacyImport::stepMessage(const QString& text, const StepReport& report)
+{
+    QString message = text + QString::number(report.inserted);
+    if (report.skipped > 0)
+        message += QStringLiteral("\nلم يستورد منها: ") + QString::number(report.skipped);
+    if (report.ambiguous > 0)
+        message += QLatin1Char('\n') + ambiguousText(report.ambiguous);
+    return message;
+}
+
+bool LegacyImport::ensureBackup()
+{
+    if (m_backupTaken)
+        return true;
+    if (!m_feedback.beforeFirstEmptying()) {
+        m_stopRun = true;
+        return false;
+    }
+    m_backupTaken = true;
+    return true;
+}
+
+StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
+{
+    StepReport report;
+    report.table = plan.targetTable;
+    std::unique_ptr<SourceTable> table;
+    try {
+        table = source.openTable(plan.sourceTable);
+        for (const QString& column : plan.requiredColumns)
+            if (!table->hasColumn(column))
+                throw SourceError(missingColumnText(column, plan.sourceTable));
+    } catch (const SourceError& error) {
+        report.failed = true;
+        report.error = error.text();
+        return report;
+    }
+    if (!ensureBackup()) {
+        report.cancelled = true;
+        return report;
+    }
+    m_feedback.stepStarted(plan.targetTable, table->rowCount());
+
+    const int columns = placeholderCount(plan.insertSql);
+    try {
+        WriteTransaction transaction(m_db);
+        m_db.exec(QStringLiteral("Delete From ") + plan.targetTable + QLatin1Char(' '));
+        QSqlQuery insert(m_db.database());
+        if (!insert.prepare(plan.insertSql))
+            throw DbError(insert.lastError().text());
+        // One row at a time: its error is its own.
+        const auto insertOne = [&](const QVariantList& row) {
+            for (int i = 0; i < columns; ++i)
+                insert.bindValue(i, row.at(i));
+            if (insert.exec()) {
+                ++report.inserted;
+                if (plan.afterInsert)
+                    plan.afterInsert(*table, insert.lastInsertId());
+            } else {
+                ++report.skipped;
+                if (!plan.silentRowErrors)
+                    m_feedback.message(insert.lastError().text());
+            }
+        };
+        // On a server each statement is a round trip: rows go in groups of one statement, and a
+        // group that fails goes again row by row, so that only the failing rows are skipped.
+        const bool grouped = m_db.isMySql() && !plan.afterInsert && columns > 0;
+        QSqlQuery group(m_db.database());
+        if (grouped && !group.prepare(groupedInsert(plan.insertSql, columns, kRowsPerGroup)))
+            throw DbError(group.lastError().text());
+        QList<QVariantList> pending;
+        const auto flush = [&] {
+            if (pending.size() == kRowsPerGroup) {
+                int position = 0;
+                for (const QVariantList& row : pending)
+                    for (const QVariant& v : row)
+                        group.bindValue(position++, v);
+                if (group.exec()) {
+                    report.inserted += int(pending.size());
+                    pending.clear();
+                    return;
+                }
+            }
+            for (const QVariantList& row : pending)
+                insertOne(row);
+            pending.clear();
+        };
+        QVariantList values;
+        qint64 processed = 0;
+        while (table->next()) {
+            ++processed;
+            if (plan.include && !plan.include(*table)) {
+                if (!m_feedback.rowsDone(processed))
+                    throw Cancelled();
+                continue;
+            }
+            values = QVariantList(columns);
+            bool mapped = false;
+            try {
+                mapped = plan.map(*table, values);
+            } catch (const SourceError& rowError) {
+                if (!plan.silentRowErrors)
+                    m_feedback.message(rowError.text());
+            }
+            if (!mapped) {
+                ++report.skipped;
+            } else if (grouped) {
+                pending.append(values);
+                if (pending.size() == kRowsPerGroup)
+                    flush();
+            } else {
+                insertOne(values);
+            }
+            if (!m_feedback.rowsDone(processed))
+                throw Cancelled();
+        }
+        flush();
+        group.finish();
+        insert.finish();
+        transaction.commit();
+    } catch (const Cancelled&) {
+        if (plan.onRollback)
+            plan.onRollback();
+        report.cancelled = true;
+        m_stopRun = true;
+    } catch (const SourceError& error) {
+        if (plan.onRollback)
+            plan.onRollback();
+        report.failed = true;
+        report.error = error.text();
+    } catch (const DbError& error) {
+        if (plan.onRollback)
+            plan.onRollback();
+        report.failed = true;
+        report.error = error.message();
+    }
+    if (report.failed || report.cancelled)
+        report.inserted = 0;
+    return report;
+}
+
+StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, const QString& photoFolder,
+                                         const QString& libPath)
+{
+    StepPlan plan;
+    plan.sourceTable = QStringLiteral("Patients");
+    plan.targetTable = QStringLiteral("Patients");
+    plan.insertSql = QStringLiteral(
+        "insert into Patients (PatNo,EditNo,FirstName,LastName ,FatherName,MatherName,GrandFather,PatName,MainID,"
+        "Fax,Phone,Work,Address,PicFileName,PasNo,Notes,Sex,Country,FirstDR,TrDr,Sub2,PatKind,BirthDay,FirstVisit, "
+        "LastVisit,Checked,Posted,EndEdit  ) values ( :PatNo,:EditNo,:FirstName,:LastName ,:FatherName,:MatherName,"
+        ":GrandFather,:PatName,:MainID,:Fax,:Phone,:Work,:Address,:PicFileName,:PasNo,:Notes,:Sex,:Country,:FirstDR,"
+        ":TrDr,:Sub2,:PatKind,:BirthDay,:FirstVisit, :LastVisit,:Checked,:Posted,:EndEdit ) ");
+    plan.requiredColumns = {QStringLiteral("PatNo"),   QStringLiteral("FirstName"), QStringLiteral("LastName"),
+                            QStringLiteral("FatherName"), QStringLiteral("PatID"),  QStringLiteral("Fax"),
+                            QStringLiteral("Phone"),   QStringLiteral("Work"),      QStringLiteral("Address"),
+                            QStringLiteral("PasNo"),   QStringLiteral("Notes"),     QStringLiteral("Sex"),
+                            QStringLiteral("Country"), QStringLiteral("FirstDR"),   QStringLiteral("Checked"),
+                            QStringLiteral("Posted")};
+    plan.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        const QString first = r.text(QStringLiteral("FirstName"));
+        const QString last = r.text(QStringLiteral("LastName"));
+        bool ok = false;
+        const qint64 oldId = ImportRules::wholeNumber(r.raw(QStringLiteral("PatID")), &ok);
+        v[0] = r.whole(QStringLiteral("PatNo"));
+        v[1] = r.text(QStringLiteral("EditNo"));
+        v[2] = first;
+        v[3] = last;
+        v[4] = r.text(QStringLiteral("FatherName"));
+        v[5] = emptyText();
+        v[6] = emptyText();
+        v[7] = first + QLatin1Char(' ') + last;
+        v[8] = ok ? QVariant(oldId) : QVariant();
+        v[9] = r.text(QStringLiteral("Fax"));
+        v[10] = r.text(QStringLiteral("Phone"));
+        v[11] = r.text(QStringLiteral("Work"));
+        v[12] = r.text(QStringLiteral("Address"));
+        v[13] = r.text(QStringLiteral("PicFileName"));
+        v[14] = r.text(QStringLiteral("PasNo"));
+        v[15] = r.text(QStringLiteral("Notes"));
+        v[16] = r.text(QStringLiteral("Sex"));
+        v[17] = r.text(QStringLiteral("Country"));
+        v[18] = r.text(QStringLiteral("FirstDR"));
+        v[19] = r.text(QStringLiteral("TrDr"));
+        v[20] = r.text(QStringLiteral("Sub2"));
+        v[21] = r.text(QStringLiteral("PatKind"));
+        // The three dates are one group: one that cannot be read leaves today in all three.
+        const bool datesReadable = row.hasColumn(QStringLiteral("BirthDay")) && row.hasColumn(QStringLiteral("FirstVisit"))
+            && row.hasColumn(QStringLiteral("LastVisit"));
+        v[22] = v[23] = v[24] = ColumnReader::today();
+        if (datesReadable) {
+            try {
+                const QVariant birthDay = r.date(QStringLiteral("BirthDay"));
+                const QVariant firstVisit = r.date(QStringLiteral("FirstVisit"));
+                const QVariant lastVisit = r.date(QStringLiteral("LastVisit"));
+                v[22] = birthDay;
+                v[23] = firstVisit;
+                v[24] = lastVisit;
+            } catch (const SourceError&) {
+            }
+        }
+        v[25] = r.flag(QStringLiteral("Checked"));
+        v[26] = r.flag(QStringLiteral("Posted"));
+        v[27] = r.flag(QStringLiteral("EndEdit"));
+        return true;
+    };
+
+    // The older edition's pictures, by the patient number their names carry.
+    QHash<QString, QStringList> pictures;
+    bool folderMissing = false;
+    if (photos) {
+        const QDir folder(photoFolder);
+        folderMissing = photoFolder.isEmpty() || !folder.exists();
+        if (!folderMissing)
+            for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+                const QString owner = ImportRules::photoOwner(name);
+                if (!owner.isEmpty())
+                    pictures[owner].append(name);
+            }
+    }
+    auto copied = std::make_shared<QStringList>();
+    bool folderErrorShown = false;
+    if (photos)
+        plan.afterInsert = [&, copied](const SourceTable& row, const QVariant& newId) {
+            if (folderMissing) {
+                if (!folderErrorShown)
+                    m_feedback.message(QStringLiteral("مجلد الصور غير موجود: ") + photoFolder);
+                folderErrorShown = true;
+                return;
+            }
+            ColumnReader r(row, false);
+            const QStringList names = pictures.value(QString::number(r.whole(QStringLiteral("PatNo"))));
+            if (names.isEmpty() || !newId.isValid())
+                return;
+            const QString patId = QString::number(newId.toLongLong());
+            const QString target = libPath + QStringLiteral("Lib/") + patId; // the patient file's folder
+            if (!QDir().mkpath(target)) {
+                m_feedback.message(QStringLiteral("لا يمكن إنشاء المجلد: ") + target);
+                return;
+            }
+            const QDir targetDir(target);
+            // The next number after the files already there; a name that is taken is never replaced.
+            int n = int(targetDir.entryList(QDir::Files).size()) + 1;
+            for (const QString& name : names) {
+                const QString suffix = QFileInfo(name).suffix();
+                QString destination;
+                do {
+                    destination = targetDir.filePath(patId + QLatin1Char('_') + QString::number(n++)
+                                                     + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+                } while (QFileInfo::exists(destination));
+                QFile file(QDir(photoFolder).filePath(name));
+                if (!file.copy(destination)) {
+                    m_feedback.message(file.errorString() + QLatin1Char('\n') + name);
+                    return;
+                }
+                copied->append(destination);
+            }
+        };
+    plan.onRollback = [copied] {
+        for (const QString& path : *copied)
+            QFile::remove(path);
+        copied->clear();
+    };
+    return runStep(source, plan);
+}
+
+StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
+{
+    StepPlan plan;
+    plan.sourceTable = QStringLiteral("Edit");
+    plan.targetTable = QStringLiteral("Edit");
+    plan.insertSql = QStringLiteral(
+        "insert into Edit(PatNo,PatID,Drno,Code,Date,Main,MainID,Plan,patname,Sub1,Price,Units,MatColor,"
+        "FirstDentName,LastDentName,DentCount,Sub2,QurtOfCircle,TotalPrice,TotalUnits,DentName,MasterClr,Clr,Hclr,"
+        "TFClr,TRClr,ClrNDX,TfClrNDX,TrClrNDX,Hach,Note,ObjectName,Posted,Checked)  values(:PatNo,:PatID, :Drno,"
+        ":Code,  :Date, :Main,:MainID, :Plan, :patname, :Sub1, :Price, :Units, :MatColor, :FirstDentName, "
+        ":LastDentName, :DentCount, :Sub2, :QurtOfCircle, :TotalPrice, :TotalUnits, :DentName, :MasterClr,:Clr, "
+        ":Hclr, :TFClr, :TRClr, :ClrNDX, :TfClrNDX, :TrClrNDX, :Hach, :Note, :ObjectName,:Posted,:Checked) ");
+    plan.map = [this](const SourceTable& row, QVariantList& v) {
+        // Read errors are ignored: the row keeps what was read before the error.
+        ColumnReader r(row, true);
+        v[0] = r.whole(QStringLiteral("PatNo"));
+        v[1] = r.whole(QStringLiteral("PatID"));
+        v[2] = emptyText();
+        QString code = r.text(QStringLiteral("Code"));
+        v[4] = r.date(QStringLiteral("Date"));
+        v[5] = r.text(QStringLiteral("Main"));
+        v[6] = r.whole(QStringLiteral("MainID"));
+        v[7] = r.text(QStringLiteral("Plan"));
+        v[8] = r.text(QStringLiteral("PatName"));
+        v[9] = r.text(QStringLiteral("Sub1"));
+        v[10] = r.number(QStringLiteral("Price"));
+        v[11] = r.number(QStringLiteral("Units"));
+        v[12] = r.text(QStringLiteral("MatColor"));
+        const QString firstDent = r.text(QStringLiteral("FirstDentName"));
+        const QString lastDent = r.text(QStringLiteral("LastDentName"));
+        v[15] = r.whole(QStringLiteral("DentCount"));
+        v[16] = r.text(QStringLiteral("Sub2"));
+        v[17] = r.whole(QStringLiteral("QurtOfCircle"));
+        v[18] = r.number(QStringLiteral("TotalPrice"));
+        v[19] = r.number(QStringLiteral("TotalUnits"));
+        const QString dentName = r.text(QStringLiteral("DentName"));
+        const qint64 clr = r.whole(QStringLiteral("Clr"), 255);
+        v[21] = clr;
+        v[22] = clr;
+        v[23] = clr;
+        v[24] = r.whole(QStringLiteral("TFClr"), 255);
+        v[25] = r.whole(QStringLiteral("TRClr"), 255);
+        const QVariant clrNdx = r.raw(QStringLiteral("ClrNDX"));
+        v[27] = r.whole(QStringLiteral("TfClrNDX"));
+        v[28] = r.whole(QStringLiteral("TrClrNDX"));
+        v[29] = r.whole(QStringLiteral("Hach"));
+        QString note = r.text(QStringLiteral("Note"));
+        const bool objectReadable = !r.broken() && row.hasColumn(QStringLiteral("ObjectName"));
+        const QString objectName = r.text(QStringLiteral("ObjectName"));
+        v[31] = objectName;
+        v[32] = 0;
+        v[33] = 0;
+
+        const ImportRules::TeethColumns teeth = ImportRules::rebuildTeeth(dentName, firstDent, lastDent);
+        if (!teeth.conversionError.isEmpty())
+            m_feedback.message(teeth.conversionError);
+        v[13] = teeth.firstDentName;
+        v[14] = teeth.lastDentName;
+        v[20] = teeth.dentName;
+        if (objectReadable)
+            code = objectName.left(2);
+        v[3] = code;
+        bool whole = false;
+        const qint64 ndx = ImportRules::wholeNumber(clrNdx, &whole);
+        if (whole || !clrNdx.isValid()) {
+            v[26] = whole ? ndx : 0;
+        } else {
+            v[26] = 0;
+            note = asText(clrNdx);
+        }
+        v[30] = note;
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+int LegacyImport::linkToPatientsByNumber(const QString& table, bool keepUnmatched)
+{
+    // `table` is one of the import's own table names, never a typed text.
+    const QString match = QStringLiteral("Patients.PatNo=") + table + QStringLiteral(".PatNo");
+    WriteTransaction transaction(m_db);
+    QString sql = QStringLiteral("Update ") + table + QStringLiteral(" Set PatID=(Select Min(PatID) From Patients Where ")
+        + match + QLatin1Char(')');
+    if (keepUnmatched)
+        sql += QStringLiteral(" Where Exists (Select 1 From Patients Where ") + match + QLatin1Char(')');
+    m_db.exec(sql);
+    const int ambiguous = m_db.scalar(QStringLiteral("Select Count(*) From ") + table
+                                      + QStringLiteral(" Where PatNo In (Select PatNo From Patients Group By PatNo "
+                                                       "Having Count(*)>1)"))
+                              .toInt();
+    transaction.commit();
+    return ambiguous;
+}
+
+int LegacyImport::linkPayments(Party party)
+{
+    // The parties' tables and columns come from this fixed list, never from typed text.
+    if (party == Party::Patient)
+        return linkByName(QStringLiteral("Accounts"), QStringLiteral("PatID"), QStringLiteral("AccName"),
+                          QStringLiteral("Patients"), QStringLiteral("PatID"), QStringLiteral("PatName"), 0);
+    if (party == Party::Laboratory)
+        return linkByName(QStringLiteral("Accounts"), QStringLiteral("PatID"), QStringLiteral("AccName"),
+                          QStringLiteral("Labs"), QStringLiteral("ID"), QStringLiteral("LabName"), 10);
+    return linkByName(QStringLiteral("Accounts"), QStringLiteral("PatID"), QStringLiteral("AccName"),
+                      QStringLiteral("Orders"), QStringLiteral("ID"), QStringLiteral("OrderName"), 20);
+}
+
+int LegacyImport::linkByName(const QString& table, const QString& column, const QString& nameColumn,
+                             const QString& partyTable, const QString& partyId, const QString& partyName, int kind,
+                             const QString& where)
+{
+    // Names compare exactly (case and blanks), as the tables' collation does on both engines; a
+    // null name matches nothing. The lowest id wins where several parties share a name.
+    struct Match
+    {
+        qint64 id = 0;
+        int count = 0;
+    };
+    QHash<QString, Match> parties;
+    {
+        QSqlQuery query = m_db.run(QStringLiteral("Select %1, %2 From %3").arg(partyId, partyName, partyTable));
+        while (query.next()) {
+            if (query.value(1).isNull())
+                continue;
+            const qint64 id = query.value(0).toLongLong();
+            Match& match = parties[query.value(1).toString()];
+            if (match.count == 0 || id < match.id)
+                match.id = id;
+            ++match.count;
+        }
+    }
+    const QString key = table == QLatin1String("Mat") ? QStringLiteral("id") : QStringLiteral("ID");
+    QList<std::pair<qint64, qint64>> updates; // row id, party id
+    int ambiguous = 0;
+    {
+        QSqlQuery query = m_db.run(QStringLiteral("Select %1, %2 From %3 %4").arg(key, nameColumn, table, where));
+        while (query.next()) {
+            if (query.value(1).isNull())
+                continue;
+            const auto found = parties.constFind(query.value(1).toString());
+            if (found == parties.constEnd())
+                continue;
+            updates.append({query.value(0).toLongLong(), found->id});
+            if (found->count > 1)
+                ++ambiguous;
+        }
+    }
+    // Many rows per statement (a round trip each on a server): "Set column=Case key When ..".
+    WriteTransaction transaction(m_db);
+    for (qsizetype first = 0; first < updates.size(); first += kRowsPerGroup) {
+        const qsizetype n = qMin<qsizetype>(kRowsPerGroup, updates.size() - first);
+        const QString cases = QStringList(n, QStringLiteral("When ? Then ?")).join(QLatin1Char(' '));
+        const QString keys = QStringList(n, QStringLiteral("?")).join(QLatin1Char(','));
+        QSqlQuery update(m_db.database());
+        const QString sql = QStringLiteral("Update %1 Set %2=Case %3 %4 End%5 Where %3 In (%6)")
+                                .arg(table, column, key, cases, kind >= 0 ? QStringLiteral(", MainID=?") : QString(), keys);
+        if (!update.prepare(sql))
+            throw DbError(update.lastError().text());
+        int position = 0;
+        for (qsizetype i = first; i < first + n; ++i) {
+            update.bindValue(position++, updates.at(i).first);
+            update.bindValue(position++, updates.at(i).second);
+        }
+        if (kind >= 0)
+            update.bindValue(position++, kind);
+        for (qsizetype i = first; i < first + n; ++i)
+            update.bindValue(position++, updates.at(i).first);
+        if (!update.exec())
+            throw DbError(update.lastError().text());
+    }
+    transaction.commit();
+    return ambiguous;
+}
+
+void LegacyImport::deleteUndatedRows()
+{
+    WriteTransaction transaction(m_db);
+    m_db.exec(QStringLiteral("Delete From Edit Where Date IS NULL "));
+    m_db.exec(QStringLiteral("Delete From Accounts Where Date IS NULL "));
+    transaction.commit();
+}
+
+void LegacyImport::run(const ImportChoice& choice)
+{
+    m_backupTaken = false;
+    m_stopRun = false;
+    const QList<bool> parts = {choice.patients,   choice.treatments, choice.prescriptions, choice.toothCards,
+                               choice.payments,   choice.health,     choice.notes,         choice.catalogue,
+                               choice.works,      choice.materials};
+    const int total = int(parts.count(true));
+    int done = 0;
+    m_feedback.runProgress(0, total);
+
+    // 1-2: the source and the patients, with the reconnection that follows them.
+    std::unique_ptr<LegacySource> source;
+    try {
+        source = openAccessFile(choice.sourcePath);
+    } catch (const SourceError& error) {
+        // Nothing can be read: every later step would fail the same way, so the run ends here.
+        m_feedback.message(error.text());
+        return;
+    }
+    try {
+        if (choice.patients) {
+            const StepReport report = Add_CW_Patients(*source, choice.photos, choice.photoFolder, choice.libPath);
+            m_feedback.runProgress(++done, total);
+            if (report.failed)
+                throw SourceError(report.error);
+            if (m_stopRun)
+                return;
+            m_feedback.message(stepMessage(patientsMessage(), report));
+        }
+        m_feedback.reconnect();
+    } catch (const SourceError& error) {
+        m_feedback.message(error.text()); // the reconnection is skipped; the later steps still run
+    } catch (const DbError& error) {
+        m_feedback.message(error.message());
+    }
+
+    // 3: treatments, linked to their patients by number also when the step failed.
+    if (choice.treatments) {
+        try {
+            StepReport report = Add_CW_Edit(*source);
+            m_feedback.runProgress(++done, total);
+            if (m_stopRun)
+                return;
+            const int ambiguous = linkToPatientsByNumber(QStringLiteral("Edit"));
+            if (report.failed) {
+                m_feedback.message(report.error);
+            } else {
+                report.ambiguous = ambiguous;
+                m_feedback.message(stepMessage(treatmentsMessage(), report));
+            }
+        } catch (const DbError& error) {
+            m_feedback.message(error.message());
+        }
+    }
+
+    // A step's outcome: its message, or its error; true when the run may go on.
+    const auto report = [&](const StepReport& step, const QString& text) {
+        if (step.failed)
+            m_feedback.message(step.error);
+        else if (!text.isEmpty())
+            m_feedback.message(stepMessage(text, step));
+        else if (step.skipped > 0)
+            m_feedback.message(skippedMessage(step.table, step.skipped));
+        return !m_stopRun;
+    };
+    // Runs one part of the run in its own error handler.
+    const auto part = [&](bool ticked, const std::function<void()>& body) {
+        if (!ticked || m_stopRun)
+            return;
+        try {
+            body();
+        } catch (const DbError& error) {
+            m_feedback.message(error.message());
+        } catch (const SourceError& error) {
+            m_feedback.message(error.text());
+        }
+        m_feedback.runProgress(++done, total);
+    };
+
+    // 4: prescription lines and the medicine list.
+    part(choice.prescriptions, [&] {
+        const StepReport lines = Add_CW_Med(*source);
+        if (report(lines, prescriptionsMessage()) && !lines.failed)
+            report(Add_CW_MainMed(*source), medicinesMessage());
+        if (!m_stopRun)
+            linkToPatientsByNumberOrName(QStringLiteral("Med"), QStringLiteral("PatName"));
+    });
+    // 5: tooth cards.
+    part(choice.toothCards, [&] {
+        StepReport cards = Add_CW_ToothInfo(*source);
+        if (m_stopRun)
+            return;
+        cards.ambiguous = linkToPatientsByNumberOrName(QStringLiteral("ToothInfo"), QStringLiteral("PatName"));
+        report(cards, toothCardsMessage());
+    });
+    // 6: payments, linked to the patient whose full name is the account name.
+    part(choice.payments, [&] {
+        StepReport payments = Add_CW_Accounts(*source);
+        if (m_stopRun)
+            return;
+        payments.ambiguous = linkPayments(Party::Patient);
+        report(payments, paymentsMessage());
+    });
+    // 7: health records, linked by the patient number.
+    part(choice.health, [&] {
+        StepReport health = Add_CW_Helth(*source);
+        if (!health.failed && !m_stopRun)
+            health.ambiguous = linkToPatientsByNumber(QStringLiteral("Helth"));
+        report(health, healthMessage());
+    });
+    // 8: notes, linked by the patient number.
+    part(choice.notes, [&] {
+        StepReport notes = Add_CW_Notes(*source);
+        if (!notes.failed && !m_stopRun)
+            notes.ambiguous = linkToPatientsByNumber(QStringLiteral("Notes"));
+        report(notes, notesMessage());
+    });
+    // 9-10: the catalogue from EditSub (its failure unsaid), then from MainEdit, which replaces it.
+    part(choice.catalogue, [&] {
+        const StepReport first = Add_CW_MainEdit(*source, QStringLiteral("EditSub"));
+        if (!first.failed && !report(first, catalogueMessage()))
+            return;
+        report(Add_CW_MainEdit(*source, QStringLiteral("MainEdit")), catalogueMessage());
+    });
+    // 11: works, the laboratories named in them, and the payments of those laboratories.
+    part(choice.works, [&] {
+        StepReport works = Add_CW_Works(*source);
+        if (works.failed || m_stopRun) {
+            report(works, worksMessage());
+            return;
+        }
+        works.ambiguous = linkToPatientsByNumber(QStringLiteral("Works"));
+        const StepReport labs = Add_CW_Labs(*source);
+        if (labs.failed || m_stopRun) {
+            report(works, worksMessage());
+            report(labs, QString());
+            return;
+        }
+        works.ambiguous += linkToParty(QStringLiteral("Works"), QStringLiteral("LabID"), QStringLiteral("LabName"),
+                                       QStringLiteral("Labs"), QStringLiteral("LabName"));
+        works.ambiguous += linkPayments(Party::Laboratory);
+        report(works, worksMessage());
+        report(labs, QString());
+    });
+    // 12: materials, the distributors named in them, and the payments of those distributors.
+    part(choice.materials, [&] {
+        const StepReport materials = Add_CW_Mat(*source);
+        if (!report(materials, QString()) || materials.failed)
+            return;
+        const StepReport orders = Add_CW_Orders(*source);
+        if (!report(orders, QString()) || orders.failed)
+            return;
+        const int ambiguous = linkToParty(QStringLiteral("Mat"), QStringLiteral("OrdID"), QStringLiteral("OrderName"),
+                                          QStringLiteral("Orders"), QStringLiteral("OrderName"))
+            + linkPayments(Party::Distributor);
+        if (ambiguous > 0)
+            m_feedback.message(ambiguousText(ambiguous));
+    });
+    if (m_stopRun)
+        return;
+
+    m_feedback.message(doneMessage());
+}
+
+// Payments, patient records -------------------------------------------------------------------
+
+namespace {
+
+QStringList columnsOf(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names)
+        list.append(QString::fromLatin1(name));
+    return list;
+}
+
+} // namespace
+
+StepReport LegacyImport::Add_CW_Accounts(LegacySource& source)
+{
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Accounts");
+    plan.insertSql = QStringLiteral(
+        " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
+        " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )");
+    plan.requiredColumns = columnsOf({"Date", "Wit", "Dep", "Del", "AccName", "Note", "DrNo", "Posted", "Checked", "No"});
+    plan.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        const QString name = r.text(QStringLiteral("AccName"));
+        v = {r.date(QStringLiteral("Date")), r.number(QStringLiteral("Wit")), r.number(QStringLiteral("Dep")),
+             r.number(QStringLiteral("Del")), 0, 0, name, name, r.text(QStringLiteral("Note")),
+             r.text(QStringLiteral("DrNo")), r.flag(QStringLiteral("Posted")), r.flag(QStringLiteral("Checked")), 0, 0,
+             r.text(QStringLiteral("No"))};
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+StepReport LegacyImport::Add_CW_ToothInfo(LegacySource& source)
+{
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("ToothInfo");
+    plan.insertSql = QStringLiteral(
+        "insert into ToothInfo( PatNo, PatName, DrNo, Sub2, DispKind, Date, ToothNo, Canal1, Canal2, Canal3, Canal4, "
+        "Canal1Note, Canal2Note, Canal3Note, Canal4Note, CanalCounts, Note , CountNote, PatID )  values (  :PatNo, "
+        ":PatName, :DrNo, :Sub2, :DispKind, :Date, :ToothNo, :Canal1, :Canal2, :Canal3, :Canal4, :Canal1Note, "
+        ":Canal2Note, :Canal3Note, :Canal4Note, :CanalCounts, :Note , :CountNote, :PatID)");
+    plan.requiredColumns = columnsOf({"PatName", "Date", "Canal1", "Canal2", "Canal3", "Canal4", "canal1Note",
+                                      "canal2Note", "canal3Note", "canal4Note", "CanalCounts", "CountNote"});
+    plan.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        // The patient number and tooth number are carried where the older file has them.
+        v = {r.whole(QStringLiteral("PatNo")), r.text(QStringLiteral("PatName")), emptyText(), emptyText(),
+             emptyText(), r.date(QStringLiteral("Date")), r.text(QStringLiteral("ToothNo")),
+             r.text(QStringLiteral("Canal1")), r.text(QStringLiteral("Canal2")), r.text(QStringLiteral("Canal3")),
+             r.text(QStringLiteral("Canal4")), r.text(QStringLiteral("canal1Note")), r.text(QStringLiteral("canal2Note")),
+             r.text(QStringLiteral("canal3Note")), r.text(QStringLiteral("canal4Note")),
+             r.text(QStringLiteral("CanalCounts")), emptyText(), r.text(QStringLiteral("CountNote")), 0};
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+StepReport LegacyImport::Add_CW_Med(LegacySource& source)
+{
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Med");
+    plan.insertSql = QStringLiteral(
+        "insert into Med( PatNo, Date, ListID, ListDate, MedName, Notes, PatName )  values (  :PatNo, :Date, :ListID, "
+        ":ListDate, :MedName, :Notes, :PatName)");
+    plan.requiredColumns = columnsOf({"ListID", "ListDate", "MedName", "Notes", "PatName"});
+    plan.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        // The line's patient number and date come from the older file where it has them.
+        const QVariant zeroDate = SqlDates::toDb(QDate(1899, 12, 30));
+        v = {r.whole(QStringLiteral("PatNo")),
+             row.hasColumn(QStringLiteral("Date")) && r.raw(QStringLiteral("Date")).isValid() ? r.date(QStringLiteral("Date"))
+                                                                                              : zeroDate,
+             r.whole(QStringLiteral("ListID")), r.date(QStringLiteral("ListDate")), r.text(QStringLiteral("MedName")),
+             r.text(QStringLiteral("Notes")), r.text(QStringLiteral("PatName"))};
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+StepReport LegacyImport::Add_CW_MainMed(LegacySource& source)
+{
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("MainMed");
+    plan.insertSql = QStringLiteral(
+        "insert into MainMed( PatNo, Date,  MedName, MedNotes, PatName,MedDesc,MedCom,Sub2,MedNo )  values (  :PatNo, "
+        ":Date, :MedName, :MedNotes, :PatName,:MedDesc,:MedCom,:Sub2,:MedNo)");
+    plan.requiredColumns = columnsOf({"MedName", "MedNotes", "MedCom", "MedNo"});
+    plan.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        v = {0, SqlDates::toDb(QDate(1899, 12, 30)), r.text(QStringLiteral("MedName")), r.text(QStringLiteral("MedNotes")),
+             r.text(QStringLiteral("PatName")), r.text(QStringLiteral("MedDesc")), r.text(QStringLiteral("MedCom")),
+             r.text(QStringLiteral("Sub2")), r.text(QStringLiteral("MedNo"))};
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+StepReport LegacyImport::Add_CW_Helth(LegacySource& source)
+{
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Helth");
+    plan.insertSql = QStringLiteral(
+        "insert into Helth( PatID , PatNO, DrNo,  Date,  h1,  h2,  h3,  h4,  h5,  h6,  h7,  h8,  h9,  h10,  h11,  h12,  "
+        "h13,  h14,  h15,  Notes,  patName,  Posted,  Checked,  MainID,  Sub2,  DispKind,  Title,  Note )  values "
+        "(:PatID , :PatNO, :DrNo, :Date, :h1, :h2, :h3, :h4, :h5, :h6, :h7, :h8, :h9, :h10, :h11, :h12, :h13, :h14, "
+        ":h15, :Notes, :patName, :Posted, :Checked, :MainID, :Sub2, :DispKind, :Title, :Note)");
+    plan.requiredColumns = columnsOf({"PatNo", "Date", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10",
+                                      "h11", "h12", "h13", "h14", "h15", "Notes", "patName", "Posted", "Checked"});
+    plan.map = [this](const SourceTable& row, QVariantList& v) {
+        // A value that cannot be read is shown; the row goes in with what was read before it.
+        ColumnReader r(row, true);
+        v = {0, r.whole(QStringLiteral("PatNo")), emptyText(), r.date(QStringLiteral("Date"))};
+        for (int h = 1; h <= 15; ++h)
+            v.append(r.flag(QStringLiteral("h") + QString::number(h)));
+        v += QVariantList{r.text(QStringLiteral("Notes")), r.text(QStringLiteral("patName")), r.flag(QStringLiteral("Posted")),
+                          r.flag(QStringLiteral("Checked")), 0, emptyText(), emptyText(), emptyText(), emptyText()};
+        if (!r.error().isEmpty())
+            m_feedback.message(r.error());
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+StepReport LegacyImport::Add_CW_Notes(LegacySource& source)
+{
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Notes");
+    plan.insertSql = QStringLiteral(
+        "insert into Notes( PatNo, PatName, DrNo, Date,  Notes , PatID )  values (  :PatNo, :PatName, :DrNo, :Date, "
+        ":Notes , :PatID)");
+    plan.requiredColumns = columnsOf({"PatNo", "PatName", "Date", "Notes"});
+    plan.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        v = {r.whole(QStringLiteral("PatNo")), r.text(QStringLiteral("PatName")), emptyText(),
+             r.date(QStringLiteral("Date")), r.text(QStringLiteral("Notes")), 0};
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+// Catalogue, laboratories, materials ------------------------------------------------------------
+
+StepReport LegacyImport::Add_CW_MainEdit(LegacySource& source, const QString& sourceTable)
+{
+    StepPlan plan;
+    plan.sourceTable = sourceTable;
+    plan.targetTable = QStringLiteral("MainEdit");
+    plan.insertSql = QStringLiteral(
+        "insert into MainEdit( MnuCode,  No,  Code,  Price,  Units,  Main,  sub1,  sub2,  VerNo,  VerFlg,  Color,  Clr,  "
+        "TFclr,  THclr,  Hach,  DrNo,  Posted,  Checked )  values ( :MnuCode,  :No,  :Code,  :Price,  :Units,  :Main,  "
+        ":sub1,  :sub2,  :VerNo,  :VerFlg,  :Color,  :Clr,  :TFclr,  :THclr,  :Hach,  :DrNo,  :Posted,  :Checked )");
+    plan.requiredColumns = columnsOf({"MnuCode", "No", "Code", "Price", "Units", "Main", "Sub1", "Sub2", "VerNo",
+                                      "VerFlg", "Color", "Clr", "TFclr", "THclr", "Hach", "DrNo", "Posted", "Checked"});
+    plan.map = [this](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, true);
+        v = {r.text(QStringLiteral("MnuCode")), r.whole(QStringLiteral("No")), r.text(QStringLiteral("Code")),
+             r.number(QStringLiteral("Price")), r.number(QStringLiteral("Units")), r.text(QStringLiteral("Main")),
+             r.text(QStringLiteral("Sub1")), r.text(QStringLiteral("Sub2")), r.whole(QStringLiteral("VerNo")),
+             r.whole(QStringLiteral("VerFlg")), r.whole(QStringLiteral("Color"), 255), r.whole(QStringLiteral("Clr"), 255),
+             r.whole(QStringLiteral("TFclr"), 255), r.whole(QStringLiteral("THclr"), 255),
+             r.whole(QStringLiteral("Hach"), 255), r.text(QStringLiteral("DrNo")), r.flag(QStringLiteral("Posted")),
+             r.flag(QStringLiteral("Checked"))};
+        if (!r.error().isEmpty())
+            m_feedback.message(r.error());
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+StepReport LegacyImport::Add_CW_Works(LegacySource& source)
+{
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Works");
+    plan.insertSql = QStringLiteral(
+        "insert into Works( LabName,PatID, PatNO, DrNo, Date, DentName, GetDate, LabPrice, PatPrice, UnitPrice, DentCount, "
+        "Don, Note, Name, WrkText, DayLater, verflg, verno, Posted, Checked, EditID)  values(:LabName, :PatID, :PatNO, "
+        ":DrNo, :Date, :DentName, :GetDate, :LabPrice, :PatPrice, :UnitPrice, :DentCount, :Don, :Note, :Name, :WrkText, "
+        ":DayLater, :verflg, :verno, :Posted, :Checked, :EditID) ");
+    plan.requiredColumns = columnsOf({"LabName", "PatID", "PatNo", "Date", "DentName", "GetDate", "LabPrice", "PatPrice",
+                                      "DentCount", "Don", "Name", "WrkText", "DayLater", "Posted", "Checked"});
+    plan.silentRowErrors = true;
+    plan.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        // UnitPrice is a number column: the empty text the older edition wrote becomes null.
+        v = {r.text(QStringLiteral("LabName")), r.whole(QStringLiteral("PatID")), r.whole(QStringLiteral("PatNo")),
+             emptyText(), r.date(QStringLiteral("Date")), r.text(QStringLiteral("DentName")),
+             r.date(QStringLiteral("GetDate")), r.number(QStringLiteral("LabPrice")), r.number(QStringLiteral("PatPrice")),
+             QVariant(), r.whole(QStringLiteral("DentCount")), r.flag(QStringLiteral("Don")), emptyText(),
+             r.text(QStringLiteral("Name")), r.text(QStringLiteral("WrkText")), r.whole(QStringLiteral("DayLater")), 0, 0,
+             r.flag(QStringLiteral("Posted")), r.flag(QStringLiteral("Checked")), 0};
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+namespace {
+
+// One party per distinct name (null and empty are the same name), compared exactly as the links
+// compare: the older file's SQL has no grouping, so the names are de-duplicated here.
+LegacyImport::StepPlan partiesFrom(const QString& sourceTable, const QString& sourceColumn, const QString& target,
+                                   const QString& nameColumn, std::shared_ptr<QSet<QString>> seen)
+{
+    LegacyImport::StepPlan plan;
+    plan.sourceTable = sourceTable;
+    plan.targetTable = target;
+    plan.insertSql = QStringLiteral("insert into %1( %2, Posted, Checked)  values(  :%2, :Posted, :Checked ) ")
+                         .arg(target, nameColumn);
+    plan.requiredColumns = {sourceColumn};
+    plan.silentRowErrors = true;
+    plan.include = [seen, sourceColumn](const SourceTable& row) {
+        const QString name = asText(row.value(sourceColumn));
+        if (seen->contains(name))
+            return false;
+        seen->insert(name);
+        return true;
+    };
+    plan.map = [sourceColumn](const SourceTable& row, QVariantList& v) {
+        v = {asText(row.value(sourceColumn)), 0, 0};
+        return true;
+    };
+    plan.onRollback = [seen] { seen->clear(); };
+    return plan;
+}
+
+} // namespace
+
+StepReport LegacyImport::Add_CW_Labs(LegacySource& source)
+{
+    return runStep(source, partiesFrom(QStringLiteral("Works"), QStringLiteral("LabName"), QStringLiteral("Labs"),
+                                       QStringLiteral("LabName"), std::make_shared<QSet<QString>>()));
+}
+
+StepReport LegacyImport::Add_CW_Orders(LegacySource& source)
+{
+    return runStep(source, partiesFrom(QStringLiteral("Mat"), QStringLiteral("OrderName"), QStringLiteral("Orders"),
+                                       QStringLiteral("OrderName"), std::make_shared<QSet<QString>>()));
+}
+
+StepReport LegacyImport::Add_CW_Mat(LegacySource& source)
+{
+    StepPlan plan;
+    plan.sourceTable = plan.targetTable = QStringLiteral("Mat");
+    plan.insertSql = QStringLiteral(
+        "insert into Mat( OrderName, MatNo, MatName, totIn, totout, Qnty, unit, UnitPrice, TotPrice, Date, ExpDate, rem, "
+        "VerNo, VerFlg, DrNo, Posted, Checked, MainID, PatNo, PatName, Sub2, DispKind, Del)  values( :OrderName, :MatNo, "
+        ":MatName, :totIn, :totout, :Qnty, :unit, :UnitPrice, :TotPrice, :Date, :ExpDate, :rem, :VerNo, :VerFlg, :DrNo, "
+        ":Posted, :Checked, :MainID, :PatNo, :PatName, :Sub2, :DispKind, :Del) ");
+    plan.requiredColumns = columnsOf({"OrderName", "MatNo", "MatName", "totIn", "totout", "Qnty", "unit", "UnitPrice",
+                                      "TotPrice", "Date", "ExpDate", "rem", "Posted", "Checked"});
+    plan.silentRowErrors = true;
+    plan.map = [](const SourceTable& row, QVariantList& v) {
+        ColumnReader r(row, false);
+        v = {r.text(QStringLiteral("OrderName")), r.text(QStringLiteral("MatNo")), r.text(QStringLiteral("MatName")),
+             r.number(QStringLiteral("totIn")), r.number(QStringLiteral("totout")), r.number(QStringLiteral("Qnty")),
+             r.text(QStringLiteral("unit")), r.number(QStringLiteral("UnitPrice")), r.number(QStringLiteral("TotPrice")),
+             r.date(QStringLiteral("Date")), r.date(QStringLiteral("ExpDate")), r.text(QStringLiteral("rem")), 0, 0,
+             emptyText(), r.flag(QStringLiteral("Posted")), r.flag(QStringLiteral("Checked")), 0, 0, emptyText(),
+             emptyText(), emptyText(), 0};
+        return true;
+    };
+    return runStep(source, plan);
+}
+
+int LegacyImport::linkToPatientsByNumberOrName(const QString& table, const QString& nameColumn)
+{
+    int ambiguous = 0;
+    {
+        const QString byNumber = QStringLiteral("Patients.PatNo=") + table + QStringLiteral(".PatNo");
+        WriteTransaction transaction(m_db);
+        m_db.exec(QStringLiteral("Update %1 Set PatID=(Select Min(PatID) From Patients Where %2) Where PatNo<>0")
+                      .arg(table, byNumber));
+        ambiguous = m_db.scalar(QStringLiteral("Select Count(*) From %1 Where PatNo<>0 And PatNo In (Select PatNo From "
+                                               "Patients Group By PatNo Having Count(*)>1)")
+                                    .arg(table))
+                        .toInt();
+        transaction.commit();
+    }
+    return ambiguous + linkByName(table, QStringLiteral("PatID"), nameColumn, QStringLiteral("Patients"),
+                                  QStringLiteral("PatID"), QStringLiteral("PatName"), -1,
+                                  QStringLiteral("Where PatNo=0 Or PatNo Is Null"));
+}
+
+int LegacyImport::linkToParty(const QString& table, const QString& column, const QString& nameColumn,
+                              const QString& partyTable, const QString& partyName)
+{
+    return linkByName(table, column, nameColumn, partyTable, QStringLiteral("ID"), partyName, -1);
+}

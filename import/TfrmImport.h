@@ -1,0 +1,101 @@
+#pragma once
+
+#include "import/LegacyImport.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class DbConnection;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The import screen: the older edition's file and photo folder, the ticked steps, the run with
+// its progress and Cancel, the payment re-links and the treatment correction.
+class TfrmImport : public QWidget, private ImportFeedback
+{
+    Q_OBJECT
+public:
+    static constexpr int kFormId = 1008;
+
+    // What the screen needs beyond the shared connection; empty members take the program's own.
+    struct Hooks
+    {
+        std::function<bool(QWidget*)> backupBeforeImport;  // false: the import does not go on
+        std::function<void()> reconnect;                   // close and re-open the shared connection
+        std::function<QString(QWidget*, const QString&)> chooseFile; // the open-file dialog
+    };
+    // The program's hooks (registered at start-up).
+    static void setDefaultHooks(const Hooks& hooks);
+
+    explicit TfrmImport(DbConnection& db, QWidget* parent = nullptr, Hooks hooks = {});
+    ~TfrmImport() override;
+
+    void cxButton1Click();
+    void cxButton2Click();
+    void cxButton3Click();
+    void cxButton4Click();
+    void cxButton5Click();
+    void cxButton6Click();
+    void CmdCancelClick();
+    void CmdCloseClick();
+
+    bool isRunning() const { return m_running; }
+
+    QLineEdit* txtFileName = nullptr;
+    QPushButton* cxButton1 = nullptr;
+    QLineEdit* txtPhotoPath = nullptr;
+    QCheckBox* chkPatients = nullptr;
+    QCheckBox* ChkPhoto = nullptr;
+    QCheckBox* chkEdit = nullptr;
+    QCheckBox* ChkPayments = nullptr;
+    QCheckBox* ChkHelth = nullptr;
+    QCheckBox* chkNotes = nullptr;
+    QCheckBox* chkMed = nullptr;
+    QCheckBox* ChkToothInfo = nullptr;
+    QCheckBox* ChkMainEdit = nullptr;
+    QCheckBox* ChkWorks = nullptr;
+    QCheckBox* ChkMat = nullptr;
+    QPushButton* cxButton2 = nullptr;
+    QPushButton* cxButton3 = nullptr;
+    QPushButton* cxButton4 = nullptr;
+    QPushButton* cxButton5 = nullptr;
+    QPushButton* cxButton6 = nullptr;
+    QProgressBar* PBar = nullptr;
+    QProgressBar* PBarRun = nullptr;
+    QLabel* lblStatus = nullptr;
+    QPushButton* CmdCancel = nullptr;
+    QPushButton* CmdClose = nullptr;
+
+    // Rows a step copies between two refreshes of the window.
+    static constexpr int kRowsPerRefresh = 250;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ImportFeedback
+    void message(const QString& text) override;
+    void stepStarted(const QString& step, qint64 rows) override;
+    bool rowsDone(qint64 done) override;
+    bool beforeFirstEmptying() override;
+    void reconnect() override;
+    void runProgress(int done, int total) override;
+
+    void setRunning(bool running);
+    void relink(LegacyImport::Party party);
+
+    DbConnection& m_db;
+    Hooks m_hooks;
+    QString m_lastChosen;
+    QString m_step;
+    qint64 m_stepRows = 0;
+    bool m_running = false;
+    bool m_cancel = false;
+};
+
+// Registers TfrmImport with the screen registry, on the data module's connection.
+void registerImportScreen(const TfrmImport::Hooks& hooks);

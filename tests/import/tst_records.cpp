@@ -1,0 +1,435 @@
+// CUSPWELL_BOTH_ENGINES
+// The import's later steps: payments with their party kinds, patient records, the catalogue,
+// works with their laboratories, materials with their distributors.
+
+#include "import/LegacyImport.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "tests/import/ImportFixture.h"
+#include "tests/support/TestProgramFolder.h"
+
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace ImportFixture;
+
+namespace {
+
+int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
+{
+    return db.scalar(sql, params).toInt();
+}
+
+QVariant value(DbConnection& db, const QString& sql, const QVariantMap& params = {})
+{
+    return db.scalar(sql, params);
+}
+
+// A table of the older file: columns and rows by column name.
+struct SourceTablePlan
+{
+    QString name;
+    QList<W::Column> columns;
+    QList<QVariantMap> rows;
+};
+
+QString writeFile(const QTemporaryDir& dir, const QList<SourceTablePlan>& tables)
+{
+    W file;
+    for (const SourceTablePlan& plan : tables) {
+        const int t = file.addTable(plan.name, plan.columns);
+        for (const QVariantMap& values : plan.rows)
+            file.addRow(t, patientRow(plan.columns, values));
+    }
+    const QString path = dir.filePath(QStringLiteral("old.mdb"));
+    return file.write(path) ? path : QString();
+}
+
+QList<W::Column> columns(std::initializer_list<std::pair<const char*, W::Type>> list, const QStringList& leaveOut = {})
+{
+    QList<W::Column> out;
+    for (const auto& [name, type] : list)
+        if (!leaveOut.contains(QString::fromLatin1(name)))
+            out.append({QString::fromLatin1(name), type});
+    return out;
+}
+
+SourceTablePlan patients()
+{
+    const auto pc = patientColumns();
+    SourceTablePlan plan{QStringLiteral("Patients"), pc, {}};
+    plan.rows = {patient(1, 12, QStringLiteral("سامر"), QStringLiteral("حداد")),
+                 patient(2, 13, QStringLiteral("رنا"), QStringLiteral("عيسى"))};
+    return plan;
+}
+
+SourceTablePlan payments()
+{
+    SourceTablePlan plan{QStringLiteral("Accounts"),
+                         columns({{"Date", W::Text}, {"Wit", W::Money}, {"Dep", W::Money}, {"Del", W::Money},
+                                  {"AccName", W::Text}, {"Note", W::Text}, {"DrNo", W::Text}, {"Posted", W::Bool},
+                                  {"Checked", W::Bool}, {"No", W::Text}, {"PatID", W::Long}}),
+                         {}};
+    const auto pay = [](const char* name, double dep, double wit, const QVariant& date = QStringLiteral("2020-01-02 10:00:00")) {
+        return QVariantMap{{"Date", date}, {"Dep", dep}, {"Wit", wit}, {"AccName", QString::fromUtf8(name)},
+                           {"Posted", true}, {"No", QStringLiteral("7")}, {"PatID", 555}};
+    };
+    plan.rows = {pay("سامر حداد", 100, 0),       // a patient's and a laboratory's name: the laboratory's
+                 pay("رنا عيسى", 40, 0),          // a patient
+                 pay("مخبر النور", 0, 70),        // a laboratory
+                 pay("الموزع الأول", 0, 25),      // a distributor
+                 pay("أحد ما", 5, 0),             // nobody
+                 pay("رنا عيسى", 1, 0, QStringLiteral("غداً"))}; // no date: the row fails
+    plan.rows[1].remove(QStringLiteral("Posted"));
+    return plan;
+}
+
+SourceTablePlan works()
+{
+    SourceTablePlan plan{QStringLiteral("Works"),
+                         columns({{"LabName", W::Text}, {"PatID", W::Long}, {"PatNo", W::Long}, {"Date", W::Text},
+                                  {"DentName", W::Text}, {"GetDate", W::DateTime}, {"LabPrice", W::Money},
+                                  {"PatPrice", W::Money}, {"DentCount", W::Long}, {"Don", W::Bool}, {"Name", W::Text},
+                                  {"WrkText", W::Memo}, {"DayLater", W::Long}, {"Posted", W::Bool}, {"Checked", W::Bool}}),
+                         {}};
+    const auto work = [](const QVariant& lab, qint64 patNo, double price, const QVariant& date = QStringLiteral("2020-01-03")) {
+        return QVariantMap{{"LabName", lab}, {"PatID", 999},     {"PatNo", patNo},  {"Date", date},
+                           {"DentName", QStringLiteral("11-")}, {"LabPrice", price}, {"Name", QStringLiteral("تاج")},
+                           {"Don", true}, {"DayLater", 3}};
+    };
+    plan.rows = {work(QStringLiteral("سامر حداد"), 12, 50), work(QStringLiteral("مخبر النور"), 13, 30),
+                 work(QStringLiteral("مخبر النور"), 12, 20), work(QVariant(), 13, 10), work(QString(), 12, 5),
+                 work(QStringLiteral("مخبر النور"), 12, 1, QStringLiteral("أمس"))}; // fails silently
+    return plan;
+}
+
+SourceTablePlan materials()
+{
+    SourceTablePlan plan{QStringLiteral("Mat"),
+                         columns({{"OrderName", W::Text}, {"MatNo", W::Text}, {"MatName", W::Text}, {"totIn", W::Double},
+                                  {"totout", W::Double}, {"Qnty", W::Double}, {"unit", W::Text}, {"UnitPrice", W::Money},
+                                  {"TotPrice", W::Text}, {"Date", W::DateTime}, {"ExpDate", W::DateTime}, {"rem", W::Memo},
+                                  {"Posted", W::Bool}, {"Checked", W::Bool}}),
+                         {}};
+    const auto mat = [](const char* order, const QVariant& total) {
+        return QVariantMap{{"OrderName", QString::fromUtf8(order)}, {"MatName", QStringLiteral("قفازات")},
+                           {"Qnty", 2.0}, {"TotPrice", total}, {"Date", at(2020, 2, 3)}};
+    };
+    plan.rows = {mat("الموزع الأول", QStringLiteral("30")), mat("الموزع الأول", QStringLiteral("20")),
+                 mat("موزع آخر", QStringLiteral("5")), mat("موزع آخر", QStringLiteral("كثير"))}; // fails silently
+    return plan;
+}
+
+SourceTablePlan catalogue(const QString& name, const QString& code)
+{
+    SourceTablePlan plan{name,
+                         columns({{"MnuCode", W::Text}, {"No", W::Long}, {"Code", W::Text}, {"Price", W::Money},
+                                  {"Units", W::Double}, {"Main", W::Text}, {"Sub1", W::Text}, {"Sub2", W::Text},
+                                  {"VerNo", W::Long}, {"VerFlg", W::Long}, {"Color", W::Long}, {"Clr", W::Long},
+                                  {"TFclr", W::Long}, {"THclr", W::Long}, {"Hach", W::Long}, {"DrNo", W::Text},
+                                  {"Posted", W::Bool}, {"Checked", W::Bool}}),
+                         {}};
+    plan.rows = {{{"MnuCode", code}, {"No", 1}, {"Code", code}, {"Price", 10}, {"Main", QStringLiteral("حشوات")},
+                  {"Sub1", 5}},
+                 {{"MnuCode", code + "2"}, {"No", 2}, {"Code", code + "2"}, {"Color", 16711680}}};
+    return plan;
+}
+
+ImportChoice everything(const QString& path)
+{
+    ImportChoice choice;
+    choice.sourcePath = path;
+    choice.patients = choice.treatments = choice.payments = choice.health = choice.notes = choice.prescriptions =
+        choice.toothCards = choice.catalogue = choice.works = choice.materials = true;
+    return choice;
+}
+
+bool shownStartsWith(const RecordingFeedback& feedback, const QString& text)
+{
+    for (const QString& shown : feedback.shown)
+        if (shown.startsWith(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class tst_Records : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paymentsGetTheirPartyAndKind()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, {patients(), payments(), works(), materials()});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        import.run(everything(path));
+
+        QCOMPARE(count(*db, "Select Count(*) From Accounts"), 5);
+        const qint64 patient13 = value(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
+        const qint64 lab = value(*db, "Select ID From Labs Where LabName=:N", {{"N", "مخبر النور"}}).toLongLong();
+        const qint64 labSamer = value(*db, "Select ID From Labs Where LabName=:N", {{"N", "سامر حداد"}}).toLongLong();
+        const qint64 distributor = value(*db, "Select ID From Orders Where OrderName=:N", {{"N", "الموزع الأول"}}).toLongLong();
+        struct Expected
+        {
+            const char* name;
+            qint64 patId;
+            int kind;
+        };
+        for (const Expected& e : {Expected{"سامر حداد", labSamer, 10}, Expected{"رنا عيسى", patient13, 0},
+                                  Expected{"مخبر النور", lab, 10}, Expected{"الموزع الأول", distributor, 20},
+                                  Expected{"أحد ما", 0, 0}}) {
+            const QVariantMap name{{"N", QString::fromUtf8(e.name)}};
+            QCOMPARE(value(*db, "Select PatID From Accounts Where AccName=:N", name).toLongLong(), e.patId);
+            QCOMPARE(value(*db, "Select MainID From Accounts Where AccName=:N", name).toInt(), e.kind);
+            QCOMPARE(value(*db, "Select PatName From Accounts Where AccName=:N", name).toString(), QString::fromUtf8(e.name));
+        }
+        QCOMPARE(value(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toInt(), 1);
+        QCOMPARE(value(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "رنا عيسى"}}).toInt(), 0);
+        QVERIFY(feedback.shown.filter(QStringLiteral("غداً")).size() == 1); // the failing row was shown
+        QVERIFY(shownStartsWith(feedback, LegacyImport::paymentsMessage() + QStringLiteral("5\n")));
+
+        // Each party's screen sees its own totals: a party is its kind and its id.
+        const auto sum = [&](const char* column, int kind, qint64 id) {
+            return value(*db, QStringLiteral("Select Sum(%1) From Accounts Where MainID=:K And PatID=:P").arg(column),
+                         {{"K", kind}, {"P", id}})
+                .toDouble();
+        };
+        QCOMPARE(sum("Dep", 0, patient13), 40.0);
+        QCOMPARE(sum("Wit", 10, lab), 70.0);
+        QCOMPARE(sum("Dep", 10, labSamer), 100.0);
+        QCOMPARE(sum("Wit", 20, distributor), 25.0);
+        const qint64 patient12 = value(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
+        QCOMPARE(sum("Dep", 0, patient12), 0.0); // the shared name went to the laboratory
+        QCOMPARE(count(*db, "Select Count(*) From Accounts Where MainID=0 And PatID In (Select ID From Labs)"
+                            " And PatID<>0 And AccName<>'رنا عيسى'"),
+                 0);
+        QCOMPARE(feedback.shown.last(), LegacyImport::doneMessage());
+    }
+
+    void paymentsAloneLinkToPatientsOnly()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, {patients(), payments()});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.patients = choice.payments = true;
+        import.run(choice);
+        const qint64 patient12 = value(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
+        QCOMPARE(value(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "سامر حداد"}}).toLongLong(), patient12);
+        QCOMPARE(value(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toLongLong(), 0);
+        QCOMPARE(count(*db, "Select Count(*) From Accounts Where MainID<>0"), 0);
+    }
+
+    void worksAreLinkedToLaboratoriesAndPatients()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        db->exec(QStringLiteral("Insert Into Labs (LabName) Values ('قديم')"));
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, {patients(), works()});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.patients = choice.works = true;
+        import.run(choice);
+
+        QCOMPARE(count(*db, "Select Count(*) From Works"), 5);
+        // One laboratory per name; a null and an empty name are the same (empty) name.
+        QCOMPARE(count(*db, "Select Count(*) From Labs"), 3);
+        QCOMPARE(count(*db, "Select Count(*) From Labs Where LabName=''"), 1);
+        QCOMPARE(count(*db, "Select Count(*) From Works Where LabName='' And LabID=(Select ID From Labs Where LabName='')"), 2);
+        QCOMPARE(count(*db, "Select Count(*) From Works Where LabID Is Null"), 0);
+        QCOMPARE(count(*db, "Select Count(*) From Works Where LabID<>(Select ID From Labs Where Labs.LabName=Works.LabName)"), 0);
+        QCOMPARE(count(*db, "Select Count(*) From Works Where PatID<>(Select PatID From Patients Where Patients.PatNo=Works.PatNO)"), 0);
+        QCOMPARE(count(*db, "Select Count(*) From Works Where EditID=0 And Don=1 And DayLater=3"), 5);
+        QVERIFY(value(*db, "Select UnitPrice From Works").isNull());
+        // The failing row was skipped without a message of its own but is counted.
+        QVERIFY2(shownStartsWith(feedback, LegacyImport::worksMessage() + QStringLiteral("5\n")),
+                 qPrintable(feedback.shown.join('|')));
+        QVERIFY(feedback.shown.filter(QStringLiteral("أمس")).isEmpty());
+    }
+
+    void materialsAreLinkedToDistributors()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, {materials()});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.materials = true;
+        import.run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Mat"), 3);
+        QCOMPARE(count(*db, "Select Count(*) From Orders"), 2);
+        QCOMPARE(count(*db, "Select Count(*) From Mat Where OrdID=(Select ID From Orders Where Orders.OrderName=Mat.OrderName)"), 3);
+        QCOMPARE(count(*db, "Select Count(*) From Mat Where MainID=0 And PatNo=0"), 3);
+        QCOMPARE(value(*db, "Select Sum(TotPrice) From Mat Where OrdID=(Select ID From Orders Where OrderName=:N)",
+                       {{"N", "الموزع الأول"}})
+                     .toDouble(),
+                 50.0);
+        QVERIFY2(!feedback.shown.filter(QStringLiteral("Mat")).isEmpty(), qPrintable(feedback.shown.join('|')));
+    }
+
+    void catalogueHoldsTheSecondSourceWhenBothExist_data()
+    {
+        QTest::addColumn<bool>("withMainEdit");
+        QTest::newRow("EditSub and MainEdit") << true;
+        QTest::newRow("EditSub only") << false;
+    }
+
+    void catalogueHoldsTheSecondSourceWhenBothExist()
+    {
+        QFETCH(bool, withMainEdit);
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        QList<SourceTablePlan> tables = {catalogue(QStringLiteral("EditSub"), QStringLiteral("OLD"))};
+        if (withMainEdit)
+            tables.append(catalogue(QStringLiteral("MainEdit"), QStringLiteral("NEW")));
+        const QString path = writeFile(dir, tables);
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.catalogue = true;
+        import.run(choice);
+        const QString kept = withMainEdit ? QStringLiteral("NEW") : QStringLiteral("OLD");
+        QCOMPARE(count(*db, "Select Count(*) From MainEdit"), 2);
+        QCOMPARE(count(*db, "Select Count(*) From MainEdit Where MnuCode Like :P", {{"P", kept + "%"}}), 2);
+        QCOMPARE(count(*db, "Select Count(*) From MainEdit Where Color=255 And Clr=255 And TFclr=255 And THclr=255 And Hach=255"), 1);
+        QCOMPARE(value(*db, "Select sub1 From MainEdit Where No=1").toString(), QStringLiteral("5"));
+        QCOMPARE(value(*db, "Select Color From MainEdit Where No=2").toInt(), 16711680);
+    }
+
+    void patientRecordsAreLinked()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        SourceTablePlan health{QStringLiteral("Helth"),
+                               columns({{"PatNo", W::Long}, {"Date", W::Text}, {"h1", W::Bool}, {"h2", W::Bool}, {"h3", W::Bool},
+                                        {"h4", W::Bool}, {"h5", W::Bool}, {"h6", W::Bool}, {"h7", W::Bool}, {"h8", W::Bool},
+                                        {"h9", W::Bool}, {"h10", W::Bool}, {"h11", W::Bool}, {"h12", W::Bool}, {"h13", W::Bool},
+                                        {"h14", W::Bool}, {"h15", W::Bool}, {"Notes", W::Memo}, {"patName", W::Text},
+                                        {"Posted", W::Bool}, {"Checked", W::Bool}}),
+                               {{{"PatNo", 13}, {"Date", "2020-01-01"}, {"h3", true}, {"Notes", "سكري"}},
+                                {{"PatNo", 12}, {"Date", "ليس تاريخاً"}, {"h3", true}, {"Notes", "ضغط"}}}};
+        SourceTablePlan notes{QStringLiteral("Notes"),
+                              columns({{"PatNo", W::Long}, {"PatName", W::Text}, {"Date", W::DateTime}, {"Notes", W::Memo}}),
+                              {{{"PatNo", 12}, {"Notes", "ملاحظة"}}, {{"PatNo", 77}, {"Notes", "يتيمة"}}}};
+        SourceTablePlan cards{QStringLiteral("ToothInfo"),
+                              columns({{"PatName", W::Text}, {"Date", W::DateTime}, {"Canal1", W::Text}, {"Canal2", W::Text},
+                                       {"Canal3", W::Double}, {"Canal4", W::Text}, {"canal1Note", W::Text}, {"canal2Note", W::Text},
+                                       {"canal3Note", W::Text}, {"canal4Note", W::Text}, {"CanalCounts", W::Long},
+                                       {"CountNote", W::Text}, {"ToothNo", W::Text}}),
+                              {{{"PatName", "رنا عيسى"}, {"Canal1", "a"}, {"Canal3", 21.5}, {"CanalCounts", 3}, {"ToothNo", "16"}}}};
+        SourceTablePlan lines{QStringLiteral("Med"),
+                              columns({{"PatNo", W::Long}, {"ListID", W::Long}, {"ListDate", W::DateTime},
+                                       {"MedName", W::Text}, {"Notes", W::Text}, {"PatName", W::Text}}),
+                              {{{"PatNo", 12}, {"ListID", 4}, {"MedName", "Amoxil"}},
+                               {{"ListID", 5}, {"MedName", "Brufen"}, {"PatName", "رنا عيسى"}}}};
+        SourceTablePlan medicines{QStringLiteral("MainMed"),
+                                  columns({{"MedName", W::Text}, {"MedNotes", W::Memo}, {"MedCom", W::Text}, {"MedNo", W::Long}}),
+                                  {{{"MedName", "Amoxil"}, {"MedNo", 9}}}};
+        const QString path = writeFile(dir, {patients(), health, notes, cards, lines, medicines});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        import.run(everything(path));
+
+        const qint64 p12 = value(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
+        const qint64 p13 = value(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
+        // Health records carry their patient number and are linked by it; a row with a date that
+        // cannot be read is still inserted, and the error shown.
+        QCOMPARE(count(*db, "Select Count(*) From Helth"), 2);
+        QCOMPARE(value(*db, "Select PatID From Helth Where PatNO=13").toLongLong(), p13);
+        QCOMPARE(value(*db, "Select PatID From Helth Where PatNO=12").toLongLong(), p12);
+        QCOMPARE(value(*db, "Select h3 From Helth Where PatNO=13").toInt(), 1);
+        QCOMPARE(value(*db, "Select h3 From Helth Where PatNO=12").toInt(), 0); // read after the error
+        QCOMPARE(feedback.shown.filter(QStringLiteral("ليس تاريخاً")).size(), 1);
+        // Notes: linked by number; no such patient gives null.
+        QCOMPARE(value(*db, "Select PatID From Notes Where PatNo=12").toLongLong(), p12);
+        QVERIFY(value(*db, "Select PatID From Notes Where PatNo=77").isNull());
+        QCOMPARE(value(*db, "Select DrNo From Notes Where PatNo=12").toString(), QString());
+        // Tooth cards: by name without a number; a null canal stays empty beside a set one.
+        QCOMPARE(value(*db, "Select PatID From ToothInfo").toLongLong(), p13);
+        QCOMPARE(value(*db, "Select Canal2 From ToothInfo").toString(), QString());
+        QCOMPARE(value(*db, "Select Canal3 From ToothInfo").toString(), QStringLiteral("21.5"));
+        QCOMPARE(value(*db, "Select ToothNo From ToothInfo").toString(), QStringLiteral("16"));
+        // Prescription lines: by number, by name where the line has none.
+        QCOMPARE(value(*db, "Select PatID From Med Where ListID=4").toLongLong(), p12);
+        QCOMPARE(value(*db, "Select PatID From Med Where ListID=5").toLongLong(), p13);
+        // The medicine list tolerates its missing columns.
+        QCOMPARE(count(*db, "Select Count(*) From MainMed Where MedName='Amoxil' And MedNo='9' And PatNo=0"), 1);
+        QVERIFY(shownStartsWith(feedback, LegacyImport::medicinesMessage() + QStringLiteral("1")));
+        QVERIFY(shownStartsWith(feedback, LegacyImport::healthMessage() + QStringLiteral("2")));
+        QVERIFY(shownStartsWith(feedback, LegacyImport::notesMessage() + QStringLiteral("2")));
+        QVERIFY(shownStartsWith(feedback, LegacyImport::toothCardsMessage() + QStringLiteral("1")));
+        QVERIFY(shownStartsWith(feedback, LegacyImport::prescriptionsMessage() + QStringLiteral("2")));
+    }
+
+    void onlyTheFailingRowOfAGroupIsSkipped()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (!fixture.isMySql())
+            QSKIP("rows go in groups on a server; SQLite does not limit the text's length");
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        SourceTablePlan notes{QStringLiteral("Notes"),
+                              columns({{"PatNo", W::Long}, {"PatName", W::Text}, {"Date", W::DateTime}, {"Notes", W::Memo}}),
+                              {}};
+        for (int i = 0; i < 250; ++i)
+            notes.rows.append({{"PatNo", i}, {"PatName", i == 42 ? QString(300, QLatin1Char('x')) : QStringLiteral("n")}});
+        const QString path = writeFile(dir, {notes});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.notes = true;
+        import.run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Notes"), 249);
+        QCOMPARE(count(*db, "Select Count(*) From Notes Where PatNo=42"), 0);
+        QCOMPARE(count(*db, "Select Count(*) From Notes Where PatNo=249"), 1);
+        QVERIFY(shownStartsWith(feedback, LegacyImport::notesMessage() + QStringLiteral("249\n")));
+    }
+
+    void requiredColumnMissingLeavesEachTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("Accounts") << "Accounts";
+        QTest::newRow("Works") << "Works";
+        QTest::newRow("Mat") << "Mat";
+    }
+
+    void requiredColumnMissingLeavesEachTable()
+    {
+        QFETCH(QString, table);
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        db->exec(QStringLiteral("Insert Into Accounts (AccName, Dep) Values ('قائم', 1)"));
+        db->exec(QStringLiteral("Insert Into Works (LabName) Values ('قائم')"));
+        db->exec(QStringLiteral("Insert Into Mat (OrderName) Values ('قائم')"));
+        QTemporaryDir dir;
+        SourceTablePlan plan = table == QLatin1String("Accounts") ? payments() : table == QLatin1String("Works") ? works() : materials();
+        plan.columns.removeAt(1);
+        const QString path = writeFile(dir, {plan});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        import.run(everything(path));
+        QCOMPARE(count(*db, QStringLiteral("Select Count(*) From %1").arg(table)), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Records)
+#include "tst_records.moc"

@@ -1,0 +1,116 @@
+#include "import/ImportRules.h"
+
+#include <QtTest/QTest>
+
+class tst_Rules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dentRange_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<bool>("conversionError");
+        QTest::newRow("upper, right to left") << "13" << "23" << "13-12-11-21-22-23-" << false;
+        QTest::newRow("lower") << "46" << "44" << "46-45-44-" << false;
+        QTest::newRow("lower, reversed") << "44" << "46" << "46-45-44-" << false;
+        QTest::newRow("other jaw") << "11" << "31" << "" << false;
+        QTest::newRow("whole upper jaw") << "18" << "28" << "18-17-16-15-14-13-12-11-21-22-23-24-25-26-27-28-" << false;
+        QTest::newRow("whole lower jaw") << "48" << "38" << "48-47-46-45-44-43-42-41-31-32-33-34-35-36-37-38-" << false;
+        QTest::newRow("one tooth") << "14" << "14" << "14-" << false;
+        QTest::newRow("first empty") << "" << "23" << "" << false;
+        QTest::newRow("last empty") << "13" << "" << "" << false;
+        QTest::newRow("not a number") << "1a" << "23" << "" << true;
+        QTest::newRow("last not a number") << "13" << "x" << "" << true;
+        QTest::newRow("no such tooth") << "19" << "23" << "" << false;
+    }
+
+    void dentRange()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, range);
+        QFETCH(bool, conversionError);
+        QString error;
+        QCOMPARE(ImportRules::GetDentRange(first, last, &error), range);
+        QCOMPARE(!error.isEmpty(), conversionError);
+    }
+
+    void teeth_data()
+    {
+        QTest::addColumn<QString>("dentName");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("writtenFirst");
+        QTest::addColumn<QString>("writtenLast");
+        QTest::newRow("range expanded") << "13-23" << "13" << "23" << "13-12-11-21-22-23-" << "13" << "23";
+        QTest::newRow("one tooth") << "14" << "14" << "14" << "14-" << "14" << "14";
+        QTest::newRow("one piece, teeth differ") << "15" << "15" << "16" << "15--" << "15" << "16";
+        QTest::newRow("blanks joined") << "13 - 23" << "13" << "23" << "13-12-11-21-22-23-" << "13" << "23";
+        QTest::newRow("blanks kept when equal") << "13 - 23" << "13" << "13" << "13 - 23-" << "13" << "13";
+        QTest::newRow("pieces give the teeth") << "44-46" << "" << "x" << "46-45-44-" << "44" << "46";
+        QTest::newRow("no range keeps the text") << "11-31" << "11" << "31" << "11-31-" << "11" << "31";
+        QTest::newRow("cut at 50") << QString(60, QLatin1Char('1')) << "1" << "1" << QString(50, QLatin1Char('1'))
+                                   << "1" << "1";
+    }
+
+    void teeth()
+    {
+        QFETCH(QString, dentName);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const auto teeth = ImportRules::rebuildTeeth(dentName, first, last);
+        QTEST(teeth.dentName, "written");
+        QTEST(teeth.firstDentName, "writtenFirst");
+        QTEST(teeth.lastDentName, "writtenLast");
+    }
+
+    void photoNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ofTwelve");
+        QTest::newRow("P12_1") << "P12_1.jpg" << true;
+        QTest::newRow("P12_2") << "P12_2.jpg" << true;
+        QTest::newRow("lower case, other type") << "p12_3.JPG" << true;
+        QTest::newRow("P120_1") << "P120_1.jpg" << false;
+        QTest::newRow("P1_2") << "P1_2.jpg" << false;
+        QTest::newRow("no underscore") << "P12.jpg" << false;
+        QTest::newRow("other letter") << "Q12_1.jpg" << false;
+        QTest::newRow("leading zero") << "P012_1.jpg" << false;
+    }
+
+    void photoNames()
+    {
+        QFETCH(QString, name);
+        QTEST(ImportRules::isPhotoOf(name, 12), "ofTwelve");
+    }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("number");
+        QTest::newRow("integer") << QVariant(qint64(7)) << true << qint64(7);
+        QTest::newRow("integral double") << QVariant(3.0) << true << qint64(3);
+        QTest::newRow("fraction") << QVariant(2.5) << false << qint64(0);
+        QTest::newRow("digits") << QVariant(QStringLiteral(" 42 ")) << true << qint64(42);
+        QTest::newRow("text") << QVariant(QStringLiteral("أزرق")) << false << qint64(0);
+        QTest::newRow("null") << QVariant() << false << qint64(0);
+    }
+
+    void wholeNumbers()
+    {
+        QFETCH(QVariant, value);
+        bool ok = false;
+        const qint64 n = ImportRules::wholeNumber(value, &ok);
+        QTEST(ok, "ok");
+        if (ok)
+            QTEST(n, "number");
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Rules)
+#include "tst_rules.moc"
