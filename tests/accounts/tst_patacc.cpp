@@ -532,8 +532,9 @@ private slots:
         QVERIFY(prompter.shown().isEmpty());
     }
 
-    void deletingARowRecomputesTheTotals()
+    void deletingARowAsksFirstThenRecomputesTheTotals()
     {
+        ScriptedPrompter prompter;
         auto screen = openAccount(m_a);
         setPeriod(*screen);
         screen->DoView();
@@ -543,6 +544,12 @@ private slots:
         for (int r = 0; r < t.recordCount(); ++r)
             if (t.value(r, "ID").toLongLong() == m_ids.value("insu0"))
                 row = r;
+        // No (the default) deletes nothing
+        prompter.queueAnswer(Prompter::Answer::No);
+        QVERIFY(!screen->ledgerEdit().deleteRow(row));
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+        QCOMPARE(scalar(*m_f, "Select Count(*) From Edit Where ID=?", {m_ids.value("insu0")}).toInt(), 1);
+        prompter.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(screen->ledgerEdit().deleteRow(row));
         QCOMPARE(scalar(*m_f, "Select Count(*) From Edit Where ID=?", {m_ids.value("insu0")}).toInt(), 0);
         QCOMPARE(number(screen->txtTotEditNew), 140.0);
