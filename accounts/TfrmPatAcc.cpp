@@ -728,7 +728,7 @@ void TfrmPatAcc::loadPatient()
     ++m_quiet;
     loadInvoiceList();
     --m_quiet;
-    ViewAll();
+    viewAll(false);
     if (!Opt0->isChecked()) {
         Opt0->setChecked(true); // runs DoView
     } else {
@@ -777,11 +777,27 @@ void TfrmPatAcc::load(GridLedger& ledger, const QString& sql, const QVariantMap&
 
 void TfrmPatAcc::ViewAll()
 {
+    viewAll(true);
+}
+
+void TfrmPatAcc::viewAll(bool withRows)
+{
     ++m_quiet;
     QDateTime from = QDateTime::currentDateTime();
     QDateTime to = from;
     const QVariantMap params{{QStringLiteral("P1"), m_patId}};
-    if (m_db) {
+    if (m_db && !withRows) {
+        try {
+            // The range the rows would give: their first and last dates.
+            const PartyAccount::Span span = PartyAccount::span(*m_db, {PartyAccount::Kind::Patient, m_patId});
+            if (span.first.isValid() && QDateTime(span.first, QTime(0, 0)) < from)
+                from = QDateTime(span.first, QTime(0, 0));
+            if (span.last.isValid() && QDateTime(span.last, QTime(23, 59, 59)) > to)
+                to = QDateTime(span.last, QTime(23, 59, 59));
+        } catch (const std::exception&) {
+        }
+    }
+    if (m_db && withRows) {
         try {
             const PartyAccount::Statement all =
                 PartyAccount::moneyRows({PartyAccount::Kind::Patient, m_patId}, std::nullopt, std::nullopt);
@@ -794,6 +810,8 @@ void TfrmPatAcc::ViewAll()
             widenRange(*FDMemTableEdit, from, to);
         } catch (const std::exception&) {
         }
+    }
+    if (m_db) {
         try {
             Dataset doctors(m_db, QStringLiteral("FDQueryPlan"));
             doctors.setSql(QStringLiteral("Select Plan From Edit Where PatID=:P1 Group By Plan"));
@@ -810,7 +828,7 @@ void TfrmPatAcc::ViewAll()
     CmbFDate->setDateTime(from);
     CmbLDate->setDateTime(to);
     resetTotals();
-    if (m_db) {
+    if (m_db && withRows) {
         try {
             showTotals(AccountRules::historyTotals(*m_db, m_patId), false);
         } catch (const std::exception&) {

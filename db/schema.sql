@@ -534,7 +534,9 @@ CREATE TABLE Accounts (
   Sub2 VARCHAR(255),
   DispKind VARCHAR(255)
 ) {TABLE};
-CREATE INDEX idx_Accounts_PatID ON Accounts (PatID);
+-- A party's rows are found by its kind and id together (the ids of the kinds overlap). The kind
+-- comes first, so that a patient's "MainID=0 Or MainID Is Null" is two exact lookups.
+CREATE INDEX idx_Accounts_Party ON Accounts (MainID, PatID);
 CREATE INDEX idx_Accounts_Date ON Accounts (Date);
 
 CREATE TABLE Orders (

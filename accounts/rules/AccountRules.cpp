@@ -82,32 +82,37 @@ QString formatNumber(double value)
 
 Totals periodTotals(DbConnection& db, const Filter& f)
 {
+    // New and old are summed by one statement per table, so the patient's rows are read once.
     Totals t;
-    QVariantMap p = rangeParams(f);
-    p.insert("P2", 0);
     const QString payments = QStringLiteral(
-        " Select Sum(Dep) as SumDep, Sum(Del) as SumDel From Accounts Where %2 %1 And Posted=:P2"
-        " And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ").arg(QStringLiteral("%1"), patientMoney());
-    const QList<double> newPay = sumsOrZero(db, payments.arg(QStringLiteral("And ClrIndx=0")), p, 2);
-    t.depNew = newPay[0];
-    t.delNew = newPay[1];
-    p.insert("P2", 1);
-    const QList<double> oldPay = sumsOrZero(db, payments.arg(QString()), p, 2);
-    t.depOld = oldPay[0];
-    t.delOld = oldPay[1];
+        " Select Sum(Case When Posted=0 And ClrIndx=0 Then Dep End) as SumDep,"
+        " Sum(Case When Posted=0 And ClrIndx=0 Then Del End) as SumDel,"
+        " Sum(Case When Posted=1 Then Dep End) as SumDepOld, Sum(Case When Posted=1 Then Del End) as SumDelOld"
+        " From Accounts Where %1 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ").arg(patientMoney());
+    const QList<double> pay = sumsOrZero(db, payments, rangeParams(f), 4);
+    t.depNew = pay[0];
+    t.delNew = pay[1];
+    t.depOld = pay[2];
+    t.delOld = pay[3];
 
+    // The new treatments follow the cash and insurance boxes (none when neither is ticked); the
+    // old ones are counted whatever the boxes say.
+    QString kind = treatmentKindCondition(f).trimmed();
+    if (kind.endsWith(QLatin1String("And")))
+        kind.chop(3);
+    if (kind.trimmed().isEmpty())
+        kind = QStringLiteral("1=1");
+    if (!f.cash && !f.insurance)
+        kind = QStringLiteral("1=0");
     const QString treatments = QStringLiteral(
-        " Select Sum(TotalPrice) as SumTotalPrice, Sum(TotalUnits) as SumTotalUnits From Edit Where %1 PatID=:P1"
-        " And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And clrndx=:P6 ");
-    QVariantMap e = rangeParams(f);
-    if (f.cash || f.insurance) {
-        e.insert("P6", 0);
-        const QList<double> editNew = sumsOrZero(db, treatments.arg(treatmentKindCondition(f)), e, 2);
-        t.editNew = editNew[0];
-        t.editTax = editNew[1];
-    }
-    e.insert("P6", 3);
-    t.editOld = sumsOrZero(db, treatments.arg(QString()), e, 1)[0];
+        " Select Sum(Case When clrndx=0 And %1 Then TotalPrice End) as SumTotalPrice,"
+        " Sum(Case When clrndx=0 And %1 Then TotalUnits End) as SumTotalUnits,"
+        " Sum(Case When clrndx=3 Then TotalPrice End) as SumTotalPriceOld From Edit Where PatID=:P1"
+        " And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And clrndx In (0, 3) ").arg(kind);
+    const QList<double> edit = sumsOrZero(db, treatments, rangeParams(f), 3);
+    t.editNew = edit[0];
+    t.editTax = edit[1];
+    t.editOld = edit[2];
     return t;
 }
 

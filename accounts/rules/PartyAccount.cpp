@@ -4,6 +4,8 @@
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
 
+#include <QSqlQuery>
+
 namespace PartyAccount {
 
 namespace {
@@ -160,20 +162,21 @@ Span span(DbConnection& db, const Party& party)
 {
     Span s;
     const ItemLedger& items = itemLedger(party.kind);
-    const QString money = QStringLiteral(" From Accounts Where ") + moneyCondition(party.kind);
-    const QString owned = QStringLiteral(" From %1 Where %2=:P1 ").arg(items.table, items.ownerColumn);
-    const QVariantMap moneyP = moneyParams(party);
-    const QVariantMap itemP{{QStringLiteral("P1"), party.id}};
-    auto widen = [&s](const QDate& first, const QDate& last) {
+    auto widen = [&s](DbConnection& connection, const QString& sql, const QVariantMap& params) {
+        QSqlQuery q = connection.run(sql, params);
+        if (!q.next())
+            return;
+        const QDate first = dayOf(plainValue(q.value(0)));
+        const QDate last = dayOf(plainValue(q.value(1)));
         if (first.isValid() && (!s.first.isValid() || first < s.first))
             s.first = first;
         if (last.isValid() && (!s.last.isValid() || last > s.last))
             s.last = last;
     };
-    widen(dayOf(db.scalar(QStringLiteral("Select Min(Date)") + money, moneyP)),
-          dayOf(db.scalar(QStringLiteral("Select Max(Date)") + money, moneyP)));
-    widen(dayOf(db.scalar(QStringLiteral("Select Min(Date)") + owned, itemP)),
-          dayOf(db.scalar(QStringLiteral("Select Max(Date)") + owned, itemP)));
+    widen(db, QStringLiteral("Select Min(Date), Max(Date) From Accounts Where ") + moneyCondition(party.kind),
+          moneyParams(party));
+    widen(db, QStringLiteral("Select Min(Date), Max(Date) From %1 Where %2=:P1 ").arg(items.table, items.ownerColumn),
+          {{QStringLiteral("P1"), party.id}});
     return s;
 }
 
