@@ -1,6 +1,7 @@
 #include "accounts/TfrmAddPayment.h"
 
 #include "accounts/rules/AccountRules.h"
+#include "accounts/rules/PartyAccount.h"
 #include "data/LoginValues.h"
 #include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
@@ -93,7 +94,8 @@ TfrmAddPayment::TfrmAddPayment(DbConnection& connection, const RecordPatient& pa
 
 QString TfrmAddPayment::rowListSql() const
 {
-    return QStringLiteral("Select  * From Accounts Where PatID=:P1  ");
+    // The patient's own rows: a laboratory's or distributor's with the same id are not his.
+    return QStringLiteral("Select  * From Accounts Where ") + PartyAccount::moneyCondition(PartyAccount::Kind::Patient);
 }
 
 void TfrmAddPayment::NewRecord()
@@ -153,10 +155,15 @@ qint64 TfrmAddPayment::writeRow(qint64 id)
             values);
         return r.lastInsertId.toLongLong();
     }
-    // The row must be one of this patient's: the list only offers those.
-    db().exec(QStringLiteral("Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
-                             "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,"
-                             "DrID=:DrID,ClinicID=:ClinicID,No=:No Where ID=:ID And PatID=:PatID"),
-              values);
+    // The row must be one of this patient's own: the list only offers those, and a row of another
+    // party with the same id is never turned into a patient payment.
+    const ExecResult r =
+        db().exec(QStringLiteral("Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
+                                 "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,"
+                                 "DrID=:DrID,ClinicID=:ClinicID,No=:No Where ID=:ID And ")
+                      + PartyAccount::moneyCondition(PartyAccount::Kind::Patient, QStringLiteral("PatID")),
+                  values);
+    if (r.rowsAffected == 0)
+        throw DbError(QStringLiteral("لم يحفظ السطر: لم يعد من دفعات هذا المريض"));
     return id;
 }

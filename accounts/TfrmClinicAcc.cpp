@@ -12,6 +12,7 @@
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
+#include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/LayoutStore.h"
@@ -75,7 +76,8 @@ void TfrmClinicAcc::setupLedger()
     const QString empty = QLatin1String("");
     LedgerPolicy policy;
     policy.columns = {
-        {QStringLiteral("Date"), Kind::Day, {}, {}},
+        // Editing a row keeps the time of day of its date.
+        {QStringLiteral("Date"), Kind::Moment, {}, {}},
         {QStringLiteral("Wit"), Kind::Number, 0.0, {}},
         {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
         {QStringLiteral("Del"), Kind::Number, 0.0, {}},
@@ -85,6 +87,10 @@ void TfrmClinicAcc::setupLedger()
         {QStringLiteral("Note"), Kind::Text, empty, {}},
         {QStringLiteral("No"), Kind::Text, empty, {}},
         {QStringLiteral("DrNo"), Kind::Text, empty, {}},
+        // Every party's rows are listed here: a row keeps its party, kind and posted flag when
+        // its other cells are edited.
+        {QStringLiteral("MainID"), Kind::Integer, 0, {}},
+        {QStringLiteral("Posted"), Kind::Flag, 0, {}},
     };
     policy.insertSql = QString::fromLatin1(kInsert);
     policy.updateSql = QString::fromLatin1(kUpdate);
@@ -100,10 +106,11 @@ void TfrmClinicAcc::setupLedger()
                            {QStringLiteral("ClrIndx"), 50},
                            {QStringLiteral("MainID"), 0}};
     };
+    policy.deleteQuestion = QStringLiteral("هل تريد حذف هذا السطر من الصندوق؟");
+    // The list and the balance follow a delete at once.
+    policy.afterDelete = [this] { DoSum(); };
     policy.imposedValues = [] {
-        return QVariantMap{{QStringLiteral("MainID"), 0},
-                           {QStringLiteral("Posted"), 0},
-                           {QStringLiteral("Checked"), 0},
+        return QVariantMap{{QStringLiteral("Checked"), 0},
                            {QStringLiteral("DrID"), G().GUserID},
                            {QStringLiteral("ClinicID"), G().GClinicID}};
     };
@@ -339,10 +346,23 @@ QStringList TfrmClinicAcc::accountMatches(const QString& text) const
 bool TfrmClinicAcc::completeAccountName(int row, const QString& text)
 {
     try {
-        const QStringList names = accountMatches(text);
-        if (!names.isEmpty()) {
-            // Several matches: the first by name (no pick list yet).
-            const QString chosen = names.first();
+        Dataset matches(m_db, QStringLiteral("fm"));
+        matches.setSql(QStringLiteral("Select * From Acc Where AccName Like :P Order By AccName"));
+        matches.setParam(QStringLiteral("P"), QStringLiteral("%") + text + QStringLiteral("%"));
+        matches.open();
+        if (matches.recordCount() > 0) {
+            // Several matches: the user picks one; Cancel keeps what was typed.
+            if (matches.recordCount() > 1) {
+                LookupRequest request;
+                request.caption = QStringLiteral("اسم الحساب");
+                request.searchField = QStringLiteral("AccName");
+                request.shownFields = {QStringLiteral("AccName")};
+                if (!Lookup::instance().choose(this, matches, request))
+                    return false;
+            } else {
+                matches.setCurrentRow(0);
+            }
+            const QString chosen = matches.asString(QStringLiteral("AccName"));
             FDMemTableAcc->setValue(row, QStringLiteral("AccName"), chosen);
             FDMemTableAcc->setValue(row, QStringLiteral("PatName"), chosen);
             return true;
@@ -368,13 +388,24 @@ void TfrmClinicAcc::completeNote(int row, const QString& text)
     if (!m_db)
         return;
     try {
-        const QueryRows rows = fetchAllRows(*m_db, QStringLiteral("Select Note From Accounts Where Note Like :P "),
-                                            {{QStringLiteral("P"), QStringLiteral("%") + text + QStringLiteral("%")}});
-        if (rows.rows.isEmpty())
+        Dataset matches(m_db, QStringLiteral("fn"));
+        matches.setSql(QStringLiteral("Select Note From Accounts Where Note Like :P "));
+        matches.setParam(QStringLiteral("P"), QStringLiteral("%") + text + QStringLiteral("%"));
+        matches.open();
+        if (matches.recordCount() == 0)
             return;
-        // Several matches: the first found (no pick list yet).
-        const QString chosen = rows.rows.first().value(0).toString();
-        FDMemTableAcc->setValue(row, QStringLiteral("Note"), chosen);
+        if (matches.recordCount() > 1) {
+            // Several earlier notes (repeats included): the user picks one; Cancel keeps the text.
+            LookupRequest request;
+            request.caption = QStringLiteral("الملاحظات");
+            request.searchField = QStringLiteral("Note");
+            request.shownFields = {QStringLiteral("Note")};
+            if (!Lookup::instance().choose(this, matches, request))
+                return;
+        } else {
+            matches.setCurrentRow(0);
+        }
+        FDMemTableAcc->setValue(row, QStringLiteral("Note"), matches.asString(QStringLiteral("Note")));
     } catch (const std::exception&) {
     }
 }

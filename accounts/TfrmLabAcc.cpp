@@ -2,6 +2,7 @@
 
 #include "accounts/LabDirectory.h"
 #include "accounts/rules/AccountRules.h"
+#include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
@@ -47,7 +48,7 @@ const char* const kInsertAcc =
 const char* const kUpdateAcc =
     "Update  Accounts Set Date=:Date,Date1=:Date1,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
     "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,"
-    "ClinicID=:ClinicID,No=:No Where ID = :ID";
+    "ClinicID=:ClinicID,No=:No Where ID = :ID And PatID=:OwnerID And MainID=:OwnerIDKind";
 const char* const kInsertWork =
     "insert into Works( LabID,LabName,PatID, PatNO, DrNo, Date, DentName, GetDate, LabPrice, PatPrice, UnitPrice, DentCount,"
     " Don, Note, Name, WrkText, DayLater, verflg, verno, Posted, Checked, EditID)  values(:LabID,:LabName, :PatID, :PatNO,"
@@ -57,8 +58,9 @@ const char* const kUpdateWork =
     "Update  Works Set  LabID=:LabID,LabName=:LabName,PatID=:PatID, PatNO=:PatNO, DrNo=:DrNo, Date=:Date, DentName=:DentName,"
     " GetDate=:GetDate, LabPrice=:LabPrice, PatPrice=:PatPrice, UnitPrice=:UnitPrice, DentCount=:DentCount, Don=:Don,"
     " Note=:Note, Name=:Name, WrkText=:WrkText, DayLater=:DayLater, verflg=:verflg, verno=:verno, Posted=:Posted,"
-    " Checked=:Checked, EditID=:EditID Where ID=:ID ";
-const char* const kRange = " And Posted=:P2 And Date(Date)>=:P3 And Date(Date)<=:P4 ";
+    " Checked=:Checked, EditID=:EditID Where ID=:ID And LabID=:OwnerID ";
+
+constexpr PartyAccount::Kind kLab = PartyAccount::Kind::Laboratory;
 
 QDateTime today()
 {
@@ -166,9 +168,11 @@ bool TfrmLabAcc::selectLab(qint64 id)
     const int at = cmbLab->findData(id);
     if (at < 0)
         return false;
-    cmbLab->setCurrentIndex(at);
-    DoSum();
-    return true;
+    if (cmbLab->currentIndex() == at)
+        DoSum();
+    else
+        cmbLab->setCurrentIndex(at); // recomputes, unless a typed row keeps the laboratory shown
+    return m_shownLab == id;
 }
 
 void TfrmLabAcc::buildUi()
@@ -309,7 +313,7 @@ void TfrmLabAcc::buildUi()
         if (!m_quiet)
             DoSum();
     };
-    connect(cmbLab, &QComboBox::currentIndexChanged, this, recompute);
+    connect(cmbLab, &QComboBox::currentIndexChanged, this, &TfrmLabAcc::onLabChosen);
     connect(CmbFDate, &QDateTimeEdit::dateChanged, this, recompute);
     connect(CmbLDate, &QDateTimeEdit::dateChanged, this, recompute);
     for (QRadioButton* r : {Opt0, Opt1, Opt2, Opt3})
@@ -321,13 +325,12 @@ void TfrmLabAcc::setupLedgers()
 {
     const QVariant empty = QString(QLatin1String(""));
     LedgerPolicy acc;
-    acc.columns = {{QStringLiteral("Date"), Kind::Day, {}, {}},
-                   {QStringLiteral("Date1"), Kind::Day, {}, {}},
+    // A payment keeps the time of day it was entered at when another of its cells is edited.
+    acc.columns = {{QStringLiteral("Date"), Kind::Moment, {}, {}},
+                   {QStringLiteral("Date1"), Kind::Moment, {}, {}},
                    {QStringLiteral("Wit"), Kind::Number, 0.0, {}},
                    {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
                    {QStringLiteral("Del"), Kind::Number, 0.0, {}},
-                   {QStringLiteral("PatID"), Kind::Integer, 0, {}},
-                   {QStringLiteral("MainID"), Kind::Integer, 0, {}},
                    {QStringLiteral("AccName"), Kind::Text, empty, {}},
                    {QStringLiteral("PatName"), Kind::Text, empty, {}},
                    {QStringLiteral("Note"), Kind::Text, empty, {}},
@@ -337,21 +340,26 @@ void TfrmLabAcc::setupLedgers()
     acc.updateSql = QString::fromLatin1(kUpdateAcc);
     acc.deletion = LedgerPolicy::Deletion::MemoryOnly;
     acc.newRowValues = [this] {
-        const int row = FDQueryLabs->isOpen() ? cmbLab->currentIndex() : -1;
-        const QString name = row >= 0 ? FDQueryLabs->value(row, QStringLiteral("LabName")).toString() : QString();
-        const QString full = row >= 0 ? FDQueryLabs->value(row, QStringLiteral("FullName")).toString() : QString();
-        return QVariantMap{{QStringLiteral("PatID"), labId()},      {QStringLiteral("Date"), today()},
-                           {QStringLiteral("Date1"), today()},      {QStringLiteral("AccName"), name},
-                           {QStringLiteral("PatName"), full},       {QStringLiteral("Checked"), false},
-                           {QStringLiteral("Posted"), false},       {QStringLiteral("DrNo"), cmbLab->currentText()},
-                           {QStringLiteral("MainID"), 10},          {QStringLiteral("ClrIndx"), 10}};
+        return QVariantMap{{QStringLiteral("PatID"), m_shownLab},   {QStringLiteral("Date"), today()},
+                           {QStringLiteral("Date1"), today()},      {QStringLiteral("AccName"), m_shownLabName},
+                           {QStringLiteral("PatName"), m_shownLabFull}, {QStringLiteral("Checked"), false},
+                           {QStringLiteral("Posted"), false},       {QStringLiteral("DrNo"), m_shownLabName},
+                           {QStringLiteral("MainID"), PartyAccount::mainIdOf(kLab)},
+                           {QStringLiteral("ClrIndx"), PartyAccount::mainIdOf(kLab)}};
     };
-    // A saved payment is new again until it is posted; the user and clinic are the login's.
-    acc.imposedValues = [] {
-        return QVariantMap{{QStringLiteral("Posted"), 0},
-                           {QStringLiteral("Checked"), 0},
-                           {QStringLiteral("DrID"), G().GUserID},
-                           {QStringLiteral("ClinicID"), G().GClinicID}};
+    // The row belongs to the laboratory the grid shows, whatever its cells say; a saved payment
+    // is new again until it is posted; the user and clinic are the login's.
+    acc.imposedValues = [this] {
+        QVariantMap v{{QStringLiteral("PatID"), m_shownLab},
+                      {QStringLiteral("MainID"), PartyAccount::mainIdOf(kLab)},
+                      {QStringLiteral("Posted"), 0},
+                      {QStringLiteral("Checked"), 0},
+                      {QStringLiteral("DrID"), G().GUserID},
+                      {QStringLiteral("ClinicID"), G().GClinicID}};
+        const QVariantMap owner = PartyAccount::moneyParams({kLab, m_shownLab}, QStringLiteral("OwnerID"));
+        for (auto it = owner.cbegin(); it != owner.cend(); ++it)
+            v.insert(it.key(), it.value());
+        return v;
     };
     acc.commitOnColumnChange = true;
     acc.reportErrors = true;
@@ -359,7 +367,7 @@ void TfrmLabAcc::setupLedgers()
 
     LedgerPolicy work;
     work.columns = {{QStringLiteral("Date"), Kind::Day, {}, {}}, {QStringLiteral("GetDate"), Kind::Day, {}, {}}};
-    for (const char* integer : {"LabID", "PatID", "PatNO", "DentCount", "DayLater", "verflg", "verno", "EditID"})
+    for (const char* integer : {"PatID", "PatNO", "DentCount", "DayLater", "verflg", "verno", "EditID"})
         work.columns.append({QString::fromLatin1(integer), Kind::Integer, 0, {}});
     for (const char* text : {"LabName", "DrNo", "DentName", "Note", "Name", "WrkText"})
         work.columns.append({QString::fromLatin1(text), Kind::Text, empty, {}});
@@ -370,10 +378,11 @@ void TfrmLabAcc::setupLedgers()
     work.insertSql = QString::fromLatin1(kInsertWork);
     work.updateSql = QString::fromLatin1(kUpdateWork);
     work.deletion = LedgerPolicy::Deletion::MemoryOnly;
+    work.imposedValues = [this] {
+        return QVariantMap{{QStringLiteral("LabID"), m_shownLab}, {QStringLiteral("OwnerID"), m_shownLab}};
+    };
     work.newRowValues = [this] {
-        const int row = FDQueryLabs->isOpen() ? cmbLab->currentIndex() : -1;
-        const QString name = row >= 0 ? FDQueryLabs->value(row, QStringLiteral("LabName")).toString() : QString();
-        return QVariantMap{{QStringLiteral("LabID"), labId()}, {QStringLiteral("LabName"), name},
+        return QVariantMap{{QStringLiteral("LabID"), m_shownLab}, {QStringLiteral("LabName"), m_shownLabName},
                            {QStringLiteral("Date"), today()},  {QStringLiteral("Don"), false},
                            {QStringLiteral("Checked"), false}, {QStringLiteral("Posted"), false}};
     };
@@ -385,6 +394,9 @@ void TfrmLabAcc::setupLedgers()
 void TfrmLabAcc::reloadLabs()
 {
     const qint64 chosen = cmbLab->currentIndex() >= 0 ? labId() : 0;
+    // The list may lose the laboratory shown: its typed rows are written under it first.
+    m_ledgerAcc->commitBeforeOwnerChange(GridLedger::OwnerChange::Drop);
+    m_ledgerWork->commitBeforeOwnerChange(GridLedger::OwnerChange::Drop);
     ++m_quiet;
     cmbLab->clear();
     try {
@@ -406,6 +418,27 @@ bool TfrmLabAcc::statusFlag() const
     return Opt1->isChecked() || Opt3->isChecked();
 }
 
+void TfrmLabAcc::onLabChosen()
+{
+    if (m_quiet)
+        return;
+    // Rows typed for the laboratory shown are saved under it before another is shown; a row that
+    // cannot be saved keeps the laboratory on screen.
+    if (labId() != m_shownLab
+        && (!m_ledgerAcc->commitBeforeOwnerChange() || !m_ledgerWork->commitBeforeOwnerChange())) {
+        ++m_quiet;
+        cmbLab->setCurrentIndex(cmbLab->findData(m_shownLab));
+        --m_quiet;
+        return;
+    }
+    DoSum();
+}
+
+PartyAccount::Party TfrmLabAcc::party() const
+{
+    return {kLab, m_shownLab};
+}
+
 void TfrmLabAcc::DoSum()
 {
     for (QLineEdit* box : {txtTotEditNew, txtTotEditOld, txtTotDep, txtTotDepOld, txtTotDel, txtTotDelOld, txtBalance,
@@ -413,33 +446,37 @@ void TfrmLabAcc::DoSum()
         box->setText(QStringLiteral("0"));
     if (!m_db || cmbLab->currentIndex() < 0)
         return;
+    const int labRow = cmbLab->currentIndex();
+    if (labId() != m_shownLab) {
+        m_ledgerAcc->commitBeforeOwnerChange(GridLedger::OwnerChange::Drop);
+        m_ledgerWork->commitBeforeOwnerChange(GridLedger::OwnerChange::Drop);
+    }
+    m_shownLab = labId();
+    m_shownLabName = FDQueryLabs->isOpen() && labRow < FDQueryLabs->recordCount()
+                         ? FDQueryLabs->value(labRow, QStringLiteral("LabName")).toString()
+                         : cmbLab->currentText();
+    m_shownLabFull = FDQueryLabs->isOpen() && labRow < FDQueryLabs->recordCount()
+                         ? FDQueryLabs->value(labRow, QStringLiteral("FullName")).toString()
+                         : QString();
     try {
-        QVariantMap params{{QStringLiteral("P1"), labId()},
-                           {QStringLiteral("P2"), statusFlag() ? 1 : 0},
-                           {QStringLiteral("P3"), SqlDates::dayParam(CmbFDate->date())},
-                           {QStringLiteral("P4"), SqlDates::dayParam(CmbLDate->date())}};
-        const QString range = QString::fromLatin1(kRange);
-        m_ledgerAcc->load(QStringLiteral(" Select * From Accounts Where PatID=:P1 ") + range, params);
-        m_ledgerWork->load(QStringLiteral(" Select * From Works Where LabID=:P1 ") + range, params);
-        const QString accSums = QStringLiteral(" Select Sum(Wit) as SumWit From Accounts Where PatID=:P1 ") + range;
-        const QString delSums = QStringLiteral(" Select Sum(Del) as SumDel From Accounts Where PatID=:P1 ") + range;
-        const QString workSums = QStringLiteral(" Select Sum(LabPrice) as SumLabPrice From Works Where LabID=:P1 ") + range;
-        auto fill = [this](QLineEdit* box, const QString& sql, const QVariantMap& p) {
-            const QVariant sum = m_db->scalar(sql, p);
-            if (!sum.isNull() && !sum.toString().isEmpty())
-                box->setText(AccountRules::formatNumber(sum.toDouble()));
-        };
-        fill(txtTotDep, accSums, params);
-        fill(txtTotDel, delSums, params);
-        fill(txtTotEditNew, workSums, params);
-        params.insert(QStringLiteral("P2"), 1);
-        fill(txtTotDepOld, accSums, params);
-        fill(txtTotDelOld, delSums, params);
-        fill(txtTotEditOld, workSums, params);
+        const bool old = statusFlag();
+        const PartyAccount::Period period{CmbFDate->date(), CmbLDate->date()};
+        const PartyAccount::Statement payments = PartyAccount::moneyRows(party(), period, old);
+        m_ledgerAcc->load(payments.sql, payments.params);
+        const PartyAccount::Statement works = PartyAccount::itemRows(party(), period, old);
+        m_ledgerWork->load(works.sql, works.params);
+        const PartyAccount::Totals t = PartyAccount::totals(*m_db, party(), period);
+        using AccountRules::formatNumber;
+        // The first row of boxes shows the rows of the chosen status, the second the old ones.
+        txtTotEditNew->setText(formatNumber(old ? t.itemsOld : t.itemsNew));
+        txtTotDep->setText(formatNumber(old ? t.paidOld : t.paidNew));
+        txtTotDel->setText(formatNumber(old ? t.delOld : t.delNew));
+        txtTotEditOld->setText(formatNumber(t.itemsOld));
+        txtTotDepOld->setText(formatNumber(t.paidOld));
+        txtTotDelOld->setText(formatNumber(t.delOld));
         txtBalance->setText(
-            AccountRules::formatNumber(boxValue(txtTotEditNew) - (boxValue(txtTotDep) + boxValue(txtTotDel))));
-        txtOldBalance->setText(
-            AccountRules::formatNumber(boxValue(txtTotEditOld) - (boxValue(txtTotDepOld) + boxValue(txtTotDelOld))));
+            formatNumber(boxValue(txtTotEditNew) - (boxValue(txtTotDep) + boxValue(txtTotDel))));
+        txtOldBalance->setText(formatNumber(t.oldBalance()));
     } catch (const std::exception&) {
         // The figures stay as far as they were set.
     }
@@ -453,15 +490,11 @@ void TfrmLabAcc::RadioButton1Click()
     CmbFDate->setDate(QDate::currentDate());
     CmbLDate->setDate(QDate::currentDate());
     try {
-        const QVariantMap key{{QStringLiteral("P1"), labId()}};
-        for (const QString& table : {QStringLiteral("Accounts Where PatID=:P1"), QStringLiteral("Works Where LabID=:P1")}) {
-            const QVariant first = m_db->scalar(QStringLiteral("Select Min(Date) From ") + table, key);
-            const QVariant last = m_db->scalar(QStringLiteral("Select Max(Date) From ") + table, key);
-            if (!first.isNull() && dayOf(first).isValid() && dayOf(first) < CmbFDate->date())
-                CmbFDate->setDate(dayOf(first));
-            if (!last.isNull() && dayOf(last).isValid() && dayOf(last) > CmbLDate->date())
-                CmbLDate->setDate(dayOf(last));
-        }
+        const PartyAccount::Span span = PartyAccount::span(*m_db, {kLab, labId()});
+        if (span.first.isValid() && span.first < CmbFDate->date())
+            CmbFDate->setDate(span.first);
+        if (span.last.isValid() && span.last > CmbLDate->date())
+            CmbLDate->setDate(span.last);
     } catch (const std::exception&) {
     }
     --m_quiet;
@@ -476,21 +509,19 @@ void TfrmLabAcc::CmdPostClick()
         return;
     m_ledgerAcc->commitPending();
     m_ledgerWork->commitPending();
-    const auto postAll = [this](GridLedger& ledger, const QString& sql, bool report) {
-        for (int r = 0; r < ledger.table().recordCount(); ++r) {
-            const qint64 key = ledger.keyOf(r);
-            if (key < 1)
-                continue;
-            try {
-                m_db->exec(sql, {{QStringLiteral("Posted"), 1}, {QStringLiteral("ID"), key}});
-            } catch (const std::exception& e) {
-                if (report)
-                    Prompter::instance().error(this, errorMessage(e));
-            }
-        }
+    const auto keys = [](const GridLedger& ledger) {
+        QList<qint64> stored;
+        for (int r = 0; r < ledger.table().recordCount(); ++r)
+            if (const qint64 key = ledger.keyOf(r); key >= 1)
+                stored << key;
+        return stored;
     };
-    postAll(*m_ledgerAcc, QStringLiteral("Update  Accounts Set Posted=:Posted Where ID = :ID"), false);
-    postAll(*m_ledgerWork, QStringLiteral("Update  Works Set Posted=:Posted Where ID = :ID"), true);
+    try {
+        // All the shown rows or none: a failure undoes the whole posting.
+        PartyAccount::post(*m_db, party(), keys(*m_ledgerAcc), keys(*m_ledgerWork));
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
+    }
     DoSum();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/rules/PartyAccount.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -96,6 +98,9 @@ private:
     void setupLedgers();
     void prepareReport(ReportEngine& report);
     bool statusFlag() const;
+    void onLabChosen();
+    // The laboratory whose rows the grids show (the box may already name another).
+    PartyAccount::Party party() const;
 
     QPointer<TfrmGlobals> m_globals;
     DbConnection* m_db = nullptr;
@@ -105,4 +110,7 @@ private:
     GridLedgerView* m_viewWork = nullptr;
     ReportPresenter m_presenter;
     int m_quiet = 0;
+    qint64 m_shownLab = 0;
+    QString m_shownLabName;
+    QString m_shownLabFull;
 };

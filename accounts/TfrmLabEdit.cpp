@@ -1,6 +1,7 @@
 #include "accounts/TfrmLabEdit.h"
 
 #include "accounts/LabDirectory.h"
+#include "accounts/rules/AccountRules.h"
 #include "accounts/TfrmLabAcc.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
@@ -139,8 +140,7 @@ void TfrmLabEdit::setupLedger()
 {
     const QVariant empty = QString(QLatin1String(""));
     LedgerPolicy policy;
-    policy.columns = {{QStringLiteral("LabID"), Kind::Integer, 0, {}},
-                      {QStringLiteral("LabName"), Kind::Text, empty, {}},
+    policy.columns = {{QStringLiteral("LabName"), Kind::Text, empty, {}},
                       {QStringLiteral("Days"), Kind::Integer, 3, {}},
                       {QStringLiteral("MnuCode"), Kind::Text, empty, {}},
                       {QStringLiteral("No"), Kind::Integer, 0, {}},
@@ -168,7 +168,10 @@ void TfrmLabEdit::setupLedger()
                            {QStringLiteral("LabID"), labId()},
                            {QStringLiteral("Price"), 0}};
     };
-    policy.imposedValues = [] { return QVariantMap{{QStringLiteral("Units"), 0}, {QStringLiteral("Hach"), 0}}; };
+    // A price row belongs to the laboratory the grid shows, whatever the box says by now.
+    policy.imposedValues = [this] {
+        return QVariantMap{{QStringLiteral("Units"), 0}, {QStringLiteral("Hach"), 0}, {QStringLiteral("LabID"), m_shownLab}};
+    };
     policy.commitOnColumnChange = true;
     policy.reportErrors = true;
     m_ledger->setPolicy(policy);
@@ -213,6 +216,15 @@ void TfrmLabEdit::cmbLabClick()
 {
     if (!m_db || cmbLab->currentIndex() < 0)
         return;
+    // Rows typed for the laboratory shown are saved under it first; a row that cannot be saved
+    // keeps that laboratory on screen.
+    if (labId() != m_shownLab && !m_ledger->commitBeforeOwnerChange()) {
+        ++m_quiet;
+        cmbLab->setCurrentIndex(cmbLab->findData(m_shownLab));
+        --m_quiet;
+        return;
+    }
+    m_shownLab = labId();
     try {
         m_ledger->load(QStringLiteral("Select * From LabEdit Where LabID=:LabID"), {{QStringLiteral("LabID"), labId()}});
     } catch (const std::exception& e) {
@@ -275,12 +287,36 @@ void TfrmLabEdit::cmdDeltePriceListClick()
                        GridLedger::UnsavedRows::Discard);
 }
 
+void TfrmLabEdit::preparePriceListReport(ReportEngine& report)
+{
+    // The template's detail lines print "Notes" and "verno": each price row is told there in full.
+    const MemTable& prices = m_ledger->table();
+    m_reportPrices = std::make_unique<MemTable>(QStringLiteral("frxDBDatasetSubEdit"));
+    QStringList fields = prices.fieldNames();
+    if (!prices.hasField(QStringLiteral("Notes")))
+        fields << QStringLiteral("Notes");
+    m_reportPrices->setFields(fields);
+    for (int r = 0; r < prices.recordCount(); ++r) {
+        QVariantMap values;
+        for (const QString& f : prices.fieldNames())
+            values.insert(f, prices.value(r, f));
+        const auto text = [&](const char* field) { return prices.value(r, QLatin1String(field)).toString(); };
+        values.insert(QStringLiteral("Notes"),
+                      QStringLiteral("%1: %2 - %3   سعر المعمل %4   التسليم بعد %5 يوم")
+                          .arg(text("LabName"), text("Main"), text("sub1"),
+                               AccountRules::formatNumber(prices.value(r, QStringLiteral("Price")).toDouble()),
+                               text("Days")));
+        m_reportPrices->appendRow(values);
+    }
+    report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_catalogue.get());
+    report.registerDataset(QStringLiteral("frxDBDatasetSubEdit"), m_reportPrices.get());
+    report.loadFromFile(TfrmLabAcc::templatePath(QStringLiteral("MainEdit")), this);
+}
+
 void TfrmLabEdit::cmdPrintClick()
 {
     ReportEngine report;
-    report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_catalogue.get());
-    report.registerDataset(QStringLiteral("frxDBDatasetSubEdit"), &m_ledger->table());
-    report.loadFromFile(TfrmLabAcc::templatePath(QStringLiteral("MainEdit")), this);
+    preparePriceListReport(report);
     report.showPreview(this);
 }
 
@@ -288,9 +324,7 @@ void TfrmLabEdit::CmdDesignClick()
 {
     try {
         ReportEngine report;
-        report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_catalogue.get());
-        report.registerDataset(QStringLiteral("frxDBDatasetSubEdit"), &m_ledger->table());
-        report.loadFromFile(TfrmLabAcc::templatePath(QStringLiteral("MainEdit")), this);
+        preparePriceListReport(report);
         report.design(this, TfrmLabAcc::templatePath(QStringLiteral("MainEdit")));
     } catch (...) {
     }

@@ -14,6 +14,7 @@ class GridNavigator;
 class MemTable;
 class QComboBox;
 class QPushButton;
+class ReportEngine;
 class TfrmGlobals;
 
 // Laboratories and their price lists (FormID 4003, a tab): the catalogue items that go to a
@@ -33,6 +34,9 @@ public:
 
     GridLedger& ledger() { return *m_ledger; }
     MemTable& catalogue() { return *m_catalogue; }
+    // The report of the print and design buttons: the catalogue items and the chosen laboratory's
+    // price rows, each of which the template's detail lines show as one line of text.
+    void preparePriceListReport(ReportEngine& report);
     qint64 labId() const;
     bool selectLab(qint64 id);
     // Adds and saves a price row for the chosen laboratory from a catalogue row.
@@ -65,6 +69,8 @@ private:
     DbConnection* m_db = nullptr;
     std::unique_ptr<GridLedger> m_ledger;
     std::unique_ptr<MemTable> m_catalogue;
+    std::unique_ptr<MemTable> m_reportPrices; // the price rows as the report shows them
+    qint64 m_shownLab = 0;                    // the laboratory whose price rows the grid shows
     GridLedgerView* m_view = nullptr;
     int m_quiet = 0;
 };

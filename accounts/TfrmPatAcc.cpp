@@ -1,5 +1,6 @@
 #include "accounts/TfrmPatAcc.h"
 
+#include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
@@ -54,8 +55,9 @@ const char* const kInsertAcc =
 const char* const kUpdateAcc =
     "Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,AccName=:AccName,"
     "PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,ClinicID=:ClinicID,No=:No,"
-    "verNo=:verNo Where ID = :ID";
+    "verNo=:verNo Where ID = :ID And PatID=:OwnerID And (MainID=0 Or MainID Is Null)";
 const char* const kDeleteAcc = "Delete From Accounts Where ID=:ID";
+const QString kDeleteQuestion = QStringLiteral("هل تريد حذف هذا السطر من الحساب؟");
 
 const char* const kInsertEdit =
     "insert into Edit(PatNo,PatID,Drno,Code,Date,Main,MainID,Plan,patname,Sub1,Price,Units,MatColor,FirstDentName,"
@@ -70,7 +72,7 @@ const char* const kUpdateEdit =
     "LastDentName=:LastDentName,DentCount=:DentCount,Del=:Del,Sub2=:Sub2, QurtOfCircle=:QurtOfCircle,"
     "TotalPrice=:TotalPrice,TotalUnits=:TotalUnits,DentName=:DentName,MasterClr=:MasterClr,Clr=:Clr,Hclr=:Hclr,"
     "TFClr=:TFClr, TRClr=:TRClr,ClrNDX=:ClrNDX,TfClrNDX=:TfClrNDX,TrClrNDX=:TrClrNDX,Hach=:Hach,Note=:Note,"
-    "ObjectName=:ObjectName,Posted=:Posted,Checked=:Checked,verNo=:verNo Where ID = :ID ";
+    "ObjectName=:ObjectName,Posted=:Posted,Checked=:Checked,verNo=:verNo Where ID = :ID And PatID=:OwnerID ";
 const char* const kDeleteEdit = "Delete From Edit Where ID=:ID";
 
 
@@ -542,8 +544,10 @@ void TfrmPatAcc::setupLedgers()
                            {QStringLiteral("PatName"), m_patName},
                            {QStringLiteral("Checked"), 0},
                            {QStringLiteral("DrID"), G().GUserID},
-                           {QStringLiteral("ClinicID"), G().GClinicID}};
+                           {QStringLiteral("ClinicID"), G().GClinicID},
+                           {QStringLiteral("OwnerID"), m_patId}};
     };
+    acc.deleteQuestion = kDeleteQuestion;
     acc.commitOnColumnChange = true;
     acc.reportErrors = true;
     acc.afterCommit = [this] { DoSum(); };
@@ -594,7 +598,10 @@ void TfrmPatAcc::setupLedgers()
             v.insert(QString::fromLatin1(colour), 255);
         return v;
     };
-    edit.imposedValues = [] { return QVariantMap{{QStringLiteral("Drno"), QString(QLatin1String(""))}}; };
+    edit.imposedValues = [this] {
+        return QVariantMap{{QStringLiteral("Drno"), QString(QLatin1String(""))}, {QStringLiteral("OwnerID"), m_patId}};
+    };
+    edit.deleteQuestion = kDeleteQuestion;
     edit.commitOnColumnChange = true;
     edit.reportErrors = true;
     edit.afterCommit = [this] { DoSum(); };
@@ -698,9 +705,10 @@ void TfrmPatAcc::onPatientMoved()
 
 void TfrmPatAcc::loadPatient()
 {
-    // Rows edited for the previous patient are written while they still carry his owner values.
-    m_ledgerAcc->commitPending();
-    m_ledgerEdit->commitPending();
+    // Rows edited for the previous patient are written while they still carry his owner values;
+    // a row that cannot be saved is dropped with a warning, never shown under the next patient.
+    m_ledgerAcc->commitBeforeOwnerChange(GridLedger::OwnerChange::Drop);
+    m_ledgerEdit->commitBeforeOwnerChange(GridLedger::OwnerChange::Drop);
     const qint64 previous = m_patId;
     m_patId = 0;
     m_patNo = 0;
@@ -721,7 +729,7 @@ void TfrmPatAcc::loadPatient()
     ++m_quiet;
     loadInvoiceList();
     --m_quiet;
-    ViewAll();
+    viewAll(false);
     if (!Opt0->isChecked()) {
         Opt0->setChecked(true); // runs DoView
     } else {
@@ -770,13 +778,31 @@ void TfrmPatAcc::load(GridLedger& ledger, const QString& sql, const QVariantMap&
 
 void TfrmPatAcc::ViewAll()
 {
+    viewAll(true);
+}
+
+void TfrmPatAcc::viewAll(bool withRows)
+{
     ++m_quiet;
     QDateTime from = QDateTime::currentDateTime();
     QDateTime to = from;
     const QVariantMap params{{QStringLiteral("P1"), m_patId}};
-    if (m_db) {
+    if (m_db && !withRows) {
         try {
-            load(*m_ledgerAcc, QStringLiteral(" Select * From Accounts Where PatID=:P1 Order By Date"), params);
+            // The range the rows would give: their first and last dates.
+            const PartyAccount::Span span = PartyAccount::span(*m_db, {PartyAccount::Kind::Patient, m_patId});
+            if (span.first.isValid() && QDateTime(span.first, QTime(0, 0)) < from)
+                from = QDateTime(span.first, QTime(0, 0));
+            if (span.last.isValid() && QDateTime(span.last, QTime(23, 59, 59)) > to)
+                to = QDateTime(span.last, QTime(23, 59, 59));
+        } catch (const std::exception&) {
+        }
+    }
+    if (m_db && withRows) {
+        try {
+            const PartyAccount::Statement all =
+                PartyAccount::moneyRows({PartyAccount::Kind::Patient, m_patId}, std::nullopt, std::nullopt);
+            load(*m_ledgerAcc, all.sql, all.params);
             widenRange(*FDMemTableAcc, from, to);
         } catch (const std::exception&) {
         }
@@ -785,6 +811,8 @@ void TfrmPatAcc::ViewAll()
             widenRange(*FDMemTableEdit, from, to);
         } catch (const std::exception&) {
         }
+    }
+    if (m_db) {
         try {
             Dataset doctors(m_db, QStringLiteral("FDQueryPlan"));
             doctors.setSql(QStringLiteral("Select Plan From Edit Where PatID=:P1 Group By Plan"));
@@ -801,7 +829,7 @@ void TfrmPatAcc::ViewAll()
     CmbFDate->setDateTime(from);
     CmbLDate->setDateTime(to);
     resetTotals();
-    if (m_db) {
+    if (m_db && withRows) {
         try {
             showTotals(AccountRules::historyTotals(*m_db, m_patId), false);
         } catch (const std::exception&) {
@@ -901,6 +929,9 @@ void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
         prices.del = FDMemTableEdit->value(row, QStringLiteral("Del"));
         prices.totalPrice = FDMemTableEdit->value(row, QStringLiteral("TotalPrice"));
         prices.totalUnits = FDMemTableEdit->value(row, QStringLiteral("TotalUnits"));
+        prices.verNo = FDMemTableEdit->value(row, QStringLiteral("verNo"));
+        prices.units = FDMemTableEdit->value(row, QStringLiteral("Units"));
+        prices.taxText = CmbTax->currentText();
         AccountRules::leaveCell(prices, cell);
         const std::pair<const char*, QVariant*> results[] = {{"Price", &prices.price},
                                                              {"DentCount", &prices.dentCount},
@@ -1092,11 +1123,24 @@ void TfrmPatAcc::CmdPrintListClick()
         ReportEngine report;
         const QString path = invoiceTemplatePath();
         prepareReport(report, path);
-        fillTotalsTexts(report);
+        if (number > 0) {
+            // An invoice lists its own rows, whichever view shows them.
+            for (MemTable* rows : {m_reportAcc.get(), m_reportEdit.get()})
+                for (int r = rows->recordCount() - 1; r >= 0; --r)
+                    if (rows->value(r, QStringLiteral("verNo")).toLongLong() != number)
+                        rows->removeRow(r);
+        }
+        // Its totals are those of the rows it lists, not of the screen's new boxes.
+        using AccountRules::formatNumber;
+        const AccountRules::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
+        report.setText(QStringLiteral("MemoTotEdit"), formatNumber(listed.editNew));
+        report.setText(QStringLiteral("MemoTotDep"), formatNumber(listed.depNew));
+        report.setText(QStringLiteral("MemoTotDel"), formatNumber(listed.delNew));
+        report.setText(QStringLiteral("MemoBalance"), formatNumber(listed.balance()));
         report.setText(QStringLiteral("MemListNo"), QString::number(number));
         report.setText(QStringLiteral("MemTax"), CmbTax->currentText());
-        report.setText(QStringLiteral("MemoTotEditTax"), txtTotEditTax->text());
-        report.setText(QStringLiteral("MemoBalanceTax"), txtBalanceTax->text());
+        report.setText(QStringLiteral("MemoTotEditTax"), formatNumber(listed.editTax));
+        report.setText(QStringLiteral("MemoBalanceTax"), formatNumber(listed.balanceTax()));
         present(report, ReportUse::Preview, path);
     } catch (const std::exception& e) {
         Prompter::instance().error(this, errorMessage(e));

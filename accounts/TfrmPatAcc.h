@@ -142,6 +142,9 @@ private:
     void writeSettings();
     void loadCatalogue();
     void loadInvoiceList();
+    // The whole-history view; without rows only its range and doctor list (the patient load,
+    // whose next view replaces the rows at once).
+    void viewAll(bool withRows);
     void fillDoctorList(const QStringList& doctors);
     void resetTotals();
     void showTotals(const AccountRules::Totals& totals, bool withTax);

@@ -1,5 +1,7 @@
 #include "accounts/TfrmSumAcc.h"
 
+#include "accounts/rules/PartyAccount.h"
+
 #include "accounts/rules/AccountRules.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
@@ -54,12 +56,13 @@ AggregateParts partsOf(Aggregate aggregate)
         return {"Sum(Works.LabPrice) AS Labrotary_Works", "From Works", "Works.Date"};
     case Aggregate::LabMoney:
         return {"Sum(Accounts.Dep) AS Labrotary_Deposit, Sum(Accounts.Wit) AS Labrotary_Withdraw",
-                "From Labs Left Join Accounts On Labs.ID = Accounts.PatID", "Accounts.Date"};
+                // a laboratory's money rows only: a patient with the laboratory's id is another party
+                "From Labs Left Join Accounts On Labs.ID = Accounts.PatID And Accounts.MainID=:PK", "Accounts.Date"};
     case Aggregate::Materials:
         return {"Sum(Mat.TotPrice) AS Mat_Sales", "From Mat", "Mat.Date"};
     case Aggregate::DistributorMoney:
         return {"Sum(Accounts.Dep) AS Detributor_Deposit, Sum(Accounts.Wit) AS Detributor_Withdraw",
-                "From Orders Left Join Accounts On Orders.ID = Accounts.PatID", "Accounts.Date"};
+                "From Orders Left Join Accounts On Orders.ID = Accounts.PatID And Accounts.MainID=:PK", "Accounts.Date"};
     }
     return {"", "", ""};
 }
@@ -107,6 +110,15 @@ QString SumAccStatements::aggregateSql(Aggregate aggregate, Grouping grouping)
     return {};
 }
 
+QVariantMap SumAccStatements::aggregateParams(Aggregate aggregate)
+{
+    if (aggregate == Aggregate::LabMoney)
+        return PartyAccount::kindParams(PartyAccount::Kind::Laboratory);
+    if (aggregate == Aggregate::DistributorMoney)
+        return PartyAccount::kindParams(PartyAccount::Kind::Distributor);
+    return {};
+}
+
 QList<std::pair<QString, QString>> SumAccStatements::sumColumns(Aggregate aggregate)
 {
     switch (aggregate) {
@@ -133,15 +145,20 @@ QList<std::pair<QString, QString>> SumAccStatements::sumColumns(Aggregate aggreg
 SumAccStatements::Totals SumAccStatements::totals(DbConnection& connection, Grouping grouping, const QDate& from,
                                                   const QDate& to, const QString& doctor)
 {
-    // The monthly form reads posted rows for its "new" totals as well.
-    const bool newFlag = grouping == Grouping::Monthly;
+    // The totals are the patients' balance: treatments against the money of patients (and of
+    // the cash book, which writes the same kind), new and old apart in every grouping. New
+    // treatments are those of status 0 and old ones those of status 3, as posting marks them;
+    // Edit.Posted is left as it was by posting and tells nothing.
+    Q_UNUSED(grouping);
+    const bool newFlag = false;
     const QString pattern = QStringLiteral("%") + doctor + QStringLiteral("%");
     const QString paymentsSql = QStringLiteral(
         "Select Sum(Dep) As SumDep, Sum(Wit) As SumWit, Sum(Del) As SumDel From Accounts "
-        "Where Posted=:P2 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5");
+        "Where %1 And Posted=:P2 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5")
+        .arg(PartyAccount::kindCondition(PartyAccount::Kind::Patient));
     const QString treatmentsSql = QStringLiteral(
         "Select Sum(TotalPrice) As SumTotalPrice, Sum(Del) As SumDel From Edit "
-        "Where Posted=:P2 And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And ClrNDX=:P6");
+        "Where Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And ClrNDX=:P6");
     auto params = [&](bool posted) {
         QVariantMap map;
         map.insert(QStringLiteral("P2"), posted ? 1 : 0);
@@ -366,6 +383,9 @@ void TfrmSumAcc::DoSum()
             Dataset* dataset = m_datasets.at(index);
             dataset->close();
             dataset->setSql(SumAccStatements::aggregateSql(aggregate, how));
+            const QVariantMap params = SumAccStatements::aggregateParams(aggregate);
+            for (auto it = params.cbegin(); it != params.cend(); ++it)
+                dataset->setParam(it.key(), it.value());
             dataset->open();
             QList<GridColumn> columns;
             if (how != Grouping::WholePeriod)

@@ -31,6 +31,8 @@ public:
 
     // The aggregate's statement for the grouping (grouped forms add Year, and Month, columns).
     static QString aggregateSql(Aggregate aggregate, Grouping grouping);
+    // The parameters of an aggregate's statement (the party kind of the money joins).
+    static QVariantMap aggregateParams(Aggregate aggregate);
     // Sum columns each aggregate shows, with their captions.
     static QList<std::pair<QString, QString>> sumColumns(Aggregate aggregate);
 

@@ -43,6 +43,21 @@ QVariant columnValue(const LedgerColumn& column, const QVariant& cell)
             day = QDate::currentDate();
         return SqlDates::toDb(day);
     }
+    if (column.kind == Kind::Moment) {
+        if (!LedgerValues::isEmptyCell(cell, false)) {
+            if (cell.typeId() == QMetaType::QDateTime && cell.toDateTime().isValid())
+                return SqlDates::toDb(cell.toDateTime());
+            QDate day;
+            QTime time;
+            if (cell.typeId() == QMetaType::QString && SqlDates::parseText(cell.toString(), day, time))
+                return QString(day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                               + time.toString(QStringLiteral("HH:mm:ss")));
+        }
+        QDate day = LedgerValues::isEmptyCell(cell, false) ? QDate() : LedgerValues::toDay(cell);
+        if (!day.isValid())
+            day = QDate::currentDate();
+        return SqlDates::toDb(day);
+    }
     if (LedgerValues::isEmptyCell(cell, column.kind == Kind::Text))
         return column.whenEmpty;
     switch (column.kind) {
@@ -61,6 +76,7 @@ QVariant columnValue(const LedgerColumn& column, const QVariant& cell)
             return *v ? 1 : 0;
         throw DbError(conversionError(cell, column.field, "قيمة منطقية"));
     case Kind::Day:
+    case Kind::Moment:
         break;
     }
     return column.whenEmpty;
@@ -77,7 +93,7 @@ QVariant boundValue(const QVariant& value)
 // What the memory row holds once a column's value is stored.
 QVariant rowValueOf(const LedgerColumn& column, const QVariant& written)
 {
-    if (column.kind == LedgerColumn::Kind::Day)
+    if (column.kind == LedgerColumn::Kind::Day || column.kind == LedgerColumn::Kind::Moment)
         return QDateTime(LedgerValues::toDay(written), QTime(0, 0));
     if (column.kind == LedgerColumn::Kind::Flag && !written.isNull())
         return written.toInt() != 0;
@@ -345,6 +361,54 @@ bool GridLedger::commitPending()
     return allSaved;
 }
 
+bool GridLedger::commitBeforeOwnerChange(OwnerChange mode)
+{
+    QList<qint64> pending;
+    for (int row = 0; row < m_table->recordCount(); ++row) {
+        const auto it = m_info.constFind(keyOf(row));
+        if (it != m_info.constEnd() && (it->touched || !it->error.isEmpty()))
+            pending.append(keyOf(row));
+    }
+    QList<qint64> failed;
+    QString lastError;
+    for (const qint64 key : pending) {
+        const int row = rowOfKey(key);
+        if (row < 0)
+            continue;
+        QString error;
+        ensureKey(row);
+        if (save(row, &error)) {
+            emit rowSaved(row);
+        } else {
+            failed.append(key);
+            lastError = error;
+        }
+        emit rowStateChanged(row);
+    }
+    if (!failed.isEmpty() && mode == OwnerChange::Refuse) {
+        report(QStringLiteral("تعذر حفظ %1 من السطور، فبقيت في الجدول لتصحيحها قبل الانتقال.").arg(failed.size())
+               + QLatin1Char('\n') + lastError);
+        return false;
+    }
+    // What is left would otherwise be shown, and saved, under the next owner.
+    InternalWrite guard(m_internalWrites);
+    for (int row = m_table->recordCount() - 1; row >= 0; --row) {
+        const qint64 key = keyOf(row);
+        const auto it = m_info.constFind(key);
+        const bool untouchedNew = it != m_info.constEnd() && it->isNew && !it->committed && !it->touched
+                                  && it->error.isEmpty();
+        if (failed.contains(key) || untouchedNew) {
+            m_info.remove(key);
+            m_table->removeRow(row);
+        }
+    }
+    if (!failed.isEmpty())
+        Prompter::instance().warning(
+            m_promptParent, QStringLiteral("لم يحفظ %1 من السطور في قاعدة البيانات، وقد أهملت.").arg(failed.size())
+                                + QLatin1Char('\n') + lastError);
+    return failed.isEmpty();
+}
+
 void GridLedger::rowLeft(int row)
 {
     if (row < 0 || row >= m_table->recordCount())
@@ -387,7 +451,9 @@ bool GridLedger::save(int row, QString* error)
             const QVariant cell = m_table->hasField(column.field) ? m_table->value(row, column.field) : QVariant();
             const QVariant written = columnValue(column, cell);
             params.insert(column.paramName(), boundValue(written));
-            if (m_table->hasField(column.field))
+            // A moment the row holds stays as it is shown; only an empty or unreadable one is filled.
+            const bool keepCell = column.kind == LedgerColumn::Kind::Moment && LedgerValues::toDay(cell).isValid();
+            if (m_table->hasField(column.field) && !keepCell)
                 rowValues.insert(column.field, rowValueOf(column, written));
         }
         if (m_policy.imposedValues) {
@@ -414,7 +480,10 @@ bool GridLedger::save(int row, QString* error)
             if (!m_connection)
                 throw DbError(QStringLiteral("No database connection"));
             params.insert(m_policy.keyField, key);
-            m_connection->exec(m_policy.updateSql, params);
+            // An update that matched no row saved nothing: the row was deleted meanwhile, or it is
+            // no longer the screen's (the statement names its owner as well as its key).
+            if (m_connection->exec(m_policy.updateSql, params).rowsAffected == 0)
+                throw DbError(QStringLiteral("لم يحفظ السطر: لم يعد موجوداً في قاعدة البيانات لهذا الحساب"));
         }
 
         RowInfo done;
@@ -471,8 +540,17 @@ bool GridLedger::deleteRow(int row)
         }
     }
     m_info.remove(key);
-    InternalWrite guard(m_internalWrites);
-    m_table->removeRow(row);
+    {
+        InternalWrite guard(m_internalWrites);
+        m_table->removeRow(row);
+    }
+    if (m_policy.afterDelete) {
+        try {
+            m_policy.afterDelete();
+        } catch (const std::exception& e) {
+            report(QString::fromStdString(e.what()));
+        }
+    }
     return true;
 }
 

@@ -25,7 +25,8 @@ struct LedgerColumn
         Integer, // an integral number; a text that is not one is an error
         Number,  // a number, typed with the user's decimal separator or '.'
         Flag,    // written as 0 or 1
-        Day      // the day of a date; today when empty or unreadable
+        Day,     // the day of a date; today when empty or unreadable
+        Moment   // a date with its time of day kept as the row holds it; today when empty or unreadable
     };
 
     QString field;
@@ -54,7 +55,7 @@ struct LedgerPolicy
     QString updateSql;
     QString deleteSql; // with the key as parameter
     Deletion deletion = Deletion::Database;
-    QString deleteQuestion; // asked with Yes and No before a delete; empty: no question
+    QString deleteQuestion; // asked before a delete, No being the default answer; empty: no question
 
     // The values of a new row (field -> value), set when the row is added.
     std::function<QVariantMap()> newRowValues;
@@ -66,6 +67,7 @@ struct LedgerPolicy
     bool commitOnValueChange = false;  // every change of a cell value commits the row
     bool reportErrors = true;          // a failed save is shown with the error's text
     std::function<void()> afterCommit; // runs after every commit, saved or not (totals)
+    std::function<void()> afterDelete; // runs after a row was deleted (a reload, the totals)
     // Runs when the focus leaves a cell, before the commit a column change makes.
     std::function<void(int row, const QString& field)> cellLeft;
 };
@@ -120,6 +122,14 @@ public:
     // Commits every row with changes not yet committed (not those whose save failed, which stay
     // marked). Returns false when a save failed.
     bool commitPending();
+    // Before the owner of the rows changes (the patient, laboratory or distributor they are
+    // typed for): every row with changes is committed while the screen still says the old owner,
+    // so no row is ever saved under the next one. With Refuse a row that cannot be saved stops
+    // the change: it stays in the grid, marked, and false is returned (the screen keeps its
+    // owner). With Drop, for a change the screen cannot refuse, such rows are removed with a
+    // warning that tells why. Rows added and never typed in are dropped either way.
+    enum class OwnerChange { Refuse, Drop };
+    bool commitBeforeOwnerChange(OwnerChange mode = OwnerChange::Refuse);
     // The grid's focus left `row`: a new row the user never touched is cancelled (removed), a row
     // with changes is committed.
     void rowLeft(int row);

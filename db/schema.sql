@@ -534,7 +534,9 @@ CREATE TABLE Accounts (
   Sub2 VARCHAR(255),
   DispKind VARCHAR(255)
 ) {TABLE};
-CREATE INDEX idx_Accounts_PatID ON Accounts (PatID);
+-- A party's rows are found by its kind and id together (the ids of the kinds overlap). The kind
+-- comes first, so that a patient's "MainID=0 Or MainID Is Null" is two exact lookups.
+CREATE INDEX idx_Accounts_Party ON Accounts (MainID, PatID);
 CREATE INDEX idx_Accounts_Date ON Accounts (Date);
 
 CREATE TABLE Orders (
@@ -590,10 +592,20 @@ CREATE TABLE Acc (
   Posted {FLAG}
 ) {TABLE};
 
+-- Numbers the clinic hands out in one sequence that never goes back, one row per sequence (Name
+-- 'verNo': the invoice numbers of Edit and Accounts). Value is the last number issued; it is read
+-- and raised inside a write-locked transaction, so deleting rows never hands a number out again.
+CREATE TABLE Counters (
+  ID {KEY},
+  Name VARCHAR(50),
+  Value INTEGER NOT NULL DEFAULT 0
+) {TABLE};
+
 -- Balances of every patient, new and old apart: treatments (status 0 new, 3 old) minus received
 -- money plus discounts (unposted new, posted old). Both sides are summed per patient before the
--- join, so several treatments and several payments do not multiply each other. Payments are taken
--- by PatID alone, as the patient account takes them. "+ 0.0" keeps SQLite's results real.
+-- join, so several treatments and several payments do not multiply each other. Payments are the
+-- patient's own money rows (MainID 0 or empty): a laboratory or distributor row with the same id
+-- is another party's. "+ 0.0" keeps SQLite's results real.
 CREATE {VIEW} VIEW PatSumBal AS
 SELECT p.PatID, p.PatNo, p.FirstName, p.LastName, p.FatherName, p.Phone, p.Fax, p.MainID,
        COALESCE(e.sumeditnew, 0) + 0.0                                AS sumeditnew,
@@ -616,4 +628,5 @@ LEFT JOIN (SELECT PatID,
                   SUM(CASE WHEN Posted = 0 THEN COALESCE(Dep, 0) + COALESCE(Del, 0) ELSE 0 END) AS sumnetnew,
                   SUM(CASE WHEN Posted <> 0 THEN COALESCE(Dep, 0) + COALESCE(Del, 0) ELSE 0 END) AS netold
            FROM Accounts
+           WHERE MainID = 0 OR MainID IS NULL
            GROUP BY PatID) a ON a.PatID = p.PatID;

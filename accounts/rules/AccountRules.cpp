@@ -1,5 +1,6 @@
 #include "accounts/rules/AccountRules.h"
 
+#include "accounts/rules/PartyAccount.h"
 #include "data/LedgerValues.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
@@ -24,6 +25,14 @@ QVariantMap rangeParams(const Filter& f)
             {"P3", SqlDates::dayParam(f.from)},
             {"P4", SqlDates::dayParam(f.to)},
             {"P5", doctorPattern(f.doctor)}};
+}
+
+const PartyAccount::Kind kPatient = PartyAccount::Kind::Patient;
+
+// The patient's own money rows: a laboratory or distributor row with the same id is not his.
+QString patientMoney()
+{
+    return PartyAccount::moneyCondition(kPatient);
 }
 
 // One row of sums; each sum 0 when there are no rows.
@@ -73,32 +82,58 @@ QString formatNumber(double value)
 
 Totals periodTotals(DbConnection& db, const Filter& f)
 {
+    // New and old are summed by one statement per table, so the patient's rows are read once.
     Totals t;
-    QVariantMap p = rangeParams(f);
-    p.insert("P2", 0);
     const QString payments = QStringLiteral(
-        " Select Sum(Dep) as SumDep, Sum(Del) as SumDel From Accounts Where PatID=:P1 %1 And Posted=:P2"
-        " And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ");
-    const QList<double> newPay = sumsOrZero(db, payments.arg(QStringLiteral("And ClrIndx=0")), p, 2);
-    t.depNew = newPay[0];
-    t.delNew = newPay[1];
-    p.insert("P2", 1);
-    const QList<double> oldPay = sumsOrZero(db, payments.arg(QString()), p, 2);
-    t.depOld = oldPay[0];
-    t.delOld = oldPay[1];
+        " Select Sum(Case When Posted=0 And ClrIndx=0 Then Dep End) as SumDep,"
+        " Sum(Case When Posted=0 And ClrIndx=0 Then Del End) as SumDel,"
+        " Sum(Case When Posted=1 Then Dep End) as SumDepOld, Sum(Case When Posted=1 Then Del End) as SumDelOld"
+        " From Accounts Where %1 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ").arg(patientMoney());
+    const QList<double> pay = sumsOrZero(db, payments, rangeParams(f), 4);
+    t.depNew = pay[0];
+    t.delNew = pay[1];
+    t.depOld = pay[2];
+    t.delOld = pay[3];
 
+    // The new treatments follow the cash and insurance boxes (none when neither is ticked); the
+    // old ones are counted whatever the boxes say.
+    QString kind = treatmentKindCondition(f).trimmed();
+    if (kind.endsWith(QLatin1String("And")))
+        kind.chop(3);
+    if (kind.trimmed().isEmpty())
+        kind = QStringLiteral("1=1");
+    if (!f.cash && !f.insurance)
+        kind = QStringLiteral("1=0");
     const QString treatments = QStringLiteral(
-        " Select Sum(TotalPrice) as SumTotalPrice, Sum(TotalUnits) as SumTotalUnits From Edit Where %1 PatID=:P1"
-        " And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And clrndx=:P6 ");
-    QVariantMap e = rangeParams(f);
-    if (f.cash || f.insurance) {
-        e.insert("P6", 0);
-        const QList<double> editNew = sumsOrZero(db, treatments.arg(treatmentKindCondition(f)), e, 2);
-        t.editNew = editNew[0];
-        t.editTax = editNew[1];
-    }
-    e.insert("P6", 3);
-    t.editOld = sumsOrZero(db, treatments.arg(QString()), e, 1)[0];
+        " Select Sum(Case When clrndx=0 And %1 Then TotalPrice End) as SumTotalPrice,"
+        " Sum(Case When clrndx=0 And %1 Then TotalUnits End) as SumTotalUnits,"
+        " Sum(Case When clrndx=3 Then TotalPrice End) as SumTotalPriceOld From Edit Where PatID=:P1"
+        " And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And clrndx In (0, 3) ").arg(kind);
+    const QList<double> edit = sumsOrZero(db, treatments, rangeParams(f), 3);
+    t.editNew = edit[0];
+    t.editTax = edit[1];
+    t.editOld = edit[2];
+    return t;
+}
+
+Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments)
+{
+    const auto sum = [](const AbstractDataset& rows, const QString& field) {
+        double total = 0;
+        if (!rows.hasField(field))
+            return total;
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            const QVariant v = rows.value(r, field);
+            if (!LedgerValues::isEmptyCell(v, false))
+                total += LedgerValues::toNumber(v).value_or(0.0);
+        }
+        return total;
+    };
+    Totals t;
+    t.editNew = sum(treatments, QStringLiteral("TotalPrice"));
+    t.editTax = sum(treatments, QStringLiteral("TotalUnits"));
+    t.depNew = sum(payments, QStringLiteral("Dep"));
+    t.delNew = sum(payments, QStringLiteral("Del"));
     return t;
 }
 
@@ -106,7 +141,7 @@ Totals historyTotals(DbConnection& db, qint64 patId)
 {
     Totals t;
     const QString payments = QStringLiteral(
-        " Select Sum(Dep) as SumDep, Sum(Del) as SumDel From Accounts Where PatID=:P1 And Posted=:P2 ");
+        " Select Sum(Dep) as SumDep, Sum(Del) as SumDel From Accounts Where %1 And Posted=:P2 ").arg(patientMoney());
     const QList<double> newPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 0}}, 2);
     const QList<double> oldPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 1}}, 2);
     t.depNew = newPay[0];
@@ -125,8 +160,8 @@ Query paymentsView(const Filter& f)
     Query q;
     q.params = rangeParams(f);
     q.params.insert("P2", f.showPosted ? 1 : 0);
-    q.sql = QStringLiteral(" Select * From Accounts Where PatID=:P1  And Posted=:P2 And Date(Date)>=:P3 And Date(Date)<=:P4"
-                           " And DrNo Like :P5 ");
+    q.sql = QStringLiteral(" Select * From Accounts Where %1 And Posted=:P2 And Date(Date)>=:P3 And Date(Date)<=:P4"
+                           " And DrNo Like :P5 ").arg(patientMoney());
     if (f.invoice) {
         q.sql += QStringLiteral(" And verNo =:P6 ");
         q.params.insert("P6", *f.invoice);
@@ -154,9 +189,12 @@ std::optional<Query> treatmentsView(const Filter& f)
 
 QList<qint64> invoiceNumbers(DbConnection& db, qint64 patId)
 {
+    // An invoice may number payments only, so both tables are asked.
     Dataset q(&db, QStringLiteral("invoices"));
-    q.setSql(QStringLiteral(" Select verNo From Edit Where PatID=:PatID And verNo Is Not Null Group By verNo Order By verNo"));
-    q.setParam(QStringLiteral("PatID"), patId);
+    q.setSql(QStringLiteral(" Select verNo From Edit Where PatID=:P1 And verNo Is Not Null"
+                            " Union Select verNo From Accounts Where %1 And verNo Is Not Null Order By verNo")
+                 .arg(patientMoney()));
+    q.setParam(QStringLiteral("P1"), patId);
     q.open();
     QList<qint64> numbers;
     for (int r = 0; r < q.recordCount(); ++r)
@@ -170,42 +208,82 @@ void leaveCell(PriceRow& row, PriceCell cell)
         const auto n = LedgerValues::isEmptyCell(v, false) ? std::nullopt : LedgerValues::toNumber(v);
         return n.value_or(fallback);
     };
+    if (cell == PriceCell::Other)
+        return;
+    const double oldPrice = number(row.price, 0);
+    const double oldDel = number(row.del, 0);
+    const double oldCount = number(row.dentCount, 1);
+    double previousTotal = 0;
+    double newTotal = 0;
     if (cell == PriceCell::TotalPrice) {
+        // The price cells still hold the total the row had before the typed one.
+        previousTotal = oldPrice * oldCount - oldDel;
         const double total = number(row.totalPrice, 0);
-        const double del = number(row.del, 0);
-        double count = number(row.dentCount, 1);
+        double count = oldCount;
         row.totalPrice = total;
-        row.del = del;
+        row.del = oldDel;
         if (count == 0) // a count of 0 would give an infinite price
             count = 1;
         row.dentCount = count;
-        row.price = (total + del) / count;
-    } else if (cell == PriceCell::Price || cell == PriceCell::DentCount || cell == PriceCell::Del) {
-        const double price = number(row.price, 0);
-        const double del = number(row.del, 0);
-        const double count = number(row.dentCount, 1);
-        row.price = price;
-        row.del = del;
-        row.dentCount = count;
-        row.totalPrice = price * count - del;
-        row.totalUnits = row.totalPrice;
+        row.price = (total + oldDel) / count;
+        newTotal = total;
+    } else {
+        previousTotal = number(row.totalPrice, 0);
+        row.price = oldPrice;
+        row.del = oldDel;
+        row.dentCount = oldCount;
+        newTotal = oldPrice * oldCount - oldDel;
+        row.totalPrice = newTotal;
     }
+
+    const bool invoiced = !LedgerValues::isEmptyCell(row.verNo, false) && number(row.verNo, 0) != 0;
+    if (!invoiced) {
+        row.totalUnits = newTotal;
+        return;
+    }
+    if (newTotal == previousTotal)
+        return; // the focus only passed through: the invoiced total stays as invoiced
+    const double taxedBefore = number(row.totalUnits, 0);
+    double ratio = 0;
+    if (previousTotal != 0) {
+        ratio = taxedBefore / previousTotal;
+    } else {
+        const double tax = parseNumber(row.taxText).value_or(0.0);
+        const double b = exchangeFactor(row.units.toString()).value_or(1.0);
+        ratio = (1 + tax / 100) * b;
+    }
+    row.totalUnits = newTotal * ratio;
 }
 
 int post(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds, const QList<qint64>& treatmentIds)
 {
-    TransactionScope transaction(db);
-    int posted = 0;
-    for (qint64 id : paymentIds)
-        posted += db.exec(QStringLiteral("Update Accounts Set Posted=1 Where ID=:ID And PatID=:P1 And Posted=0"),
-                          {{"ID", id}, {"P1", patId}})
-                      .rowsAffected;
-    for (qint64 id : treatmentIds)
-        posted += db.exec(QStringLiteral("Update Edit Set clrndx=3 Where ID=:ID And PatID=:P1 And clrndx=0"),
-                          {{"ID", id}, {"P1", patId}})
-                      .rowsAffected;
-    transaction.commit();
-    return posted;
+    const auto result = PartyAccount::post(db, {kPatient, patId}, paymentIds, treatmentIds);
+    return result.money + result.items;
+}
+
+qint64 takeInvoiceNumber(DbConnection& db)
+{
+    // The counter remembers the last number issued; the rows are asked too, for numbers given
+    // before the counter existed (an imported database).
+    const QString suffix = QLatin1String(WriteTransaction::lockingSuffix(db));
+    const QVariant counter = db.scalar(QStringLiteral("Select Value From Counters Where Name=:Name") + suffix,
+                                       {{"Name", QStringLiteral("verNo")}});
+    qint64 last = counter.isNull() ? 0 : counter.toLongLong();
+    for (const char* table : {"Edit", "Accounts"}) {
+        const QVariant max = db.scalar(QStringLiteral("Select Max(verNo) From ") + QLatin1String(table) + suffix);
+        if (!max.isNull())
+            last = qMax(last, max.toLongLong());
+    }
+    const qint64 number = last + 1;
+    if (counter.isNull())
+        db.exec(QStringLiteral("Insert Into Counters (Name, Value) Values (:Name, :Value)"),
+                {{"Name", QStringLiteral("verNo")}, {"Value", number}});
+    else if (db.exec(QStringLiteral("Update Counters Set Value=:Value Where Name=:Name"),
+                     {{"Name", QStringLiteral("verNo")}, {"Value", number}})
+                 .rowsAffected
+             == 0)
+        throw DbError(QStringLiteral("تعذر حجز رقم الفاتورة التالي"));
+    return number;
 }
 
 std::optional<double> exchangeFactor(const QString& text)
@@ -234,13 +312,11 @@ InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>&
     const auto tax = settings.tax.trimmed().isEmpty() ? std::optional<double>(0.0) : parseNumber(settings.tax);
 
     WriteTransaction transaction(db);
-    const QString last = QStringLiteral(" Select Max(verNo) From Edit") + QLatin1String(WriteTransaction::lockingSuffix(db));
-    const QVariant max = db.scalar(last);
-    const qint64 number = (max.isNull() ? 0 : max.toLongLong()) + 1;
+    const qint64 number = takeInvoiceNumber(db);
 
     for (qint64 id : paymentIds)
-        result.paymentsNumbered += db.exec(QStringLiteral("Update Accounts Set verNo=:verNo Where ID=:ID And PatID=:P1"
-                                                          " And (verNo Is Null Or verNo=0)"),
+        result.paymentsNumbered += db.exec(QStringLiteral("Update Accounts Set verNo=:verNo Where ID=:ID And %1"
+                                                          " And (verNo Is Null Or verNo=0)").arg(patientMoney()),
                                            {{"verNo", number}, {"ID", id}, {"P1", patId}})
                                        .rowsAffected;
     if (tax) {

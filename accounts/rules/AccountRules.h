@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class AbstractDataset;
 class DbConnection;
 
 // The patient account's sums, views, price arithmetic, posting and invoice numbering, without a
@@ -43,6 +44,9 @@ struct Totals
     double balanceTax() const { return editTax - (depNew + delNew); }
 };
 
+// The totals of the rows an invoice lists: treatments (TotalPrice, taxed TotalUnits) against
+// payments and discounts (Dep, Del), whether the rows are new or posted. The old totals stay 0.
+Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments);
 // The totals of the filtered period (the status option does not enter them).
 Totals periodTotals(DbConnection& db, const Filter& filter);
 // The totals over the patient's whole history: new and old split by status (0 and 3) for
@@ -74,11 +78,20 @@ struct PriceRow
     QVariant del;
     QVariant totalPrice;
     QVariant totalUnits;
+    QVariant verNo = {};   // the row's invoice number; 0 or empty: not invoiced
+    QVariant units = {};   // the exchange factor the row was invoiced with
+    QString taxText = {};  // the tax box, for an invoiced row whose earlier total was 0
 };
 enum class PriceCell { Price, DentCount, Del, TotalPrice, Other };
 // Leaving TotalPrice gives the unit price back; leaving Price, DentCount or Del gives the totals.
 // A tooth count of 0 (or empty) counts as 1, so no infinite price is ever stored.
+// TotalUnits follows the row total the same way whichever cell gave it: the untaxed total while
+// the row is not invoiced; on an invoiced row it changes only when the total really changes, and
+// then keeps the invoice's tax and exchange (the ratio of its taxed to its untaxed total).
 void leaveCell(PriceRow& row, PriceCell cell);
+// The next invoice number of the clinic, taken from the counter inside the caller's write-locked
+// transaction; never a number given before, even when its rows were deleted.
+qint64 takeInvoiceNumber(DbConnection& db);
 
 // Posts the shown rows of the patient: unposted payments become posted and status-0 treatments
 // become old (status 3), all in one transaction; rows of other statuses and other patients are

@@ -1,6 +1,8 @@
-// Opening the account of a patient with 5,000 treatment rows and 5,000 payment rows: from creating
-// the screen (settings, catalogue, the whole-history view, the status-0 view and every total) to
-// the painted window.
+// Opening the account of a patient with 5,000 treatment rows and 5,000 payment rows, among 50,000
+// money rows of other parties (a laboratory and a distributor with the patient's id, and other
+// patients): from creating the screen (settings, catalogue, the whole-history view, the status-0
+// view and every total) to the painted window. Runs on SQLite, and on MariaDB when the test
+// server's settings are in the environment (CUSPWELL_TEST_MYSQL_*).
 #include "accounts/TfrmPatAcc.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
@@ -18,10 +20,15 @@
 namespace {
 
 constexpr int kRows = 5000;
+constexpr int kOtherParties = 50000;
 
-void openAccount(benchmark::State& state)
+void openAccount(benchmark::State& state, TestProgramFolder::Engine engine)
 {
-    TestProgramFolder folder(TestProgramFolder::Engine::SQLite);
+    if (engine == TestProgramFolder::Engine::MySql && qEnvironmentVariableIsEmpty("CUSPWELL_TEST_MYSQL_HOST")) {
+        state.SkipWithError("no MariaDB test server");
+        return;
+    }
+    TestProgramFolder folder(engine);
     if (!folder.isReady() || !folder.writeConnectionDefs()) {
         state.SkipWithError("no program folder");
         return;
@@ -29,6 +36,7 @@ void openAccount(benchmark::State& state)
     setProgramFolder(folder.folder());
     G().GDatabase = folder.databaseName();
     G().GDriverID = folder.driverId();
+    G().GServer = folder.server();
     G().GExePath = folder.folder() + QLatin1Char('/');
 
     QSqlQuery q(folder.database());
@@ -52,6 +60,20 @@ void openAccount(benchmark::State& state)
         q.addBindValue(i % 3 == 0 ? 1 : 0);
         q.exec();
     }
+    // Other parties: the laboratory and the distributor with the patient's id, and other patients.
+    q.prepare(QStringLiteral("Insert Into Accounts (PatID, Date, Dep, Del, Wit, Posted, Checked, MainID, DrNo, No, Note, "
+                             "verNo) Values (?, ?, 7, 0, 7, ?, 0, ?, 'Dr Bench', 'R', 'other', 0)"));
+    const int others = qEnvironmentVariableIsSet("CUSPWELL_BENCH_OTHER_ROWS")
+                           ? qEnvironmentVariableIntValue("CUSPWELL_BENCH_OTHER_ROWS")
+                           : kOtherParties;
+    for (int i = 0; i < others; ++i) {
+        const int kind = i % 5 == 0 ? 10 : i % 5 == 1 ? 20 : 0;
+        q.addBindValue(kind == 0 ? 2 + i % 3000 : 1);
+        q.addBindValue(SqlDates::toDb(QDateTime(first.addDays(i % 2000), QTime(11, 0))));
+        q.addBindValue(i % 2);
+        q.addBindValue(kind);
+        q.exec();
+    }
     folder.database().commit();
 
     TfrmGlobals globals;
@@ -69,7 +91,8 @@ void openAccount(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(openAccount)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(openAccount, SQLite, TestProgramFolder::Engine::SQLite)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(openAccount, MariaDB, TestProgramFolder::Engine::MySql)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {

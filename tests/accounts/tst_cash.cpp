@@ -11,6 +11,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/report/ReportEngine.h"
 #include "tests/support/TestProgramFolder.h"
@@ -20,6 +21,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlError>
@@ -312,19 +314,67 @@ private slots:
         QVERIFY(prompter.shown().isEmpty());
     }
 
-    void bookEditStoresUnposted()
+    // Every party's rows are listed in the book; editing one cell of a row keeps its party, kind,
+    // posted flag and time of day.
+    void bookEditKeepsThePartyOfTheRow_data()
+    {
+        QTest::addColumn<int>("mainId");
+        QTest::newRow("patient") << 0;
+        QTest::newRow("laboratory") << 10;
+        QTest::newRow("distributor") << 20;
+    }
+    void bookEditKeepsThePartyOfTheRow()
+    {
+        QFETCH(int, mainId);
+        ScriptedPrompter prompter;
+        run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, AccName, Note) "
+                                 "Values (34, ?, ?, 5, 5, 0, 1, 'd', 'Party', 'n')"),
+            {mainId, SqlDates::toDb(QDateTime(kDay, QTime(10, 45, 12)))});
+        auto book = openBook();
+        int row = -1;
+        for (int r = 0; r < book->FDMemTableAcc->recordCount(); ++r)
+            if (book->FDMemTableAcc->value(r, QStringLiteral("AccName")).toString() == QLatin1String("Party"))
+                row = r;
+        QVERIFY(row >= 0);
+        book->FDMemTableAcc->setValue(row, QStringLiteral("Note"), QStringLiteral("changed"));
+        QVERIFY(book->ledger().commit(row));
+        QSqlQuery q(m_f->database());
+        QVERIFY(q.exec(QStringLiteral("Select PatID, MainID, Posted, Date From Accounts Where Note='changed'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 34);
+        QCOMPARE(q.value(1).toInt(), mainId);
+        QCOMPARE(q.value(2).toInt(), 1);
+        QCOMPARE(SqlDates::fromDb(q.value(3)), QDateTime(kDay, QTime(10, 45, 12)));
+    }
+
+    void bookLookupsAskWhenSeveralMatch()
     {
         ScriptedPrompter prompter;
+        ScriptedLookup lookup;
+        run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Note) Values (0, 0, ?, 1, 'RENT paid')"),
+            {at(kDay.addDays(-3))});
+        run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Note) Values (0, 0, ?, 1, 'Water paid')"),
+            {at(kDay.addDays(-2))});
         auto book = openBook();
-        int posted = -1;
-        for (int row = 0; row < book->FDMemTableAcc->recordCount(); ++row)
-            if (book->FDMemTableAcc->value(row, QStringLiteral("AccName")).toString() == QLatin1String("Omar"))
-                posted = row;
-        QVERIFY(posted >= 0);
-        book->FDMemTableAcc->setValue(posted, QStringLiteral("Note"), QStringLiteral("changed"));
-        QVERIFY(book->ledger().commit(posted));
-        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Accounts Where AccName='Omar' And "
-                                              "Posted=0 And MainID=0 And Note='changed'")), 1);
+        const int row = book->ledger().appendRow();
+        // "Rent" matches "Rent home" and "Rent office" (in name order): the second is picked
+        lookup.queuePick(1);
+        book->FDMemTableAcc->setValue(row, QStringLiteral("AccName"), QStringLiteral("Rent"));
+        book->ledger().cellLeft(row, QStringLiteral("AccName"));
+        QCOMPARE(book->FDMemTableAcc->value(row, QStringLiteral("AccName")).toString(), QStringLiteral("Rent office"));
+        QCOMPARE(lookup.offered().size(), 1);
+        QCOMPARE(lookup.offered().first().rowCount, 2);
+        // Cancel keeps what was typed
+        lookup.queueCancel();
+        book->FDMemTableAcc->setValue(row, QStringLiteral("AccName"), QStringLiteral("ent"));
+        book->ledger().cellLeft(row, QStringLiteral("AccName"));
+        QCOMPARE(book->FDMemTableAcc->value(row, QStringLiteral("AccName")).toString(), QStringLiteral("ent"));
+        // two earlier notes match "paid": asked too
+        lookup.queuePick(0);
+        book->FDMemTableAcc->setValue(row, QStringLiteral("Note"), QStringLiteral("paid"));
+        book->ledger().cellLeft(row, QStringLiteral("Note"));
+        QCOMPARE(book->FDMemTableAcc->value(row, QStringLiteral("Note")).toString(), QStringLiteral("RENT paid"));
+        QCOMPARE(lookup.offered().size(), 3);
     }
 
     void bookLayoutsAreStoredUnderTheBareFormId()
@@ -343,10 +393,19 @@ private slots:
         ScriptedPrompter prompter;
         auto book = openBook();
         const qint64 key = book->ledger().keyOf(0);
+        const QString before = book->balanceText();
+        // asked first, No being the default
+        prompter.queueAnswer(Prompter::Answer::No);
+        QVERIFY(!book->ledger().deleteRow(0));
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+        QCOMPARE(book->FDMemTableAcc->recordCount(), 3);
+        prompter.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(book->ledger().deleteRow(0));
-        book->DoSum();
-        QCOMPARE(book->FDMemTableAcc->recordCount(), 2);
         QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Accounts Where ID=%1").arg(key)), 0);
+        // the list and the balance are those of the database again, without a reload by hand
+        QCOMPARE(book->FDMemTableAcc->recordCount(), 2);
+        QCOMPARE(book->lblBalance->text(), QStringLiteral(" الرصيد :  ") + QStringLiteral("100"));
+        QVERIFY(book->lblBalance->text() != before);
     }
 };
 

@@ -287,6 +287,114 @@ private slots:
         QVERIFY(texts.contains(withOwnTemplate ? QStringLiteral("كشف حساب المخبر") : QStringLiteral("حساب المخبر")));
     }
 
+    // A row typed for one laboratory and not yet saved is saved under it before another
+    // laboratory is shown; a row that cannot be saved keeps the laboratory on screen.
+    void typedRowsStayWithTheirLaboratory_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("saveable");
+        QTest::newRow("account payment") << "account" << true;
+        QTest::newRow("account payment that cannot be saved") << "account" << false;
+        QTest::newRow("price row") << "prices" << true;
+        QTest::newRow("price row that cannot be saved") << "prices" << false;
+    }
+    void typedRowsStayWithTheirLaboratory()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, saveable);
+        const bool account = screen == QLatin1String("account");
+        TfrmLabAcc labAcc(nullptr, m_globals.get());
+        TfrmLabEdit prices(nullptr, m_globals.get());
+        QComboBox* box = account ? labAcc.cmbLab : prices.cmbLab;
+        GridLedger& ledger = account ? labAcc.ledgerAcc() : prices.ledger();
+        if (account)
+            showRange(labAcc);
+        else
+            QVERIFY(prices.selectLab(m_labA));
+        const int row = ledger.appendRow();
+        const QString field = account ? QStringLiteral("Wit") : QStringLiteral("Price");
+        ledger.table().setValue(row, field, saveable ? QVariant(12) : QVariant(QStringLiteral("twelve")));
+        if (account)
+            ledger.table().setValue(row, QStringLiteral("Note"), QStringLiteral("typed for A"));
+        const QString table = account ? QStringLiteral("Accounts") : QStringLiteral("LabEdit");
+        const QString owner = account ? QStringLiteral("PatID") : QStringLiteral("LabID");
+        const int beforeA = one(*m_f, QStringLiteral("Select Count(*) From %1 Where %2=?").arg(table, owner), {m_labA}).toInt();
+
+        box->setCurrentIndex(box->findData(m_labB));
+
+        const int afterA = one(*m_f, QStringLiteral("Select Count(*) From %1 Where %2=?").arg(table, owner), {m_labA}).toInt();
+        const int ofB = one(*m_f, QStringLiteral("Select Count(*) From %1 Where %2=? And %3=12")
+                                      .arg(table, owner, field), {m_labB}).toInt();
+        QCOMPARE(ofB, 0); // never under the next laboratory
+        if (saveable) {
+            QCOMPARE(afterA, beforeA + 1);
+            QCOMPARE(box->currentData().toLongLong(), m_labB);
+            if (account)
+                QCOMPARE(one(*m_f, "Select MainID From Accounts Where PatID=? And Wit=12", {m_labA}).toInt(), 10);
+            for (int r = 0; r < ledger.table().recordCount(); ++r)
+                QVERIFY(ledger.table().value(r, field).toString() != QLatin1String("12"));
+        } else {
+            QCOMPARE(afterA, beforeA);
+            QCOMPARE(box->currentData().toLongLong(), m_labA); // the laboratory stays shown
+            bool kept = false;
+            for (int r = 0; r < ledger.table().recordCount(); ++r)
+                kept = kept || (ledger.table().value(r, field).toString() == QLatin1String("twelve")
+                                && ledger.rowState(r) == GridLedger::RowState::Failed);
+            QVERIFY(kept);
+        }
+    }
+
+    void postingIsAllOrNothing()
+    {
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        showRange(screen);
+        if (m_f->isMySql())
+            run(*m_f, QStringLiteral("Create Trigger RefuseWork Before Update On Works For Each Row "
+                                     "Signal SqlState '45000' Set Message_Text = 'refused'"));
+        else
+            run(*m_f, QStringLiteral("Create Trigger RefuseWork Before Update On Works "
+                                     "Begin Select Raise(Abort, 'refused'); End"));
+        m_prompter.queueAnswer(Prompter::Answer::Yes);
+        screen.CmdPostClick();
+        QCOMPARE(m_prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(one(*m_f, "Select Count(*) From Accounts Where PatID=? And Posted=1", {m_labA}).toInt(), 1);
+        QCOMPARE(screen.ledgerAcc().table().recordCount(), 1); // reloaded, still new
+        run(*m_f, QStringLiteral("Drop Trigger RefuseWork"));
+        m_prompter.queueAnswer(Prompter::Answer::Yes);
+        screen.CmdPostClick();
+        QCOMPARE(one(*m_f, "Select Count(*) From Accounts Where PatID=? And Posted=1", {m_labA}).toInt(), 2);
+        QCOMPARE(one(*m_f, "Select Count(*) From Works Where LabID=? And Posted=1", {m_labA}).toInt(), 3);
+        QCOMPARE(screen.ledgerAcc().table().recordCount(), 0);
+    }
+
+    void editingAPaymentKeepsItsTimeOfDay()
+    {
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        showRange(screen);
+        MemTable& rows = screen.ledgerAcc().table();
+        QCOMPARE(rows.recordCount(), 1);
+        rows.setValue(0, QStringLiteral("Note"), QStringLiteral("changed"));
+        QVERIFY(screen.ledgerAcc().commit(0));
+        QCOMPARE(SqlDates::fromDb(one(*m_f, "Select Date From Accounts Where Note='changed'")),
+                 QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
+    }
+
+    void priceListPrintShowsTheLaboratoryPrices()
+    {
+        for (const char* name : {"MainEdit.fr3"}) {
+            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
+        }
+        TfrmLabEdit screen(nullptr, m_globals.get());
+        QVERIFY(screen.selectLab(m_labA));
+        ReportEngine report;
+        screen.preparePriceListReport(report);
+        const QString texts = report.prepare().texts().join(QLatin1Char('|'));
+        QVERIFY2(texts.contains(QStringLiteral("Crown - Zircon")) && texts.contains(QStringLiteral("سعر المعمل 20")),
+                 qPrintable(texts));
+    }
+
     void priceRowsFromTheCatalogue()
     {
         TfrmLabEdit screen(nullptr, m_globals.get());

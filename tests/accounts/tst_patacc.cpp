@@ -532,8 +532,9 @@ private slots:
         QVERIFY(prompter.shown().isEmpty());
     }
 
-    void deletingARowRecomputesTheTotals()
+    void deletingARowAsksFirstThenRecomputesTheTotals()
     {
+        ScriptedPrompter prompter;
         auto screen = openAccount(m_a);
         setPeriod(*screen);
         screen->DoView();
@@ -543,6 +544,12 @@ private slots:
         for (int r = 0; r < t.recordCount(); ++r)
             if (t.value(r, "ID").toLongLong() == m_ids.value("insu0"))
                 row = r;
+        // No (the default) deletes nothing
+        prompter.queueAnswer(Prompter::Answer::No);
+        QVERIFY(!screen->ledgerEdit().deleteRow(row));
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+        QCOMPARE(scalar(*m_f, "Select Count(*) From Edit Where ID=?", {m_ids.value("insu0")}).toInt(), 1);
+        prompter.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(screen->ledgerEdit().deleteRow(row));
         QCOMPARE(scalar(*m_f, "Select Count(*) From Edit Where ID=?", {m_ids.value("insu0")}).toInt(), 0);
         QCOMPARE(number(screen->txtTotEditNew), 140.0);
@@ -630,6 +637,60 @@ private slots:
         QCOMPARE(number(screen->txtTotEditTax), 357.0);
         QVERIFY(screen->CmbListNo->findText("1") >= 0);
         QCOMPARE(screen->CmbListNo->currentText(), QString());
+    }
+
+    // Numbered, then posted: the invoice reprinted from the old rows prints its own totals.
+    void anInvoicePrintedAfterPostingShowsItsTotals()
+    {
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->CmbTax->setEditText(QStringLiteral("5"));
+        QStringList printed;
+        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+            printed.clear();
+            for (const char* name : {"MemListNo", "MemoTotEdit", "MemoTotDep", "MemoTotDel", "MemoBalance",
+                                     "MemoTotEditTax", "MemoBalanceTax"})
+                printed << report.text(QLatin1String(name));
+        });
+        ScriptedPrompter prompter;
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->CmdPrintListClick();
+        const QStringList expected{"1", "340", "80", "5", "255", "357", "272"};
+        QCOMPARE(printed, expected);
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->CmdPostClick();
+        screen->Opt3->setChecked(true);
+        screen->CmbListNo->setEditText(QStringLiteral("1"));
+        screen->CmdPrintListClick();
+        QCOMPARE(printed, expected);
+        QCOMPARE(screen->txtTotEditNew->text(), QStringLiteral("0")); // the screen's new boxes are empty now
+    }
+
+    // Moving the focus through the price cells of an invoiced row keeps its taxed total.
+    void anInvoicedRowKeepsItsTaxedTotal()
+    {
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->CmbTax->setEditText(QStringLiteral("5"));
+        ScriptedPrompter prompter;
+        screen->setReportPresenter([](ReportEngine&, TfrmPatAcc::ReportUse, const QString&) {});
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->CmdPrintListClick();
+        MemTable& t = *screen->FDMemTableEdit;
+        int row = -1;
+        for (int r = 0; r < t.recordCount(); ++r)
+            if (t.value(r, "ID").toLongLong() == m_ids.value("insu0"))
+                row = r;
+        QVERIFY(row >= 0);
+        for (const char* cell : {"Price", "DentCount", "Del", "TotalPrice"})
+            screen->ledgerEdit().cellLeft(row, QLatin1String(cell));
+        screen->ledgerEdit().commit(row);
+        QCOMPARE(editValue("insu0", "TotalUnits").toDouble(), 210.0);
+        // a real change of the total keeps the invoice's 5 %
+        t.setValue(row, "TotalPrice", 400);
+        screen->ledgerEdit().cellLeft(row, QStringLiteral("TotalPrice"));
+        QCOMPARE(editValue("insu0", "TotalUnits").toDouble(), 420.0);
+        QCOMPARE(number(screen->txtTotEditTax), 357.0 + 210.0);
     }
 
     void reprintingAnInvoiceNumbersNothing()

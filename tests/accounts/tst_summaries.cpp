@@ -2,6 +2,7 @@
 #include "accounts/SummaryScreens.h"
 #include "accounts/TfrmSumAcc.h"
 #include "accounts/TfrmSumPat.h"
+#include "accounts/rules/PartyAccount.h"
 
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
@@ -69,11 +70,11 @@ void addTreatment(const TestProgramFolder& f, qint64 patId, const QVariant& date
 }
 
 void addMoney(const TestProgramFolder& f, qint64 partyId, const QVariant& date, double dep, double wit, double del,
-              bool posted, const QVariant& doctor, const QVariant& flg = 0)
+              bool posted, const QVariant& doctor, const QVariant& flg = 0, int mainId = 0)
 {
     run(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Flg) "
-                          "Values (?, 0, ?, ?, ?, ?, ?, ?, ?)"),
-        {partyId, date, dep, wit, del, posted ? 1 : 0, doctor, flg});
+                          "Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {partyId, mainId, date, dep, wit, del, posted ? 1 : 0, doctor, flg});
 }
 
 double sumOf(const Dataset* dataset, const QString& field)
@@ -161,8 +162,8 @@ private slots:
         run(*m_f, QStringLiteral("Insert Into Labs (ID, LabName) Values (900, 'Lab A')"));
         run(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (901, 'Dist A')"));
         run(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (902, 'Dist B')"));
-        addMoney(*m_f, 900, at(2025, 6, 1), 0, 25, 0, false, QVariant());
-        addMoney(*m_f, 901, at(2026, 1, 15), 3, 33, 0, false, QStringLiteral("Dr Sami"));
+        addMoney(*m_f, 900, at(2025, 6, 1), 0, 25, 0, false, QVariant(), 0, 10);
+        addMoney(*m_f, 901, at(2026, 1, 15), 3, 33, 0, false, QStringLiteral("Dr Sami"), 0, 20);
         run(*m_f, QStringLiteral("Insert Into Works (LabID, LabPrice, Date) Values (900, 15, ?)"), {at(2025, 6, 1)});
         run(*m_f, QStringLiteral("Insert Into Mat (OrdID, TotPrice, Date) Values (901, 12, ?)"), {at(2026, 3, 1)});
 
@@ -403,8 +404,8 @@ private slots:
             << 1 << QStringLiteral("Sami") << 10 << QStringList{"100", "1050", "5", "-955", "300", "70", "0", "230"};
         QTest::newRow("the To day's payment left out")
             << 0 << QString() << 9 << QStringList{"100", "1040", "0", "-940", "380", "90", "0", "290"};
-        QTest::newRow("monthly reads posted rows")
-            << 2 << QString() << 10 << QStringList{"0", "90", "0", "-90", "380", "90", "0", "290"};
+        QTest::newRow("monthly reads new rows as the others do")
+            << 2 << QString() << 10 << QStringList{"100", "1090", "5", "-995", "380", "90", "0", "290"};
         QTest::newRow("no doctor matches")
             << 0 << QStringLiteral("Nobody") << 10 << QStringList{"0", "0", "0", "0", "0", "0", "0", "0"};
     }
@@ -427,6 +428,68 @@ private slots:
                                     screen->txtTotDelOld->text(), screen->txtOldBalance->text()};
         QCOMPARE(actual, expected);
         QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.lastText()));
+    }
+
+    // Lina's new treatment (100) and payment (50 + 5) are posted as the patient account posts
+    // them: the treatment becomes status 3 with Edit.Posted left 0. Worked by hand over 1-10 March:
+    // before, new 100 against 1090 + 5 and old 380 against 90; after, new 0 against 1040 and old
+    // 480 against 140 + 5. Every grouping gives the same figures.
+    void totalsBeforeAndAfterAPosting_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("afterPosting");
+        QTest::addColumn<QStringList>("expected"); // edit, dep, del, balance, editOld, depOld, delOld, oldBalance
+        const QStringList before{"100", "1090", "5", "-995", "380", "90", "0", "290"};
+        const QStringList after{"0", "1040", "0", "-1040", "480", "140", "5", "335"};
+        const char* names[] = {"whole period", "yearly", "monthly"};
+        for (int option = 0; option < 3; ++option) {
+            QTest::addRow("%s, before", names[option]) << option << false << before;
+            QTest::addRow("%s, after", names[option]) << option << true << after;
+        }
+    }
+    void totalsBeforeAndAfterAPosting()
+    {
+        QFETCH(int, option);
+        QFETCH(bool, afterPosting);
+        QFETCH(QStringList, expected);
+        ScriptedPrompter prompter;
+        if (afterPosting) {
+            auto db = m_f->openConnection();
+            QList<qint64> money;
+            QList<qint64> treatments;
+            QSqlQuery q(m_f->database());
+            QVERIFY(q.exec(QStringLiteral("Select ID From Accounts Where PatID=%1").arg(m_lina)));
+            while (q.next())
+                money << q.value(0).toLongLong();
+            QVERIFY(q.exec(QStringLiteral("Select ID From Edit Where PatID=%1").arg(m_lina)));
+            while (q.next())
+                treatments << q.value(0).toLongLong();
+            PartyAccount::post(*db, {PartyAccount::Kind::Patient, m_lina}, money, treatments);
+        }
+        auto screen = openSummary();
+        QRadioButton* options[] = {screen->Opt0, screen->Opt1, screen->Opt2};
+        options[option]->click();
+        const QStringList actual = {screen->txtTotEditNew->text(), screen->txtTotDep->text(),
+                                    screen->txtTotDel->text(), screen->txtBalance->text(),
+                                    screen->txtTotEditOld->text(), screen->txtTotDepOld->text(),
+                                    screen->txtTotDelOld->text(), screen->txtOldBalance->text()};
+        QCOMPARE(actual, expected);
+    }
+
+    // A patient whose id equals the laboratory's, and a laboratory row whose id equals a
+    // distributor's, count only with their own party.
+    void moneyAggregatesTakeTheirOwnKind()
+    {
+        ScriptedPrompter prompter;
+        addMoney(*m_f, 900, at(2025, 6, 1), 7, 7, 0, false, QStringLiteral("x"), 0, 0);
+        addMoney(*m_f, 901, at(2025, 6, 1), 0, 11, 0, false, QStringLiteral("x"), 0, 10);
+        auto screen = openSummary();
+        using A = SumAccStatements::Aggregate;
+        const Dataset* labs = screen->aggregateDataset(A::LabMoney);
+        QCOMPARE(sumOf(labs, QStringLiteral("Labrotary_Withdraw")), 25.0);
+        QCOMPARE(sumOf(labs, QStringLiteral("Labrotary_Deposit")), 0.0);
+        const Dataset* dist = screen->aggregateDataset(A::DistributorMoney);
+        QCOMPARE(sumOf(dist, QStringLiteral("Detributor_Withdraw")), 33.0);
     }
 
     void firstRecomputeWhenShown()

@@ -307,6 +307,51 @@ private slots:
         QVERIFY(prompter.shown().isEmpty());
     }
 
+    // An update that finds no row (deleted meanwhile) is no save: the row stays marked.
+    void anUpdateThatChangesNoRowFails()
+    {
+        ScriptedPrompter prompter;
+        LEDGER_SETUP(s);
+        const int row = s.ledger->appendRow();
+        s.ledger->table().setValue(row, QStringLiteral("Dep"), 9);
+        QVERIFY(s.ledger->commit(row));
+        QSqlQuery q(s.folder->database());
+        QVERIFY(q.exec(QStringLiteral("Delete From Accounts")));
+        s.ledger->table().setValue(row, QStringLiteral("Dep"), 10);
+        QVERIFY(!s.ledger->commit(row));
+        QCOMPARE(s.ledger->rowState(row), GridLedger::RowState::Failed);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(accountRows(*s.folder), 0);
+    }
+
+    // Before the owner changes, typed rows are saved under the owner they were typed for; a row
+    // that cannot be saved refuses the change, or is dropped with a warning when it must happen.
+    void rowsAreCommittedBeforeTheOwnerChanges_data()
+    {
+        QTest::addColumn<bool>("saveable");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::newRow("saved") << true << int(GridLedger::OwnerChange::Refuse) << 1;
+        QTest::newRow("unsaveable, refused") << false << int(GridLedger::OwnerChange::Refuse) << 2;
+        QTest::newRow("unsaveable, dropped") << false << int(GridLedger::OwnerChange::Drop) << 0;
+    }
+    void rowsAreCommittedBeforeTheOwnerChanges()
+    {
+        QFETCH(bool, saveable);
+        QFETCH(int, mode);
+        QFETCH(int, rowsLeft);
+        ScriptedPrompter prompter;
+        LEDGER_SETUP(s);
+        const int typed = s.ledger->appendRow();
+        s.ledger->table().setValue(typed, QStringLiteral("Dep"), saveable ? QVariant(4) : QVariant(QStringLiteral("four")));
+        s.ledger->appendRow(); // added, never typed in: dropped
+        QCOMPARE(s.ledger->commitBeforeOwnerChange(GridLedger::OwnerChange(mode)), saveable);
+        QCOMPARE(accountRows(*s.folder), saveable ? 1 : 0);
+        QCOMPARE(s.ledger->table().recordCount(), rowsLeft);
+        if (!saveable)
+            QVERIFY(!prompter.shown().isEmpty());
+    }
+
     void deletingASavedRowDeletesItByKey()
     {
         ScriptedPrompter prompter;

@@ -228,6 +228,75 @@ private slots:
         QCOMPARE(AccountRules::invoiceNumbers(*db, 2), (QList<qint64>{2, 3}));
     }
 
+    // The taxed total of a row follows its total the same way whichever cell gave it; on an
+    // invoiced row (verNo set, invoiced at 5 % and an exchange factor of 1) it changes only when
+    // the total does, and then keeps the invoice's tax.
+    void taxedTotalFollowsTheInvoice_data()
+    {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<QVariant>("total");
+        QTest::addColumn<QVariant>("taxed");
+        QTest::addColumn<int>("verNo");
+        QTest::addColumn<double>("expectedTotal");
+        QTest::addColumn<double>("expectedTaxed");
+        QTest::newRow("invoiced, focus passes through the price") << int(PriceCell::Price) << QVariant(100) << QVariant(200)
+                                                                 << QVariant(210) << 1 << 200.0 << 210.0;
+        QTest::newRow("invoiced, focus passes through the total") << int(PriceCell::TotalPrice) << QVariant(100)
+                                                                 << QVariant(200) << QVariant(210) << 1 << 200.0 << 210.0;
+        QTest::newRow("invoiced, price changed") << int(PriceCell::Price) << QVariant(150) << QVariant(200)
+                                                 << QVariant(210) << 1 << 300.0 << 315.0;
+        QTest::newRow("invoiced, total typed") << int(PriceCell::TotalPrice) << QVariant(100) << QVariant(400)
+                                               << QVariant(210) << 1 << 400.0 << 420.0;
+        QTest::newRow("not invoiced, total typed") << int(PriceCell::TotalPrice) << QVariant(100) << QVariant(300)
+                                                   << QVariant(200) << 0 << 300.0 << 300.0;
+        QTest::newRow("not invoiced, price typed") << int(PriceCell::Price) << QVariant(120) << QVariant(200)
+                                                   << QVariant(200) << 0 << 240.0 << 240.0;
+    }
+    void taxedTotalFollowsTheInvoice()
+    {
+        QFETCH(int, cell);
+        QFETCH(QVariant, price);
+        QFETCH(QVariant, total);
+        QFETCH(QVariant, taxed);
+        QFETCH(int, verNo);
+        QFETCH(double, expectedTotal);
+        QFETCH(double, expectedTaxed);
+        PriceRow row{price, QVariant(2), QVariant(0), total, taxed, QVariant(verNo), QVariant(1), QStringLiteral("0")};
+        leaveCell(row, PriceCell(cell));
+        QCOMPARE(row.totalPrice.toDouble(), expectedTotal);
+        QCOMPARE(row.totalUnits.toDouble(), expectedTaxed);
+    }
+
+    // One sequence for the clinic that never goes back: an invoice of payments only counts, and
+    // deleting the rows of the highest invoice does not give its number out again.
+    void invoiceNumbersNeverGoBack_data()
+    {
+        QTest::addColumn<bool>("paymentsOnly");
+        QTest::addColumn<bool>("deleteRows");
+        QTest::newRow("payments only") << true << false;
+        QTest::newRow("highest invoice deleted") << false << true;
+        QTest::newRow("payments only, then deleted") << true << true;
+    }
+    void invoiceNumbersNeverGoBack()
+    {
+        QFETCH(bool, paymentsOnly);
+        QFETCH(bool, deleteRows);
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        const QDateTime when(QDate(2026, 5, 10), QTime(9, 0));
+        const qint64 p1 = addPayment(*db, 1, 100, 0, false, when);
+        const QList<qint64> t1 = paymentsOnly ? QList<qint64>{} : QList<qint64>{addTreatment(*db, 1, 0, true, 200, when)};
+        QCOMPARE(numberInvoice(*db, 1, {p1}, t1, {"0", "1"}).number, 1);
+        QCOMPARE(invoiceNumbers(*db, 1), (QList<qint64>{1})); // the chooser lists it
+        if (deleteRows) {
+            db->exec("Delete From Accounts Where PatID=1");
+            db->exec("Delete From Edit Where PatID=1");
+        }
+        const qint64 t2 = addTreatment(*db, 2, 0, true, 100, when);
+        QCOMPARE(numberInvoice(*db, 2, {}, {t2}, {"0", "1"}).number, 2);
+    }
+
     void exchangeFactors_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,0 +1,204 @@
+#include "accounts/rules/PartyAccount.h"
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/SqlDates.h"
+#include "platform/db/WriteTransaction.h"
+
+#include <QSqlQuery>
+
+namespace PartyAccount {
+
+namespace {
+
+const QString kPeriod = QStringLiteral(" And Date(Date)>=:P3 And Date(Date)<=:P4 ");
+
+void addPeriod(QString& sql, QVariantMap& params, const std::optional<Period>& period)
+{
+    if (!period)
+        return;
+    sql += kPeriod;
+    params.insert(QStringLiteral("P3"), SqlDates::dayParam(period->from));
+    params.insert(QStringLiteral("P4"), SqlDates::dayParam(period->to));
+}
+
+double sumOf(DbConnection& db, const QString& sql, const QVariantMap& params)
+{
+    const QVariant v = db.scalar(sql, params);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QDate dayOf(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return SqlDates::fromDb(value).date();
+}
+
+} // namespace
+
+int mainIdOf(Kind kind)
+{
+    return static_cast<int>(kind);
+}
+
+const ItemLedger& itemLedger(Kind kind)
+{
+    static const ItemLedger treatments{QStringLiteral("Edit"),       QStringLiteral("ID"),
+                                       QStringLiteral("PatID"),      QStringLiteral("TotalPrice"),
+                                       QStringLiteral("clrndx=0"),   QStringLiteral("clrndx=3"),
+                                       QStringLiteral("clrndx=3")};
+    static const ItemLedger works{QStringLiteral("Works"),     QStringLiteral("ID"),       QStringLiteral("LabID"),
+                                  QStringLiteral("LabPrice"),  QStringLiteral("(Posted=0 Or Posted Is Null)"), QStringLiteral("Posted=1"),
+                                  QStringLiteral("Posted=1")};
+    static const ItemLedger materials{QStringLiteral("Mat"),      QStringLiteral("id"),       QStringLiteral("OrdID"),
+                                      QStringLiteral("TotPrice"), QStringLiteral("(Posted=0 Or Posted Is Null)"), QStringLiteral("Posted=1"),
+                                      QStringLiteral("Posted=1")};
+    switch (kind) {
+    case Kind::Laboratory:
+        return works;
+    case Kind::Distributor:
+        return materials;
+    case Kind::Patient:
+        break;
+    }
+    return treatments;
+}
+
+QString paymentColumn(Kind kind)
+{
+    return kind == Kind::Patient ? QStringLiteral("Dep") : QStringLiteral("Wit");
+}
+
+QString kindCondition(Kind kind, const QString& qualifier, const QString& kindParam)
+{
+    if (kind == Kind::Patient) // rows written before the kind was stored carry no MainID
+        return QStringLiteral("(%1MainID=0 Or %1MainID Is Null)").arg(qualifier);
+    return QStringLiteral("%1MainID=:%2").arg(qualifier, kindParam);
+}
+
+QVariantMap kindParams(Kind kind, const QString& kindParam)
+{
+    if (kind == Kind::Patient)
+        return {};
+    return {{kindParam, mainIdOf(kind)}};
+}
+
+QString moneyCondition(Kind kind, const QString& idParam, const QString& qualifier)
+{
+    return QStringLiteral(" %1PatID=:%2 And %3 ").arg(qualifier, idParam,
+                                                      kindCondition(kind, qualifier, idParam + QStringLiteral("Kind")));
+}
+
+QVariantMap moneyParams(const Party& party, const QString& idParam)
+{
+    QVariantMap params = kindParams(party.kind, idParam + QStringLiteral("Kind"));
+    params.insert(idParam, party.id);
+    return params;
+}
+
+Statement moneyRows(const Party& party, const std::optional<Period>& period, std::optional<bool> posted,
+                    const QString& extra, const QVariantMap& extraParams)
+{
+    Statement s;
+    s.params = moneyParams(party);
+    s.sql = QStringLiteral(" Select * From Accounts Where ") + moneyCondition(party.kind);
+    if (posted) {
+        s.sql += QStringLiteral(" And Posted=:P2 ");
+        s.params.insert(QStringLiteral("P2"), *posted ? 1 : 0);
+    }
+    addPeriod(s.sql, s.params, period);
+    if (!extra.isEmpty()) {
+        s.sql += QStringLiteral(" And ") + extra;
+        for (auto it = extraParams.cbegin(); it != extraParams.cend(); ++it)
+            s.params.insert(it.key(), it.value());
+    }
+    s.sql += QStringLiteral(" Order By Date");
+    return s;
+}
+
+Statement itemRows(const Party& party, const std::optional<Period>& period, std::optional<bool> old)
+{
+    const ItemLedger& items = itemLedger(party.kind);
+    Statement s;
+    s.params.insert(QStringLiteral("P1"), party.id);
+    s.sql = QStringLiteral(" Select * From %1 Where %2=:P1 ").arg(items.table, items.ownerColumn);
+    if (old)
+        s.sql += QStringLiteral(" And ") + (*old ? items.oldCondition : items.newCondition);
+    addPeriod(s.sql, s.params, period);
+    s.sql += QStringLiteral(" Order By Date");
+    return s;
+}
+
+Totals totals(DbConnection& db, const Party& party, const Period& period)
+{
+    Totals t;
+    const ItemLedger& items = itemLedger(party.kind);
+    QVariantMap params = moneyParams(party);
+    params.insert(QStringLiteral("P3"), SqlDates::dayParam(period.from));
+    params.insert(QStringLiteral("P4"), SqlDates::dayParam(period.to));
+    const QString money = QStringLiteral(" Select Sum(%1) From Accounts Where ") + moneyCondition(party.kind)
+                          + QStringLiteral(" And Posted=:P2 ") + kPeriod;
+    for (const bool old : {false, true}) {
+        params.insert(QStringLiteral("P2"), old ? 1 : 0);
+        const double paid = sumOf(db, money.arg(paymentColumn(party.kind)), params);
+        const double del = sumOf(db, money.arg(QStringLiteral("Del")), params);
+        (old ? t.paidOld : t.paidNew) = paid;
+        (old ? t.delOld : t.delNew) = del;
+    }
+    QVariantMap itemParams{{QStringLiteral("P1"), party.id},
+                           {QStringLiteral("P3"), SqlDates::dayParam(period.from)},
+                           {QStringLiteral("P4"), SqlDates::dayParam(period.to)}};
+    const QString owed = QStringLiteral(" Select Sum(%1) From %2 Where %3=:P1 And %4 ") + kPeriod;
+    t.itemsNew = sumOf(db, owed.arg(items.amountColumn, items.table, items.ownerColumn, items.newCondition), itemParams);
+    t.itemsOld = sumOf(db, owed.arg(items.amountColumn, items.table, items.ownerColumn, items.oldCondition), itemParams);
+    return t;
+}
+
+Span span(DbConnection& db, const Party& party)
+{
+    Span s;
+    const ItemLedger& items = itemLedger(party.kind);
+    auto widen = [&s](DbConnection& connection, const QString& sql, const QVariantMap& params) {
+        QSqlQuery q = connection.run(sql, params);
+        if (!q.next())
+            return;
+        const QDate first = dayOf(plainValue(q.value(0)));
+        const QDate last = dayOf(plainValue(q.value(1)));
+        if (first.isValid() && (!s.first.isValid() || first < s.first))
+            s.first = first;
+        if (last.isValid() && (!s.last.isValid() || last > s.last))
+            s.last = last;
+    };
+    widen(db, QStringLiteral("Select Min(Date), Max(Date) From Accounts Where ") + moneyCondition(party.kind),
+          moneyParams(party));
+    widen(db, QStringLiteral("Select Min(Date), Max(Date) From %1 Where %2=:P1 ").arg(items.table, items.ownerColumn),
+          {{QStringLiteral("P1"), party.id}});
+    return s;
+}
+
+PostResult post(DbConnection& db, const Party& party, const QList<qint64>& moneyIds, const QList<qint64>& itemIds)
+{
+    const ItemLedger& items = itemLedger(party.kind);
+    PostResult result;
+    WriteTransaction transaction(db);
+    QVariantMap params = moneyParams(party);
+    const QString money = QStringLiteral("Update Accounts Set Posted=1 Where ID=:ID And ") + moneyCondition(party.kind)
+                          + QStringLiteral(" And (Posted=0 Or Posted Is Null)");
+    for (const qint64 id : moneyIds) {
+        params.insert(QStringLiteral("ID"), id);
+        result.money += db.exec(money, params).rowsAffected;
+    }
+    const QString item = QStringLiteral("Update %1 Set %2 Where %3=:ID And %4=:P1 And %5")
+                             .arg(items.table, items.postAssignment, items.keyColumn, items.ownerColumn,
+                                  items.newCondition);
+    for (const qint64 id : itemIds)
+        result.items += db.exec(item, {{QStringLiteral("ID"), id}, {QStringLiteral("P1"), party.id}}).rowsAffected;
+    transaction.commit();
+    return result;
+}
+
+} // namespace PartyAccount
