@@ -285,8 +285,9 @@ private slots:
                                                        << QStringList{"a%b", "a_b", "n12", "n120", "n312", "o'k", "x"};
         QTest::newRow("empty e-mail finds those with one") << Conditions{{email, ""}} << QStringList{"x"};
         QTest::newRow("two rows ANDed") << Conditions{{number, "12"}, {name, "0"}} << QStringList{"n120"};
-        QTest::newRow("percent literal") << Conditions{{name, "%"}} << QStringList{"a%b"};
-        QTest::newRow("underscore literal") << Conditions{{name, "_"}} << QStringList{"a_b"};
+        QTest::newRow("percent is a wildcard") << Conditions{{name, "a%b"}} << QStringList{"a%b", "a_b"};
+        QTest::newRow("underscore is one character") << Conditions{{name, "n3_2"}} << QStringList{"n312"};
+        QTest::newRow("underscore needs a character") << Conditions{{name, "n12_"}} << QStringList{"n120"};
         QTest::newRow("quote literal") << Conditions{{name, "o'k"}} << QStringList{"o'k"};
         QTest::newRow("escape char literal") << Conditions{{name, "!"}} << QStringList{};
         QTest::newRow("nobody") << Conditions{{name, "zzz"}} << QStringList{};
