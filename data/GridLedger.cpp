@@ -77,8 +77,12 @@ QVariant boundValue(const QVariant& value)
 // What the memory row holds once a column's value is stored.
 QVariant rowValueOf(const LedgerColumn& column, const QVariant& written)
 {
-    if (column.kind == LedgerColumn::Kind::Day)
-        return QDateTime(LedgerValues::toDay(written), QTime(0, 0));
+    if (column.kind == LedgerColumn::Kind::Day) {
+        // A day whose local midnight is skipped by the clocks stays a day.
+        const QDate day = LedgerValues::toDay(written);
+        const QDateTime midnight(day, QTime(0, 0));
+        return midnight.isValid() ? QVariant(midnight) : QVariant(day);
+    }
     if (column.kind == LedgerColumn::Kind::Flag && !written.isNull())
         return written.toInt() != 0;
     return written;

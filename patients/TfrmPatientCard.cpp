@@ -514,22 +514,22 @@ void TfrmPatientCard::showRecord(const PatientRecord& r)
     m_reading = wasReading;
 }
 
-void TfrmPatientCard::setDate(QDateEdit* box, const QDateTime& value)
+void TfrmPatientCard::setDate(QDateEdit* box, const QDate& value)
 {
-    box->setDate(value.isValid() ? value.date() : emptyDay);
+    box->setDate(value.isValid() ? value : emptyDay);
 }
 
-QDateTime TfrmPatientCard::dateOf(const QDateEdit* box) const
+QDate TfrmPatientCard::dateOf(const QDateEdit* box) const
 {
     if (box->date() <= emptyDay)
         return {};
-    return QDateTime(box->date(), QTime(0, 0));
+    return box->date();
 }
 
 void TfrmPatientCard::showAgeFor(const QDateEdit* box)
 {
-    const QDateTime birthday = dateOf(box);
-    txtAge->setText(birthday.isValid() ? QString::number(PatientAge::fromBirthday(birthday.date(), QDate::currentDate()))
+    const QDate birthday = dateOf(box);
+    txtAge->setText(birthday.isValid() ? QString::number(PatientAge::fromBirthday(birthday, QDate::currentDate()))
                                        : QString());
 }
 

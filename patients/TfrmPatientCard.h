@@ -82,8 +82,8 @@ private:
     void fillList(QComboBox* combo, const QString& sql, const QString& field);
     PatientRecord collectRecord() const;
     void showRecord(const PatientRecord& record);
-    void setDate(QDateEdit* box, const QDateTime& value);
-    QDateTime dateOf(const QDateEdit* box) const;
+    void setDate(QDateEdit* box, const QDate& value);
+    QDate dateOf(const QDateEdit* box) const;
     void showAgeFor(const QDateEdit* box);
     void showPicture(const QString& path);
     void showMarkers(const HealthMarkers::Flags& flags);

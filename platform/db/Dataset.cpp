@@ -196,9 +196,14 @@ QVariant Dataset::normalized(int fieldIdx, const QVariant& value) const
     if (isDateField(fieldIdx) || type.id() == QMetaType::QDateTime || type.id() == QMetaType::QDate) {
         if (text.trimmed().isEmpty())
             return QVariant(QMetaType::fromType<QDateTime>());
-        const QDateTime date = SqlDates::fromDb(text);
-        if (date.isValid())
-            return date;
+        QDate day;
+        QTime time;
+        if (SqlDates::parseText(text, day, time)) {
+            const QDateTime date(day, time);
+            if (date.isValid())
+                return date;
+            return time == QTime(0, 0) ? QVariant(day) : QVariant(SqlDates::fromDb(text));
+        }
     }
     return value;
 }

@@ -87,29 +87,46 @@ bool parseText(const QString& raw, QDate& day, QTime& time)
 
 namespace {
 
-QDateTime parseDateTime(const QString& text)
+// The local date-time of a stored day and time; a time in the gap of a clock change is moved
+// forward by the gap (at most a few hours in any zone), keeping the day.
+QDateTime localMoment(const QDate& day, const QTime& time)
 {
-    QDate day;
-    QTime time;
-    if (!parseText(text, day, time))
-        return {};
-    return QDateTime(day, time);
+    const QDateTime exact(day, time);
+    if (exact.isValid())
+        return exact;
+    for (int minutes = 15; minutes <= 180; minutes += 15) {
+        const QTime later = time.addSecs(minutes * 60);
+        if (later < time)
+            break; // past the end of the day
+        const QDateTime moved(day, later);
+        if (moved.isValid())
+            return moved;
+    }
+    return day.startOfDay();
+}
+
+QString storedText(const QDate& day, const QTime& time)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
 
 QVariant toDb(const QDateTime& value)
 {
-    if (!value.isValid())
+    if (value.isValid())
+        return value.toString(kStoredFormat);
+    if (!value.date().isValid() || !value.time().isValid())
         return nullText();
-    return value.toString(kStoredFormat);
+    return storedText(value.date(), value.time());
 }
 
 QVariant toDb(const QDate& day)
 {
     if (!day.isValid())
         return nullText();
-    return QDateTime(day, QTime(0, 0)).toString(kStoredFormat);
+    return storedText(day, QTime(0, 0));
 }
 
 QVariant dayParam(const QDate& day)
@@ -119,22 +136,49 @@ QVariant dayParam(const QDate& day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QDateTime fromDb(const QVariant& stored)
+bool partsOf(const QVariant& stored, QDate& day, QTime& time)
 {
     if (stored.isNull())
-        return {};
+        return false;
     switch (stored.metaType().id()) {
-    case QMetaType::QDateTime:
-        return stored.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(stored.toDate(), QTime(0, 0));
-    case QMetaType::QString:
-        return parseDateTime(stored.toString());
-    case QMetaType::QByteArray:
-        return parseDateTime(QString::fromUtf8(stored.toByteArray()));
-    default:
-        return {};
+    case QMetaType::QDateTime: {
+        // An invalid QDateTime from the driver still holds the day and time it was made of.
+        const QDateTime value = stored.toDateTime();
+        day = value.date();
+        time = value.time();
+        return day.isValid() && time.isValid();
     }
+    case QMetaType::QDate:
+        day = stored.toDate();
+        time = QTime(0, 0);
+        return day.isValid();
+    case QMetaType::QString:
+        return parseText(stored.toString(), day, time);
+    case QMetaType::QByteArray:
+        return parseText(QString::fromUtf8(stored.toByteArray()), day, time);
+    default:
+        return false;
+    }
+}
+
+QDateTime fromDb(const QVariant& stored)
+{
+    if (stored.metaType().id() == QMetaType::QDateTime && stored.toDateTime().isValid())
+        return stored.toDateTime();
+    QDate day;
+    QTime time;
+    if (!partsOf(stored, day, time))
+        return {};
+    return localMoment(day, time);
+}
+
+QDate dayOf(const QVariant& stored)
+{
+    QDate day;
+    QTime time;
+    if (!partsOf(stored, day, time))
+        return {};
+    return day;
 }
 
 } // namespace SqlDates

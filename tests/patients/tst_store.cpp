@@ -50,7 +50,7 @@ PatientRecord someone(const QString& first = QStringLiteral("سامر"), const Q
     r.firstName = first;
     r.lastName = last;
     r.patNo = QStringLiteral("7");
-    r.birthDay = QDateTime(QDate(1990, 5, 4), QTime(0, 0));
+    r.birthDay = QDate(1990, 5, 4);
     return r;
 }
 
