@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "platform/grid/DataGrid.h"
 
@@ -153,7 +154,7 @@ qint64 TfrmAddPayment::writeRow(qint64 id)
         return r.lastInsertId.toLongLong();
     }
     // The row must be one of this patient's: the list only offers those.
-    db().exec(QStringLiteral("Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
+    KeyedUpdate::run(db(), QStringLiteral("Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
                              "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,"
                              "DrID=:DrID,ClinicID=:ClinicID,No=:No Where ID=:ID And PatID=:PatID"),
               values);

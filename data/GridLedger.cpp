@@ -3,6 +3,7 @@
 #include "data/LedgerValues.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
@@ -418,7 +419,7 @@ bool GridLedger::save(int row, QString* error)
             if (!m_connection)
                 throw DbError(QStringLiteral("No database connection"));
             params.insert(m_policy.keyField, key);
-            m_connection->exec(m_policy.updateSql, params);
+            KeyedUpdate::run(*m_connection, m_policy.updateSql, params); // the row may be gone
         }
 
         RowInfo done;

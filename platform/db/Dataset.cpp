@@ -5,6 +5,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
 
@@ -314,9 +315,7 @@ void Dataset::postStorageRow(int storageRow)
         params.insert(QStringLiteral("K"), key);
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :K")
                                 .arg(m_updateTable, assignments.join(QLatin1Char(',')), m_updateKey);
-        const ExecResult result = connection.exec(sql, params);
-        if (result.rowsAffected == 0)
-            throw DbError(QStringLiteral("The row was not saved: it is no longer in the table \"%1\".").arg(m_updateTable));
+        KeyedUpdate::run(connection, sql, params);
         m_changed.remove(storageRow);
         m_originals.remove(storageRow);
     }

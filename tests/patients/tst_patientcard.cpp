@@ -7,6 +7,7 @@
 #include "patients/TfrmPatSearch.h"
 #include "patients/TfrmPatientCard.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
@@ -122,6 +123,31 @@ private slots:
         prompter.queueAnswer(Prompter::Answer::No);
         card.CmdSaveClick();
         QCOMPARE(scalar(fixture, QStringLiteral("Select EditNo From Patients")).toString(), QStringLiteral("E-9"));
+    }
+
+    // Saving a patient another workstation deleted keeps the boxes as typed and says so; no other
+    // patient takes their place.
+    void savingADeletedPatientKeepsWhatWasTyped()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        const QString id = child<QLineEdit>(&card, "txtPatID")->text();
+        run(fixture, QStringLiteral("Delete From Patients Where PatID=?"), {id.toLongLong()});
+        child<QLineEdit>(&card, "txtEditNo")->setText(QStringLiteral("typed"));
+        card.CmdSaveClick(); // Yes to the question
+        QCOMPARE(prompter.shown().size(), 2);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(prompter.lastText(), KeyedUpdate::rowGoneMessage());
+        QCOMPARE(child<QLineEdit>(&card, "txtPatID")->text(), id);
+        QCOMPARE(child<QLineEdit>(&card, "txtEditNo")->text(), QStringLiteral("typed"));
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients Where EditNo='typed'")).toInt(), 0);
     }
 
     void movingShowsEachPatientsValues()

@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "tests/support/TestProgramFolder.h"
 
@@ -97,6 +98,28 @@ private slots:
                  QStringLiteral("ثاني حفظ"));
         QCOMPARE(scalar(fixture, QStringLiteral("Select PatNo From Patients")).toInt(), 7);
         QCOMPARE(SqlDates::fromDb(scalar(fixture, QStringLiteral("Select BirthDay From Patients"))).date(), QDate(1990, 5, 4));
+    }
+
+    // An update whose row another workstation deleted writes nothing and says so; an update that
+    // writes the same values again still counts as saved.
+    void updateOfADeletedPatientIsRefused()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        PatientStore store(*db);
+        PatientRecord record = someone();
+        record.patId = QString::number(store.save(record).patId);
+        QVERIFY(store.save(record).saved); // unchanged values
+        run(fixture, QStringLiteral("Delete From Patients"));
+        run(fixture, QStringLiteral("Insert Into Patients (FirstName) Values ('other')"));
+        try {
+            store.save(record);
+            QFAIL("the update of a deleted row was taken as saved");
+        } catch (const DbError& error) {
+            QCOMPARE(error.message(), KeyedUpdate::rowGoneMessage());
+        }
+        QCOMPARE(count(fixture, QStringLiteral("Patients")), 1);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select FirstName From Patients")).toString(), QStringLiteral("other"));
     }
 
     void insertGivesItsOwnIdNotTheHighest()
