@@ -46,7 +46,6 @@ const QDate emptyDay(1899, 12, 30);
 const char* const balanceSql = "SELECT *   From PatSumBal Where PatID=:PatID ";
 const char* const healthSql = "Select * From Helth Where PatID=:PatID Order By Date";
 const char* const allPatientsSql = " Select * From Patients Order By PatID ";
-const char* const noPatientSql = "Select * From Patients Where PatID=:PatID";
 
 void runGuarded(const std::function<void()>& step)
 {
@@ -596,18 +595,10 @@ void TfrmPatientCard::NewRecord()
 void TfrmPatientCard::enterNewPatient()
 {
     m_tabs->setCurrentWidget(m_recordPage);
-    m_reading = true;
-    // No patient is current while the new one is entered, so no screen writes to another patient.
-    runGuarded([this] {
-        m_patients->close();
-        m_patients->setSql(QString::fromLatin1(noPatientSql));
-        m_patients->clearParams();
-        m_patients->setParam(QStringLiteral("PatID"), 0);
-        m_patients->open();
-    });
-    m_reading = false;
-    updateCaption();
+    // The shared patients list stays as it is (the search grid and the navigator keep their rows);
+    // the card's screens that write a patient's rows are off until the new one is saved.
     NewRecord();
+    setWindowTitle(QStringLiteral("Patient Card : ")); // no name yet
     showMarkers({});
     fillPhotos();
     m_newPatient = true;

@@ -150,6 +150,34 @@ private slots:
         QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients Where EditNo='typed'")).toInt(), 0);
     }
 
+    // Entering a new patient leaves the shared patients list (the search grid, the navigator) as
+    // it was.
+    void newPatientKeepsThePatientsList()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 2);
+        card.CmdNewClick();
+        QVERIFY(card.isNewPatient());
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 2);
+        QVERIFY(child<QLineEdit>(&card, "txtFirstName")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(&card, "txtPatID")->text().isEmpty() || child<QLineEdit>(&card, "txtPatID")->text() == QStringLiteral("0"));
+        for (const char* name : writingOpeners)
+            QVERIFY2(!child<QPushButton>(&card, name)->isEnabled(), name);
+        child<QLineEdit>(&card, "txtFirstName")->setText(QStringLiteral("third"));
+        card.CmdSaveClick();
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients")).toInt(), 3);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients Where FirstName='first'")).toInt(), 1);
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 3);
+    }
+
     void movingShowsEachPatientsValues()
     {
         CUSPWELL_TEST_FOLDER(fixture);
