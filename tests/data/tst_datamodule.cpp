@@ -81,6 +81,24 @@ private slots:
         QVERIFY(globals.FDQueryPatients->value(QStringLiteral("FirstName")).isNull());
     }
 
+    // A database on which the step after connecting fails (no Patients table) is closed again:
+    // nobody logs in to it, and every later use tries again and fails again.
+    void failedAfterConnectStepClosesTheConnection()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
+        QVERIFY(user > 0);
+        run(fixture, QStringLiteral("Drop Table Patients"));
+        useFixture(fixture);
+        TfrmGlobals globals;
+        QVERIFY_THROWS_EXCEPTION(DbError, globals.ensureConnected());
+        QVERIFY(!globals.FDMyCN->isOpen());
+        QVERIFY(!globals.FDQueryPatients->isOpen());
+        QVERIFY_THROWS_EXCEPTION(DbError, globals.ensureConnected());
+        QVERIFY(!globals.FDMyCN->isOpen());
+        QVERIFY_THROWS_EXCEPTION(DbError, globals.checkLogin(QStringLiteral("u"), QStringLiteral("p")));
+    }
+
     void userNameComparedExactly_data()
     {
         QTest::addColumn<QString>("typed");
