@@ -38,6 +38,8 @@ struct PatientRecord
 
     // The current row of a patients dataset (an empty record without a current row).
     static PatientRecord fromCurrentRow(const AbstractDataset& patients);
+    bool operator==(const PatientRecord&) const = default;
+
     // First name, a blank and last name, as the questions and the caption show them.
     QString fullName() const { return firstName + QLatin1Char(' ') + lastName; }
 };

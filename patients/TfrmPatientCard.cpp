@@ -414,7 +414,36 @@ void TfrmPatientCard::closeEvent(QCloseEvent* event)
 {
     // The window lives for the whole run: closing only hides it.
     event->ignore();
+    closeFile();
+}
+
+bool TfrmPatientCard::hasUnsavedEdits() const
+{
+    return collectRecord() != m_shownRecord;
+}
+
+bool TfrmPatientCard::closeFile()
+{
+    if (isVisible() && hasUnsavedEdits()) {
+        const QString question = QStringLiteral("هل تريد حفظ التعديلات على ملف المريض قبل الإغلاق؟") + QLatin1Char('\n')
+            + txtFirstName->text() + QLatin1Char(' ') + txtLastName->text();
+        switch (Prompter::instance().question(this, question, {}, true)) {
+        case Prompter::Answer::Cancel:
+            return false;
+        case Prompter::Answer::Yes:
+            SaveRecord(0);
+            if (hasUnsavedEdits())
+                return false; // the save failed and said why; the edits stay on screen
+            break;
+        case Prompter::Answer::No:
+            // Dropped: the boxes show again what is stored, so nothing looks saved that is not.
+            showRecord(m_shownRecord);
+            showAgeFor(CmbBirthDay);
+            break;
+        }
+    }
     hide();
+    return true;
 }
 
 bool TfrmPatientCard::eventFilter(QObject* watched, QEvent* event)
@@ -511,6 +540,7 @@ void TfrmPatientCard::showRecord(const PatientRecord& r)
     txtPicFileName->setText(r.picFileName);
     showPicture(r.picFileName);
     m_reading = wasReading;
+    m_shownRecord = collectRecord();
 }
 
 void TfrmPatientCard::setDate(QDateEdit* box, const QDate& value)
@@ -617,6 +647,7 @@ void TfrmPatientCard::enterNewPatient()
     m_reading = false;
     showAgeFor(CmbBirthDay);
     updateOpeners();
+    m_shownRecord = collectRecord();
 }
 
 void TfrmPatientCard::CmdNewClick()
@@ -808,7 +839,7 @@ void TfrmPatientCard::cxGrid1DBTableView1CellDblClick()
 
 void TfrmPatientCard::Button5Click()
 {
-    hide();
+    closeFile();
 }
 
 void TfrmPatientCard::CmdSaveGrdClick()

@@ -62,6 +62,11 @@ public:
 
     // State seen by tests and other code.
     bool isNewPatient() const { return m_newPatient; }
+    // The boxes hold something else than the patient (or the new-patient defaults) last shown.
+    bool hasUnsavedEdits() const;
+    // Hiding the window (its close button, the window's close): with unsaved edits, asks whether
+    // to save them first; false when the window stays (Cancel, or a save that failed).
+    bool closeFile();
     HealthMarkers::Flags shownMarkers() const;
     Dataset* FDQueryBal = nullptr;
     Dataset* FDQueryHelth = nullptr;
@@ -99,6 +104,7 @@ private:
     Dataset* m_patients;
     bool m_reading = false;   // row changes ignored (saving, deleting, entering a new patient)
     bool m_newPatient = false;
+    PatientRecord m_shownRecord; // what the boxes held when a patient or a new file was shown
     bool m_firstShow = true;
     std::optional<qint64> m_offeredPatNo;
 

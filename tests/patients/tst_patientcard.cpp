@@ -178,6 +178,48 @@ private slots:
         QCOMPARE(globals.FDQueryPatients->recordCount(), 3);
     }
 
+    // Closing the file with unsaved edits asks: Yes saves, No drops them (the boxes show what is
+    // stored again), Cancel keeps the window open with the edits. Without edits nothing is asked.
+    void closingWithUnsavedEditsAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("Yes") << int(Prompter::Answer::Yes) << "typed" << "typed" << false;
+        QTest::newRow("No") << int(Prompter::Answer::No) << "E-1" << "E-1" << false;
+        QTest::newRow("Cancel") << int(Prompter::Answer::Cancel) << "E-1" << "typed" << true;
+    }
+    void closingWithUnsavedEditsAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, visible);
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, EditNo) Values (1, 'first', 'E-1')"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY(!card.hasUnsavedEdits());
+        QVERIFY(card.close() || !card.isVisible());
+        QVERIFY(prompter.shown().isEmpty()); // nothing changed, nothing asked
+        card.show();
+
+        child<QLineEdit>(&card, "txtEditNo")->setText(QStringLiteral("typed"));
+        QVERIFY(card.hasUnsavedEdits());
+        prompter.queueAnswer(Prompter::Answer(answer));
+        child<QPushButton>(&card, "Button5")->click();
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY(prompter.shown().first().text.startsWith(QStringLiteral("هل تريد حفظ التعديلات")));
+        QCOMPARE(scalar(fixture, QStringLiteral("Select EditNo From Patients")).toString(), stored);
+        QCOMPARE(child<QLineEdit>(&card, "txtEditNo")->text(), shown);
+        QCOMPARE(card.isVisible(), visible);
+    }
+
     void movingShowsEachPatientsValues()
     {
         CUSPWELL_TEST_FOLDER(fixture);
