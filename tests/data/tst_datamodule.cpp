@@ -297,7 +297,7 @@ private slots:
         QVERIFY2(globals.switchDatabase(copy, &error), qPrintable(error));
         QCOMPARE(G().GDatabase, copy);
         QCOMPARE(globals.FDQueryPatients->asString(QStringLiteral("FirstName")), QStringLiteral("Copy"));
-        QVERIFY(!ScreenOpener::instance().rightsFor(2001).canView); // refused until the next start
+        QVERIFY(!ScreenOpener::instance().rightsFor(2001).canView); // refused until the user logs in there
         const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
         QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), copy);
     }
