@@ -123,7 +123,7 @@ QVariant AbstractDataset::cooked(const QVariant& raw, int fieldIdx) const
         QDate day;
         QTime time;
         if (SqlDates::parseText(raw.toString(), day, time)) {
-            const QDateTime value(day, time);
+            const QDateTime value = SqlDates::localDateTime(day, time);
             if (value.isValid())
                 return value;
         }

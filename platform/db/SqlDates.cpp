@@ -1,5 +1,11 @@
 #include "platform/db/SqlDates.h"
 
+#include <QHash>
+
+#include <cstdlib>
+#include <limits>
+#include <string>
+
 namespace SqlDates {
 
 namespace {
@@ -87,11 +93,41 @@ bool parseText(const QString& raw, QDate& day, QTime& time)
 
 namespace {
 
+// The offset from UTC of a day that keeps one offset from its midnight to its end; kVaries for a
+// day with a clock change (or whose midnight is skipped). Cached per day and per TZ setting.
+constexpr int kVaries = std::numeric_limits<int>::min();
+
+int steadyOffsetOf(const QDate& day)
+{
+    struct Cache
+    {
+        std::string zone;
+        QHash<qint64, int> offsets;
+    };
+    thread_local Cache cache;
+    const char* zone = std::getenv("TZ");
+    if (cache.zone != (zone ? zone : "")) {
+        cache.zone = zone ? zone : "";
+        cache.offsets.clear();
+    }
+    const qint64 key = day.toJulianDay();
+    auto found = cache.offsets.constFind(key);
+    if (found != cache.offsets.constEnd())
+        return *found;
+    const QDateTime start(day, QTime(0, 0));
+    const QDateTime end(day, QTime(23, 59, 59, 999));
+    const int offset = start.isValid() && end.isValid() && start.offsetFromUtc() == end.offsetFromUtc()
+        ? start.offsetFromUtc()
+        : kVaries;
+    cache.offsets.insert(key, offset);
+    return offset;
+}
+
 // The local date-time of a stored day and time; a time in the gap of a clock change is moved
 // forward by the gap (at most a few hours in any zone), keeping the day.
 QDateTime localMoment(const QDate& day, const QTime& time)
 {
-    const QDateTime exact(day, time);
+    const QDateTime exact = localDateTime(day, time);
     if (exact.isValid())
         return exact;
     for (int minutes = 15; minutes <= 180; minutes += 15) {
@@ -134,6 +170,16 @@ QVariant dayParam(const QDate& day)
     if (!day.isValid())
         return nullText();
     return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime localDateTime(const QDate& day, const QTime& time)
+{
+    if (!day.isValid() || !time.isValid())
+        return {};
+    const int offset = steadyOffsetOf(day);
+    if (offset == kVaries)
+        return QDateTime(day, time);
+    return QDateTime(day, time, Qt::OffsetFromUTC, offset);
 }
 
 bool partsOf(const QVariant& stored, QDate& day, QTime& time)

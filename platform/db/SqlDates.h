@@ -24,6 +24,11 @@ QVariant dayParam(const QDate& day);
 // A stored time that does not exist locally (the hour the clocks skip) is moved forward past the
 // gap, so that the day stays right; use dayOf for a value that is only a day.
 QDateTime fromDb(const QVariant& stored);
+// The local date-time of a day and a time, invalid when that time does not exist locally (the
+// hour the clocks skip). Quick: a day with one offset from UTC all day is made with that offset,
+// looked up once per day (a local-time QDateTime asks the C library for every value, which on
+// glibc reads the zone file's status each time).
+QDateTime localDateTime(const QDate& day, const QTime& time);
 // The day of a stored value, read without a local date-time; invalid when null or unreadable.
 QDate dayOf(const QVariant& stored);
 // The day and time of a stored value without a local date-time; false when null or unreadable.
