@@ -6,6 +6,7 @@
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/BenchServer.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +22,7 @@ constexpr int kRows = 5000;
 
 void openAccount(benchmark::State& state)
 {
-    TestProgramFolder folder(TestProgramFolder::Engine::SQLite);
+    TestProgramFolder folder(benchEngine());
     if (!folder.isReady() || !folder.writeConnectionDefs()) {
         state.SkipWithError("no program folder");
         return;
@@ -29,6 +30,7 @@ void openAccount(benchmark::State& state)
     setProgramFolder(folder.folder());
     G().GDatabase = folder.databaseName();
     G().GDriverID = folder.driverId();
+    G().GServer = folder.server();
     G().GExePath = folder.folder() + QLatin1Char('/');
 
     QSqlQuery q(folder.database());
@@ -75,6 +77,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!prepareBenchEngine())
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
