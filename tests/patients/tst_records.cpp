@@ -7,6 +7,7 @@
 #include "patients/TfrmHelth.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
@@ -282,6 +283,27 @@ private slots:
         QVERIFY(!row.rows.asBool("h1"));
         QCOMPARE(row.rows.asString("Notes"), QStringLiteral("ربو"));
         QVERIFY(prompter.shown().isEmpty());
+    }
+
+    void savingAHealthRowDeletedMeanwhileIsRefused()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        addPatients(*db);
+        Dataset patients(db.get(), "FDQueryPatients");
+        patients.setSql("Select * From Patients Order By PatNo");
+        patients.open();
+        db->exec("Insert Into Helth (PatID, Notes) Values (:P, 'stored')", {{"P", patients.value(0, "PatID")}});
+        TfrmHelth window(*db, &patients);
+        QCOMPARE(window.FDQuery1->recordCount(), 1);
+        db->exec("Delete From Helth"); // another workstation
+        window.FDQuery1->setValue("Notes", QStringLiteral("typed"));
+        QVERIFY(!window.Button1Click());
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.lastText(), KeyedUpdate::rowGoneMessage());
+        QCOMPARE(window.FDQuery1->asString("Notes"), QStringLiteral("typed"));
+        QCOMPARE(count(*db, "Select Count(*) From Helth"), 0);
     }
 
     void healthFollowsTheCurrentPatient()
