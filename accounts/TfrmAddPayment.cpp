@@ -7,6 +7,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/grid/DataGrid.h"
@@ -157,13 +158,11 @@ qint64 TfrmAddPayment::writeRow(qint64 id)
     }
     // The row must be one of this patient's own: the list only offers those, and a row of another
     // party with the same id is never turned into a patient payment.
-    const ExecResult r =
-        db().exec(QStringLiteral("Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
-                                 "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,"
-                                 "DrID=:DrID,ClinicID=:ClinicID,No=:No Where ID=:ID And ")
-                      + PartyAccount::moneyCondition(PartyAccount::Kind::Patient, QStringLiteral("PatID")),
-                  values);
-    if (r.rowsAffected == 0)
-        throw DbError(QStringLiteral("لم يحفظ السطر: لم يعد من دفعات هذا المريض"));
+    KeyedUpdate::run(db(),
+                     QStringLiteral("Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
+                                    "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,"
+                                    "DrID=:DrID,ClinicID=:ClinicID,No=:No Where ID=:ID And ")
+                         + PartyAccount::moneyCondition(PartyAccount::Kind::Patient, QStringLiteral("PatID")),
+                     values);
     return id;
 }

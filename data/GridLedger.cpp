@@ -3,6 +3,7 @@
 #include "data/LedgerValues.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
@@ -93,8 +94,12 @@ QVariant boundValue(const QVariant& value)
 // What the memory row holds once a column's value is stored.
 QVariant rowValueOf(const LedgerColumn& column, const QVariant& written)
 {
-    if (column.kind == LedgerColumn::Kind::Day || column.kind == LedgerColumn::Kind::Moment)
-        return QDateTime(LedgerValues::toDay(written), QTime(0, 0));
+    if (column.kind == LedgerColumn::Kind::Day || column.kind == LedgerColumn::Kind::Moment) {
+        // A day whose local midnight is skipped by the clocks stays a day.
+        const QDate day = LedgerValues::toDay(written);
+        const QDateTime midnight(day, QTime(0, 0));
+        return midnight.isValid() ? QVariant(midnight) : QVariant(day);
+    }
     if (column.kind == LedgerColumn::Kind::Flag && !written.isNull())
         return written.toInt() != 0;
     return written;
@@ -482,8 +487,7 @@ bool GridLedger::save(int row, QString* error)
             params.insert(m_policy.keyField, key);
             // An update that matched no row saved nothing: the row was deleted meanwhile, or it is
             // no longer the screen's (the statement names its owner as well as its key).
-            if (m_connection->exec(m_policy.updateSql, params).rowsAffected == 0)
-                throw DbError(QStringLiteral("لم يحفظ السطر: لم يعد موجوداً في قاعدة البيانات لهذا الحساب"));
+            KeyedUpdate::run(*m_connection, m_policy.updateSql, params);
         }
 
         RowInfo done;

@@ -101,9 +101,7 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     label(QStringLiteral("رقم المريض"), m_patNo, QStringLiteral("txtPatNo"), 0);
     label(QStringLiteral("اسم المريض"), m_firstName, QStringLiteral("txtFirstName"), 2);
     label(QStringLiteral("الكنية"), m_lastName, QStringLiteral("txtLastName"), 4);
-    m_patNo->setText(QString::number(patient.patNo));
-    m_firstName->setText(patient.firstName);
-    m_lastName->setText(patient.lastName);
+    takePatient(patient);
     layout->addLayout(header);
 
     m_idBox = new QLineEdit(QStringLiteral("0"), this);
@@ -141,6 +139,44 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     layout->addWidget(m_grid, 1);
     connect(m_rows, &AbstractDataset::currentRowChanged, this, [this](int) { showCurrentRow(); });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
+}
+
+void RecordDialog::takePatient(const RecordPatient& patient)
+{
+    m_patient = patient;
+    m_patNo->setText(QString::number(patient.patNo));
+    m_firstName->setText(patient.firstName);
+    m_lastName->setText(patient.lastName);
+}
+
+void RecordDialog::followPatients(AbstractDataset* patients)
+{
+    if (!patients)
+        return;
+    m_following = true;
+    connect(patients, &AbstractDataset::currentRowChanged, this, [this, patients](int) {
+        const RecordPatient next = RecordPatient::fromCurrentRow(patients);
+        if (next.patId == m_patient.patId)
+            return;
+        takePatient(next);
+        if (m_rows->sql().isEmpty())
+            return; // not shown yet: FormShow reads the list of the patient taken here
+        try {
+            m_rows->setParam(QStringLiteral("P1"), m_patient.patId);
+            if (alwaysStartsNew()) {
+                m_rows->open();
+                m_idBox->setText(QStringLiteral("0"));
+                NewRecord();
+            } else {
+                reloadRows(0); // the id box goes back to "0" when the patient has no row
+            }
+        } catch (const DbError& e) {
+            m_rows->close();
+            m_idBox->setText(QStringLiteral("0"));
+            NewRecord();
+            Prompter::instance().error(this, e.message());
+        }
+    });
 }
 
 void RecordDialog::showEvent(QShowEvent* event)
@@ -216,6 +252,10 @@ void RecordDialog::showCurrentRow()
 
 bool RecordDialog::SaveRecord(qint64 id)
 {
+    if (m_following && m_patient.patId < 1) {
+        Prompter::instance().error(this, QStringLiteral("لا يوجد مريض محفوظ حالياً، ولم يتم الحفظ"));
+        return false;
+    }
     try {
         const qint64 saved = writeRow(id);
         reloadRows(saved);

@@ -15,7 +15,8 @@ class QPushButton;
 class QVBoxLayout;
 
 // The patient a record dialog works for, fixed when the dialog is made: a dialog never writes a row
-// for whichever patient becomes current later.
+// for whichever patient becomes current later, unless it follows the patients list
+// (RecordDialog::followPatients), which then changes its list and its boxes with the patient.
 class AbstractDataset;
 
 struct RecordPatient
@@ -88,6 +89,12 @@ public:
     void CmdCloseClick();
     // The user picked a row of the list (also the row that is already current): it is shown.
     void chooseRow(int row);
+
+    // Makes the dialog follow the current row of `patients` (the shared patients dataset): when it
+    // moves, the header and the list change to that patient and the boxes show his last row, or a
+    // new row (id box "0") when he has none, so that a save never writes over a row of the
+    // previous patient. Without a current patient nothing can be saved.
+    void followPatients(AbstractDataset* patients);
     void CmdDesignClick();
     void cmdPrintClick();
 
@@ -121,6 +128,7 @@ protected:
 
 private:
     void printOrDesign(bool design);
+    void takePatient(const RecordPatient& patient);
 
     int m_formId;
     DbConnection& m_db;
@@ -136,6 +144,7 @@ private:
     QLabel* m_lastName = nullptr;
     bool m_started = false;
     bool m_filtersInstalled = false;
+    bool m_following = false;
 };
 
 // The data module's connection, or nullptr before it exists.

@@ -115,12 +115,19 @@ void TfrmGlobals::FDMyCNBeforeConnect()
 
 void TfrmGlobals::FDMyCNAfterConnect()
 {
-    FDQueryPatients->close();
-    FDQueryPatients->setSql(QString::fromLatin1(patientsSql));
-    FDQueryPatients->open();
-    FDQuerySchool->open();
-    FDQueryClinic->open();
-    FDQueryUser->open();
+    try {
+        FDQueryPatients->close();
+        FDQueryPatients->setSql(QString::fromLatin1(patientsSql));
+        FDQueryPatients->open();
+        FDQuerySchool->open();
+        FDQueryClinic->open();
+        FDQueryUser->open();
+    } catch (...) {
+        // The connection closes on this failure; no dataset keeps rows of it.
+        for (Dataset* dataset : {FDQueryPatients, FDQuerySchool, FDQueryClinic, FDQueryUser})
+            dataset->close();
+        throw;
+    }
 }
 
 void TfrmGlobals::FDQueryPatientsAfterRowRequest()

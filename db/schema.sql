@@ -6,8 +6,11 @@
 --   {DATETIME}  date-time: text "yyyy-MM-dd HH:mm:ss" on SQLite, DATETIME on MariaDB
 --   {FLAG}      boolean 0/1, NOT NULL DEFAULT 0
 --   {BOOL}      boolean 0/1, nullable (null reads as false)
---   {EXACT}     text compared exactly, case and trailing blanks included
---   {TABLE}     table options (MariaDB: InnoDB, utf8mb4, binary no-pad collation)
+--   {EXACT}     text compared exactly, case and trailing blanks included (login user names)
+--   {TABLE}     table options (MariaDB: InnoDB, utf8mb4, utf8mb4_general_nopad_ci)
+-- Every other VARCHAR and TEXT column compares Latin letters without their case, and every other
+-- character (Arabic with its vowel marks, trailing blanks) exactly, on both engines (SQLite: the
+-- setup gives such columns COLLATE NOCASE; MariaDB: the tables' collation).
 --   {VIEW}      view options (MariaDB: runs with the reader's rights, so it does not depend on
 --               the account that ran the setup)
 -- Plain types (INTEGER, REAL, VARCHAR(n), TEXT, BLOB) mean the same on both engines.

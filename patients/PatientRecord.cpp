@@ -13,7 +13,7 @@ PatientRecord PatientRecord::fromCurrentRow(const AbstractDataset& patients)
     };
     const auto date = [&patients](const char* field) {
         const QString name = QString::fromLatin1(field);
-        return patients.hasField(name) ? patients.asDateTime(name) : QDateTime();
+        return patients.hasField(name) ? patients.asDate(name) : QDate();
     };
     r.patId = text("PatID");
     r.patNo = text("PatNo");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDateTime>
+#include <QDate>
 #include <QString>
 
 class AbstractDataset;
@@ -31,13 +31,15 @@ struct PatientRecord
     QString firstDr;
     QString notes;
     QString picFileName;
-    QDateTime birthDay;
-    QDateTime firstVisit;
-    QDateTime lastVisit;
+    QDate birthDay; // days, never local midnights (see SqlDates)
+    QDate firstVisit;
+    QDate lastVisit;
     bool endEdit = false;
 
     // The current row of a patients dataset (an empty record without a current row).
     static PatientRecord fromCurrentRow(const AbstractDataset& patients);
+    bool operator==(const PatientRecord&) const = default;
+
     // First name, a blank and last name, as the questions and the caption show them.
     QString fullName() const { return firstName + QLatin1Char(' ') + lastName; }
 };

@@ -23,14 +23,20 @@
 void registerPatientRecordScreens()
 {
     ScreenRegistry& registry = ScreenRegistry::instance();
-    registry.add(QStringLiteral("TfrmAddNote"), [](QWidget* parent) -> QWidget* {
-        return makeRecordDialog<TfrmAddNote>(parent);
+    // The notes and the appointments follow the current patient; their list is his.
+    const auto following = [](QWidget* made) -> QWidget* {
+        if (auto* dialog = qobject_cast<RecordDialog*>(made))
+            dialog->followPatients(frmGlobals()->FDQueryPatients);
+        return made;
+    };
+    registry.add(QStringLiteral("TfrmAddNote"), [following](QWidget* parent) -> QWidget* {
+        return following(makeRecordDialog<TfrmAddNote>(parent));
     });
     registry.add(QStringLiteral("TfrmHelth"), [](QWidget* parent) -> QWidget* {
         return new TfrmHelth(*frmGlobals()->FDMyCN, frmGlobals()->FDQueryPatients, parent);
     });
-    registry.add(QStringLiteral("TfrmAddApp"), [](QWidget* parent) -> QWidget* {
-        return makeRecordDialog<TfrmAddApp>(parent);
+    registry.add(QStringLiteral("TfrmAddApp"), [following](QWidget* parent) -> QWidget* {
+        return following(makeRecordDialog<TfrmAddApp>(parent));
     });
 }
 

@@ -38,6 +38,8 @@ QList<PatientSearchField> makeFields()
     };
 }
 
+// Named in every Like, so that a backslash is an ordinary character on MariaDB too (its default
+// escape) and a typed "!" stays a literal.
 const QChar escapeChar = QLatin1Char('!');
 } // namespace
 
@@ -71,7 +73,7 @@ QString PatientSearch::containsPattern(const QString& text)
     pattern.reserve(text.size() + 8);
     pattern += QLatin1Char('%');
     for (const QChar c : text) {
-        if (c == escapeChar || c == QLatin1Char('%') || c == QLatin1Char('_'))
+        if (c == escapeChar)
             pattern += escapeChar;
         pattern += c;
     }

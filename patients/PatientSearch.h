@@ -18,8 +18,9 @@ struct PatientSearchField
 };
 
 // The patient search: up to four (field, text) rows, each keeping the patients whose column
-// contains the text, ANDed. Typed text reaches the database only as a parameter and is matched
-// literally ("%", "_" and quotes included).
+// contains the text, ANDed. Typed text reaches the database only as a parameter; "%" and "_" in it
+// are the LIKE wildcards (any run of characters, any one character), every other character
+// (quotes, "!", a backslash) matches itself. Latin letters match without their case.
 class PatientSearch
 {
 public:
@@ -43,7 +44,8 @@ public:
     // The statement for these rows, or nothing when a field combo holds a text that is none of
     // its items (the search then does nothing).
     static std::optional<Statement> build(const QList<Condition>& conditions);
-    // "%" + text with the LIKE wildcards escaped + "%", for "... Like :P Escape '!'".
+    // "%" + text + "%" for "... Like :P Escape '!'": the wildcards typed stay wildcards, a typed
+    // "!" is escaped.
     static QString containsPattern(const QString& text);
 
     // Re-opens `patients` on the statement; its first row becomes current. False when nothing

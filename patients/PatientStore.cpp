@@ -2,6 +2,7 @@
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
 
@@ -116,7 +117,7 @@ PatientStore::SaveResult PatientStore::save(const PatientRecord& record, std::op
     if (patId >= 1) {
         QVariantMap params = recordParams(record, *patNo, mainId);
         params.insert(QStringLiteral("PatID"), patId);
-        m_db.exec(QString::fromLatin1(updateSql), params);
+        KeyedUpdate::run(m_db, QString::fromLatin1(updateSql), params);
         result.saved = true;
         result.patId = patId;
         return result;

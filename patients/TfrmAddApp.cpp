@@ -24,7 +24,7 @@
 namespace {
 QDateTime today()
 {
-    return QDateTime(QDate::currentDate(), QTime(0, 0));
+    return QDate::currentDate().startOfDay(); // the first moment of today, also when midnight is skipped
 }
 
 QDateTimeEdit* dateEditor(QWidget* parent, const QString& name)

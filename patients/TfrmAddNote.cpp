@@ -86,9 +86,9 @@ void TfrmAddNote::ReadRecord()
 {
     Dataset* rows = rowList();
     if (!rows->isNull(QStringLiteral("Date"))) {
-        const QDateTime date = rows->asDateTime(QStringLiteral("Date"));
+        const QDate date = rows->asDate(QStringLiteral("Date"));
         if (date.isValid())
-            cmbDate->setDate(date.date());
+            cmbDate->setDate(date);
     }
     if (!rows->isNull(QStringLiteral("Notes")))
         txtNote->setText(rows->asString(QStringLiteral("Notes")));

@@ -48,7 +48,6 @@ const QDate emptyDay(1899, 12, 30);
 const char* const balanceSql = "SELECT *   From PatSumBal Where PatID=:PatID ";
 const char* const healthSql = "Select * From Helth Where PatID=:PatID Order By Date";
 const char* const allPatientsSql = " Select * From Patients Order By PatID ";
-const char* const noPatientSql = "Select * From Patients Where PatID=:PatID";
 
 void runGuarded(const std::function<void()>& step)
 {
@@ -428,7 +427,36 @@ void TfrmPatientCard::closeEvent(QCloseEvent* event)
 {
     // The window lives for the whole run: closing only hides it.
     event->ignore();
+    closeFile();
+}
+
+bool TfrmPatientCard::hasUnsavedEdits() const
+{
+    return collectRecord() != m_shownRecord;
+}
+
+bool TfrmPatientCard::closeFile()
+{
+    if (isVisible() && hasUnsavedEdits()) {
+        const QString question = QStringLiteral("هل تريد حفظ التعديلات على ملف المريض قبل الإغلاق؟") + QLatin1Char('\n')
+            + txtFirstName->text() + QLatin1Char(' ') + txtLastName->text();
+        switch (Prompter::instance().question(this, question, {}, true)) {
+        case Prompter::Answer::Cancel:
+            return false;
+        case Prompter::Answer::Yes:
+            SaveRecord(0);
+            if (hasUnsavedEdits())
+                return false; // the save failed and said why; the edits stay on screen
+            break;
+        case Prompter::Answer::No:
+            // Dropped: the boxes show again what is stored, so nothing looks saved that is not.
+            showRecord(m_shownRecord);
+            showAgeFor(CmbBirthDay);
+            break;
+        }
+    }
     hide();
+    return true;
 }
 
 bool TfrmPatientCard::eventFilter(QObject* watched, QEvent* event)
@@ -525,24 +553,25 @@ void TfrmPatientCard::showRecord(const PatientRecord& r)
     txtPicFileName->setText(r.picFileName);
     showPicture(r.picFileName);
     m_reading = wasReading;
+    m_shownRecord = collectRecord();
 }
 
-void TfrmPatientCard::setDate(QDateEdit* box, const QDateTime& value)
+void TfrmPatientCard::setDate(QDateEdit* box, const QDate& value)
 {
-    box->setDate(value.isValid() ? value.date() : emptyDay);
+    box->setDate(value.isValid() ? value : emptyDay);
 }
 
-QDateTime TfrmPatientCard::dateOf(const QDateEdit* box) const
+QDate TfrmPatientCard::dateOf(const QDateEdit* box) const
 {
     if (box->date() <= emptyDay)
         return {};
-    return QDateTime(box->date(), QTime(0, 0));
+    return box->date();
 }
 
 void TfrmPatientCard::showAgeFor(const QDateEdit* box)
 {
-    const QDateTime birthday = dateOf(box);
-    txtAge->setText(birthday.isValid() ? QString::number(PatientAge::fromBirthday(birthday.date(), QDate::currentDate()))
+    const QDate birthday = dateOf(box);
+    txtAge->setText(birthday.isValid() ? QString::number(PatientAge::fromBirthday(birthday, QDate::currentDate()))
                                        : QString());
 }
 
@@ -609,18 +638,10 @@ void TfrmPatientCard::NewRecord()
 void TfrmPatientCard::enterNewPatient()
 {
     m_tabs->setCurrentWidget(m_recordPage);
-    m_reading = true;
-    // No patient is current while the new one is entered, so no screen writes to another patient.
-    runGuarded([this] {
-        m_patients->close();
-        m_patients->setSql(QString::fromLatin1(noPatientSql));
-        m_patients->clearParams();
-        m_patients->setParam(QStringLiteral("PatID"), 0);
-        m_patients->open();
-    });
-    m_reading = false;
-    updateCaption();
+    // The shared patients list stays as it is (the search grid and the navigator keep their rows);
+    // the card's screens that write a patient's rows are off until the new one is saved.
     NewRecord();
+    setWindowTitle(QStringLiteral("Patient Card : ")); // no name yet
     showMarkers({});
     fillPhotos();
     m_newPatient = true;
@@ -639,6 +660,7 @@ void TfrmPatientCard::enterNewPatient()
     m_reading = false;
     showAgeFor(CmbBirthDay);
     updateOpeners();
+    m_shownRecord = collectRecord();
 }
 
 void TfrmPatientCard::CmdNewClick()
@@ -830,7 +852,7 @@ void TfrmPatientCard::cxGrid1DBTableView1CellDblClick()
 
 void TfrmPatientCard::Button5Click()
 {
-    hide();
+    closeFile();
 }
 
 void TfrmPatientCard::CmdSaveGrdClick()

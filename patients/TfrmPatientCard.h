@@ -68,6 +68,11 @@ public:
 
     // State seen by tests and other code.
     bool isNewPatient() const { return m_newPatient; }
+    // The boxes hold something else than the patient (or the new-patient defaults) last shown.
+    bool hasUnsavedEdits() const;
+    // Hiding the window (its close button, the window's close): with unsaved edits, asks whether
+    // to save them first; false when the window stays (Cancel, or a save that failed).
+    bool closeFile();
     HealthMarkers::Flags shownMarkers() const;
     Dataset* FDQueryBal = nullptr;
     Dataset* FDQueryHelth = nullptr;
@@ -88,8 +93,8 @@ private:
     void fillList(QComboBox* combo, const QString& sql, const QString& field);
     PatientRecord collectRecord() const;
     void showRecord(const PatientRecord& record);
-    void setDate(QDateEdit* box, const QDateTime& value);
-    QDateTime dateOf(const QDateEdit* box) const;
+    void setDate(QDateEdit* box, const QDate& value);
+    QDate dateOf(const QDateEdit* box) const;
     void showAgeFor(const QDateEdit* box);
     void showPicture(const QString& path);
     void showMarkers(const HealthMarkers::Flags& flags);
@@ -107,6 +112,7 @@ private:
     Dataset* m_patients;
     bool m_reading = false;   // row changes ignored (saving, deleting, entering a new patient)
     bool m_newPatient = false;
+    PatientRecord m_shownRecord; // what the boxes held when a patient or a new file was shown
     bool m_firstShow = true;
     std::optional<qint64> m_offeredPatNo;
 

@@ -370,12 +370,19 @@ void TMainForm::openDatabaseFile(const QString& file)
             Prompter::instance().error(
                 this, QStringLiteral("تعذر فتح قاعدة البيانات المختارة، وبقي البرنامج على قاعدة البيانات السابقة.")
                           + QLatin1Char('\n') + error);
-        } else if (!error.isEmpty()) {
-            Prompter::instance().warning(this, error);
+            return;
         }
+        if (!error.isEmpty())
+            Prompter::instance().warning(this, error);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error));
+        return;
     }
+    // The users and rights are those of the new database: log in again there, as at start-up
+    // (closing the login window ends the program, as it does then).
+    G().GUserID = 0;
+    if (!m_login || m_login->exec() != QDialog::Accepted)
+        endProgram();
 }
 
 void TMainForm::BtnNew4Click()

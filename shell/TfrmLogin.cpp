@@ -115,9 +115,11 @@ void TfrmLogin::showEvent(QShowEvent* event)
     if (QScreen* shownOn = screen())
         move(shownOn->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     QDialog::showEvent(event);
-    if (m_clinicsLoaded || m_showPending)
+    if (m_showPending)
         return;
-    // The database work starts once the window is on the screen.
+    // The database work starts once the window is on the screen; every showing reads the clinics
+    // again (after another database was chosen, they are that database's).
+    m_clinicsLoaded = false;
     m_showPending = true;
     QTimer::singleShot(0, this, [this] {
         m_showPending = false;

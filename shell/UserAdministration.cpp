@@ -3,6 +3,7 @@
 #include "platform/credentials/PasswordHash.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/ini/IniFile.h"
 
@@ -89,7 +90,10 @@ UserAdministration::DeleteCheck UserAdministration::checkDelete(qint64 userId) c
 
 UserAdministration::DeleteCheck UserAdministration::deleteUser(qint64 userId)
 {
-    TransactionScope transaction(m_connection);
+    // The count and the delete under the write lock every writer takes: two administrators
+    // deleting each other at once are served one after the other, and the second sees the first's
+    // delete.
+    WriteTransaction transaction(m_connection);
     const DeleteCheck check = checkDelete(userId);
     if (check != DeleteCheck::Allowed)
         return check;

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/Prompter.h"
 
 #include <utility>
@@ -86,9 +87,24 @@ bool RightsDataset::setData(const QModelIndex& index, const QVariant& value, int
     const bool viewColumn = index.isValid() && index.column() == fieldIndex(QStringLiteral("CanView"));
     if (viewColumn && m_locksOut && (role == Qt::EditRole || role == Qt::CheckStateRole) && isFalse(value)) {
         const QVariant id = this->value(index.row(), QStringLiteral("ID"));
-        if (!id.isNull() && m_locksOut(id.toLongLong())) {
-            Prompter::instance().warning(nullptr, lockoutMessage());
-            return false;
+        if (!id.isNull() && connection()) {
+            // The check and the write under the write lock, as the user delete does, so that two
+            // administrators unticking each other at once cannot both pass it.
+            try {
+                WriteTransaction transaction(*connection());
+                if (m_locksOut(id.toLongLong())) {
+                    Prompter::instance().warning(nullptr, lockoutMessage());
+                    return false;
+                }
+                if (!Dataset::setData(index, value, role))
+                    return false;
+                transaction.commit();
+                return true;
+            } catch (const std::exception& error) {
+                emit errorOccurred(errorMessage(error));
+                refresh(); // the grid shows what is stored
+                return false;
+            }
         }
     }
     return Dataset::setData(index, value, role);

@@ -24,11 +24,14 @@ bool looksLikeStoredDate(const QString& text)
     return true;
 }
 
-QString dateText(const QDateTime& value)
+// Made from the day and the time, never through a local date-time (see SqlDates).
+QString dateText(const QDate& day, const QTime& time)
 {
-    if (value.time() == QTime(0, 0))
-        return value.toString(DisplayFormats::day);
-    return value.toString(DisplayFormats::dayTime);
+    if (!day.isValid())
+        return {};
+    if (!time.isValid() || time == QTime(0, 0))
+        return day.toString(DisplayFormats::day);
+    return day.toString(DisplayFormats::day) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm"));
 }
 
 } // namespace
@@ -116,9 +119,15 @@ QVariant AbstractDataset::cooked(const QVariant& raw, int fieldIdx) const
 {
     if (fieldIdx < m_dateFields.size() && m_dateFields.at(fieldIdx) && !raw.isNull()
         && raw.metaType().id() == QMetaType::QString) {
-        const QDateTime value = SqlDates::fromDb(raw);
-        if (value.isValid())
-            return value;
+        // Only a text that is an existing local moment becomes a date-time; a day whose midnight
+        // the clocks skip keeps its text (shown, read by asDate and written back unchanged).
+        QDate day;
+        QTime time;
+        if (SqlDates::parseText(raw.toString(), day, time)) {
+            const QDateTime value = SqlDates::localDateTime(day, time);
+            if (value.isValid())
+                return value;
+        }
     }
     return raw;
 }
@@ -212,6 +221,11 @@ bool AbstractDataset::asBool(const QString& field) const
 QDateTime AbstractDataset::asDateTime(const QString& field) const
 {
     return SqlDates::fromDb(value(field));
+}
+
+QDate AbstractDataset::asDate(const QString& field) const
+{
+    return SqlDates::dayOf(value(field));
 }
 
 // Filter -----------------------------------------------------------------------------------
@@ -341,16 +355,19 @@ QString AbstractDataset::displayText(const QVariant& v)
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QDateTime:
-        return dateText(v.toDateTime());
+    case QMetaType::QDateTime: {
+        const QDateTime value = v.toDateTime();
+        return dateText(value.date(), value.time());
+    }
     case QMetaType::QDate:
         return v.toDate().toString(DisplayFormats::day);
     case QMetaType::QString: {
         const QString text = v.toString();
         if (looksLikeStoredDate(text)) {
-            const QDateTime date = SqlDates::fromDb(text);
-            if (date.isValid())
-                return dateText(date);
+            QDate day;
+            QTime time;
+            if (SqlDates::parseText(text, day, time))
+                return dateText(day, time);
         }
         return text;
     }

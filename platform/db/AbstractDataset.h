@@ -61,6 +61,7 @@ public:
     double asDouble(const QString& field) const;    // 0 for null or not a number
     bool asBool(const QString& field) const;        // false for null
     QDateTime asDateTime(const QString& field) const; // invalid for null (see SqlDates)
+    QDate asDate(const QString& field) const; // the day of a date column; invalid for null
 
     // Filter: expressions such as "UserID=1 And FormID=1001", "FromAge<=7 and ToAge>=7",
     // "Name Like 'a%'", "Not Checked", with =, <>, <, <=, >, >=, Like, And, Or, Not, parentheses,

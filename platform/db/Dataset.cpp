@@ -5,6 +5,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
 
@@ -196,9 +197,14 @@ QVariant Dataset::normalized(int fieldIdx, const QVariant& value) const
     if (isDateField(fieldIdx) || type.id() == QMetaType::QDateTime || type.id() == QMetaType::QDate) {
         if (text.trimmed().isEmpty())
             return QVariant(QMetaType::fromType<QDateTime>());
-        const QDateTime date = SqlDates::fromDb(text);
-        if (date.isValid())
-            return date;
+        QDate day;
+        QTime time;
+        if (SqlDates::parseText(text, day, time)) {
+            const QDateTime date(day, time);
+            if (date.isValid())
+                return date;
+            return time == QTime(0, 0) ? QVariant(day) : QVariant(SqlDates::fromDb(text));
+        }
     }
     return value;
 }
@@ -309,9 +315,7 @@ void Dataset::postStorageRow(int storageRow)
         params.insert(QStringLiteral("K"), key);
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :K")
                                 .arg(m_updateTable, assignments.join(QLatin1Char(',')), m_updateKey);
-        const ExecResult result = connection.exec(sql, params);
-        if (result.rowsAffected == 0)
-            throw DbError(QStringLiteral("The row was not saved: it is no longer in the table \"%1\".").arg(m_updateTable));
+        KeyedUpdate::run(connection, sql, params);
         m_changed.remove(storageRow);
         m_originals.remove(storageRow);
     }

@@ -271,7 +271,13 @@ void DbConnection::open()
     }
     m_transactionDepth = 0;
     m_rollbackOnly = false;
-    emit afterConnect();
+    try {
+        emit afterConnect();
+    } catch (...) {
+        // Nobody works on a half-prepared database: the next use opens it again and fails again.
+        close();
+        throw;
+    }
 }
 
 void DbConnection::close()

@@ -45,7 +45,8 @@ public:
     // settings().driverId names ("SQLite" -> SQLite; "MySQL" -> MariaDB/MySQL, utf8mb4, reconnecting
     // by itself; "MSSQL" -> DbError saying that driver is not available; any other text -> the MySQL
     // driver, as the program always did), then emits afterConnect. Throws DbError when the database
-    // cannot be opened; an exception from an afterConnect handler propagates to the caller.
+    // cannot be opened; an exception from an afterConnect handler closes the connection again and
+    // propagates to the caller.
     // Opening an SQLite file that does not exist does NOT create it: DbError instead.
     // Does nothing when the connection is already open (close() first to re-open).
     void open();

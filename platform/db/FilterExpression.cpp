@@ -470,10 +470,11 @@ int FilterExpression::compareValues(const QVariant& left, const QVariant& right)
     if (left.metaType().id() == QMetaType::Bool || right.metaType().id() == QMetaType::Bool)
         return sign(int(truthOf(left)), int(truthOf(right)));
     if (isDateType(left) || isDateType(right)) {
-        const QDateTime a = SqlDates::fromDb(left);
-        const QDateTime b = SqlDates::fromDb(right);
-        if (a.isValid() && b.isValid())
-            return sign(a, b);
+        // By day and time, as stored: no local date-time (which a skipped hour lacks).
+        QDate dayA, dayB;
+        QTime timeA, timeB;
+        if (SqlDates::partsOf(left, dayA, timeA) && SqlDates::partsOf(right, dayB, timeB))
+            return dayA != dayB ? sign(dayA, dayB) : sign(timeA, timeB);
         if (isDateType(left) && isDateType(right))
             return -2;
         return sign(textOf(left), textOf(right));
@@ -542,7 +543,7 @@ QString FilterExpression::textOf(const QVariant& value)
     case QMetaType::Float:
         return QString::number(value.toDouble(), 'g', 15);
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return SqlDates::toDb(value.toDateTime()).toString();
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QByteArray:

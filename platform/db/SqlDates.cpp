@@ -1,5 +1,11 @@
 #include "platform/db/SqlDates.h"
 
+#include <QHash>
+
+#include <cstdlib>
+#include <limits>
+#include <string>
+
 namespace SqlDates {
 
 namespace {
@@ -87,29 +93,76 @@ bool parseText(const QString& raw, QDate& day, QTime& time)
 
 namespace {
 
-QDateTime parseDateTime(const QString& text)
+// The offset from UTC of a day that keeps one offset from its midnight to its end; kVaries for a
+// day with a clock change (or whose midnight is skipped). Cached per day and per TZ setting.
+constexpr int kVaries = std::numeric_limits<int>::min();
+
+int steadyOffsetOf(const QDate& day)
 {
-    QDate day;
-    QTime time;
-    if (!parseText(text, day, time))
-        return {};
-    return QDateTime(day, time);
+    struct Cache
+    {
+        std::string zone;
+        QHash<qint64, int> offsets;
+    };
+    thread_local Cache cache;
+    const char* zone = std::getenv("TZ");
+    if (cache.zone != (zone ? zone : "")) {
+        cache.zone = zone ? zone : "";
+        cache.offsets.clear();
+    }
+    const qint64 key = day.toJulianDay();
+    auto found = cache.offsets.constFind(key);
+    if (found != cache.offsets.constEnd())
+        return *found;
+    const QDateTime start(day, QTime(0, 0));
+    const QDateTime end(day, QTime(23, 59, 59, 999));
+    const int offset = start.isValid() && end.isValid() && start.offsetFromUtc() == end.offsetFromUtc()
+        ? start.offsetFromUtc()
+        : kVaries;
+    cache.offsets.insert(key, offset);
+    return offset;
+}
+
+// The local date-time of a stored day and time; a time in the gap of a clock change is moved
+// forward by the gap (at most a few hours in any zone), keeping the day.
+QDateTime localMoment(const QDate& day, const QTime& time)
+{
+    const QDateTime exact = localDateTime(day, time);
+    if (exact.isValid())
+        return exact;
+    for (int minutes = 15; minutes <= 180; minutes += 15) {
+        const QTime later = time.addSecs(minutes * 60);
+        if (later < time)
+            break; // past the end of the day
+        const QDateTime moved(day, later);
+        if (moved.isValid())
+            return moved;
+    }
+    return day.startOfDay();
+}
+
+QString storedText(const QDate& day, const QTime& time)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
 
 QVariant toDb(const QDateTime& value)
 {
-    if (!value.isValid())
+    if (value.isValid())
+        return value.toString(kStoredFormat);
+    if (!value.date().isValid() || !value.time().isValid())
         return nullText();
-    return value.toString(kStoredFormat);
+    return storedText(value.date(), value.time());
 }
 
 QVariant toDb(const QDate& day)
 {
     if (!day.isValid())
         return nullText();
-    return QDateTime(day, QTime(0, 0)).toString(kStoredFormat);
+    return storedText(day, QTime(0, 0));
 }
 
 QVariant dayParam(const QDate& day)
@@ -119,22 +172,59 @@ QVariant dayParam(const QDate& day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QDateTime fromDb(const QVariant& stored)
+QDateTime localDateTime(const QDate& day, const QTime& time)
+{
+    if (!day.isValid() || !time.isValid())
+        return {};
+    const int offset = steadyOffsetOf(day);
+    if (offset == kVaries)
+        return QDateTime(day, time);
+    return QDateTime(day, time, Qt::OffsetFromUTC, offset);
+}
+
+bool partsOf(const QVariant& stored, QDate& day, QTime& time)
 {
     if (stored.isNull())
-        return {};
+        return false;
     switch (stored.metaType().id()) {
-    case QMetaType::QDateTime:
-        return stored.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(stored.toDate(), QTime(0, 0));
-    case QMetaType::QString:
-        return parseDateTime(stored.toString());
-    case QMetaType::QByteArray:
-        return parseDateTime(QString::fromUtf8(stored.toByteArray()));
-    default:
-        return {};
+    case QMetaType::QDateTime: {
+        // An invalid QDateTime from the driver still holds the day and time it was made of.
+        const QDateTime value = stored.toDateTime();
+        day = value.date();
+        time = value.time();
+        return day.isValid() && time.isValid();
     }
+    case QMetaType::QDate:
+        day = stored.toDate();
+        time = QTime(0, 0);
+        return day.isValid();
+    case QMetaType::QString:
+        return parseText(stored.toString(), day, time);
+    case QMetaType::QByteArray:
+        return parseText(QString::fromUtf8(stored.toByteArray()), day, time);
+    default:
+        return false;
+    }
+}
+
+QDateTime fromDb(const QVariant& stored)
+{
+    if (stored.metaType().id() == QMetaType::QDateTime && stored.toDateTime().isValid())
+        return stored.toDateTime();
+    QDate day;
+    QTime time;
+    if (!partsOf(stored, day, time))
+        return {};
+    return localMoment(day, time);
+}
+
+QDate dayOf(const QVariant& stored)
+{
+    QDate day;
+    QTime time;
+    if (!partsOf(stored, day, time))
+        return {};
+    return day;
 }
 
 } // namespace SqlDates

@@ -7,16 +7,32 @@
 
 // The one place where date-times are turned into database values and back.
 // Stored form: text "yyyy-MM-dd HH:mm:ss" (SQLite), DATETIME (MariaDB, which accepts that text).
+// A day is never turned into a local date-time at midnight on the way: in several of the clinics'
+// time zones that moment does not exist on the day the clocks move forward (Asia/Beirut
+// 2024-03-31), and Qt's QDateTime for it is invalid.
 namespace SqlDates {
-// The value to bind for a date-time column; a null/invalid QDateTime gives a null value.
+// The value to bind for a date-time column; a null QDateTime gives a null value. A QDateTime made
+// for a local time that does not exist (invalid, but holding its day and time, as the MariaDB
+// driver hands such a stored value over) is written as its day and time.
 QVariant toDb(const QDateTime& value);
-// A day stored as a date-time column value (midnight).
+// A day stored as a date-time column value ("yyyy-MM-dd 00:00:00"); null for an invalid day.
 QVariant toDb(const QDate& day);
 // The value to bind for a day-range parameter compared with Date(column): "yyyy-MM-dd".
 QVariant dayParam(const QDate& day);
 // A stored value (text in any of "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", ISO with 'T', or a
 // QDateTime/QDate from the driver) as a date-time; invalid when null or unreadable.
+// A stored time that does not exist locally (the hour the clocks skip) is moved forward past the
+// gap, so that the day stays right; use dayOf for a value that is only a day.
 QDateTime fromDb(const QVariant& stored);
+// The local date-time of a day and a time, invalid when that time does not exist locally (the
+// hour the clocks skip). Quick: a day with one offset from UTC all day is made with that offset,
+// looked up once per day (a local-time QDateTime asks the C library for every value, which on
+// glibc reads the zone file's status each time).
+QDateTime localDateTime(const QDate& day, const QTime& time);
+// The day of a stored value, read without a local date-time; invalid when null or unreadable.
+QDate dayOf(const QVariant& stored);
+// The day and time of a stored value without a local date-time; false when null or unreadable.
+bool partsOf(const QVariant& stored, QDate& day, QTime& time);
 // The day and time of a stored text, without building a QDateTime (which is slow in local
 // time); false when the text is no date.
 bool parseText(const QString& text, QDate& day, QTime& time);

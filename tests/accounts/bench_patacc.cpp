@@ -8,6 +8,7 @@
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/BenchServer.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!prepareBenchEngine())
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

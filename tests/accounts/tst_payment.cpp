@@ -4,6 +4,7 @@
 #include "data/LoginValues.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "tests/support/TestProgramFolder.h"
@@ -157,6 +158,25 @@ private slots:
         QCOMPARE(db->scalar("Select verNo From Accounts").toInt(), 5);
         QCOMPARE(db->scalar("Select Posted From Accounts").toInt(), 0);
         QCOMPARE(SqlDates::fromDb(db->scalar("Select Date From Accounts")).date(), QDate(2026, 2, 1));
+    }
+
+    void correctingARowDeletedMeanwhileIsRefused()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        db->exec("Insert Into Accounts (PatID, MainID, Dep, Del, Wit, Posted, Checked, Date) Values (7, 0, 50, 0, 0, 0, 0, :D)",
+                 {{"D", SqlDates::toDb(QDate(2026, 2, 1))}});
+        TfrmAddPayment dialog(*db, patient(7));
+        dialog.FormShow(false);
+        dialog.chooseRow(0);
+        db->exec("Delete From Accounts"); // another workstation
+        dialog.txtDep->setText("75");
+        dialog.CmdSaveClick();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.lastText(), KeyedUpdate::rowGoneMessage());
+        QCOMPARE(dialog.txtDep->text(), QStringLiteral("75"));
+        QCOMPARE(count(*db, "Select Count(*) From Accounts"), 0);
     }
 
     void saveNewOfAChosenRowMakesACopy()

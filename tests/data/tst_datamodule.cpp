@@ -81,6 +81,24 @@ private slots:
         QVERIFY(globals.FDQueryPatients->value(QStringLiteral("FirstName")).isNull());
     }
 
+    // A database on which the step after connecting fails (no Patients table) is closed again:
+    // nobody logs in to it, and every later use tries again and fails again.
+    void failedAfterConnectStepClosesTheConnection()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
+        QVERIFY(user > 0);
+        run(fixture, QStringLiteral("Drop Table Patients"));
+        useFixture(fixture);
+        TfrmGlobals globals;
+        QVERIFY_THROWS_EXCEPTION(DbError, globals.ensureConnected());
+        QVERIFY(!globals.FDMyCN->isOpen());
+        QVERIFY(!globals.FDQueryPatients->isOpen());
+        QVERIFY_THROWS_EXCEPTION(DbError, globals.ensureConnected());
+        QVERIFY(!globals.FDMyCN->isOpen());
+        QVERIFY_THROWS_EXCEPTION(DbError, globals.checkLogin(QStringLiteral("u"), QStringLiteral("p")));
+    }
+
     void userNameComparedExactly_data()
     {
         QTest::addColumn<QString>("typed");
@@ -279,7 +297,7 @@ private slots:
         QVERIFY2(globals.switchDatabase(copy, &error), qPrintable(error));
         QCOMPARE(G().GDatabase, copy);
         QCOMPARE(globals.FDQueryPatients->asString(QStringLiteral("FirstName")), QStringLiteral("Copy"));
-        QVERIFY(!ScreenOpener::instance().rightsFor(2001).canView); // refused until the next start
+        QVERIFY(!ScreenOpener::instance().rightsFor(2001).canView); // refused until the user logs in there
         const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
         QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), copy);
     }

@@ -5,6 +5,7 @@
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
@@ -261,6 +262,25 @@ private slots:
         QCOMPARE(accountRows(*s.folder), 1);
         QCOMPARE(ledger.rowState(row), GridLedger::RowState::Saved);
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select Note From Accounts")).toString(), QStringLiteral("غير محفوظ"));
+    }
+
+    void updateOfARowDeletedMeanwhileFailsAndKeepsTheRow()
+    {
+        ScriptedPrompter prompter;
+        LEDGER_SETUP(s);
+        GridLedger& ledger = *s.ledger;
+        const int row = ledger.appendRow();
+        ledger.table().setValue(row, QStringLiteral("Dep"), QStringLiteral("50"));
+        QVERIFY(ledger.commit(row));
+        QSqlQuery(s.folder->database()).exec(QStringLiteral("Delete From Accounts")); // another workstation
+        ledger.table().setValue(row, QStringLiteral("Note"), QStringLiteral("مكتوب"));
+        QVERIFY(!ledger.commit(row));
+        QCOMPARE(ledger.rowState(row), GridLedger::RowState::Failed);
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(prompter.lastText(), KeyedUpdate::rowGoneMessage());
+        QCOMPARE(ledger.table().value(row, QStringLiteral("Note")).toString(), QStringLiteral("مكتوب"));
+        QCOMPARE(accountRows(*s.folder), 0);
     }
 
     void insertRefusedByTheDatabaseIsRetried()

@@ -4,6 +4,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/SqlDates.h"
 #include "platform/grid/DataGrid.h"
+#include "tests/support/BenchServer.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ constexpr int kPatients = 100000;
 
 struct Fixture
 {
-    TestProgramFolder folder{TestProgramFolder::Engine::SQLite};
+    TestProgramFolder folder{benchEngine()};
     std::unique_ptr<DbConnection> connection;
 
     Fixture()
@@ -117,6 +118,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    if (!prepareBenchEngine())
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

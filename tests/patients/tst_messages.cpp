@@ -63,7 +63,8 @@ private slots:
     {
         QTest::addColumn<int>("view");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("messages") << 0 << QStringList{"to B", "to B again"};
+        // Clinic names compare without the case of Latin letters, as every name on both engines.
+        QTest::newRow("messages") << 0 << QStringList{"to B", "other case", "to B again"};
         QTest::newRow("replies") << 1 << QStringList{"reply to B"};
         QTest::newRow("patient files") << 2 << QStringList{"file for B"};
     }

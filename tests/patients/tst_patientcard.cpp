@@ -7,6 +7,7 @@
 #include "patients/TfrmPatSearch.h"
 #include "patients/TfrmPatientCard.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
@@ -122,6 +123,101 @@ private slots:
         prompter.queueAnswer(Prompter::Answer::No);
         card.CmdSaveClick();
         QCOMPARE(scalar(fixture, QStringLiteral("Select EditNo From Patients")).toString(), QStringLiteral("E-9"));
+    }
+
+    // Saving a patient another workstation deleted keeps the boxes as typed and says so; no other
+    // patient takes their place.
+    void savingADeletedPatientKeepsWhatWasTyped()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        const QString id = child<QLineEdit>(&card, "txtPatID")->text();
+        run(fixture, QStringLiteral("Delete From Patients Where PatID=?"), {id.toLongLong()});
+        child<QLineEdit>(&card, "txtEditNo")->setText(QStringLiteral("typed"));
+        card.CmdSaveClick(); // Yes to the question
+        QCOMPARE(prompter.shown().size(), 2);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(prompter.lastText(), KeyedUpdate::rowGoneMessage());
+        QCOMPARE(child<QLineEdit>(&card, "txtPatID")->text(), id);
+        QCOMPARE(child<QLineEdit>(&card, "txtEditNo")->text(), QStringLiteral("typed"));
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients Where EditNo='typed'")).toInt(), 0);
+    }
+
+    // Entering a new patient leaves the shared patients list (the search grid, the navigator) as
+    // it was.
+    void newPatientKeepsThePatientsList()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 2);
+        card.CmdNewClick();
+        QVERIFY(card.isNewPatient());
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 2);
+        QVERIFY(child<QLineEdit>(&card, "txtFirstName")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(&card, "txtPatID")->text().isEmpty() || child<QLineEdit>(&card, "txtPatID")->text() == QStringLiteral("0"));
+        for (const char* name : writingOpeners)
+            QVERIFY2(!child<QPushButton>(&card, name)->isEnabled(), name);
+        child<QLineEdit>(&card, "txtFirstName")->setText(QStringLiteral("third"));
+        card.CmdSaveClick();
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients")).toInt(), 3);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients Where FirstName='first'")).toInt(), 1);
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 3);
+    }
+
+    // Closing the file with unsaved edits asks: Yes saves, No drops them (the boxes show what is
+    // stored again), Cancel keeps the window open with the edits. Without edits nothing is asked.
+    void closingWithUnsavedEditsAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("Yes") << int(Prompter::Answer::Yes) << "typed" << "typed" << false;
+        QTest::newRow("No") << int(Prompter::Answer::No) << "E-1" << "E-1" << false;
+        QTest::newRow("Cancel") << int(Prompter::Answer::Cancel) << "E-1" << "typed" << true;
+    }
+    void closingWithUnsavedEditsAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, visible);
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, EditNo) Values (1, 'first', 'E-1')"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY(!card.hasUnsavedEdits());
+        QVERIFY(card.close() || !card.isVisible());
+        QVERIFY(prompter.shown().isEmpty()); // nothing changed, nothing asked
+        card.show();
+
+        child<QLineEdit>(&card, "txtEditNo")->setText(QStringLiteral("typed"));
+        QVERIFY(card.hasUnsavedEdits());
+        prompter.queueAnswer(Prompter::Answer(answer));
+        child<QPushButton>(&card, "Button5")->click();
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY(prompter.shown().first().text.startsWith(QStringLiteral("هل تريد حفظ التعديلات")));
+        QCOMPARE(scalar(fixture, QStringLiteral("Select EditNo From Patients")).toString(), stored);
+        QCOMPARE(child<QLineEdit>(&card, "txtEditNo")->text(), shown);
+        QCOMPARE(card.isVisible(), visible);
     }
 
     void movingShowsEachPatientsValues()

@@ -7,6 +7,7 @@
 #include "patients/TfrmHelth.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 RecordPatient patient(qint64 id)
@@ -282,6 +285,27 @@ private slots:
         QVERIFY(prompter.shown().isEmpty());
     }
 
+    void savingAHealthRowDeletedMeanwhileIsRefused()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        addPatients(*db);
+        Dataset patients(db.get(), "FDQueryPatients");
+        patients.setSql("Select * From Patients Order By PatNo");
+        patients.open();
+        db->exec("Insert Into Helth (PatID, Notes) Values (:P, 'stored')", {{"P", patients.value(0, "PatID")}});
+        TfrmHelth window(*db, &patients);
+        QCOMPARE(window.FDQuery1->recordCount(), 1);
+        db->exec("Delete From Helth"); // another workstation
+        window.FDQuery1->setValue("Notes", QStringLiteral("typed"));
+        QVERIFY(!window.Button1Click());
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.lastText(), KeyedUpdate::rowGoneMessage());
+        QCOMPARE(window.FDQuery1->asString("Notes"), QStringLiteral("typed"));
+        QCOMPARE(count(*db, "Select Count(*) From Helth"), 0);
+    }
+
     void healthFollowsTheCurrentPatient()
     {
         CUSPWELL_TEST_FOLDER(folder);
@@ -305,6 +329,64 @@ private slots:
         QCOMPARE(window.FDQuery1->recordCount(), 2);
         QCOMPARE(window.FDQuery1->asString("Notes"), QStringLiteral("latest"));
         QCOMPARE(count(*db, QStringLiteral("Select Count(*) From Helth Where h1=1 And PatID=%1").arg(first)), 1);
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
+    // The notes and appointments dialogs follow the current patient: a patient without rows gives
+    // an empty list and the id box "0", so that "حفظ" inserts for him and leaves the previous
+    // patient's row alone.
+    void recordDialogsFollowTheCurrentPatient_data()
+    {
+        QTest::addColumn<QString>("dialogName");
+        QTest::newRow("notes") << QStringLiteral("TfrmAddNote");
+        QTest::newRow("appointments") << QStringLiteral("TfrmAddApp");
+    }
+    void recordDialogsFollowTheCurrentPatient()
+    {
+        QFETCH(QString, dialogName);
+        const bool notes = dialogName == QLatin1String("TfrmAddNote");
+        const QString table = notes ? QStringLiteral("Notes") : QStringLiteral("Tasks");
+        const QString text = notes ? QStringLiteral("Notes") : QStringLiteral("Message");
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        addPatients(*db);
+        Dataset patients(db.get(), "FDQueryPatients");
+        patients.setSql("Select * From Patients Order By PatNo");
+        patients.open();
+        const qint64 first = patients.value(0, "PatID").toLongLong();
+        const qint64 second = patients.value(1, "PatID").toLongLong();
+        db->exec(QStringLiteral("Insert Into %1 (PatID, %2) Values (:P, 'of the first')").arg(table, text), {{"P", first}});
+        const qint64 firstRow = db->scalar(QStringLiteral("Select Max(ID) From %1").arg(table)).toLongLong();
+
+        std::unique_ptr<RecordDialog> dialog;
+        if (notes)
+            dialog = std::make_unique<TfrmAddNote>(*db, RecordPatient::fromCurrentRow(&patients));
+        else
+            dialog = std::make_unique<TfrmAddApp>(*db, RecordPatient::fromCurrentRow(&patients));
+        dialog->followPatients(&patients);
+        dialog->FormShow(false);
+        QLineEdit* typed = dialog->findChild<QLineEdit*>(QStringLiteral("txtNote"));
+        QVERIFY(typed);
+        if (notes)
+            QCOMPARE(dialog->idBox()->text(), QString::number(firstRow));
+
+        patients.setCurrentRow(1);
+        QCOMPARE(dialog->patient().patId, second);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("txtPatNo"))->text(), QStringLiteral("502"));
+        QCOMPARE(dialog->rowList()->recordCount(), 0);
+        QCOMPARE(dialog->idBox()->text(), QStringLiteral("0"));
+        typed->setText(QStringLiteral("of the second"));
+        dialog->CmdSaveClick();
+        QCOMPARE(count(*db, QStringLiteral("Select Count(*) From %1 Where PatID=%2").arg(table).arg(second)), 1);
+        QCOMPARE(db->scalar(QStringLiteral("Select %1 From %2 Where ID=:ID").arg(text, table), {{"ID", firstRow}}).toString(),
+                 QStringLiteral("of the first"));
+        QCOMPARE(dialog->rowList()->recordCount(), 1);
+
+        patients.setCurrentRow(0);
+        QCOMPARE(dialog->patient().patId, first);
+        QCOMPARE(dialog->rowList()->recordCount(), 1);
+        QCOMPARE(dialog->rowList()->asInt("ID"), firstRow);
         QVERIFY(prompter.shown().isEmpty());
     }
 

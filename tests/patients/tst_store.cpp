@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "tests/support/TestProgramFolder.h"
 
@@ -50,7 +51,7 @@ PatientRecord someone(const QString& first = QStringLiteral("سامر"), const Q
     r.firstName = first;
     r.lastName = last;
     r.patNo = QStringLiteral("7");
-    r.birthDay = QDateTime(QDate(1990, 5, 4), QTime(0, 0));
+    r.birthDay = QDate(1990, 5, 4);
     return r;
 }
 
@@ -97,6 +98,28 @@ private slots:
                  QStringLiteral("ثاني حفظ"));
         QCOMPARE(scalar(fixture, QStringLiteral("Select PatNo From Patients")).toInt(), 7);
         QCOMPARE(SqlDates::fromDb(scalar(fixture, QStringLiteral("Select BirthDay From Patients"))).date(), QDate(1990, 5, 4));
+    }
+
+    // An update whose row another workstation deleted writes nothing and says so; an update that
+    // writes the same values again still counts as saved.
+    void updateOfADeletedPatientIsRefused()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        PatientStore store(*db);
+        PatientRecord record = someone();
+        record.patId = QString::number(store.save(record).patId);
+        QVERIFY(store.save(record).saved); // unchanged values
+        run(fixture, QStringLiteral("Delete From Patients"));
+        run(fixture, QStringLiteral("Insert Into Patients (FirstName) Values ('other')"));
+        try {
+            store.save(record);
+            QFAIL("the update of a deleted row was taken as saved");
+        } catch (const DbError& error) {
+            QCOMPARE(error.message(), KeyedUpdate::rowGoneMessage());
+        }
+        QCOMPARE(count(fixture, QStringLiteral("Patients")), 1);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select FirstName From Patients")).toString(), QStringLiteral("other"));
     }
 
     void insertGivesItsOwnIdNotTheHighest()
@@ -285,8 +308,9 @@ private slots:
                                                        << QStringList{"a%b", "a_b", "n12", "n120", "n312", "o'k", "x"};
         QTest::newRow("empty e-mail finds those with one") << Conditions{{email, ""}} << QStringList{"x"};
         QTest::newRow("two rows ANDed") << Conditions{{number, "12"}, {name, "0"}} << QStringList{"n120"};
-        QTest::newRow("percent literal") << Conditions{{name, "%"}} << QStringList{"a%b"};
-        QTest::newRow("underscore literal") << Conditions{{name, "_"}} << QStringList{"a_b"};
+        QTest::newRow("percent is a wildcard") << Conditions{{name, "a%b"}} << QStringList{"a%b", "a_b"};
+        QTest::newRow("underscore is one character") << Conditions{{name, "n3_2"}} << QStringList{"n312"};
+        QTest::newRow("underscore needs a character") << Conditions{{name, "n12_"}} << QStringList{"n120"};
         QTest::newRow("quote literal") << Conditions{{name, "o'k"}} << QStringList{"o'k"};
         QTest::newRow("escape char literal") << Conditions{{name, "!"}} << QStringList{};
         QTest::newRow("nobody") << Conditions{{name, "zzz"}} << QStringList{};

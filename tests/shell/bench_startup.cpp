@@ -7,6 +7,7 @@
 #include "platform/db/Dataset.h"
 #include "shell/TMainForm.h"
 #include "shell/TfrmLogin.h"
+#include "tests/support/BenchServer.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -70,7 +71,7 @@ TestProgramFolder* bigDatabase()
     static std::unique_ptr<TestProgramFolder> fixture;
     if (fixture)
         return fixture.get();
-    fixture = std::make_unique<TestProgramFolder>(TestProgramFolder::Engine::SQLite);
+    fixture = std::make_unique<TestProgramFolder>(benchEngine());
     if (!fixture->isReady() || !fixture->writeConnectionDefs())
         return nullptr;
     QSqlDatabase db = fixture->database();
@@ -162,6 +163,8 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
         return runChild(argc, argv, argv[2]);
     QCoreApplication app(argc, argv);
+    if (!prepareBenchEngine())
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -260,6 +260,73 @@ private slots:
         QVERIFY(!login.clinicListLoaded());
     }
 
+    // After another database was chosen, the login window asks again, on that database: its users
+    // and rights count from then on; closing the window ends the program.
+    void choosingAnotherDatabaseLogsInAgain_data()
+    {
+        QTest::addColumn<bool>("logIn");
+        QTest::newRow("logged in") << true;
+        QTest::newRow("closed") << false;
+    }
+    void choosingAnotherDatabaseLogsInAgain()
+    {
+        QFETCH(bool, logIn);
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (fixture.isMySql())
+            QSKIP("a database file is chosen on SQLite only");
+        const int first = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("Copy.db"));
+        QVERIFY(QFile::copy(fixture.databaseName(), copy));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            other.setDatabaseName(copy);
+            QVERIFY(other.open());
+            QSqlQuery change(other);
+            QVERIFY(change.exec(QStringLiteral("Update TblUsers Set UserName='other'")));
+            QVERIFY(change.exec(QStringLiteral("Update Clinic Set ClinicName='Copy clinic'")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+        start(fixture);
+        TMainForm form;
+        TfrmLogin login(&form);
+        TfrmGlobals globals;
+        form.setLoginWindow(&login);
+        ScriptedPrompter prompter;
+        QVERIFY(showLogin(login));
+        fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 0, false);
+        login.Button1Click();
+        QCOMPARE(G().GUserID, first);
+        login.hide();
+        QSignalSpy ending(&form, &TMainForm::programEnding);
+
+        answerLoginWhenShown(login, [&] {
+            QCOMPARE(login.CmbClinic->itemText(0), QStringLiteral("Copy clinic"));
+            if (!logIn) {
+                login.Button2Click();
+                return;
+            }
+            fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 0, false); // not a user there
+            login.Button1Click();
+            fill(login, QStringLiteral("other"), QStringLiteral("pw"), 0, false);
+            login.Button1Click();
+        });
+        form.openDatabaseFile(copy);
+        QCOMPARE(G().GDatabase, copy);
+        if (logIn) {
+            QCOMPARE(prompter.shown().size(), 1); // "admin" refused on the new database
+            QCOMPARE(prompter.lastText(), refusedText);
+            QCOMPARE(G().GUserName, QStringLiteral("other"));
+            QVERIFY(G().GUserID > 0);
+            QVERIFY(ScreenOpener::instance().rightsFor(2001).canView);
+            QCOMPARE(ending.count(), 0);
+        } else {
+            QCOMPARE(G().GUserID, 0);
+            QVERIFY(!ScreenOpener::instance().rightsFor(2001).canView);
+            QCOMPARE(ending.count(), 1);
+        }
+    }
+
     void startUpThroughTheMainWindow()
     {
         CUSPWELL_TEST_FOLDER(fixture);

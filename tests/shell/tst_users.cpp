@@ -13,11 +13,13 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/ini/IniFile.h"
 #include "tests/shell/ShellTestDatabase.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,7 +28,9 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 class TestUsers : public QObject
 {
@@ -193,6 +197,76 @@ private slots:
         QCOMPARE(admin.deleteUser(me), UserAdministration::DeleteCheck::Allowed);
         QCOMPARE(rightsOf(me), 0);
         QCOMPARE(rightsOf(other), templates());
+    }
+
+    // Two administrators deleting each other at the same moment, on two connections: the second
+    // waits for the first's write lock, then sees that it would be the last one. The same holds for
+    // unticking the last view right of the users screen.
+    void lastAdministratorStaysUnderConcurrency_data()
+    {
+        QTest::addColumn<bool>("byRights"); // untick the view right instead of deleting the user
+        QTest::newRow("delete") << false;
+        QTest::newRow("view right") << true;
+    }
+    void lastAdministratorStaysUnderConcurrency()
+    {
+        QFETCH(bool, byRights);
+        UserAdministration admin(*cn());
+        const qint64 me = adminId();
+        const qint64 other = admin.addUser(PasswordHash::hash(QStringLiteral("x")));
+        const ConnectionSettings settings = cn()->settings();
+        const auto viewRow = [this](qint64 user) {
+            return cn()->scalar(QStringLiteral("SELECT ID FROM TblUser WHERE UserID = :U AND FormID = 1006"),
+                                {{QStringLiteral("U"), user}}).toLongLong();
+        };
+        const qint64 otherRow = viewRow(other);
+
+        ScriptedPrompter prompter;
+        // The first workstation has taken its change and not yet committed it.
+        auto transaction = std::make_unique<WriteTransaction>(*cn());
+        if (byRights)
+            setView(me, 1006, 0);
+        else
+            QCOMPARE(admin.deleteUser(me), UserAdministration::DeleteCheck::Allowed);
+
+        // The second workstation, at the same moment, on its own connection.
+        std::atomic<int> outcome{-1};
+        std::atomic<bool> finished{false};
+        std::thread second([&] {
+            {
+                DbConnection connection(QStringLiteral("second_workstation"));
+                connection.setSettings(settings);
+                try {
+                    connection.open();
+                    UserAdministration theirs(connection);
+                    if (byRights) {
+                        // As the rights grid does it: the check and the write in setData.
+                        RightsDataset rights(&connection, [&theirs](qint64 row) { return theirs.rightsChangeLocksOut(row); });
+                        rights.setParam(QStringLiteral("ID"), other);
+                        rights.open();
+                        int row = 0;
+                        while (row < rights.recordCount() && rights.value(row, QStringLiteral("ID")).toLongLong() != otherRow)
+                            ++row;
+                        const QModelIndex cell = rights.index(row, rights.fieldIndex(QStringLiteral("CanView")));
+                        outcome = rights.setData(cell, 0, Qt::EditRole) ? 0 : 1;
+                    } else
+                        outcome = theirs.deleteUser(other) == UserAdministration::DeleteCheck::Allowed ? 0 : 1;
+                } catch (const DbError&) {
+                    outcome = 2;
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("second_workstation"));
+            finished = true;
+        });
+        QTest::qWait(300);
+        const bool waited = !finished;
+        transaction->commit();
+        second.join();
+        QVERIFY(waited); // the second one waited for the first one's lock
+        QCOMPARE(outcome.load(), 1); // refused: it would be the last administrator
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TblUser WHERE FormID = 1006 AND CanView <> 0 AND EXISTS ("
+                                      "SELECT 1 FROM TblUsers WHERE TblUsers.ID = TblUser.UserID)")),
+                 1);
     }
 
     void takingTheLastViewRightAwayLocksOut()

@@ -75,7 +75,7 @@ bool MySqlServer::createDatabase(const QSqlDatabase& server, const QString& name
     }
     return execute(server,
                    QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE "
-                                  "utf8mb4_nopad_bin")
+                                  "utf8mb4_general_nopad_ci")
                        .arg(name),
                    error);
 }

@@ -12,13 +12,16 @@ const QHash<QString, QString>& wordsFor(SqlEngine engine)
         {QStringLiteral("DATETIME"), QStringLiteral("TEXT")},
         {QStringLiteral("FLAG"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")},
         {QStringLiteral("BOOL"), QStringLiteral("INTEGER")},
-        // SQLite's default collation (BINARY) already compares exactly.
+        // SQLite's default collation (BINARY) compares exactly; the other text columns are
+        // given NOCASE (see caseBlindTextColumns).
         {QStringLiteral("EXACT"), QString()},
         {QStringLiteral("TABLE"), QString()},
         {QStringLiteral("VIEW"), QString()},
     };
-    // MariaDB's PAD SPACE collations (utf8mb4_bin included) ignore trailing blanks in '=';
-    // the no-pad binary collation compares like SQLite does.
+    // Text columns: Latin letters without case, every other character (Arabic included, with its
+    // vowel marks) exactly, trailing blanks counted, as SQLite's NOCASE does; utf8mb4_general_ci
+    // and the PAD SPACE collations would ignore trailing blanks in '=', utf8mb4_unicode_ci also
+    // Arabic vowel marks. {EXACT} columns compare byte for byte.
     static const QHash<QString, QString> mysql = {
         {QStringLiteral("KEY"), QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY")},
         {QStringLiteral("DATETIME"), QStringLiteral("DATETIME")},
@@ -26,18 +29,32 @@ const QHash<QString, QString>& wordsFor(SqlEngine engine)
         {QStringLiteral("BOOL"), QStringLiteral("TINYINT(1)")},
         {QStringLiteral("EXACT"), QStringLiteral("CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin")},
         {QStringLiteral("TABLE"),
-         QStringLiteral("ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin")},
+         QStringLiteral("ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_nopad_ci")},
         {QStringLiteral("VIEW"), QStringLiteral("SQL SECURITY INVOKER")},
     };
     return engine == SqlEngine::SQLite ? sqlite : mysql;
 }
 
+// SQLite has no table-wide collation: every VARCHAR and TEXT column of a table definition that is
+// not {EXACT} gets NOCASE, so that '=', GROUP BY and ORDER BY ignore the case of Latin letters as
+// its LIKE already does, and as the MariaDB tables' collation does.
+QString caseBlindTextColumns(const QString& source)
+{
+    static const QRegularExpression column(QStringLiteral(
+        "^(\\s+[A-Za-z_][A-Za-z0-9_]*\\s+(?:VARCHAR\\(\\d+\\)|TEXT))(?![A-Za-z0-9_(])(?!\\s*\\{EXACT\\})"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QString result = source;
+    result.replace(column, QStringLiteral("\\1 COLLATE NOCASE"));
+    return result;
+}
+
 } // namespace
 
-QString SchemaDialect::translate(const QString& source, SqlEngine engine, QString* error)
+QString SchemaDialect::translate(const QString& original, SqlEngine engine, QString* error)
 {
     static const QRegularExpression word(QStringLiteral("\\{([A-Z]+)\\}"));
     const QHash<QString, QString>& words = wordsFor(engine);
+    const QString source = engine == SqlEngine::SQLite ? caseBlindTextColumns(original) : original;
     QString result;
     result.reserve(source.size());
     qsizetype done = 0;

@@ -54,7 +54,7 @@ public:
             m_settings.userName = user;
             m_settings.password = qEnvironmentVariable("CUSPWELL_TEST_MYSQL_PASSWORD");
             m_settings.database = QStringLiteral("cuspwell_h1_") + suffix;
-            if (!admin(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin").arg(m_settings.database), reason))
+            if (!admin(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_nopad_ci").arg(m_settings.database), reason))
                 return false;
             m_dropDatabase = true;
         }

@@ -101,6 +101,7 @@ private slots:
     void serverAddresses();
     void scriptSplitting();
     void unknownSchemaWordIsAnError();
+    void textColumnsIgnoreLatinCaseOnSqlite();
 };
 
 void tst_Setup::createsTheFolderWithDatabaseAndAdmin()
@@ -359,6 +360,15 @@ void tst_Setup::unknownSchemaWordIsAnError()
     QVERIFY(error.contains(QLatin1String("{NOPE}")));
     QCOMPARE(SchemaDialect::translate(QStringLiteral("a {KEY}, d {DATETIME}"), SqlEngine::MySql),
              QStringLiteral("a INT NOT NULL AUTO_INCREMENT PRIMARY KEY, d DATETIME"));
+}
+
+void tst_Setup::textColumnsIgnoreLatinCaseOnSqlite()
+{
+    const QString source = QStringLiteral("CREATE TABLE t (\n  A VARCHAR(25) {EXACT},\n  B VARCHAR(255) DEFAULT '',\n"
+                                          "  C TEXT,\n  D {DATETIME},\n  E INTEGER\n) {TABLE}");
+    QCOMPARE(SchemaDialect::translate(source, SqlEngine::SQLite),
+             QStringLiteral("CREATE TABLE t (\n  A VARCHAR(25) ,\n  B VARCHAR(255) COLLATE NOCASE DEFAULT '',\n"
+                            "  C TEXT COLLATE NOCASE,\n  D TEXT,\n  E INTEGER\n) "));
 }
 
 QTEST_GUILESS_MAIN(tst_Setup)
