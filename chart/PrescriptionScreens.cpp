@@ -17,28 +17,12 @@ PrescriptionBook::PrescriptionBook(DbConnection& db, PrescriptionPatient patient
 
 int PrescriptionBook::nextNumber()
 {
-    return m_db.scalar(QStringLiteral("Select Count(*) From MedHed Where PatID=:PatID"), {{"PatID", m_patient.patId}})
-               .toInt()
-        + 1;
+    return PrescriptionStore(m_db, m_patient).nextNumber();
 }
 
 qint64 PrescriptionBook::addPrescription(const QString& notes)
 {
-    const QVariant today = SqlDates::toDb(QDate::currentDate());
-    TransactionScope transaction(m_db);
-    const qint64 id = m_db
-                          .exec(QStringLiteral("INSERT INTO MedHed ( ListID,Notes,ListDate,Date,PatID,PatName) values "
-                                               "(:ListID,:Notes,:ListDate,:Date,:PatID,:PatName)"),
-                                {{"ListID", nextNumber()},
-                                 {"Notes", notes},
-                                 {"ListDate", today},
-                                 {"Date", today},
-                                 {"PatID", m_patient.patId},
-                                 {"PatName", m_patient.firstName + QLatin1Char(' ') + m_patient.lastName}})
-                          .lastInsertId.toLongLong();
-    m_db.exec(QStringLiteral("Update Patients Set Date=:P1 Where PatID=:P2 "), {{"P1", today}, {"P2", m_patient.patId}});
-    transaction.commit();
-    return id;
+    return PrescriptionStore(m_db, m_patient).newPrescription(notes);
 }
 
 qint64 PrescriptionBook::lastPrescription()
@@ -49,30 +33,7 @@ qint64 PrescriptionBook::lastPrescription()
 
 qint64 PrescriptionBook::copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate, bool mayAdd)
 {
-    try {
-        if (prescriptionId < 1) {
-            if (!mayAdd)
-                return 0;
-            prescriptionId = addPrescription(QString());
-        }
-        // One statement copies the whole line, so a drug that cannot be read leaves no line behind.
-        const int copied = m_db
-                               .exec(QStringLiteral("Insert Into Med (MedName, Code, MedDesc, Notes, DispKind, PatID, "
-                                                    "PatNo, PatName, ListID, Date, DrNo) Select MedName, MedCom, MedDesc, "
-                                                    "MedNotes, DispKind, :PatID, :PatNo, :PatName, :ListID, :Date, :DrNo "
-                                                    "From MainMed Where ID=:DrugID"),
-                                     {{"PatID", m_patient.patId},
-                                      {"PatNo", m_patient.patNo},
-                                      {"PatName", m_patient.firstName},
-                                      {"ListID", prescriptionId},
-                                      {"Date", SqlDates::toDb(lineDate)},
-                                      {"DrNo", G().GDrNo},
-                                      {"DrugID", drugId}})
-                               .rowsAffected;
-        return copied > 0 ? prescriptionId : 0;
-    } catch (const std::exception&) {
-        return 0; // copying is quiet by design: the user simply sees no new line
-    }
+    return PrescriptionStore(m_db, m_patient).copyDrug(drugId, prescriptionId, lineDate, G().GDrNo, mayAdd);
 }
 
 void PrescriptionBook::deletePrescription(qint64 prescriptionId)

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -61,20 +63,24 @@ bool sameFile(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-// An existing file that is neither empty nor an SQLite database: the online backup cannot write
-// into it, so it is replaced as a whole.
-bool isForeignFile(const QString& path)
+// The pages one backup step copies under the source's read lock (16 MB of 4 KB pages), and the
+// pause after it, in which another workstation's waiting save takes the write lock.
+constexpr int kPagesPerStep = 4096;
+constexpr int kPauseMs = 60;
+// How long the copy restarts from the beginning while other programs keep changing the source;
+// after that the rest is copied in one step, which writers wait for.
+constexpr int kRestartBudgetMs = 30000;
+// Copies up to this size are checked in full (integrity_check), larger ones quickly (quick_check).
+constexpr qint64 kFullCheckBytes = 64LL * 1024 * 1024;
+
+bool isBusyCode(int rc)
 {
-    QFile file(path);
-    if (!file.exists() || file.size() == 0)
-        return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return false; // let the copy report why it cannot be written
-    static const QByteArray header("SQLite format 3", 16); // with its terminating zero
-    return file.read(16) != header;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
-// The online backup of `source`'s main database into the file `destination`.
+// The online backup of `source`'s main database into the new file `destination`. The copy steps
+// through the pages, releasing the source between steps; when another program changes the source
+// meanwhile the engine restarts the copy, so it always ends as one consistent snapshot.
 QString copyDatabase(sqlite3* source, const QString& destination)
 {
     sqlite3* target = nullptr;
@@ -93,14 +99,27 @@ QString copyDatabase(sqlite3* source, const QString& destination)
     if (!backup) {
         reason = text(sqlite3_errmsg(target));
     } else {
-        // One step copies every page under one read lock, so the copy is a single snapshot even
-        // while other connections write. A lock held by a writer is waited for.
-        const QDeadlineTimer deadline(kLockWaitMs);
-        do {
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        QDeadlineTimer busyDeadline(kLockWaitMs);
+        const QDeadlineTimer restartBudget(kRestartBudgetMs);
+        int pages = kPagesPerStep;
+        for (;;) {
+            rc = sqlite3_backup_step(backup, pages);
+            if (rc == SQLITE_DONE)
+                break;
+            if (isBusyCode(rc)) {
+                // A writer holds the source: wait for it, but not for ever.
+                if (busyDeadline.hasExpired())
+                    break;
                 sqlite3_sleep(20);
-        } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired());
+                continue;
+            }
+            if (rc != SQLITE_OK)
+                break;
+            busyDeadline.setRemainingTime(kLockWaitMs);
+            if (restartBudget.hasExpired())
+                pages = -1; // the source never stays still long enough: finish under one lock
+            sqlite3_sleep(kPauseMs);
+        }
         const int stepRc = rc;
         rc = sqlite3_backup_finish(backup);
         if (stepRc != SQLITE_DONE)
@@ -111,6 +130,45 @@ QString copyDatabase(sqlite3* source, const QString& destination)
     if (sqlite3_close(target) != SQLITE_OK && reason.isEmpty())
         reason = text(sqlite3_errmsg(target));
     return reason;
+}
+
+// Checks a finished copy; returns an empty text when it is sound, else what the check found.
+QString checkCopy(const QString& path)
+{
+    sqlite3* copy = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const QString reason = copy ? text(sqlite3_errmsg(copy)) : QStringLiteral("cannot open the copy");
+        sqlite3_close(copy);
+        return reason;
+    }
+    const char* sql = QFileInfo(path).size() <= kFullCheckBytes ? "PRAGMA integrity_check(20)" : "PRAGMA quick_check(20)";
+    sqlite3_stmt* statement = nullptr;
+    QStringList findings;
+    int rc = sqlite3_prepare_v2(copy, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            findings << text(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    QString reason;
+    if (rc != SQLITE_DONE)
+        reason = text(sqlite3_errmsg(copy));
+    else if (findings != QStringList{QStringLiteral("ok")})
+        reason = findings.join(QLatin1String("; "));
+    sqlite3_finalize(statement);
+    sqlite3_close(copy);
+    return reason;
+}
+
+// Puts the checked copy in place of the previous one in one step (the rename replaces it).
+bool replaceFile(const QString& from, const QString& to, QString* reason)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
+    if (error)
+        *reason = QString::fromLocal8Bit(error.message().c_str());
+    return !error;
 }
 
 } // namespace
@@ -170,13 +228,34 @@ BackupResult DatabaseBackup::backupTo(const QString& destination) const
     if (QFileInfo(path).isDir())
         return result(Outcome::Failed, path,
                       failureText(QStringLiteral("المسار مجلد وليس ملفاً: ") + QDir::toNativeSeparators(path)));
-    if (isForeignFile(path) && !QFile::remove(path))
-        return result(Outcome::Failed, path,
-                      failureText(QStringLiteral("تعذر استبدال الملف ") + QDir::toNativeSeparators(path)));
-
-    const QString reason = copyDatabase(source, path);
-    if (!reason.isEmpty())
+    // The copy goes to a file beside the destination and replaces the previous copy only once it
+    // is complete and checked: a failed, interrupted or damaged copy never costs the last good one.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+    const QString reason = copyDatabase(source, partial);
+    if (!reason.isEmpty()) {
+        // A full disk leaves a partial file: remove it, so that the live database can still grow.
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
         return result(Outcome::Failed, path, failureText(reason));
+    }
+    const QString damage = checkCopy(partial);
+    if (!damage.isEmpty()) {
+        QFile::remove(partial);
+        BackupResult damaged = result(Outcome::Damaged, path,
+            QStringLiteral("قاعدة البيانات %1 تالفة، فلم تحفظ منها نسخة احتياطية وبقيت النسخة السابقة %2 كما هي. "
+                           "أوقف العمل على البرنامج واطلب الدعم الفني. (%3)")
+                .arg(QDir::toNativeSeparators(liveFile), QDir::toNativeSeparators(path), damage));
+        return damaged;
+    }
+    QString renameError;
+    if (!replaceFile(partial, path, &renameError)) {
+        QFile::remove(partial);
+        return result(Outcome::Failed, path,
+                      failureText(QStringLiteral("تعذر استبدال الملف ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                                  + renameError));
+    }
     return result(Outcome::Copied, path);
 }
 

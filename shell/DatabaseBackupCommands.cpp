@@ -40,7 +40,8 @@ BackupResult BackupHour(QWidget* parent)
         return {};
     const BackupResult result = DatabaseBackup(*globals->FDMyCN, backupFolder()).backupHour();
     if (result.isError()) {
-        if (!g_hourlyFailureShown)
+        // A damaged database is told every hour: each hour without a copy matters.
+        if (!g_hourlyFailureShown || result.outcome == BackupResult::Outcome::Damaged)
             showBackupFailure(parent, result);
         g_hourlyFailureShown = true;
     } else if (result.copied()) {

@@ -92,7 +92,7 @@ private slots:
         book.deletePrescription(first);
         QCOMPARE(count(*db, QStringLiteral("Select Count(*) From Med Where ListID=:I"), {{"I", first}}), 0);
         QCOMPARE(count(*db, QStringLiteral("Select Count(*) From MedHed Where PatID=:P"), {{"P", patId}}), 1);
-        QCOMPARE(book.nextNumber(), 2);
+        QCOMPARE(book.nextNumber(), 3); // one above the largest left: never the number of the remaining one
     }
 
     void copyingADrugWithoutPrescriptionMakesTheFirst()
