@@ -16,7 +16,12 @@
 #include <utility>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace {
@@ -68,8 +73,9 @@ bool sameFile(const QString& a, const QString& b)
 constexpr int kPagesPerStep = 4096;
 constexpr int kPauseMs = 60;
 // How long the copy restarts from the beginning while other programs keep changing the source;
-// after that the rest is copied in one step, which writers wait for.
-constexpr int kRestartBudgetMs = 30000;
+// after that the rest is copied in one step, which writers wait for (a fraction of a second per
+// 100 MB: the copy is not synced to disk under the source's lock).
+constexpr int kRestartBudgetMs = 3000;
 // Copies up to this size are checked in full (integrity_check), larger ones quickly (quick_check).
 constexpr qint64 kFullCheckBytes = 64LL * 1024 * 1024;
 
@@ -93,6 +99,9 @@ QString copyDatabase(sqlite3* source, const QString& destination)
         return reason;
     }
     sqlite3_busy_timeout(target, kLockWaitMs);
+    // The copy is a file of our own until it is checked and synced: it needs no journal, and
+    // syncing it while the source is held would keep other workstations waiting.
+    sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
 
     QString reason;
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
@@ -130,6 +139,26 @@ QString copyDatabase(sqlite3* source, const QString& destination)
     if (sqlite3_close(target) != SQLITE_OK && reason.isEmpty())
         reason = text(sqlite3_errmsg(target));
     return reason;
+}
+
+// Writes the finished copy through to the disk before it may replace the previous one.
+QString syncFile(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return reason;
+    }
+    ::close(fd);
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.flush())
+        return file.errorString();
+#endif
+    return {};
 }
 
 // Checks a finished copy; returns an empty text when it is sound, else what the check found.
@@ -239,6 +268,10 @@ BackupResult DatabaseBackup::backupTo(const QString& destination) const
         QFile::remove(partial);
         QFile::remove(partial + QStringLiteral("-journal"));
         return result(Outcome::Failed, path, failureText(reason));
+    }
+    if (const QString unsynced = syncFile(partial); !unsynced.isEmpty()) {
+        QFile::remove(partial);
+        return result(Outcome::Failed, path, failureText(unsynced));
     }
     const QString damage = checkCopy(partial);
     if (!damage.isEmpty()) {
