@@ -39,14 +39,8 @@ BackupResult BackupHour(QWidget* parent)
     if (!globals || !globals->FDMyCN)
         return {};
     const BackupResult result = DatabaseBackup(*globals->FDMyCN, backupFolder()).backupHour();
-    if (result.isError()) {
-        // A damaged database is told every hour: each hour without a copy matters.
-        if (!g_hourlyFailureShown || result.outcome == BackupResult::Outcome::Damaged)
-            showBackupFailure(parent, result);
-        g_hourlyFailureShown = true;
-    } else if (result.copied()) {
-        g_hourlyFailureShown = false;
-    }
+    if (hourlyFailureToShow(result, g_hourlyFailureShown))
+        showBackupFailure(parent, result);
     return result;
 }
 
@@ -58,6 +52,20 @@ BackupResult BackupDaily(QWidget* parent)
     const BackupResult result = DatabaseBackup(*globals->FDMyCN, backupFolder()).backupDaily();
     showBackupFailure(parent, result);
     return result;
+}
+
+bool hourlyFailureToShow(const BackupResult& result, bool& failureShown)
+{
+    if (result.copied()) {
+        failureShown = false;
+        return false;
+    }
+    if (!result.isError())
+        return false;
+    // A damaged database is told every hour: each hour without a good copy matters.
+    const bool show = !failureShown || result.outcome == BackupResult::Outcome::Damaged;
+    failureShown = true;
+    return show;
 }
 
 void HourlyTick(QWidget* parent)

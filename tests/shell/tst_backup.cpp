@@ -338,6 +338,23 @@ private slots:
         }
     }
 
+    void hourlyFailuresShownOnceButDamageEveryTime()
+    {
+        BackupResult failed;
+        failed.outcome = BackupResult::Outcome::Failed;
+        BackupResult damaged;
+        damaged.outcome = BackupResult::Outcome::Damaged;
+        BackupResult copied;
+        copied.outcome = BackupResult::Outcome::Copied;
+        bool shown = false;
+        QVERIFY(BackupCommands::hourlyFailureToShow(failed, shown));
+        QVERIFY(!BackupCommands::hourlyFailureToShow(failed, shown));
+        QVERIFY(BackupCommands::hourlyFailureToShow(damaged, shown));
+        QVERIFY(BackupCommands::hourlyFailureToShow(damaged, shown));
+        QVERIFY(!BackupCommands::hourlyFailureToShow(copied, shown));
+        QVERIFY(BackupCommands::hourlyFailureToShow(failed, shown));
+    }
+
     void interruptedCopyLeavesThePreviousOne()
     {
         const DatabaseBackup b = backup();
