@@ -130,7 +130,7 @@ QString TfrmGlobals::notOurDatabaseMessage(const QString& name)
 {
     return QStringLiteral("الملف أو قاعدة البيانات \"%1\" ليست قاعدة بيانات Cuspwell (not a Cuspwell database): "
                           "لا تحوي جداول البرنامج. اختر قاعدة بيانات البرنامج أو أنشئها بأداة الإعداد.")
-        .arg(QDir::toNativeSeparators(name));
+        .arg(QChar(0x2066) + QDir::toNativeSeparators(name) + QChar(0x2069)); // kept left to right
 }
 
 void TfrmGlobals::requireOwnDatabase()

@@ -34,6 +34,12 @@ QString text(const char* utf8)
     return QString::fromUtf8(utf8 ? utf8 : "");
 }
 
+// A file name inside an Arabic sentence, isolated left to right so that its slashes stay in place.
+QString isolatedPath(const QString& path)
+{
+    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
+}
+
 QString failureText(const QString& reason)
 {
     return QStringLiteral("تعذر حفظ النسخة الاحتياطية: ") + reason;
@@ -279,7 +285,7 @@ BackupResult DatabaseBackup::backupTo(const QString& destination) const
         BackupResult damaged = result(Outcome::Damaged, path,
             QStringLiteral("قاعدة البيانات %1 تالفة، فلم تحفظ منها نسخة احتياطية وبقيت النسخة السابقة %2 كما هي. "
                            "أوقف العمل على البرنامج واطلب الدعم الفني. (%3)")
-                .arg(QDir::toNativeSeparators(liveFile), QDir::toNativeSeparators(path), damage));
+                .arg(isolatedPath(liveFile), isolatedPath(path), isolatedPath(damage)));
         return damaged;
     }
     QString renameError;

@@ -333,6 +333,7 @@ private slots:
             QCOMPARE(r.outcome, BackupResult::Outcome::Damaged);
             QVERIFY(r.isError());
             QVERIFY2(r.error.contains(QDir::toNativeSeparators(m_dbPath)), qPrintable(r.error));
+            QVERIFY(r.error.contains(QDir::toNativeSeparators(good.destination)));
             QCOMPARE(fileBytes(good.destination), goodBytes);
             QVERIFY(!QFile::exists(good.destination + QStringLiteral(".part")));
         }
