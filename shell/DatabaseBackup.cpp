@@ -137,7 +137,9 @@ QString copyDatabase(sqlite3* source, const QString& destination)
         }
         const int stepRc = rc;
         rc = sqlite3_backup_finish(backup);
-        if (stepRc != SQLITE_DONE)
+        if (stepRc == SQLITE_FULL)
+            reason = QStringLiteral("لا توجد مساحة كافية على القرص (database or disk is full)");
+        else if (stepRc != SQLITE_DONE)
             reason = text(sqlite3_errstr(stepRc));
         else if (rc != SQLITE_OK)
             reason = text(sqlite3_errmsg(target));
@@ -167,15 +169,23 @@ QString syncFile(const QString& path)
     return {};
 }
 
-// Checks a finished copy; returns an empty text when it is sound, else what the check found.
-QString checkCopy(const QString& path)
+// Checks a finished copy: `damage` is empty when it is sound, else what the check found; `failure`
+// says why the check could not run at all.
+struct CheckResult
 {
+    QString damage;
+    QString failure;
+};
+
+CheckResult checkCopy(const QString& path)
+{
+    CheckResult check;
     sqlite3* copy = nullptr;
     const QByteArray name = QFile::encodeName(path);
     if (sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const QString reason = copy ? text(sqlite3_errmsg(copy)) : QStringLiteral("cannot open the copy");
+        check.failure = copy ? text(sqlite3_errmsg(copy)) : QStringLiteral("cannot open the copy");
         sqlite3_close(copy);
-        return reason;
+        return check;
     }
     const char* sql = QFileInfo(path).size() <= kFullCheckBytes ? "PRAGMA integrity_check(20)" : "PRAGMA quick_check(20)";
     sqlite3_stmt* statement = nullptr;
@@ -185,14 +195,16 @@ QString checkCopy(const QString& path)
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
             findings << text(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     }
-    QString reason;
-    if (rc != SQLITE_DONE)
-        reason = text(sqlite3_errmsg(copy));
+    const int code = rc;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        check.damage = text(sqlite3_errmsg(copy)); // too damaged for the check to finish
+    else if (code != SQLITE_DONE)
+        check.failure = text(sqlite3_errmsg(copy));
     else if (findings != QStringList{QStringLiteral("ok")})
-        reason = findings.join(QLatin1String("; "));
+        check.damage = findings.join(QLatin1String("; "));
     sqlite3_finalize(statement);
     sqlite3_close(copy);
-    return reason;
+    return check;
 }
 
 // Puts the checked copy in place of the previous one in one step (the rename replaces it).
@@ -279,14 +291,20 @@ BackupResult DatabaseBackup::backupTo(const QString& destination) const
         QFile::remove(partial);
         return result(Outcome::Failed, path, failureText(unsynced));
     }
-    const QString damage = checkCopy(partial);
-    if (!damage.isEmpty()) {
+    const CheckResult check = checkCopy(partial);
+    if (!check.failure.isEmpty()) {
         QFile::remove(partial);
-        BackupResult damaged = result(Outcome::Damaged, path,
-            QStringLiteral("قاعدة البيانات %1 تالفة، فلم تحفظ منها نسخة احتياطية وبقيت النسخة السابقة %2 كما هي. "
-                           "أوقف العمل على البرنامج واطلب الدعم الفني. (%3)")
-                .arg(isolatedPath(liveFile), isolatedPath(path), isolatedPath(damage)));
-        return damaged;
+        return result(Outcome::Failed, path, failureText(QStringLiteral("تعذر فحص النسخة: ") + check.failure));
+    }
+    if (!check.damage.isEmpty()) {
+        QFile::remove(partial);
+        const QString kept = QFileInfo::exists(path)
+            ? QStringLiteral("وبقيت النسخة السابقة %1 كما هي").arg(isolatedPath(path))
+            : QStringLiteral("ولا توجد نسخة سابقة في %1").arg(isolatedPath(path));
+        return result(Outcome::Damaged, path,
+                      QStringLiteral("قاعدة البيانات %1 تالفة، فلم تحفظ منها نسخة احتياطية %2. "
+                                     "أوقف العمل على البرنامج واطلب الدعم الفني. (%3)")
+                          .arg(isolatedPath(liveFile), kept, isolatedPath(check.damage)));
     }
     QString renameError;
     if (!replaceFile(partial, path, &renameError)) {
