@@ -210,9 +210,15 @@ CheckResult checkCopy(const QString& path)
 // Puts the checked copy in place of the previous one in one step (the rename replaces it).
 bool replaceFile(const QString& from, const QString& to, QString* reason)
 {
+    const auto native = [](const QString& name) {
+#ifdef Q_OS_WIN
+        return std::filesystem::path(name.toStdWString());
+#else
+        return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+    };
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
+    std::filesystem::rename(native(from), native(to), error);
     if (error)
         *reason = QString::fromLocal8Bit(error.message().c_str());
     return !error;
