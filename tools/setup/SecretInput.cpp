@@ -20,21 +20,17 @@ QString firstLine(QIODevice& device)
 
 } // namespace
 
-bool SecretInput::read(const QString& source, QString* secret, QString* error, QIODevice* standardInput)
+bool SecretInput::read(const QString& source, QString* secret, QString* error)
 {
     secret->clear();
     QString value;
     if (source == standardInputName()) {
-        if (standardInput) {
-            value = firstLine(*standardInput);
-        } else {
-            QFile in;
-            if (!in.open(stdin, QIODevice::ReadOnly)) {
-                *error = QStringLiteral("standard input cannot be read: %1").arg(in.errorString());
-                return false;
-            }
-            value = firstLine(in);
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            *error = QStringLiteral("standard input cannot be read: %1").arg(in.errorString());
+            return false;
         }
+        value = firstLine(in);
     } else {
         QFile file(source);
         if (!file.open(QIODevice::ReadOnly)) {
