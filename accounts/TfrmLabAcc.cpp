@@ -547,7 +547,8 @@ void TfrmLabAcc::cmdDeleteClick()
             m_db->exec(QStringLiteral("Delete From Labs Where ID=:ID"), p);
             transaction.commit();
             Prompter::instance().information(this, QStringLiteral("    - Done -   :"));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            Prompter::instance().error(this, errorMessage(e));
         }
     }
     reloadLabs();

@@ -252,7 +252,8 @@ void TfrmLabEdit::addPriceRowFromCatalogue(int catalogueRow)
         prices.setValue(row, QStringLiteral("LabName"), cmbLab->currentText());
         prices.setValue(row, QStringLiteral("LabID"), labId());
         m_ledger->commit(row);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
     }
 }
 

@@ -1102,8 +1102,9 @@ AccountRules::InvoiceResult TfrmPatAcc::AddVerNo()
     try {
         result = AccountRules::numberInvoice(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit),
                                              {CmbTax->currentText(), txtExcange->text()});
-    } catch (const std::exception&) {
-        // Nothing numbered: the transaction was undone.
+    } catch (const std::exception& e) {
+        // Nothing numbered: the transaction was undone; the user is told why.
+        Prompter::instance().error(this, errorMessage(e));
     }
     return result;
 }

@@ -18,31 +18,12 @@ PrescriptionBook::PrescriptionBook(DbConnection& db, PrescriptionPatient patient
 
 int PrescriptionBook::nextNumber()
 {
-    // Above the largest number rather than the count: after a deletion the count names a number
-    // that is still in use.
-    return m_db.scalar(QStringLiteral("Select Max(ListID) From MedHed Where PatID=:PatID"), {{"PatID", m_patient.patId}})
-               .toInt()
-        + 1;
+    return PrescriptionStore(m_db, m_patient).nextNumber();
 }
 
 qint64 PrescriptionBook::addPrescription(const QString& notes)
 {
-    // The prescription and the patient's opened stamp go together.
-    const QVariant today = SqlDates::toDb(QDate::currentDate());
-    TransactionScope transaction(m_db);
-    const qint64 id = m_db
-                          .exec(QStringLiteral("INSERT INTO MedHed ( ListID,Notes,ListDate,Date,PatID,PatName) values "
-                                               "(:ListID,:Notes,:ListDate,:Date,:PatID,:PatName)"),
-                                {{"ListID", nextNumber()},
-                                 {"Notes", notes},
-                                 {"ListDate", today},
-                                 {"Date", today},
-                                 {"PatID", m_patient.patId},
-                                 {"PatName", m_patient.firstName + QLatin1Char(' ') + m_patient.lastName}})
-                          .lastInsertId.toLongLong();
-    TfrmGlobals::stampPatientDate(m_db, m_patient.patId);
-    transaction.commit();
-    return id;
+    return PrescriptionStore(m_db, m_patient).newPrescription(notes);
 }
 
 qint64 PrescriptionBook::lastPrescription()
@@ -53,30 +34,7 @@ qint64 PrescriptionBook::lastPrescription()
 
 qint64 PrescriptionBook::copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate, bool mayAdd)
 {
-    try {
-        if (prescriptionId < 1) {
-            if (!mayAdd)
-                return 0;
-            prescriptionId = addPrescription(QString());
-        }
-        // One statement copies the whole line, so a drug that cannot be read leaves no line behind.
-        const int copied = m_db
-                               .exec(QStringLiteral("Insert Into Med (MedName, Code, MedDesc, Notes, DispKind, PatID, "
-                                                    "PatNo, PatName, ListID, Date, DrNo) Select MedName, MedCom, MedDesc, "
-                                                    "MedNotes, DispKind, :PatID, :PatNo, :PatName, :ListID, :Date, :DrNo "
-                                                    "From MainMed Where ID=:DrugID"),
-                                     {{"PatID", m_patient.patId},
-                                      {"PatNo", m_patient.patNo},
-                                      {"PatName", m_patient.firstName},
-                                      {"ListID", prescriptionId},
-                                      {"Date", SqlDates::toDb(lineDate)},
-                                      {"DrNo", G().GDrNo},
-                                      {"DrugID", drugId}})
-                               .rowsAffected;
-        return copied > 0 ? prescriptionId : 0;
-    } catch (const std::exception&) {
-        return 0; // copying is quiet by design: the user simply sees no new line
-    }
+    return PrescriptionStore(m_db, m_patient).copyDrug(drugId, prescriptionId, lineDate, G().GDrNo, mayAdd);
 }
 
 void PrescriptionBook::deletePrescription(qint64 prescriptionId)

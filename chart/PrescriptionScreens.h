@@ -1,19 +1,12 @@
 #pragma once
 
+#include "chart/rules/PrescriptionStore.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 
 class DbConnection;
-
-// The patient a prescription is written for.
-struct PrescriptionPatient
-{
-    qint64 patId = 0;
-    qint64 patNo = 0;
-    QString firstName;
-    QString lastName;
-};
 
 // The writes behind the prescription screen: prescription headers (MedHed), their drug lines (Med)
 // copied from the drug list (MainMed). Kept apart from the window so it can be tested without one.
@@ -23,15 +16,17 @@ class PrescriptionBook
 public:
     PrescriptionBook(DbConnection& db, PrescriptionPatient patient);
 
-    // The next prescription number: one above the patient's largest (1 for his first).
+    // The next prescription number: one above the patient's largest (PrescriptionStore).
     int nextNumber();
-    // Adds a prescription dated today with the given notes; returns the new MedHed ID.
+    // Adds a prescription dated today with the given notes, marks the patient as the current one;
+    // returns the new MedHed ID (PrescriptionStore::newPrescription, under the write lock).
     qint64 addPrescription(const QString& notes);
     // The ID of the patient's last prescription, 0 when he has none.
     qint64 lastPrescription();
     // Copies one drug of the drug list into a prescription, dated lineDate. When prescriptionId is
-    // below 1 a prescription is made first, but only when mayAdd. Returns the prescription used, or
-    // 0 when nothing was copied; never throws and never leaves a half-written line.
+    // below 1 a prescription is made with the line in one change, but only when mayAdd. Returns the
+    // prescription used, or 0 when nothing was copied; throws DbError when the write failed, and
+    // never leaves a half-written line or an empty new prescription.
     qint64 copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate, bool mayAdd);
     // Deletes a prescription and its lines together.
     void deletePrescription(qint64 prescriptionId);

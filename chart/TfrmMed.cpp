@@ -324,7 +324,13 @@ void TfrmMed::copyDrugRow(int drugRow)
     const qint64 drugId = m_drugs->value(drugRow, QStringLiteral("ID")).toLongLong();
     PrescriptionBook book(*m_db, currentPatient());
     const qint64 chosen = chosenPrescription();
-    const qint64 used = book.copyDrug(drugId, chosen, QDateTime(CmbDate->date(), QTime(0, 0)), CmdNew->isEnabled());
+    qint64 used = 0;
+    try {
+        used = book.copyDrug(drugId, chosen, QDateTime(CmbDate->date(), QTime(0, 0)), CmdNew->isEnabled());
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error)); // a lost line is never silent
+        return;
+    }
     if (used < 1)
         return;
     try {

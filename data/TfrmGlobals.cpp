@@ -11,6 +11,8 @@
 #include "platform/ini/IniFile.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QSqlDatabase>
 #include <QPointer>
 
 namespace {
@@ -115,6 +117,7 @@ void TfrmGlobals::FDMyCNBeforeConnect()
 
 void TfrmGlobals::FDMyCNAfterConnect()
 {
+    requireOwnDatabase();
     try {
         FDQueryPatients->close();
         FDQueryPatients->setSql(QString::fromLatin1(patientsSql));
@@ -128,6 +131,27 @@ void TfrmGlobals::FDMyCNAfterConnect()
             dataset->close();
         throw;
     }
+}
+
+QString TfrmGlobals::notOurDatabaseMessage(const QString& name)
+{
+    return QStringLiteral("الملف أو قاعدة البيانات \"%1\" ليست قاعدة بيانات Cuspwell (not a Cuspwell database): "
+                          "لا تحوي جداول البرنامج. اختر قاعدة بيانات البرنامج أو أنشئها بأداة الإعداد.")
+        .arg(QChar(0x2066) + QDir::toNativeSeparators(name) + QChar(0x2069)); // kept left to right
+}
+
+void TfrmGlobals::requireOwnDatabase()
+{
+    // An empty file, a fresh SQLite file or another program's database opens without an error;
+    // say so here rather than with the first query's "no such table".
+    const QStringList tables = FDMyCN->database().tables(QSql::Tables);
+    for (const QString& table : tables) {
+        if (table.compare(QLatin1String("TblUsers"), Qt::CaseInsensitive) == 0)
+            return;
+    }
+    const QString name = FDMyCN->settings().database;
+    FDMyCN->close();
+    throw DbError(notOurDatabaseMessage(name));
 }
 
 void TfrmGlobals::FDQueryPatientsAfterRowRequest()

@@ -63,9 +63,12 @@ public:
     // "Cuspwell Ver " + FirstName + " " + LastName of the current patient.
     QString patientCaption() const;
 
-    // Connection steps (run by FDMyCN each time it opens).
+    // Connection steps (run by FDMyCN each time it opens). After connecting, a database without
+    // the program's tables (an empty file, a fresh SQLite file, another program's database) is
+    // closed again and refused with notOurDatabaseMessage(its name) as a DbError.
     void FDMyCNBeforeConnect();
     void FDMyCNAfterConnect();
+    static QString notOurDatabaseMessage(const QString& name);
     // The current patient's row was (re-)read: announces the main window's caption.
     void FDQueryPatientsAfterRowRequest();
 
@@ -74,6 +77,7 @@ signals:
 
 private:
     void closeUsers();
+    void requireOwnDatabase();
 };
 
 inline TfrmGlobals* frmGlobals()

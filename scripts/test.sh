@@ -2,10 +2,15 @@
 # Installs what is missing (MariaDB included), builds with warnings as errors, and runs every
 # test: the GUI tests on the offscreen platform, the tests labelled "mysql" against a MariaDB
 # server started here on loopback, and the fuzzers of the drawing-file reader and of the
-# import's Access reader for a bounded time when clang is present.
+# import's Access reader for a bounded time when clang is present. Then builds the suite again
+# with AddressSanitizer and UndefinedBehaviorSanitizer in a second folder (build-asan) and runs
+# there the tests that need no server.
+#   CUSPWELL_ASAN=0          skip the sanitizer build
+#   CUSPWELL_ASAN_BUILD_DIR  its folder (default <repo>/build-asan)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${CUSPWELL_BUILD_DIR:-$root/build}"
+asan_build="${CUSPWELL_ASAN_BUILD_DIR:-$root/build-asan}"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh" -DCUSPWELL_WERROR=ON
 
@@ -16,10 +21,23 @@ eval "$("$root/scripts/mariadb-test-server.sh" start "$server")"
 export QT_QPA_PLATFORM=offscreen
 export CUSPWELL_SOURCE_DIR="$root"
 
-# The fuzzer first, so that the test runner's summary closes the output.
+# The fuzzer first, so that the test runners' summaries close the output.
 if [ -x "$root/scripts/fuzz.sh" ] && command -v clang++ >/dev/null 2>&1; then
   "$root/scripts/fuzz.sh"
 fi
 
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+status=0
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
+
+if [ "${CUSPWELL_ASAN:-1}" != 0 ]; then
+  if [ ! -f "$asan_build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUSPWELL_WERROR=ON \
+      -DCUSPWELL_SANITIZE=ON -DCUSPWELL_BENCHMARKS=OFF
+  fi
+  cmake --build "$asan_build" --parallel "$(nproc)"
+  # Leaks are not looked for: the platform's libraries (fonts, plugins) keep memory until exit.
+  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  (cd "$asan_build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE mysql) || status=1
+fi
+exit "$status"

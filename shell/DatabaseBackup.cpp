@@ -11,10 +11,17 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace {
@@ -25,6 +32,12 @@ constexpr int kLockWaitMs = 5000;
 QString text(const char* utf8)
 {
     return QString::fromUtf8(utf8 ? utf8 : "");
+}
+
+// A file name inside an Arabic sentence, isolated left to right so that its slashes stay in place.
+QString isolatedPath(const QString& path)
+{
+    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
 }
 
 QString failureText(const QString& reason)
@@ -61,20 +74,25 @@ bool sameFile(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-// An existing file that is neither empty nor an SQLite database: the online backup cannot write
-// into it, so it is replaced as a whole.
-bool isForeignFile(const QString& path)
+// The pages one backup step copies under the source's read lock (16 MB of 4 KB pages), and the
+// pause after it, in which another workstation's waiting save takes the write lock.
+constexpr int kPagesPerStep = 4096;
+constexpr int kPauseMs = 60;
+// How long the copy restarts from the beginning while other programs keep changing the source;
+// after that the rest is copied in one step, which writers wait for (a fraction of a second per
+// 100 MB: the copy is not synced to disk under the source's lock).
+constexpr int kRestartBudgetMs = 3000;
+// Copies up to this size are checked in full (integrity_check), larger ones quickly (quick_check).
+constexpr qint64 kFullCheckBytes = 64LL * 1024 * 1024;
+
+bool isBusyCode(int rc)
 {
-    QFile file(path);
-    if (!file.exists() || file.size() == 0)
-        return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return false; // let the copy report why it cannot be written
-    static const QByteArray header("SQLite format 3", 16); // with its terminating zero
-    return file.read(16) != header;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
-// The online backup of `source`'s main database into the file `destination`.
+// The online backup of `source`'s main database into the new file `destination`. The copy steps
+// through the pages, releasing the source between steps; when another program changes the source
+// meanwhile the engine restarts the copy, so it always ends as one consistent snapshot.
 QString copyDatabase(sqlite3* source, const QString& destination)
 {
     sqlite3* target = nullptr;
@@ -87,23 +105,41 @@ QString copyDatabase(sqlite3* source, const QString& destination)
         return reason;
     }
     sqlite3_busy_timeout(target, kLockWaitMs);
+    // The copy is a file of our own until it is checked and synced: it needs no journal, and
+    // syncing it while the source is held would keep other workstations waiting.
+    sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
 
     QString reason;
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
     if (!backup) {
         reason = text(sqlite3_errmsg(target));
     } else {
-        // One step copies every page under one read lock, so the copy is a single snapshot even
-        // while other connections write. A lock held by a writer is waited for.
-        const QDeadlineTimer deadline(kLockWaitMs);
-        do {
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        QDeadlineTimer busyDeadline(kLockWaitMs);
+        const QDeadlineTimer restartBudget(kRestartBudgetMs);
+        int pages = kPagesPerStep;
+        for (;;) {
+            rc = sqlite3_backup_step(backup, pages);
+            if (rc == SQLITE_DONE)
+                break;
+            if (isBusyCode(rc)) {
+                // A writer holds the source: wait for it, but not for ever.
+                if (busyDeadline.hasExpired())
+                    break;
                 sqlite3_sleep(20);
-        } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired());
+                continue;
+            }
+            if (rc != SQLITE_OK)
+                break;
+            busyDeadline.setRemainingTime(kLockWaitMs);
+            if (restartBudget.hasExpired())
+                pages = -1; // the source never stays still long enough: finish under one lock
+            sqlite3_sleep(kPauseMs);
+        }
         const int stepRc = rc;
         rc = sqlite3_backup_finish(backup);
-        if (stepRc != SQLITE_DONE)
+        if (stepRc == SQLITE_FULL)
+            reason = QStringLiteral("لا توجد مساحة كافية على القرص (database or disk is full)");
+        else if (stepRc != SQLITE_DONE)
             reason = text(sqlite3_errstr(stepRc));
         else if (rc != SQLITE_OK)
             reason = text(sqlite3_errmsg(target));
@@ -111,6 +147,81 @@ QString copyDatabase(sqlite3* source, const QString& destination)
     if (sqlite3_close(target) != SQLITE_OK && reason.isEmpty())
         reason = text(sqlite3_errmsg(target));
     return reason;
+}
+
+// Writes the finished copy through to the disk before it may replace the previous one.
+QString syncFile(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return reason;
+    }
+    ::close(fd);
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.flush())
+        return file.errorString();
+#endif
+    return {};
+}
+
+// Checks a finished copy: `damage` is empty when it is sound, else what the check found; `failure`
+// says why the check could not run at all.
+struct CheckResult
+{
+    QString damage;
+    QString failure;
+};
+
+CheckResult checkCopy(const QString& path)
+{
+    CheckResult check;
+    sqlite3* copy = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        check.failure = copy ? text(sqlite3_errmsg(copy)) : QStringLiteral("cannot open the copy");
+        sqlite3_close(copy);
+        return check;
+    }
+    const char* sql = QFileInfo(path).size() <= kFullCheckBytes ? "PRAGMA integrity_check(20)" : "PRAGMA quick_check(20)";
+    sqlite3_stmt* statement = nullptr;
+    QStringList findings;
+    int rc = sqlite3_prepare_v2(copy, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            findings << text(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    const int code = rc;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        check.damage = text(sqlite3_errmsg(copy)); // too damaged for the check to finish
+    else if (code != SQLITE_DONE)
+        check.failure = text(sqlite3_errmsg(copy));
+    else if (findings != QStringList{QStringLiteral("ok")})
+        check.damage = findings.join(QLatin1String("; "));
+    sqlite3_finalize(statement);
+    sqlite3_close(copy);
+    return check;
+}
+
+// Puts the checked copy in place of the previous one in one step (the rename replaces it).
+bool replaceFile(const QString& from, const QString& to, QString* reason)
+{
+    const auto native = [](const QString& name) {
+#ifdef Q_OS_WIN
+        return std::filesystem::path(name.toStdWString());
+#else
+        return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+    };
+    std::error_code error;
+    std::filesystem::rename(native(from), native(to), error);
+    if (error)
+        *reason = QString::fromLocal8Bit(error.message().c_str());
+    return !error;
 }
 
 } // namespace
@@ -170,13 +281,44 @@ BackupResult DatabaseBackup::backupTo(const QString& destination) const
     if (QFileInfo(path).isDir())
         return result(Outcome::Failed, path,
                       failureText(QStringLiteral("المسار مجلد وليس ملفاً: ") + QDir::toNativeSeparators(path)));
-    if (isForeignFile(path) && !QFile::remove(path))
-        return result(Outcome::Failed, path,
-                      failureText(QStringLiteral("تعذر استبدال الملف ") + QDir::toNativeSeparators(path)));
-
-    const QString reason = copyDatabase(source, path);
-    if (!reason.isEmpty())
+    // The copy goes to a file beside the destination and replaces the previous copy only once it
+    // is complete and checked: a failed, interrupted or damaged copy never costs the last good one.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+    const QString reason = copyDatabase(source, partial);
+    if (!reason.isEmpty()) {
+        // A full disk leaves a partial file: remove it, so that the live database can still grow.
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
         return result(Outcome::Failed, path, failureText(reason));
+    }
+    if (const QString unsynced = syncFile(partial); !unsynced.isEmpty()) {
+        QFile::remove(partial);
+        return result(Outcome::Failed, path, failureText(unsynced));
+    }
+    const CheckResult check = checkCopy(partial);
+    if (!check.failure.isEmpty()) {
+        QFile::remove(partial);
+        return result(Outcome::Failed, path, failureText(QStringLiteral("تعذر فحص النسخة: ") + check.failure));
+    }
+    if (!check.damage.isEmpty()) {
+        QFile::remove(partial);
+        const QString kept = QFileInfo::exists(path)
+            ? QStringLiteral("وبقيت النسخة السابقة %1 كما هي").arg(isolatedPath(path))
+            : QStringLiteral("ولا توجد نسخة سابقة في %1").arg(isolatedPath(path));
+        return result(Outcome::Damaged, path,
+                      QStringLiteral("قاعدة البيانات %1 تالفة، فلم تحفظ منها نسخة احتياطية %2. "
+                                     "أوقف العمل على البرنامج واطلب الدعم الفني. (%3)")
+                          .arg(isolatedPath(liveFile), kept, isolatedPath(check.damage)));
+    }
+    QString renameError;
+    if (!replaceFile(partial, path, &renameError)) {
+        QFile::remove(partial);
+        return result(Outcome::Failed, path,
+                      failureText(QStringLiteral("تعذر استبدال الملف ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                                  + renameError));
+    }
     return result(Outcome::Copied, path);
 }
 

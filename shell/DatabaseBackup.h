@@ -15,7 +15,8 @@ struct BackupResult
         Copied,    // the destination now holds a consistent copy of the open database
         NotSqlite, // the connection is not an SQLite database: nothing to copy
         Refused,   // the destination is the open database file itself
-        Failed     // the copy could not be made; `error` says why
+        Failed,    // the copy could not be made; `error` says why
+        Damaged    // the open database failed its check: the previous copy was kept; `error` names both
     };
 
     Outcome outcome = Outcome::Failed;
@@ -23,12 +24,14 @@ struct BackupResult
     QString error;       // the reason, in the screen's language, for Refused and Failed
 
     bool copied() const { return outcome == Outcome::Copied; }
-    // Refused and Failed are worth telling the user about; NotSqlite is not.
-    bool isError() const { return outcome == Outcome::Refused || outcome == Outcome::Failed; }
+    // Refused, Failed and Damaged are worth telling the user about; NotSqlite is not.
+    bool isError() const { return outcome == Outcome::Refused || outcome == Outcome::Failed || outcome == Outcome::Damaged; }
 };
 
 // Copies the open SQLite database, while it stays open and in use, into another file with the
-// engine's online backup (page by page, a consistent snapshot, replacing the destination's content).
+// engine's online backup (page by page, a consistent snapshot). The copy is made beside the
+// destination ("<name>.part"), checked, and only then renamed over the previous copy; a damaged
+// database (it fails the check) or a failed copy (a full disk) leaves the previous copy as it was.
 //  - backupTo():    a file the caller chose (the manual copy).
 //  - backupHour():  <program folder>/Backup/Hour/Data<HH>.db, 24 rotating files.
 //  - backupDaily(): <program folder>/Backup/Month/Data<dd>.db, up to 31 rotating files.

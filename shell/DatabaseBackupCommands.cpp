@@ -42,13 +42,8 @@ BackupResult BackupHour(QWidget* parent)
     if (!globals || !globals->FDMyCN)
         return {};
     const BackupResult result = DatabaseBackup(*globals->FDMyCN, backupFolder()).backupHour();
-    if (result.isError()) {
-        if (!g_hourlyFailureShown)
-            showBackupFailure(parent, result);
-        g_hourlyFailureShown = true;
-    } else if (result.copied()) {
-        g_hourlyFailureShown = false;
-    }
+    if (hourlyFailureToShow(result, g_hourlyFailureShown))
+        showBackupFailure(parent, result);
     return result;
 }
 
@@ -83,6 +78,20 @@ bool BackupBeforeImport(QWidget* parent)
     const BackupResult result = backup.backupTo(destination);
     showBackupFailure(parent, result);
     return result.copied();
+}
+
+bool hourlyFailureToShow(const BackupResult& result, bool& failureShown)
+{
+    if (result.copied()) {
+        failureShown = false;
+        return false;
+    }
+    if (!result.isError())
+        return false;
+    // A damaged database is told every hour: each hour without a good copy matters.
+    const bool show = !failureShown || result.outcome == BackupResult::Outcome::Damaged;
+    failureShown = true;
+    return show;
 }
 
 void HourlyTick(QWidget* parent)

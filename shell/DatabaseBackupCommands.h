@@ -16,8 +16,12 @@ constexpr int kGuardFormId = 4001;
 void Backup(QWidget* parent, const ManualBackup::FileChooser& chooser = {});
 
 // The timer's hourly copy. A failure is shown once; further failures in a row stay silent until a
-// copy succeeds again, so that a lasting fault does not stack a message every hour.
+// copy succeeds again, so that a lasting fault does not stack a message every hour. A damaged
+// database (Outcome::Damaged) is shown every time.
 BackupResult BackupHour(QWidget* parent);
+// BackupHour's rule: whether to show this result, given (and updating) whether the failure in a
+// row before it was shown.
+bool hourlyFailureToShow(const BackupResult& result, bool& failureShown);
 
 // The toolbar close command's daily copy, made before its question; a failure is shown.
 BackupResult BackupDaily(QWidget* parent);

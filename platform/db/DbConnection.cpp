@@ -69,6 +69,16 @@ QString errorText(const QSqlError& error)
     return text;
 }
 
+// SQLite's "database is locked" (SQLITE_BUSY, extended codes included) or a locked table.
+bool isBusy(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED))
+        return true;
+    return error.databaseText().contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
 bool isIdentifierChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
@@ -217,7 +227,7 @@ void DbConnection::open()
         if (!info.isFile())
             throw DbError(QStringLiteral("\"%1\" is not a database file.").arg(path));
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open())
             throw DbError(QStringLiteral("The database file \"%1\" cannot be opened: %2")
                               .arg(path, errorText(db.lastError())));
@@ -324,12 +334,12 @@ QSqlQuery DbConnection::run(const QString& sql, const QVariantMap& params)
         ok = query.exec(sql);
     } else {
         if (!query.prepare(sql))
-            throw DbError(errorText(query.lastError()));
+            throw failure(query.lastError());
         bindNamedParams(query, sql, params);
         ok = query.exec();
     }
     if (!ok)
-        throw DbError(errorText(query.lastError()));
+        throw failure(query.lastError());
     return query;
 }
 
@@ -360,10 +370,17 @@ bool DbConnection::beginTransaction(TransactionKind kind)
         return false;
     }
     QSqlDatabase db = database();
-    if (kind == TransactionKind::WriteLock && isSQLite()) {
+    if (isSQLite()) {
+        // Every SQLite transaction begins as a writer: a deferred one that has read would fail at
+        // once with "database is locked" when it then writes while another connection writes (the
+        // busy time-out does not apply to that lock upgrade). BEGIN IMMEDIATE waits its turn.
         QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw DbError(QStringLiteral("A transaction cannot be started: %1").arg(errorText(begin.lastError())));
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            const QSqlError error = begin.lastError();
+            if (isBusy(error))
+                throw DbError(busyMessage());
+            throw DbError(QStringLiteral("A transaction cannot be started: %1").arg(errorText(error)));
+        }
     } else {
         // On a server, write-locked transactions of every workstation take one named lock in turn,
         // so that "read the highest number, write the next" steps never interleave (row locks
@@ -395,10 +412,12 @@ void DbConnection::commit()
         throw DbError(QStringLiteral("The changes were undone because a part of them failed."));
     }
     if (!db.commit()) {
-        const QString reason = errorText(db.lastError());
+        const QSqlError error = db.lastError();
         db.rollback();
         releaseWriteLock();
-        throw DbError(QStringLiteral("The changes could not be saved: %1").arg(reason));
+        if (isSQLite() && isBusy(error))
+            throw DbError(busyMessage());
+        throw DbError(QStringLiteral("The changes could not be saved: %1").arg(errorText(error)));
     }
     releaseWriteLock();
 }
@@ -416,6 +435,20 @@ void DbConnection::rollback()
     if (isOpen())
         database().rollback();
     releaseWriteLock();
+}
+
+QString DbConnection::busyMessage()
+{
+    return QStringLiteral("لم يحفظ التغيير: قاعدة البيانات مشغولة بحفظ من جهاز آخر منذ أكثر من %1 ثوان. "
+                          "أعد المحاولة بعد قليل. (database is locked)")
+        .arg(kBusyTimeoutMs / 1000);
+}
+
+DbError DbConnection::failure(const QSqlError& error) const
+{
+    if (isSQLite() && isBusy(error))
+        return DbError(busyMessage());
+    return DbError(errorText(error));
 }
 
 QString DbConnection::writeLockName() const

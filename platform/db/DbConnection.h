@@ -9,6 +9,8 @@
 #include <QVariantMap>
 
 struct sqlite3;
+class DbError;
+class QSqlError;
 
 // What FDConnectionDefs.ini says about the database.
 struct ConnectionSettings
@@ -68,14 +70,20 @@ public:
     // returns true when it started the transaction, false when it joined an enclosing one; an
     // inner rollback() undoes the whole transaction when the outermost one ends (its commit()
     // then throws DbError). Failures throw DbError.
-    // WriteLock takes the database's write lock at once (SQLite: BEGIN IMMEDIATE), so that a
-    // "read the next number, then write it" step cannot interleave with another workstation's;
-    // on MariaDB the reads themselves lock (SELECT ... FOR UPDATE).
+    // On SQLite every transaction takes the database's write lock at once (BEGIN IMMEDIATE), waiting
+    // up to kBusyTimeoutMs for another workstation's; a longer wait throws DbError(busyMessage()).
+    // WriteLock on MariaDB also takes a named lock shared by all workstations, so that a "read the
+    // next number, then write it" step cannot interleave with another workstation's.
     enum class TransactionKind { Normal, WriteLock };
     bool beginTransaction(TransactionKind kind = TransactionKind::Normal);
     void commit();
     void rollback();
     bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // How long an SQLite statement waits for another connection's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+    // The message of a write that waited longer than that.
+    static QString busyMessage();
 
     // The native handle of an open SQLite connection (online backup), else nullptr.
     sqlite3* sqliteHandle() const;
@@ -94,6 +102,7 @@ private:
     QString m_connectionName;
     ConnectionSettings m_settings;
     QString writeLockName() const;
+    DbError failure(const QSqlError& error) const;
     void takeWriteLock();
     void releaseWriteLock();
     int m_transactionDepth = 0;

@@ -90,6 +90,7 @@ void IniFile::reload()
 void IniFile::load() const
 {
     m_lines.clear();
+    m_raw.clear();
     m_hasBom = false;
     m_crlf = false;
     QFile file(m_path);
@@ -101,13 +102,38 @@ void IniFile::load() const
         bytes.remove(0, kUtf8Bom.size());
     }
     m_crlf = bytes.contains("\r\n");
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    m_lines = text.split(QLatin1Char('\n'));
-    // The text after the last line break is an empty "line" that does not exist in the file.
-    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
-        m_lines.removeLast();
+    // Lines end at CR LF, LF or CR (bytes that mean the same in UTF-8 and the old code pages).
+    // Each keeps its bytes, its line break included, so that a save writes it back untouched.
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+            ++end;
+        qsizetype next = end;
+        if (next < bytes.size())
+            next += (bytes.at(next) == '\r' && next + 1 < bytes.size() && bytes.at(next + 1) == '\n') ? 2 : 1;
+        m_lines << QString::fromUtf8(bytes.constData() + start, end - start);
+        m_raw << bytes.mid(start, next - start);
+        start = next;
+    }
+}
+
+void IniFile::setLine(int index, const QString& text)
+{
+    m_lines[index] = text;
+    m_raw[index] = QByteArray();
+}
+
+void IniFile::insertLine(int index, const QString& text)
+{
+    m_lines.insert(index, text);
+    m_raw.insert(index, QByteArray());
+}
+
+void IniFile::removeLines(int from, int count)
+{
+    m_lines.remove(from, count);
+    m_raw.remove(from, count);
 }
 
 int IniFile::findSection(const QString& section) const
@@ -235,22 +261,22 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     int start = findSection(sectionName);
     if (start < 0) {
         if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines << QString();
-        m_lines << QStringLiteral("[%1]").arg(sectionName);
-        m_lines << QStringLiteral("%1=%2").arg(keyName, text);
+            insertLine(m_lines.size(), QString());
+        insertLine(m_lines.size(), QStringLiteral("[%1]").arg(sectionName));
+        insertLine(m_lines.size(), QStringLiteral("%1=%2").arg(keyName, text));
         return save();
     }
     const int line = findKey(start, keyName);
     if (line >= 0) {
         // Keep the key as the file spells it.
-        m_lines[line] = QStringLiteral("%1=%2").arg(keyNameOf(m_lines.at(line)), text);
+        setLine(line, QStringLiteral("%1=%2").arg(keyNameOf(m_lines.at(line)), text));
         return save();
     }
     // A new key goes after the section's last non-blank line.
     int insertAt = sectionEnd(start);
     while (insertAt > start + 1 && m_lines.at(insertAt - 1).trimmed().isEmpty())
         --insertAt;
-    m_lines.insert(insertAt, QStringLiteral("%1=%2").arg(keyName, text));
+    insertLine(insertAt, QStringLiteral("%1=%2").arg(keyName, text));
     return save();
 }
 
@@ -270,7 +296,7 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
     const int line = findKey(findSection(section), key);
     if (line < 0)
         return true;
-    m_lines.removeAt(line);
+    removeLines(line, 1);
     return save();
 }
 
@@ -280,7 +306,7 @@ bool IniFile::eraseSection(const QString& section)
     bool changed = false;
     for (int start = findSection(section); start >= 0; start = findSection(section)) {
         const int end = sectionEnd(start);
-        m_lines.erase(m_lines.begin() + start, m_lines.begin() + end);
+        removeLines(start, end - start);
         changed = true;
     }
     return changed ? save() : true;
@@ -298,8 +324,15 @@ bool IniFile::save()
     QByteArray bytes;
     if (m_hasBom)
         bytes = kUtf8Bom;
-    for (const QString& line : std::as_const(m_lines)) {
-        bytes += line.toUtf8();
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QByteArray& raw = m_raw.at(i);
+        if (!raw.isNull()) {
+            bytes += raw; // untouched: byte for byte, whatever its encoding
+            continue;
+        }
+        if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+            bytes += eol.toUtf8(); // the file's last line had no line break
+        bytes += m_lines.at(i).toUtf8();
         bytes += eol.toUtf8();
     }
     QSaveFile file(m_path);

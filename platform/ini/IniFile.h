@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 // An INI settings file with the semantics the program's settings files have always had:
 // [Section] lines, then key=value lines; section and key names compared case-insensitively;
 // values literal (no quoting, no escapes, commas kept); a missing key reads as its default;
 // every write goes to disk at once and keeps the rest of the file (other sections, other keys,
-// comments and unreadable lines) as it was. Files are read and written as UTF-8.
+// comments and unreadable lines) as it was, byte for byte (a line in another encoding included).
+// Files are read as UTF-8; the lines a write changes or adds are written as UTF-8.
 class IniFile
 {
 public:
@@ -41,6 +44,8 @@ private:
     // The file as last read, one entry per line (every call reads it again, as the file may
     // have been changed by another object or program meanwhile).
     mutable QStringList m_lines;
+    // Each line's bytes as read, line break included; null for a line changed or added since.
+    mutable QList<QByteArray> m_raw;
     mutable bool m_hasBom = false;
     mutable bool m_crlf = false;
     QString m_lastError;
@@ -50,4 +55,7 @@ private:
     int findKey(int sectionLine, const QString& key) const;
     int sectionEnd(int sectionLine) const;
     bool save();
+    void setLine(int index, const QString& text);
+    void insertLine(int index, const QString& text);
+    void removeLines(int from, int count);
 };

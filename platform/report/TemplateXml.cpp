@@ -13,6 +13,25 @@ namespace {
 const QString kRoot = QStringLiteral("CuspwellReport");
 const QString kIncludeRoot = QStringLiteral("CuspwellBand");
 
+QString tooLargeText(const QString& path, qint64 size)
+{
+    const QString what = path.isEmpty() ? QStringLiteral("القالب") : QStringLiteral("الملف ") + QDir::toNativeSeparators(path);
+    return QStringLiteral("%1 أكبر من أن يكون قالب تقرير (%2 ميغابايت، والحد %3 ميغابايت)")
+        .arg(what)
+        .arg(double(size) / (1024 * 1024), 0, 'f', 1)
+        .arg(TemplateXml::kMaxFileBytes / (1024 * 1024));
+}
+
+// Whether `path` (links followed) lies inside `folder` (links followed).
+bool liesInside(const QString& path, const QString& folder)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty() || root.isEmpty())
+        return false;
+    return real.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
 // Reads attributes of one element, remembering the first that does not parse.
 class Attributes
 {
@@ -253,8 +272,18 @@ private:
         }
         const QString path = QDir(m_baseDir).filePath(name);
         QFile file(path);
-        if (!file.exists())
+        if (!file.exists() && !QFileInfo(path).isSymLink())
             return;
+        // A link beside the template may point anywhere: what is read must lie in the folder.
+        if (!liesInside(path, m_baseDir)) {
+            m_error = QStringLiteral("band \"%1\" includes \"%2\", which is not in the template's folder")
+                          .arg(band->name, band->includeFile);
+            return;
+        }
+        if (file.size() > TemplateXml::kMaxFileBytes) {
+            m_error = tooLargeText(path, file.size());
+            return;
+        }
         if (!file.open(QIODevice::ReadOnly)) {
             m_error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
             return;
@@ -434,6 +463,10 @@ void writeObject(QXmlStreamWriter& xml, const ReportObject& object)
 bool TemplateXml::read(const QByteArray& data, const QString& baseDir, ReportTemplate* out,
                        QString* error)
 {
+    if (data.size() > kMaxFileBytes) {
+        *error = tooLargeText(QString(), data.size());
+        return false;
+    }
     ReportTemplate report;
     Reader reader(data, baseDir);
     if (!reader.readReport(&report, error))
@@ -500,6 +533,10 @@ bool TemplateXml::loadFile(const QString& path, ReportTemplate* out, QString* er
     if (!file.exists()) {
         out->clear();
         return true;
+    }
+    if (file.size() > kMaxFileBytes) {
+        *error = tooLargeText(path, file.size());
+        return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();

@@ -24,10 +24,14 @@
 // the including band's type (else its first band) is taken, or a <CuspwellBand height="...">
 // holding objects. The including band takes its objects (and its height unless the band gives
 // one) and is written back as the reference only. Includes nest at most four deep.
+// An include is read only when its real path (links followed) lies inside the template's folder.
+// A template or an included file larger than kMaxFileBytes is refused with a message.
 // Lengths are millimetres; band types are the names of BandType.
 class TemplateXml
 {
 public:
+    static constexpr qint64 kMaxFileBytes = 8LL * 1024 * 1024;
+
     // Parses `data`. Includes are resolved against `baseDir`; a missing include leaves its band empty.
     static bool read(const QByteArray& data, const QString& baseDir, ReportTemplate* out,
                      QString* error);

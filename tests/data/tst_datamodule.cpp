@@ -247,6 +247,48 @@ private slots:
         QCOMPARE(globals.FDMyCN->settings().database, fixture.databaseName());
     }
 
+    void foreignDatabaseIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("setup"); // SQL for a fresh SQLite file, or "empty" for zero bytes
+        QTest::newRow("zero bytes") << QByteArray("empty");
+        QTest::newRow("no tables") << QByteArray("PRAGMA user_version = 1");
+        QTest::newRow("another program's") << QByteArray("CREATE TABLE Customers (ID INTEGER PRIMARY KEY)");
+    }
+
+    void foreignDatabaseIsNamed()
+    {
+        QFETCH(QByteArray, setup);
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (fixture.isMySql())
+            QSKIP("a database file is an SQLite one");
+        useFixture(fixture);
+        const QString foreign = QDir(fixture.folder()).filePath(QStringLiteral("Other.db"));
+        {
+            QFile file(foreign);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (setup != "empty") {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign_setup"));
+            db.setDatabaseName(foreign);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QString::fromLatin1(setup)));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("foreign_setup"));
+        }
+        G().GDatabase = foreign;
+        TfrmGlobals globals;
+        try {
+            globals.ensureConnected();
+            QFAIL("a foreign database was accepted");
+        } catch (const DbError& error) {
+            QCOMPARE(error.message(), TfrmGlobals::notOurDatabaseMessage(foreign));
+            QVERIFY(error.message().contains(QLatin1String("not a Cuspwell database")));
+            QVERIFY(error.message().contains(QDir::toNativeSeparators(foreign)));
+        }
+        QVERIFY(!globals.FDMyCN->isOpen());
+    }
+
     void failedDatabaseChoiceRestoresThePrevious()
     {
         CUSPWELL_TEST_FOLDER(fixture);

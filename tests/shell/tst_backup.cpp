@@ -18,6 +18,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -54,6 +57,37 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Limits the size of files this process writes, as a full disk does; restores the limit when done.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved {};
+    void (*m_oldHandler)(int) = nullptr;
 };
 
 QDateTime at(int year, int month, int day, int hour, int minute)
@@ -262,6 +296,111 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
         QCOMPARE(m_connection->scalar(QStringLiteral("SELECT COUNT(*) FROM Patients")).toInt(), 3);
+    }
+
+    // Rows enough for the tables to span many pages.
+    void growDatabase()
+    {
+        m_connection->exec(QStringLiteral("CREATE TABLE Big (ID INTEGER PRIMARY KEY, Body TEXT)"));
+        TransactionScope transaction(*m_connection);
+        for (int i = 0; i < 3000; ++i)
+            m_connection->exec(QStringLiteral("INSERT INTO Big (Body) VALUES (:B)"),
+                               {{QStringLiteral("B"), QString(200, QLatin1Char('a' + i % 26))}});
+        transaction.commit();
+    }
+
+    void damagedDatabaseKeepsThePreviousCopy()
+    {
+        growDatabase();
+        const DatabaseBackup b = backup();
+        const BackupResult good = b.backupHour();
+        QVERIFY2(good.copied(), qPrintable(good.error));
+        const QByteArray goodBytes = fileBytes(good.destination);
+
+        // One page of the live file goes bad (its b-tree page type), as a failing disk does.
+        m_connection->close();
+        {
+            QFile live(m_dbPath);
+            QVERIFY(live.open(QIODevice::ReadWrite));
+            QVERIFY(live.size() > 40 * 4096);
+            live.seek(30 * 4096);
+            live.write(QByteArray(1, '\x07'));
+        }
+        m_connection->open();
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const BackupResult r = b.backupHour();
+            QCOMPARE(r.outcome, BackupResult::Outcome::Damaged);
+            QVERIFY(r.isError());
+            QVERIFY2(r.error.contains(QDir::toNativeSeparators(m_dbPath)), qPrintable(r.error));
+            QVERIFY(r.error.contains(QDir::toNativeSeparators(good.destination)));
+            QCOMPARE(fileBytes(good.destination), goodBytes);
+            QVERIFY(!QFile::exists(good.destination + QStringLiteral(".part")));
+        }
+    }
+
+    void hourlyFailuresShownOnceButDamageEveryTime()
+    {
+        BackupResult failed;
+        failed.outcome = BackupResult::Outcome::Failed;
+        BackupResult damaged;
+        damaged.outcome = BackupResult::Outcome::Damaged;
+        BackupResult copied;
+        copied.outcome = BackupResult::Outcome::Copied;
+        bool shown = false;
+        QVERIFY(BackupCommands::hourlyFailureToShow(failed, shown));
+        QVERIFY(!BackupCommands::hourlyFailureToShow(failed, shown));
+        QVERIFY(BackupCommands::hourlyFailureToShow(damaged, shown));
+        QVERIFY(BackupCommands::hourlyFailureToShow(damaged, shown));
+        QVERIFY(!BackupCommands::hourlyFailureToShow(copied, shown));
+        QVERIFY(BackupCommands::hourlyFailureToShow(failed, shown));
+    }
+
+    void interruptedCopyLeavesThePreviousOne()
+    {
+        const DatabaseBackup b = backup();
+        const BackupResult first = b.backupHour();
+        QVERIFY(first.copied());
+        // A copy killed half-way leaves only its partial file; the next copy replaces both.
+        QFile stale(first.destination + QStringLiteral(".part"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("SQLite format 3\0half a copy");
+        stale.close();
+        RawDb(first.destination, SQLITE_OPEN_READONLY).text("SELECT 1"); // the copy is whole on its own
+        m_connection->exec(QStringLiteral("INSERT INTO Patients (Name) VALUES ('Later')"));
+        const BackupResult second = b.backupHour();
+        QVERIFY2(second.copied(), qPrintable(second.error));
+        QVERIFY(!QFile::exists(first.destination + QStringLiteral(".part")));
+        QVERIFY(!QFile::exists(first.destination + QStringLiteral("-journal")));
+        RawDb copy(second.destination, SQLITE_OPEN_READONLY);
+        QCOMPARE(copy.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(copy.count("Patients"), 4);
+    }
+
+    void fullDiskRemovesThePartialCopy()
+    {
+        growDatabase();
+        const DatabaseBackup b = backup();
+        const QString target = QDir(folder()).filePath(QStringLiteral("Data.bk"));
+        QFile previous(target);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous copy");
+        previous.close();
+        BackupResult r;
+        {
+            const FileSizeLimit limit(64 * 1024); // the live file is far larger than what fits
+            r = b.backupTo(target);
+        }
+        QCOMPARE(r.outcome, BackupResult::Outcome::Failed);
+        QVERIFY(!r.error.isEmpty());
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+        QCOMPARE(fileBytes(target), QByteArray("the previous copy"));
+        ScriptedPrompter prompter;
+        showBackupFailure(nullptr, r);
+        QCOMPARE(prompter.shown().size(), 1);
+        // The live database can still be saved.
+        m_connection->exec(QStringLiteral("INSERT INTO Patients (Name) VALUES ('after')"));
+        QCOMPARE(m_connection->scalar(QStringLiteral("SELECT COUNT(*) FROM Patients")).toInt(), 4);
     }
 
     void foreignDestinationIsReplaced()

@@ -3,6 +3,7 @@
 #include "tools/setup/DatabaseScripts.h"
 #include "tools/setup/PasswordGenerator.h"
 #include "tools/setup/ProgramFolderSetup.h"
+#include "tools/setup/SecretInput.h"
 #include "tools/setup/ServerDatabaseSetup.h"
 
 #include <QCommandLineParser>
@@ -23,19 +24,51 @@ void printOut(const QString& text)
     std::fflush(stdout);
 }
 
+// A password given as an argument (`inline`) or read from a file or standard input (`file`).
+struct Secret
+{
+    bool given = false;
+    QString value;
+};
+
+// Reads the secret of an option pair; false (and a message printed) when both are given or the
+// file cannot be read.
+bool readSecret(const QCommandLineParser& parser, const QCommandLineOption& inlineOption,
+                const QCommandLineOption& fileOption, Secret* secret)
+{
+    if (parser.isSet(inlineOption) && parser.isSet(fileOption)) {
+        printError(QStringLiteral("give --%1 or --%2, not both")
+                       .arg(inlineOption.names().first(), fileOption.names().first()));
+        return false;
+    }
+    if (parser.isSet(inlineOption)) {
+        secret->given = true;
+        secret->value = parser.value(inlineOption);
+        return true;
+    }
+    if (parser.isSet(fileOption)) {
+        QString error;
+        if (!SecretInput::read(parser.value(fileOption), &secret->value, &error)) {
+            printError(error);
+            return false;
+        }
+        secret->given = true;
+    }
+    return true;
+}
+
 // The password given, or a generated one (shown once, after the setup succeeded; the
 // database keeps only its hash).
-QString adminPassword(const QCommandLineParser& parser, const QCommandLineOption& option)
+QString adminPassword(const Secret& given)
 {
-    if (parser.isSet(option))
-        return parser.value(option);
+    if (given.given)
+        return given.value;
     return PasswordGenerator::generate();
 }
 
-void showGeneratedPassword(const QCommandLineParser& parser, const QCommandLineOption& option,
-                           const QString& password)
+void showGeneratedPassword(const Secret& given, const QString& password)
 {
-    if (parser.isSet(option))
+    if (given.given)
         return;
     printOut(QStringLiteral("The password of the user admin is: %1").arg(password));
     printOut(QStringLiteral("It is shown only this once; keep it."));
@@ -81,8 +114,14 @@ int main(int argc, char* argv[])
                                           QStringLiteral("DIR"));
     const QCommandLineOption adminOption(
         QStringLiteral("admin-password"),
-        QStringLiteral("Password of the first user admin; generated and shown once when not given."),
+        QStringLiteral("Password of the first user admin; generated and shown once when not given. "
+                       "Other local users can read it here: prefer --admin-password-file."),
         QStringLiteral("P"));
+    const QCommandLineOption adminFileOption(
+        QStringLiteral("admin-password-file"),
+        QStringLiteral("Read the password of admin from the first line of FILE (\"-\": standard input), "
+                       "so that it does not stand on the command line."),
+        QStringLiteral("FILE"));
     const QCommandLineOption updateOption(
         QStringLiteral("update-files"),
         QStringLiteral("Only refresh the program files of an existing folder; Data.db is kept."));
@@ -94,8 +133,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption userOption(QStringLiteral("user"),
                                         QStringLiteral("MariaDB user."), QStringLiteral("U"));
     const QCommandLineOption passwordOption(QStringLiteral("password"),
-                                            QStringLiteral("MariaDB user's password."),
+                                            QStringLiteral("MariaDB user's password (readable by other local users: prefer --password-file)."),
                                             QStringLiteral("P"));
+    const QCommandLineOption passwordFileOption(
+        QStringLiteral("password-file"),
+        QStringLiteral("Read the MariaDB user's password from the first line of FILE (\"-\": standard input)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption databaseOption(QStringLiteral("database"),
                                             QStringLiteral("MariaDB database name."),
                                             QStringLiteral("NAME"));
@@ -103,8 +146,8 @@ int main(int argc, char* argv[])
         QStringLiteral("print-schema"),
         QStringLiteral("Print the schema as one engine runs it (sqlite or mysql) and stop."),
         QStringLiteral("ENGINE"));
-    parser.addOptions({folderOption, adminOption, updateOption, mysqlOption, serverOption,
-                       userOption, passwordOption, databaseOption, printOption});
+    parser.addOptions({folderOption, adminOption, adminFileOption, updateOption, mysqlOption, serverOption,
+                       userOption, passwordOption, passwordFileOption, databaseOption, printOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText());
         return 2;
@@ -118,21 +161,33 @@ int main(int argc, char* argv[])
     if (parser.isSet(printOption))
         return printSchema(parser.value(printOption));
 
+    if (parser.isSet(adminFileOption) && parser.isSet(passwordFileOption)
+        && parser.value(adminFileOption) == SecretInput::standardInputName()
+        && parser.value(passwordFileOption) == SecretInput::standardInputName()) {
+        printError(QStringLiteral("only one password can come from standard input"));
+        return 2;
+    }
+    Secret admin;
+    if (!readSecret(parser, adminOption, adminFileOption, &admin))
+        return 2;
+
     if (parser.isSet(mysqlOption)) {
         if (!parser.isSet(serverOption) || !parser.isSet(userOption)
             || !parser.isSet(databaseOption)) {
             printError(QStringLiteral("--mysql needs --server, --user and --database"));
             return 2;
         }
-        ServerLogin login{parser.value(serverOption), parser.value(userOption),
-                          parser.value(passwordOption)};
+        Secret serverPassword;
+        if (!readSecret(parser, passwordOption, passwordFileOption, &serverPassword))
+            return 2;
+        ServerLogin login{parser.value(serverOption), parser.value(userOption), serverPassword.value};
         ServerDatabaseSetup setup(login, parser.value(databaseOption));
         if (!MySqlServer::isValidDatabaseName(parser.value(databaseOption))) {
             printError(QStringLiteral("\"%1\" is not a usable database name (letters, digits, _)")
                            .arg(parser.value(databaseOption)));
             return 2;
         }
-        const QString password = adminPassword(parser, adminOption);
+        const QString password = adminPassword(admin);
         if (password.isEmpty()) {
             printError(QStringLiteral("the administrator's password is empty"));
             return 2;
@@ -141,7 +196,7 @@ int main(int argc, char* argv[])
             printError(setup.errorText());
             return 1;
         }
-        showGeneratedPassword(parser, adminOption, password);
+        showGeneratedPassword(admin, password);
         printOut(QStringLiteral("Database %1 is ready on %2.")
                      .arg(parser.value(databaseOption), parser.value(serverOption)));
         return 0;
@@ -160,16 +215,16 @@ int main(int argc, char* argv[])
         printOut(QStringLiteral("Program files of %1 refreshed.").arg(setup.folder()));
         return 0;
     }
-    if (parser.isSet(adminOption) && parser.value(adminOption).isEmpty()) {
+    if (admin.given && admin.value.isEmpty()) {
         printError(QStringLiteral("the administrator's password is empty"));
         return 2;
     }
-    const QString password = adminPassword(parser, adminOption);
+    const QString password = adminPassword(admin);
     if (!setup.create(password)) {
         printError(setup.errorText());
         return 1;
     }
-    showGeneratedPassword(parser, adminOption, password);
+    showGeneratedPassword(admin, password);
     printOut(QStringLiteral("Program folder %1 is ready.").arg(setup.folder()));
     return 0;
 }

@@ -78,7 +78,8 @@ private slots:
         const auto image = CreateShape(ShapeClass::Image);
         QCOMPARE(dynamic_cast<TMyImage&>(*image).TransparentColor, 0x20000000);
         QCOMPARE(dynamic_cast<TMyLinkPoint&>(*CreateShape(ShapeClass::LinkPoint)).Size, quint8(8));
-        const auto& text = dynamic_cast<TMyText&>(*CreateShape(ShapeClass::Text));
+        const auto textShape = CreateShape(ShapeClass::Text); // owns the shape for the checks below
+        const auto& text = dynamic_cast<TMyText&>(*textShape);
         QVERIFY(text.IsSolid);
         QCOMPARE(text.VAlignment, quint8(1));
         QCOMPARE(text.HAlignment, quint8(2));

@@ -153,6 +153,37 @@ private slots:
         QCOMPARE(contentOf(crlf), QByteArray("[A]\r\nK=1\r\nL=2\r\n"));
     }
 
+    void untouchedLinesKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        // "عيادة" in the Windows Arabic code page (1256): not UTF-8.
+        const QByteArray arabic1256("\xDA\xED\xC7\xCF\xC9");
+        QTest::newRow("code page 1256, CR LF")
+            << QByteArray("[Clinic]\r\nName=" + arabic1256 + "\r\nTheme=2\r\n[Notes]\r\n; " + arabic1256 + "\r\n")
+            << QByteArray("[Clinic]\r\nName=" + arabic1256 + "\r\nTheme=3\r\n[Notes]\r\n; " + arabic1256 + "\r\n");
+        QTest::newRow("mixed line breaks, last line open")
+            << QByteArray("[Clinic]\nTheme=2\r\nOld=" + arabic1256 + "\rTail=" + arabic1256)
+            << QByteArray("[Clinic]\nTheme=3\r\nOld=" + arabic1256 + "\rTail=" + arabic1256);
+        QTest::newRow("bytes that are no text at all")
+            << QByteArray("[Clinic]\nTheme=2\nBin=\xFF\xFE\x00\x01\n")
+            << QByteArray("[Clinic]\nTheme=3\nBin=\xFF\xFE\x00\x01\n");
+    }
+
+    void untouchedLinesKeepTheirBytes()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString path = fileWith(before);
+        IniFile ini(path);
+        QVERIFY(ini.writeInteger("Clinic", "Theme", 3));
+        QCOMPARE(contentOf(path), after);
+        // A new key after an open last line starts a line of its own.
+        QVERIFY(ini.writeString("Clinic", "New", "1"));
+        QVERIFY(contentOf(path).startsWith(after.left(after.indexOf("Theme"))));
+        QCOMPARE(IniFile(path).readString("Clinic", "New"), QStringLiteral("1"));
+    }
+
     void writesSeenByOtherObjects()
     {
         const QString path = fileWith("[A]\nK=1\n");

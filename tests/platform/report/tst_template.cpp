@@ -4,6 +4,7 @@
 #include "platform/report/TemplateXml.h"
 #include "tests/platform/report/ReportTestData.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -155,6 +156,32 @@ private slots:
         QVERIFY(!b.objects[2].keepAspect);
     }
 
+    void oversizedTemplateIsRefusedAtOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Huge.fr3"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<CuspwellReport>");
+            const QByteArray band = "<Band type=\"MasterData\" height=\"1\"/>";
+            for (qint64 written = 0; written <= TemplateXml::kMaxFileBytes; written += band.size())
+                file.write(band);
+            file.write("</CuspwellReport>");
+        }
+        QElapsedTimer timer;
+        timer.start();
+        ReportTemplate tpl;
+        QString error;
+        QVERIFY(!TemplateXml::loadFile(path, &tpl, &error));
+        QVERIFY2(error.contains(QStringLiteral("Huge.fr3")) && error.contains(QStringLiteral("8")), qPrintable(error));
+        QVERIFY(timer.elapsed() < 2000);
+        // Included files have the same bound.
+        QVERIFY(QFile::copy(path, m_dir.filePath(QStringLiteral("HugeBand.xml"))));
+        const QByteArray xml = R"(<CuspwellReport><Band type="PageHeader" include="HugeBand.xml"/></CuspwellReport>)";
+        QVERIFY(!TemplateXml::read(xml, m_dir.path(), &tpl, &error));
+        QVERIFY2(error.contains(QStringLiteral("HugeBand.xml")), qPrintable(error));
+    }
+
     void includedHeaderIsSharedAndWrittenAsReference()
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("Rep"));
@@ -195,6 +222,26 @@ private slots:
                                    + "\"/></CuspwellReport>";
             QVERIFY2(!TemplateXml::read(xml, m_dir.filePath(QStringLiteral("Rep")), &tpl, &error), outside);
             QVERIFY(error.contains(QLatin1String(outside)));
+        }
+
+        // A link inside the folder that points outside it is not followed.
+        {
+            const QString outsideFile = m_dir.filePath(QStringLiteral("Secret.xml"));
+            QFile secret(outsideFile);
+            QVERIFY(secret.open(QIODevice::WriteOnly));
+            secret.write(R"(<CuspwellBand height="9"><Text name="Leak" x="0" y="0" width="9" height="9">x</Text></CuspwellBand>)");
+            secret.close();
+            QVERIFY(QFile::link(outsideFile, m_dir.filePath(QStringLiteral("Rep/Linked.xml"))));
+            ReportTemplate tpl;
+            QString error;
+            const QByteArray xml = R"(<CuspwellReport><Band type="PageHeader" include="Linked.xml"/></CuspwellReport>)";
+            QVERIFY(!TemplateXml::read(xml, m_dir.filePath(QStringLiteral("Rep")), &tpl, &error));
+            QVERIFY2(error.contains(QStringLiteral("Linked.xml")), qPrintable(error));
+            // A link that stays inside the folder is fine.
+            QVERIFY(QFile::link(header, m_dir.filePath(QStringLiteral("Rep/Inner.xml"))));
+            const QByteArray inner = R"(<CuspwellReport><Band type="PageHeader" include="Inner.xml"/></CuspwellReport>)";
+            QVERIFY2(TemplateXml::read(inner, m_dir.filePath(QStringLiteral("Rep")), &tpl, &error), qPrintable(error));
+            QCOMPARE(tpl.bands.first().height, 25.0);
         }
 
         // A file that includes itself is refused, not followed for ever.

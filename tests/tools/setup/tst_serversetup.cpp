@@ -7,6 +7,8 @@
 #include "tools/setup/ServerDatabaseSetup.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QtTest/QtTest>
 
@@ -56,6 +58,7 @@ class tst_ServerSetup : public QObject
 private slots:
     void init();
     void createsDatabaseWithAdmin();
+    void toolTakesThePasswordsOffTheCommandLine();
     void refusesADatabaseWithTables();
     void unreachableServerIsAnError();
     void unusableNamesAreRefused_data();
@@ -95,6 +98,42 @@ void tst_ServerSetup::createsDatabaseWithAdmin()
     query.bindValue(QStringLiteral(":id"), id);
     QVERIFY(query.exec() && query.next());
     QCOMPARE(query.value(0).toInt(), 22);
+}
+
+void tst_ServerSetup::toolTakesThePasswordsOffTheCommandLine()
+{
+    if (!m_onServer)
+        QSKIP("needs the MariaDB test server");
+    const QString tool = QStringLiteral(CUSPWELL_BINARY_DIR "/tools/setup/cuspwell-setup");
+    if (!QFileInfo(tool).isExecutable())
+        QSKIP("cuspwell-setup is not built");
+    const DropAtEnd drop{uniqueName("piped")};
+    QTemporaryDir dir;
+    const QString adminFile = dir.filePath(QStringLiteral("admin.secret"));
+    {
+        QFile file(adminFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("admin from a file\n");
+    }
+    const ServerLogin login = testLogin();
+    QProcess setup;
+    setup.start(tool, {QStringLiteral("--mysql"), QStringLiteral("--server"), login.server, QStringLiteral("--user"),
+                       login.user, QStringLiteral("--database"), drop.name, QStringLiteral("--password-file"),
+                       QStringLiteral("-"), QStringLiteral("--admin-password-file"), adminFile});
+    QVERIFY(setup.waitForStarted());
+    setup.write(login.password.toUtf8() + "\n");
+    setup.closeWriteChannel();
+    QVERIFY(setup.waitForFinished(120000));
+    QVERIFY2(setup.exitCode() == 0, setup.readAllStandardError().constData());
+    QVERIFY(!setup.arguments().join(QLatin1Char(' ')).contains(login.password));
+
+    ScopedConnection connection(QStringLiteral("QMYSQL"), QStringLiteral("tst-piped"));
+    QString error;
+    QVERIFY2(MySqlServer::open(connection.database(), testLogin(), drop.name, &error), qPrintable(error));
+    QSqlQuery query(connection.database());
+    QVERIFY(query.exec(QStringLiteral("SELECT PassWord FROM TblUsers WHERE UserName = 'admin'")));
+    QVERIFY(query.next());
+    QVERIFY(PasswordHash::verify(query.value(0).toString(), QStringLiteral("admin from a file")));
 }
 
 void tst_ServerSetup::refusesADatabaseWithTables()

@@ -95,6 +95,7 @@ private slots:
     void updateKeepsTheDatabase();
     void updateNeedsAnExistingFolder();
     void toolPrintsAGeneratedPasswordOnce();
+    void toolReadsThePasswordFromAFileOrStandardInput();
     void toolRefusesAnExistingDatabase();
     void toolReportsAnUnreachableServer();
     void serverAddresses_data();
@@ -255,6 +256,59 @@ void tst_Setup::toolPrintsAGeneratedPasswordOnce()
     QVERIFY(!QString::fromLocal8Bit(given.readAllStandardOutput()).contains(QLatin1String("chosen one")));
     QVERIFY(PasswordHash::verify(readAdmin(QDir(other.path()).filePath(QStringLiteral("Data.db"))).storedPassword,
                                  QStringLiteral("chosen one")));
+}
+
+void tst_Setup::toolReadsThePasswordFromAFileOrStandardInput()
+{
+    if (!QFileInfo(setupExecutable()).isExecutable())
+        QSKIP("cuspwell-setup is not built");
+    // Standard input: the first line is the password.
+    QTemporaryDir piped;
+    QProcess fromInput;
+    fromInput.start(setupExecutable(), {QStringLiteral("--folder"), piped.path(),
+                                        QStringLiteral("--admin-password-file"), QStringLiteral("-")});
+    QVERIFY(fromInput.waitForStarted());
+    fromInput.write("from the pipe\nnot this\n");
+    fromInput.closeWriteChannel();
+    QVERIFY(fromInput.waitForFinished(60000));
+    QCOMPARE(fromInput.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(fromInput.readAllStandardOutput());
+    QVERIFY2(!out.contains(QLatin1String("password of the user admin")), qPrintable(out));
+    QVERIFY(PasswordHash::verify(readAdmin(QDir(piped.path()).filePath(QStringLiteral("Data.db"))).storedPassword,
+                                 QStringLiteral("from the pipe")));
+
+    // A file with Windows line breaks.
+    QTemporaryDir filed;
+    const QString secretFile = filed.filePath(QStringLiteral("admin.secret"));
+    {
+        QFile secret(secretFile);
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("kept in a file\r\n");
+    }
+    const QString folder = filed.filePath(QStringLiteral("program"));
+    QProcess fromFile;
+    fromFile.start(setupExecutable(), {QStringLiteral("--folder"), folder, QStringLiteral("--admin-password-file"), secretFile});
+    QVERIFY(fromFile.waitForFinished(60000));
+    QCOMPARE(fromFile.exitCode(), 0);
+    QVERIFY(PasswordHash::verify(readAdmin(QDir(folder).filePath(QStringLiteral("Data.db"))).storedPassword,
+                                 QStringLiteral("kept in a file")));
+
+    // A missing or empty file, or both forms at once, stop the setup before anything is made.
+    const QString empty = filed.filePath(QStringLiteral("empty.secret"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QList<QStringList> refused{
+        {QStringLiteral("--admin-password-file"), filed.filePath(QStringLiteral("missing"))},
+        {QStringLiteral("--admin-password-file"), empty},
+        {QStringLiteral("--admin-password-file"), secretFile, QStringLiteral("--admin-password"), QStringLiteral("x")},
+    };
+    for (const QStringList& extra : refused) {
+        const QString target = filed.filePath(QStringLiteral("refused"));
+        QProcess tool;
+        tool.start(setupExecutable(), QStringList{QStringLiteral("--folder"), target} + extra);
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 2);
+        QVERIFY(!QFileInfo::exists(target));
+    }
 }
 
 void tst_Setup::toolRefusesAnExistingDatabase()
