@@ -1,10 +1,12 @@
 #include "accounts/TfrmAddLab.h"
 
 #include "accounts/rules/AccountRules.h"
+#include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -25,7 +27,7 @@
 namespace {
 std::invalid_argument notAWholeNumber(const QString& text)
 {
-    return std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return std::invalid_argument(ConversionErrors::notAnInteger(text).toStdString());
 }
 
 qint64 wholeNumberOf(const QString& text)
@@ -41,7 +43,7 @@ double decimalOf(const QString& text)
 {
     const std::optional<double> value = AccountRules::parseNumber(text.trimmed());
     if (!value)
-        throw std::invalid_argument(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+        throw std::invalid_argument(ConversionErrors::notANumber(text).toStdString());
     return *value;
 }
 
@@ -89,8 +91,7 @@ TfrmAddLab::TfrmAddLab(DbConnection& connection, const RecordPatient& patient, Q
     auto dateBox = [this](const QString& name) {
         auto* box = new QDateEdit(QDate::currentDate(), this);
         box->setObjectName(name);
-        box->setCalendarPopup(true);
-        box->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        setUpDateBox(box, false);
         return box;
     };
     auto lineBox = [this](const QString& name) {
@@ -246,7 +247,7 @@ void TfrmAddLab::ReadRecord()
     bool ok = false;
     const qint64 id = TxtID->text().trimmed().toLongLong(&ok);
     if (!ok) {
-        Prompter::instance().error(this, QStringLiteral("'%1' is not a valid integer value").arg(TxtID->text()));
+        Prompter::instance().error(this, ConversionErrors::notAnInteger(TxtID->text()));
         return;
     }
     try {

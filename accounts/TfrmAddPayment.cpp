@@ -3,10 +3,12 @@
 #include "accounts/rules/AccountRules.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LoginValues.h"
+#include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QComboBox>
@@ -26,7 +28,7 @@ double amountOf(const QLineEdit* box, const QString& caption)
         return 0;
     const auto value = AccountRules::parseNumber(text);
     if (!value)
-        throw std::invalid_argument(QStringLiteral("'%1' is not a valid number (%2)").arg(text, caption).toStdString());
+        throw std::invalid_argument((ConversionErrors::notANumber(text) + QStringLiteral(" (%1)").arg(caption)).toStdString());
     return *value;
 }
 } // namespace
@@ -39,8 +41,7 @@ TfrmAddPayment::TfrmAddPayment(DbConnection& connection, const RecordPatient& pa
     auto* form = new QFormLayout;
     CmbDate = new QDateEdit(QDate::currentDate(), this);
     CmbDate->setObjectName(QStringLiteral("CmbDate"));
-    CmbDate->setCalendarPopup(true);
-    CmbDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    setUpDateBox(CmbDate, false);
     auto box = [this](const QString& name) {
         auto* b = new QLineEdit(this);
         b->setObjectName(name);

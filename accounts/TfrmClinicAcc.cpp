@@ -11,6 +11,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
@@ -147,8 +148,7 @@ void TfrmClinicAcc::buildUi()
     auto dateBox = [this](const char* name) {
         auto* box = new QDateEdit(QDate::currentDate(), this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setCalendarPopup(true);
-        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        setUpDateBox(box, false);
         return box;
     };
     filters->addWidget(new QLabel(QStringLiteral("من تاريخ"), this));

@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/ReportEngine.h"
@@ -61,8 +62,7 @@ void TfrmDayAcc::buildUi()
     auto dateBox = [this](const char* name) {
         auto* box = new QDateEdit(QDate::currentDate(), this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setCalendarPopup(true);
-        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        setUpDateBox(box, false);
         return box;
     };
     dates->addWidget(new QLabel(QStringLiteral("من تاريخ"), this));

@@ -14,6 +14,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -92,8 +93,7 @@ QDateTimeEdit* datePicker(QWidget* parent, const char* name)
 {
     auto* picker = new QDateTimeEdit(today(), parent);
     picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    setUpDateBox(picker, false);
     return picker;
 }
 

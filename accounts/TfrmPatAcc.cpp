@@ -11,8 +11,10 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -102,8 +104,7 @@ QDateTimeEdit* datePicker(QWidget* parent, const char* name)
 {
     auto* picker = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
     picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    setUpDateBox(picker, false);
     return picker;
 }
 
@@ -149,7 +150,7 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const QDate day = dayOf(index.data(Qt::EditRole));
         if (day.isValid())
-            option->text = day.toString(QStringLiteral("yyyy/MM/dd"));
+            option->text = day.toString(DisplayFormats::day);
     }
 };
 

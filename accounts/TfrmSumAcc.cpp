@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/ReportEngine.h"
@@ -265,14 +266,12 @@ void TfrmSumAcc::buildUi()
     filters->addWidget(new QLabel(QStringLiteral("From Date"), this));
     CmbFDate = new QDateEdit(QDate(today.year(), 1, 1), this);
     CmbFDate->setObjectName(QStringLiteral("CmbFDate"));
-    CmbFDate->setCalendarPopup(true);
-    CmbFDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setUpDateBox(CmbFDate, false);
     filters->addWidget(CmbFDate);
     filters->addWidget(new QLabel(QStringLiteral("To"), this));
     CmbLDate = new QDateEdit(today, this);
     CmbLDate->setObjectName(QStringLiteral("CmbLDate"));
-    CmbLDate->setCalendarPopup(true);
-    CmbLDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setUpDateBox(CmbLDate, false);
     filters->addWidget(CmbLDate);
     filters->addStretch();
     root->addLayout(filters);

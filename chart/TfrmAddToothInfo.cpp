@@ -7,6 +7,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -55,8 +56,7 @@ TfrmAddToothInfo::TfrmAddToothInfo(DbConnection& connection, const RecordPatient
     txtToothNo = lineBox(QStringLiteral("txtToothNo"));
     cmbDate = new QDateEdit(QDate::currentDate(), this);
     cmbDate->setObjectName(QStringLiteral("cmbDate"));
-    cmbDate->setCalendarPopup(true);
-    cmbDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    setUpDateBox(cmbDate, false);
     CmbCanalCounts = listBox(QStringLiteral("CmbCanalCounts"), canalCounts());
     txtCountNote = lineBox(QStringLiteral("txtCountNote"));
     add(0, 0, QStringLiteral("رقم السن"), txtToothNo);

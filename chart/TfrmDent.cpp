@@ -14,7 +14,9 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
+#include "platform/dialogs/ReadableColour.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutStore.h"
@@ -200,9 +202,7 @@ void TfrmDent::buildScreen()
     for (int s = 0; s < 6; ++s) {
         auto* r = new QRadioButton(u(kStatusCaptions[s]), lcMain);
         r->setObjectName(QStringLiteral("OptClr%1").arg(s));
-        QPalette p = r->palette();
-        p.setColor(QPalette::WindowText, colourOf(ChartRules::statusColour(s)));
-        r->setPalette(p);
+        ReadableColour::keepText(r, colourOf(ChartRules::statusColour(s)));
         r->setChecked(s == 0);
         m_statusButtons << r;
         statusRow->addWidget(r);
@@ -253,8 +253,7 @@ void TfrmDent::buildScreen()
     };
     CmbDate = new QDateEdit(QDate::currentDate(), lcMain);
     CmbDate->setObjectName(QStringLiteral("CmbDate"));
-    CmbDate->setCalendarPopup(true);
-    CmbDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setUpDateBox(CmbDate, false);
     connect(CmbDate, &QDateEdit::userDateChanged, this, [this] { m_dateTouched = true; });
     addLabelled(u("التاريخ"), CmbDate);
     CmbPlan = comboBox(lcMain, "CmbPlan");
@@ -859,7 +858,7 @@ void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
     if (!t)
         return;
     const QString question = QStringLiteral(" Delete Treatment...\r\n") + t->main + QLatin1Char(' ') + t->sub1;
-    if (Prompter::instance().question(this, question) != Prompter::Answer::Yes)
+    if (Prompter::instance().confirmDestructive(this, question) != Prompter::Answer::Yes)
         return;
     if (deleteSelectedShape) {
         if (TMyShape* s = MyCAD1->GetSelectedShape()) {

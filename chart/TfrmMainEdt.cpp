@@ -1,6 +1,8 @@
 #include "chart/TfrmMainEdt.h"
 
+#include "chart/CataloguePictures.h"
 #include "chart/MainEditCatalogue.h"
+#include "chart/drawingfile/DrawingFile.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedgerView.h"
 #include "data/LoginValues.h"
@@ -32,7 +34,6 @@
 
 namespace {
 
-
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -46,21 +47,23 @@ QString layoutFolder()
 }
 
 // A cell chosen from a fixed list (template codes, hatch patterns); the value stored is the
-// choice's data, its text what the list shows.
+// choice's data, its text what the list shows, beside the choice's picture where it has one.
 class ChoiceDelegate : public QStyledItemDelegate
 {
 public:
-    ChoiceDelegate(QList<std::pair<QString, QVariant>> choices, QObject* parent)
+    ChoiceDelegate(QList<std::pair<QString, QVariant>> choices, QHash<QString, QIcon> pictures, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_choices(std::move(choices))
+        , m_pictures(std::move(pictures))
     {
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* box = new QComboBox(parent);
+        box->setIconSize(QSize(36, 24));
         for (const auto& [text, value] : m_choices)
-            box->addItem(text, value);
+            box->addItem(m_pictures.value(value.toString()), text, value);
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -82,8 +85,21 @@ public:
             model->setData(index, box->currentData(), Qt::EditRole);
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QIcon picture = m_pictures.value(index.data(Qt::EditRole).toString());
+        if (!picture.isNull()) {
+            option->icon = picture;
+            option->decorationSize = QSize(36, 24);
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+    }
+
 private:
     QList<std::pair<QString, QVariant>> m_choices;
+    QHash<QString, QIcon> m_pictures;
 };
 
 // A colour cell: the stored integer is a colour in the 0x00BBGGRR form (255 is red). The cell shows
@@ -154,6 +170,29 @@ QList<std::pair<QString, QVariant>> hatchChoices()
     for (int hatch = 0; hatch <= 7; ++hatch)
         choices.append({QString::number(hatch), hatch});
     return choices;
+}
+
+QHash<QString, QIcon> hatchPictures()
+{
+    QHash<QString, QIcon> pictures;
+    for (int hatch = 0; hatch <= 7; ++hatch)
+        pictures.insert(QString::number(hatch), CataloguePictures::hatch(hatch));
+    return pictures;
+}
+
+// The template codes' pictures from the chart drawing of the program folder; none when it cannot
+// be read (the codes then show as text).
+QHash<QString, QIcon> templatePictures(const QStringList& codes)
+{
+    const QString folder = G().GExePath.isEmpty() ? programFolder() : G().GExePath;
+    TDrawing chart;
+    try {
+        if (!DrawingFile::LoadFromFile(chart, QDir(folder).filePath(QStringLiteral("Data.idx"))))
+            return {};
+    } catch (const std::exception&) {
+        return {}; // the chart screen reports a missing or unreadable drawing
+    }
+    return CataloguePictures::templates(chart, codes);
 }
 
 } // namespace
@@ -227,7 +266,7 @@ void TfrmMainEdt::buildUi()
     grdGroups->setObjectName(QStringLiteral("grdGroups"));
     grdGroups->setDataset(&m_catalogue->groups());
     grdGroups->setColumns({GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 160),
-                           GridColumn(QStringLiteral("MnuCode"), QStringLiteral("الرمز"), 60)});
+                           GridColumn(QStringLiteral("MnuCode"), QStringLiteral("الرمز"), 90)});
     grdGroups->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto* itemsBox = new QWidget(splitter);
@@ -237,7 +276,7 @@ void TfrmMainEdt::buildUi()
     grdNumbers->setObjectName(QStringLiteral("grdNumbers"));
     QList<GridColumn> itemColumns = {
         GridColumn(QStringLiteral("No"), QStringLiteral("الكود"), 60),
-        GridColumn(QStringLiteral("Code"), QStringLiteral("الرمز"), 60),
+        GridColumn(QStringLiteral("Code"), QStringLiteral("الرمز"), 90),
         GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 160),
         GridColumn(QStringLiteral("Price"), QStringLiteral("السعر"), 80),
         GridColumn(QStringLiteral("Units"), QStringLiteral("وحدة"), 60),
@@ -337,11 +376,18 @@ void TfrmMainEdt::setChoiceEditors()
     // The delegates follow the model columns, which the loaded rows have fixed by now.
     const std::pair<DataGrid*, QString> hatchColumns[] = {{grdNumbers, QStringLiteral("Hach")},
                                                           {grdSubEdit, QStringLiteral("hach")}};
+    QStringList pictured = MainEditCatalogue::templateCodes();
+    const MemTable& groups = m_catalogue->groups();
+    for (int r = 0; groups.hasField(QStringLiteral("MnuCode")) && r < groups.recordCount(); ++r)
+        pictured << groups.value(r, QStringLiteral("MnuCode")).toString();
+    const QHash<QString, QIcon> templates = templatePictures(pictured);
     if (const int code = grdNumbers->columnOf(QStringLiteral("Code")); code >= 0)
-        grdNumbers->setItemDelegateForColumn(code, new ChoiceDelegate(templateCodeChoices(), grdNumbers));
+        grdNumbers->setItemDelegateForColumn(code, new ChoiceDelegate(templateCodeChoices(), templates, grdNumbers));
+    if (const int code = grdGroups->columnOf(QStringLiteral("MnuCode")); code >= 0)
+        grdGroups->setItemDelegateForColumn(code, new ChoiceDelegate({}, templates, grdGroups));
     for (const auto& [grid, field] : hatchColumns)
         if (const int column = grid->columnOf(field); column >= 0)
-            grid->setItemDelegateForColumn(column, new ChoiceDelegate(hatchChoices(), grid));
+            grid->setItemDelegateForColumn(column, new ChoiceDelegate(hatchChoices(), hatchPictures(), grid));
     for (auto* grid : {grdNumbers, grdSubEdit})
         if (const int column = grid->columnOf(QStringLiteral("Clr")); column >= 0)
             grid->setItemDelegateForColumn(column, new ColourDelegate(grid));

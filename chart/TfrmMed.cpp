@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -82,7 +83,7 @@ TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
     cmbList->setObjectName(QStringLiteral("cmbList"));
     CmbDate = new QDateEdit(QDate::currentDate(), this);
     CmbDate->setObjectName(QStringLiteral("CmbDate"));
-    CmbDate->setCalendarPopup(true);
+    setUpDateBox(CmbDate, false);
     txtNotes = new QLineEdit(this);
     txtNotes->setObjectName(QStringLiteral("txtNotes"));
     auto button = [this](const char* name, const QString& caption) {
@@ -245,7 +246,7 @@ void TfrmMed::CmdDeleteClick()
 {
     if (!m_db)
         return;
-    if (Prompter::instance().question(this, QStringLiteral("هل اننت متأكد من الحذف"), QStringLiteral("حذف وصفة "))
+    if (Prompter::instance().confirmDestructive(this, QStringLiteral("هل اننت متأكد من الحذف"), QStringLiteral("حذف وصفة "))
         != Prompter::Answer::Yes)
         return;
     try {

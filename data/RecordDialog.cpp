@@ -3,6 +3,7 @@
 #include "data/LoginValues.h"
 #include "data/ReportTemplates.h"
 #include "data/TfrmGlobals.h"
+#include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -216,7 +217,7 @@ void RecordDialog::CmdSaveClick()
     bool ok = false;
     const qint64 id = m_idBox->text().trimmed().toLongLong(&ok);
     if (!ok) {
-        Prompter::instance().error(this, QStringLiteral("'%1' is not a valid integer value").arg(m_idBox->text()));
+        Prompter::instance().error(this, ConversionErrors::notAnInteger(m_idBox->text()));
         return;
     }
     SaveRecord(id);

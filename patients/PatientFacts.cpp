@@ -1,6 +1,7 @@
 #include "patients/PatientFacts.h"
 
 #include "platform/db/AbstractDataset.h"
+#include "platform/db/ConversionErrors.h"
 
 #include <QDir>
 
@@ -22,7 +23,7 @@ std::optional<int> parse(const QString& text, QString* error)
     if (ok)
         return age;
     if (error)
-        *error = QStringLiteral("'%1' is not a valid integer value").arg(text);
+        *error = ConversionErrors::notAnInteger(text);
     return std::nullopt;
 }
 } // namespace PatientAge

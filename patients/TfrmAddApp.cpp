@@ -5,6 +5,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -27,8 +28,7 @@ QDateTimeEdit* dateEditor(QWidget* parent, const QString& name)
     // Date and time: an appointment booked in the appointment book keeps its hour when moved here.
     auto* editor = new QDateTimeEdit(today(), parent);
     editor->setObjectName(name);
-    editor->setCalendarPopup(true);
-    editor->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm"));
+    setUpDateBox(editor, true);
     return editor;
 }
 } // namespace
@@ -156,7 +156,7 @@ void TfrmAddApp::deleteCurrentAppointment()
     Dataset* rows = rowList();
     if (!rows->isOpen() || rows->currentRow() < 0)
         return;
-    if (Prompter::instance().question(this, QStringLiteral("هل تريد حذف هذا الموعد؟")) != Prompter::Answer::Yes)
+    if (Prompter::instance().confirmDestructive(this, QStringLiteral("هل تريد حذف هذا الموعد؟")) != Prompter::Answer::Yes)
         return;
     try {
         db().exec(QStringLiteral("Delete From Tasks Where ID=:ID And PatID=:PatID"),

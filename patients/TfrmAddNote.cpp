@@ -6,6 +6,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -27,8 +28,7 @@ TfrmAddNote::TfrmAddNote(DbConnection& connection, const RecordPatient& patient,
     auto* form = new QFormLayout;
     cmbDate = new QDateEdit(QDate::currentDate(), this);
     cmbDate->setObjectName(QStringLiteral("cmbDate"));
-    cmbDate->setCalendarPopup(true);
-    cmbDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    setUpDateBox(cmbDate, false);
     txtNote = new QLineEdit(this);
     txtNote->setObjectName(QStringLiteral("txtNote"));
     form->addRow(QStringLiteral("التاريخ"), cmbDate);
@@ -129,7 +129,7 @@ void TfrmAddNote::deleteCurrentNote()
     // Removing a note is an edit of the patient's notes: it needs the right that saving needs.
     if (!saveButton()->isEnabled())
         return;
-    if (Prompter::instance().question(this, QStringLiteral("هل تريد حذف هذه الملاحظة؟"))
+    if (Prompter::instance().confirmDestructive(this, QStringLiteral("هل تريد حذف هذه الملاحظة؟"))
         != Prompter::Answer::Yes)
         return;
     try {

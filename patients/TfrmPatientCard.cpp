@@ -6,9 +6,11 @@
 #include "data/TfrmGlobals.h"
 #include "patients/PatientSearch.h"
 #include "patients/PatientStore.h"
+#include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -123,8 +125,7 @@ QDateEdit* TfrmPatientCard::addDate(const char* name, const char* caption, int r
     auto* grid = static_cast<QGridLayout*>(m_recordPage->layout()->itemAt(0)->layout());
     auto* box = new QDateEdit(m_recordPage);
     box->setObjectName(QString::fromLatin1(name));
-    box->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    box->setCalendarPopup(true);
+    setUpDateBox(box, false);
     box->setMinimumDate(emptyDay);
     box->setSpecialValueText(QStringLiteral(" "));
     box->setDate(emptyDay);
@@ -137,6 +138,7 @@ QDateEdit* TfrmPatientCard::addDate(const char* name, const char* caption, int r
 void TfrmPatientCard::buildRecordTab(QWidget* page)
 {
     auto* outer = new QVBoxLayout(page);
+    outer->setSpacing(4);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
 
@@ -168,7 +170,7 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     grid->addWidget(ChkEndEdit, 10, 3);
     txtNotes = new QPlainTextEdit(page);
     txtNotes->setObjectName(QStringLiteral("txtNotes"));
-    txtNotes->setMaximumHeight(60);
+    txtNotes->setMaximumHeight(48);
     txtNotes->installEventFilter(this);
     grid->addWidget(new QLabel(u("ملاحظات"), page), 11, 0);
     grid->addWidget(txtNotes, 11, 1, 1, 3);
@@ -209,7 +211,7 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     auto* photos = new QHBoxLayout;
     Image1 = new QLabel(page);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(160, 120);
+    Image1->setFixedSize(120, 90);
     Image1->setFrameShape(QFrame::StyledPanel);
     Image1->setAlignment(Qt::AlignCenter);
     photos->addWidget(Image1);
@@ -218,7 +220,7 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     dxPhotoCaption->setObjectName(QStringLiteral("dxPhotoCaption"));
     lstFiles = new QListWidget(page);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
-    lstFiles->setMaximumHeight(120);
+    lstFiles->setMaximumHeight(72);
     photoList->addWidget(dxPhotoCaption);
     photoList->addWidget(lstFiles);
     photos->addLayout(photoList);
@@ -228,8 +230,8 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     cxGridPatBal = new DataGrid(page);
     cxGridPatBal->setObjectName(QStringLiteral("cxGridPatBal"));
     cxGridPatBal->setReadOnly(true);
-    cxGridPatBal->setMinimumHeight(110);
-    cxGridPatBal->setMaximumHeight(130);
+    cxGridPatBal->setMinimumHeight(84);
+    cxGridPatBal->setMaximumHeight(96);
     QList<GridColumn> balance{
         {QStringLiteral("PatID"), QString(), 0, false},
         {QStringLiteral("FirstName"), u("الاسم")},
@@ -286,13 +288,14 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     gridSetup->setToolTip(u("اعداد شكل الجدول"));
     connect(gridSetup, &QPushButton::clicked, this, &TfrmPatientCard::cmdGrdSetupClick);
     connect(button("Button5", "إغلاق"), &QPushButton::clicked, this, &TfrmPatientCard::Button5Click);
-    outer->addLayout(buttons);
-
+    // The navigator shares the buttons' row, so the window fits a 1280x720 screen.
     m_navigator = new GridNavigator(page);
     m_navigator->setObjectName(QStringLiteral("DBNavigator1"));
     m_navigator->setGrid(cxGrid1);
     m_navigator->setButtons(GridNavigator::Moves);
-    outer->addWidget(m_navigator);
+    buttons->addStretch();
+    buttons->addWidget(m_navigator);
+    outer->addLayout(buttons);
 }
 
 void TfrmPatientCard::buildSearchTab(QWidget* page)
@@ -716,7 +719,7 @@ void TfrmPatientCard::CmdDeleteClick()
 {
     const QString question = QStringLiteral(" Delete Patient Card Will Delete All Patients Works ...") + QLatin1Char('\n')
         + txtFirstName->text() + QLatin1Char(' ') + txtLastName->text();
-    if (Prompter::instance().question(this, question) != Prompter::Answer::Yes)
+    if (Prompter::instance().confirmDestructive(this, question) != Prompter::Answer::Yes)
         return;
     const qint64 patId = patIdBox();
     if (patId < 1 || !m_globals)
@@ -765,7 +768,7 @@ void TfrmPatientCard::txtAgeKeyDown()
     }
     const QDate birthday = PatientAge::birthdayFor(*age, QDate::currentDate());
     if (!birthday.isValid() || birthday <= emptyDay) {
-        Prompter::instance().error(this, QStringLiteral("'%1' is not a valid age").arg(txtAge->text()));
+        Prompter::instance().error(this, ConversionErrors::notAnInteger(txtAge->text()));
         return;
     }
     m_reading = true;

@@ -215,7 +215,7 @@ void TfrmUserPer::cxButton2Click()
                                          QStringLiteral("Delete User"));
             return;
         }
-        if (Prompter::instance().question(this, QStringLiteral("Are You Sure To Delete This User"),
+        if (Prompter::instance().confirmDestructive(this, QStringLiteral("Are You Sure To Delete This User"),
                                           QStringLiteral("Delete User"))
             != Prompter::Answer::Yes)
             return;

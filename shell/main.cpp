@@ -8,6 +8,7 @@
 #include "chart/TfrmMainEdt.h"
 #include "chart/ToothCardScreens.h"
 #include "data/TfrmGlobals.h"
+#include "platform/dialogs/QtTranslations.h"
 #include "patients/PatientRecordScreens.h"
 #include "patients/PatientScreens.h"
 #include "shell/AdministrationScreens.h"
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Cuspwell"));
         QApplication::setLayoutDirection(Qt::RightToLeft);
+        installArabicQtTranslations(app);
 
         TMainForm mainForm;
         TfrmLogin login(&mainForm);

@@ -1,6 +1,7 @@
 #include "platform/db/AbstractDataset.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/SqlDates.h"
 
@@ -26,8 +27,8 @@ bool looksLikeStoredDate(const QString& text)
 QString dateText(const QDateTime& value)
 {
     if (value.time() == QTime(0, 0))
-        return value.toString(QStringLiteral("yyyy/MM/dd"));
-    return value.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+        return value.toString(DisplayFormats::day);
+    return value.toString(DisplayFormats::dayTime);
 }
 
 } // namespace
@@ -343,7 +344,7 @@ QString AbstractDataset::displayText(const QVariant& v)
     case QMetaType::QDateTime:
         return dateText(v.toDateTime());
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+        return v.toDate().toString(DisplayFormats::day);
     case QMetaType::QString: {
         const QString text = v.toString();
         if (looksLikeStoredDate(text)) {

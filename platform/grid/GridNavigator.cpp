@@ -201,7 +201,7 @@ void GridNavigator::runBuiltIn(Button which)
         if (dataset->currentRow() < 0)
             return;
         if (!m_deleteQuestion.isEmpty()
-            && Prompter::instance().question(this, m_deleteQuestion, m_deleteTitle) != Prompter::Answer::Yes)
+            && Prompter::instance().confirmDestructive(this, m_deleteQuestion, m_deleteTitle) != Prompter::Answer::Yes)
             return;
         m_grid->cancelEditor();
         if (live)

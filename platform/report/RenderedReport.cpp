@@ -1,4 +1,5 @@
 #include "platform/report/RenderedReport.h"
+#include "platform/dialogs/BidiText.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -75,7 +76,7 @@ void PagePainter::paint(QPainter& painter, const RenderedPage& page, QPointF ori
                     painter.save();
                     painter.setClipRect(r, Qt::IntersectClip);
                 }
-                painter.drawText(inner, item.text, option);
+                painter.drawText(inner, item.rightToLeft ? BidiText::isolateLatinRuns(item.text) : item.text, option);
                 if (!fits)
                     painter.restore();
             }

@@ -1,4 +1,5 @@
 #include "platform/report/ReportExpression.h"
+#include "platform/db/DisplayFormats.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -137,7 +138,7 @@ QString CompiledText::evaluate(const ExpressionContext& context) const
         case Kind::Page: result += QString::number(context.pageNumber()); break;
         case Kind::TotalPages: result += totalPagesMarker(); break;
         case Kind::Line: result += QString::number(context.lineNumber()); break;
-        case Kind::Date: result += QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")); break;
+        case Kind::Date: result += QDate::currentDate().toString(DisplayFormats::day); break;
         case Kind::Time: result += QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); break;
         }
     }
@@ -173,12 +174,12 @@ QString CompiledText::formatValue(const QVariant& value)
         return text;
     }
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+        return value.toDate().toString(DisplayFormats::day);
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("yyyy/MM/dd"));
-        return dt.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+            return dt.date().toString(DisplayFormats::day);
+        return dt.toString(DisplayFormats::dayTime);
     }
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("HH:mm:ss"));

@@ -226,6 +226,9 @@ bool ReportPreview::exportTo(Format format, const QString& path)
     if (!ok)
         Prompter::instance().error(this, QStringLiteral("تعذر التصدير إلى \"%1\": %2")
                                              .arg(QDir::toNativeSeparators(path), error));
+    else
+        Prompter::instance().information(this, QStringLiteral("تم التصدير إلى \"%1\"")
+                                                   .arg(QDir::toNativeSeparators(path)));
     return ok;
 }
 

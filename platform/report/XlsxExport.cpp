@@ -10,6 +10,22 @@
 
 #include <algorithm>
 
+namespace {
+// +1 for a text with Arabic letters, -1 for one with Latin letters only, 0 for numbers and marks:
+// a page of Arabic captions over columns of figures reads right to left.
+int directionVote(const QString& text)
+{
+    bool latin = false;
+    for (const QChar ch : text) {
+        const QChar::Direction d = ch.direction();
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return 1;
+        latin = latin || (d == QChar::DirL && ch.isLetter());
+    }
+    return latin ? -1 : 0;
+}
+} // namespace
+
 QList<TextRow> textRows(const RenderedPage& page, bool* rightToLeft)
 {
     QList<const RenderedItem*> texts;
@@ -18,7 +34,7 @@ QList<TextRow> textRows(const RenderedPage& page, bool* rightToLeft)
         if (item.kind != ObjectKind::Text || item.text.trimmed().isEmpty())
             continue;
         texts.append(&item);
-        rtl += item.rightToLeft ? 1 : -1;
+        rtl += directionVote(item.text);
     }
     *rightToLeft = rtl >= 0;
     std::stable_sort(texts.begin(), texts.end(), [](const RenderedItem* a, const RenderedItem* b) {

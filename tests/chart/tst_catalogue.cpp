@@ -1,5 +1,7 @@
 // Runs on SQLite and on MariaDB (CUSPWELL_BOTH_ENGINES).
+#include "chart/CataloguePictures.h"
 #include "chart/MainEditCatalogue.h"
+#include "chart/drawingfile/DrawingFile.h"
 #include "chart/TfrmMainEdt.h"
 
 #include "platform/db/DbConnection.h"
@@ -376,6 +378,24 @@ private slots:
         QVERIFY(items.deleteRow(0));
         QCOMPARE(count(*s.folder, QStringLiteral("sub2='VIP'")), 0);
     }
+    // Every template code the item grid offers has its picture from the chart drawing, and the
+    // eight hatch patterns are told apart.
+    void templateCodesAndHatchesHavePictures()
+    {
+        TDrawing chart;
+        QVERIFY(DrawingFile::LoadFromFile(chart, QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx")));
+        const QStringList codes = MainEditCatalogue::templateCodes();
+        const QHash<QString, QIcon> pictures = CataloguePictures::templates(chart, codes);
+        for (const QString& code : codes)
+            QVERIFY2(!pictures.value(code).isNull(), qPrintable(code));
+        QList<QImage> hatches;
+        for (int pattern = 0; pattern <= 7; ++pattern) {
+            const QImage image = CataloguePictures::hatch(pattern).pixmap(36, 24).toImage();
+            QVERIFY2(!hatches.contains(image), qPrintable(QString::number(pattern)));
+            hatches << image;
+        }
+    }
+
     void theScreenShowsTheListsGroupsAndItems()
     {
         ScriptedPrompter prompter;

@@ -252,6 +252,7 @@ private slots:
         prompter.queueAnswer(Prompter::Answer::Yes);
         chart->cmdDeleteClick();
         QVERIFY(prompter.lastText().startsWith(QStringLiteral(" Delete Treatment...\r\n")));
+        QVERIFY(prompter.shown().last().kind == ScriptedPrompter::Kind::DestructiveQuestion); // No by default
         QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 0);
         QCOMPARE(treatShapes(*chart), 0);

@@ -149,6 +149,21 @@ private slots:
         QCOMPARE(scalar(fixture, QStringLiteral("Select EndEdit From Patients Where PatID=1")).toInt(), 1);
     }
 
+    // The whole window, navigator included, fits a 1280x720 screen.
+    void fitsTheSmallestScreen()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY2(card.minimumSizeHint().height() <= 720, qPrintable(QString::number(card.minimumSizeHint().height())));
+        QVERIFY2(card.sizeHint().height() <= 720, qPrintable(QString::number(card.sizeHint().height())));
+        QVERIFY(card.sizeHint().width() <= 1280);
+    }
+
     void deleteThroughTheScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
@@ -165,6 +180,7 @@ private slots:
         QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 5));
         card.CmdDeleteClick();
         QCOMPARE(prompter.shown().first().text, QStringLiteral(" Delete Patient Card Will Delete All Patients Works ...\nx y"));
+        QVERIFY(prompter.shown().first().kind == ScriptedPrompter::Kind::DestructiveQuestion); // No by default
         QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Patients")).toInt(), 1);
         QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Edit")).toInt(), 0);
         QCOMPARE(scalar(fixture, QStringLiteral("Select Count(*) From Tasks")).toInt(), 1);

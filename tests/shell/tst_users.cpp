@@ -380,6 +380,7 @@ private slots:
         screen.cxButton2->click();
         QCOMPARE(prompter.shown().size(), 1);
         QCOMPARE(prompter.shown().first().text, QStringLiteral("Are You Sure To Delete This User"));
+        QVERIFY(prompter.shown().first().kind == ScriptedPrompter::Kind::DestructiveQuestion); // No by default
         QCOMPARE(prompter.shown().first().title, QStringLiteral("Delete User"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TblUsers")), 2);
         QCOMPARE(rereads, 0);

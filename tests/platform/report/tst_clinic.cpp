@@ -91,6 +91,31 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().contains("include=\"ClinicHeader.fr3\""));
     }
+
+    // A telephone number with a dash inside Arabic text keeps its order on the printed page.
+    void phoneNumberKeepsItsOrderInTheHeader()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Rep")));
+        for (const QString& name : {QStringLiteral("00.fr3"), QStringLiteral("ClinicHeader.fr3")})
+            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + name,
+                                dir.filePath(QStringLiteral("Rep/") + name)));
+        auto* clinic = makeDataset({QStringLiteral("SchoolName"), QStringLiteral("Phone"), QStringLiteral("Mobile")},
+                                   {{QStringLiteral("عيادة النور"), QStringLiteral("011-2233445"),
+                                     QStringLiteral("0944-556677")}},
+                                   this);
+        ScriptedPrompter prompter;
+        ReportEngine report;
+        report.registerDataset(QStringLiteral("frxDBDatasetClinic"), clinic);
+        QVERIFY(report.loadFromFile(dir.filePath(QStringLiteral("Rep/00.fr3"))));
+        const QString pdf = dir.filePath(QStringLiteral("clinic.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+        const QString text = pdfPages(pdf, true).join(QString());
+        for (const QString& number : {QStringLiteral("011-2233445"), QStringLiteral("0944-556677")})
+            QVERIFY2(text.contains(number), qPrintable(text.left(600)));
+        QVERIFY(!text.contains(QStringLiteral("2233445-011")));
+        QVERIFY(!text.contains(QChar(0x2066)));
+    }
 };
 
 QTEST_MAIN(TestClinicTemplates)

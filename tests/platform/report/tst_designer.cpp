@@ -247,11 +247,15 @@ private slots:
         const QString pdf = m_dir.filePath(QStringLiteral("preview.pdf"));
         QVERIFY(preview.exportTo(ReportPreview::Format::Pdf, pdf));
         QCOMPARE(pdfPages(pdf).size(), 3);
+        // Each export says where it went.
+        QCOMPARE(prompter.lastText(), QStringLiteral("تم التصدير إلى \"%1\"").arg(QDir::toNativeSeparators(pdf)));
         QVERIFY(preview.exportTo(ReportPreview::Format::Xlsx, m_dir.filePath(QStringLiteral("p.xlsx"))));
         QVERIFY(preview.exportTo(ReportPreview::Format::Rtf, m_dir.filePath(QStringLiteral("p.rtf"))));
-        QVERIFY(prompter.shown().isEmpty());
+        QVERIFY(prompter.lastText().contains(QStringLiteral("p.rtf")));
+        QCOMPARE(prompter.shown().size(), 3);
         QVERIFY(!preview.exportTo(ReportPreview::Format::Pdf, m_dir.filePath(QStringLiteral("x/y/z.pdf"))));
-        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().size(), 4);
+        QVERIFY(prompter.shown().last().kind == ScriptedPrompter::Kind::Error);
     }
 
     void editorRules()

@@ -270,6 +270,40 @@ private slots:
         QVERIFY(!report.errorString().isEmpty());
     }
 
+    // Columns of figures printed left to right do not turn an Arabic page's sheet around: the
+    // sheet reads right to left and its first column is the page's rightmost.
+    void xlsxOfArabicPageWithFiguresReadsRightToLeft()
+    {
+        QFile file(m_dir.filePath(QStringLiteral("figures.fr3")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"(<CuspwellReport>
+  <Band type="MasterData" name="M" height="6" dataset="ds">
+    <Text name="A" x="150" width="40" height="6">[ds."Name"]</Text>
+    <Text name="B" x="100" width="30" height="6" rtl="false">[ds."Count"]</Text>
+    <Text name="C" x="50" width="30" height="6" rtl="false">[ds."Price"]</Text>
+    <Text name="D" x="0" width="30" height="6" rtl="false">[ds."Total"]</Text>
+  </Band>
+</CuspwellReport>)");
+        file.close();
+        auto* model = makeDataset({QStringLiteral("Name"), QStringLiteral("Count"), QStringLiteral("Price"),
+                                   QStringLiteral("Total")},
+                                  {{QStringLiteral("خلع"), 2, 15, 30}, {QStringLiteral("حشوة"), 1, 40, 40}}, this);
+        ReportEngine report;
+        report.registerDataset(QStringLiteral("ds"), model);
+        QVERIFY(report.loadFromFile(file.fileName()));
+        const QString xlsx = m_dir.filePath(QStringLiteral("figures.xlsx"));
+        QVERIFY2(report.exportXlsx(xlsx), qPrintable(report.errorString()));
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+        QVERIFY(unzip.waitForFinished(10000));
+        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        QVERIFY2(sheet.contains(QStringLiteral("rightToLeft=\"1\"")), qPrintable(sheet.left(400)));
+        // Row 1: the name in A (a shared string), then count, price and total.
+        QVERIFY2(sheet.contains(QStringLiteral("<c r=\"A1\" t=\"s\">")), qPrintable(sheet));
+        QVERIFY(sheet.contains(QStringLiteral("<c r=\"B1\"><v>2</v>")));
+        QVERIFY(sheet.contains(QStringLiteral("<c r=\"D1\"><v>30</v>")));
+    }
+
 private:
     QTemporaryDir m_dir;
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+
+// A calendar in Arabic (month and day names) that still shows Latin digits, starts the week on
+// Saturday and shows no week numbers.
+class ArabicCalendar final : public QCalendarWidget
+{
+    Q_OBJECT
+public:
+    explicit ArabicCalendar(QWidget* parent = nullptr);
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+};
+
+// Gives a date box the program's date format, the calendar pop-up and a left-to-right text, so
+// that a date typed in the shown order is taken as typed even inside a right-to-left window.
+void setUpDateBox(QDateTimeEdit* box, bool withTime);

@@ -1,0 +1,63 @@
+#include "platform/dialogs/DateBox.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestDateBox : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A date typed in the shown order is taken inside a right-to-left window, and "/" moves on
+    // to the next section of the same box, not into the next box.
+    void typedDateIsTakenInRightToLeftWindow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("with separators") << QStringLiteral("1985/03/15");
+        QTest::newRow("short month") << QStringLiteral("1985/3/15");
+        QTest::newRow("digits only") << QStringLiteral("19850315");
+    }
+    void typedDateIsTakenInRightToLeftWindow()
+    {
+        QFETCH(QString, typed);
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QDateEdit(QDate(2026, 12, 26), &window);
+        setUpDateBox(first, false);
+        auto* second = new QDateEdit(QDate(2026, 12, 26), &window);
+        setUpDateBox(second, false);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        first->setFocus();
+        first->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(first, typed);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(first->date(), QDate(1985, 3, 15));
+        QCOMPARE(second->date(), QDate(2026, 12, 26));
+        QCOMPARE(first->displayFormat(), QStringLiteral("yyyy/MM/dd"));
+    }
+
+    void calendarIsArabicWithoutWeekNumbers()
+    {
+        QDateEdit box(QDate(2026, 12, 26));
+        setUpDateBox(&box, false);
+        QVERIFY(box.calendarPopup());
+        QCalendarWidget* calendar = box.calendarWidget();
+        QCOMPARE(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+        QCOMPARE(calendar->locale().language(), QLocale::Arabic);
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Saturday);
+    }
+
+    void dateTimeBoxShowsTheTime()
+    {
+        QDateTimeEdit box(QDateTime(QDate(2026, 3, 1), QTime(14, 30)));
+        setUpDateBox(&box, true);
+        QCOMPARE(box.findChild<QLineEdit*>()->text(), QStringLiteral("2026/03/01 14:30"));
+    }
+};
+
+QTEST_MAIN(TestDateBox)
+#include "tst_datebox.moc"
