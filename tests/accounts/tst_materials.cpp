@@ -7,6 +7,7 @@
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/MemTable.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
@@ -14,6 +15,7 @@
 #include "platform/report/ReportEngine.h"
 #include "tests/support/TestProgramFolder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -337,6 +339,29 @@ private slots:
             QCOMPARE(t.value(row, QStringLiteral("Qnty")).toDouble(), 1.0);
             QCOMPARE(t.value(row, QStringLiteral("TotPrice")).toDouble(), price);
         }
+    }
+
+    void enterInTheCodeCellLooksUpAndWalksOn()
+    {
+        TfrmMatAcc screen(nullptr, m_globals.get());
+        screen.resize(1280, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        showMarch(screen);
+        GridLedger& mat = screen.ledgerMat();
+        DataGrid& grid = *screen.cxGrid2;
+        const int row = mat.appendRow();
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(row, grid.columnOf(QStringLiteral("MatNo"))));
+        grid.edit(grid.currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("b5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(mat.table().value(row, QStringLiteral("MatName")).toString(), QStringLiteral("Bond Agent"));
+        QCOMPARE(mat.table().value(row, QStringLiteral("UnitPrice")).toDouble(), 30.0);
+        QCOMPARE(grid.currentField(), QStringLiteral("MatName"));
     }
 
     void walkingThroughAStoredRowLooksNothingUp()
