@@ -202,6 +202,9 @@ void TfrmMatAcc::buildUi()
     txtTotDelOld = totalBox(this, "txtTotDelOld");
     txtBalance = totalBox(this, "txtBalance");
     txtOldBalance = totalBox(this, "txtOldBalance");
+    for (QLineEdit* box : {txtTotEditNew, txtTotEditOld, txtTotDep, txtTotDepOld, txtTotDel, txtTotDelOld, txtBalance,
+                           txtOldBalance})
+        box->setMaximumWidth(150);
     totals->addWidget(new QLabel(QStringLiteral("جديد"), this), 1, 0);
     totals->addWidget(new QLabel(QStringLiteral("قديم"), this), 2, 0);
     const std::tuple<QString, QLineEdit*, QLineEdit*> rows[] = {
@@ -216,6 +219,7 @@ void TfrmMatAcc::buildUi()
         totals->addWidget(old, 2, column);
         ++column;
     }
+    totals->setColumnStretch(column, 1);
     middle->addLayout(totals, 1);
     root->addLayout(middle);
 
@@ -241,24 +245,25 @@ void TfrmMatAcc::buildUi()
     for (GridNavigator* nav : {navMat, navAcc})
         nav->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete | GridNavigator::Post
                         | GridNavigator::Cancel | GridNavigator::Refresh);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({900, 440});
     root->addWidget(splitter, 1);
 
     // Column 0 is the rightmost: entry runs from the date leftwards to Posted; the hidden columns
     // come last so that the walk never stops on one.
     QList<GridColumn> mat = {
-        shown("Date", QStringLiteral("التاريخ"), 85),
-        shown("MatNo", QStringLiteral("الرمز"), 60),
-        shown("MatName", QStringLiteral("اسم المادة"), 130),
-        shown("totIn", QStringLiteral("كمية  داخلة"), 60),
-        shown("totout", QStringLiteral("كمية صادرة"), 60),
+        shown("Date", QStringLiteral("التاريخ"), 100),
+        shown("MatNo", QStringLiteral("الرمز"), 50),
+        shown("MatName", QStringLiteral("اسم المادة"), 120),
+        shown("totIn", QStringLiteral("كمية  داخلة"), 55),
+        shown("totout", QStringLiteral("كمية صادرة"), 55),
         shown("unit", QStringLiteral("الوحدة"), 55),
-        shown("rem", QStringLiteral("ملاحظات"), 100),
-        shown("UnitPrice", QStringLiteral("سعر الوحدة"), 65),
-        shown("Del", QStringLiteral("الحسم"), 55),
-        shown("TotPrice", QStringLiteral("الاجمالي"), 70),
-        shown("ExpDate", QStringLiteral("تاريخ انتهاء"), 85),
+        shown("rem", QStringLiteral("ملاحظات"), 80),
+        shown("UnitPrice", QStringLiteral("سعر الوحدة"), 60),
+        shown("Del", QStringLiteral("الحسم"), 45),
+        shown("TotPrice", QStringLiteral("الاجمالي"), 65),
+        shown("ExpDate", QStringLiteral("تاريخ انتهاء"), 100),
         shown("Posted", QStringLiteral("مرحل"), 40),
         hidden("id"), hidden("VerNo"), hidden("VerFlg"), hidden("DrNo"), hidden("Checked"), hidden("OrdID"),
         hidden("PatNo"), hidden("PatName"), hidden("Sub2"), hidden("DispKind"), hidden("OrderName"),
@@ -275,10 +280,10 @@ void TfrmMatAcc::buildUi()
     cxGrid2->setIndicatorVisible(true);
 
     QList<GridColumn> acc = {
-        shown("Date", QStringLiteral("التاريخ"), 85),
-        shown("Wit", QStringLiteral("الدفعة"), 75),
+        shown("Date", QStringLiteral("التاريخ"), 120),
+        shown("Wit", QStringLiteral("الدفعة"), 70),
         shown("Note", QStringLiteral("ملاحظات"), 130),
-        shown("No", QStringLiteral("الوصل"), 60),
+        shown("No", QStringLiteral("الوصل"), 55),
         shown("Posted", QStringLiteral("مرحل"), 40),
         hidden("Dep", QStringLiteral("المقبوض")), hidden("ID"), hidden("Del", QStringLiteral("الحسم")),
         hidden("AccName"), hidden("PatNo"), hidden("MainID"), hidden("verflg"), hidden("DrNo"), hidden("Checked"),
