@@ -8,15 +8,23 @@ namespace PartyAccount {
 
 namespace {
 
-const QString kPeriod = QStringLiteral(" And Date(Date)>=:P3 And Date(Date)<=:P4 ");
+// The days from P3 up to the day before P4 (the day after the range), both ends of the range
+// included. Compared as they are stored, without Date(): the rows of a party can then be summed
+// without turning every stored date into a day first.
+const QString kPeriod = QStringLiteral(" And Date>=:P3 And Date<:P4 ");
+
+void insertPeriodParams(QVariantMap& params, const Period& period)
+{
+    params.insert(QStringLiteral("P3"), SqlDates::dayParam(period.from));
+    params.insert(QStringLiteral("P4"), SqlDates::dayParam(period.to.addDays(1)));
+}
 
 void addPeriod(QString& sql, QVariantMap& params, const std::optional<Period>& period)
 {
     if (!period)
         return;
     sql += kPeriod;
-    params.insert(QStringLiteral("P3"), SqlDates::dayParam(period->from));
-    params.insert(QStringLiteral("P4"), SqlDates::dayParam(period->to));
+    insertPeriodParams(params, *period);
 }
 
 QDate dayOf(const QVariant& value)
@@ -131,8 +139,7 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
     Totals t;
     const ItemLedger& items = itemLedger(party.kind);
     QVariantMap params = moneyParams(party);
-    params.insert(QStringLiteral("P3"), SqlDates::dayParam(period.from));
-    params.insert(QStringLiteral("P4"), SqlDates::dayParam(period.to));
+    insertPeriodParams(params, period);
     const QString paid = paymentColumn(party.kind);
     const QString sum = QStringLiteral("Sum(Case When %1 Then %2 Else 0 End)");
     QSqlQuery money = db.run(QStringLiteral(" Select ") + sum.arg(QStringLiteral("Posted=0"), paid) + QLatin1Char(',')
@@ -147,9 +154,8 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
         t.paidOld = money.value(2).toDouble();
         t.delOld = money.value(3).toDouble();
     }
-    const QVariantMap itemParams{{QStringLiteral("P1"), party.id},
-                                 {QStringLiteral("P3"), SqlDates::dayParam(period.from)},
-                                 {QStringLiteral("P4"), SqlDates::dayParam(period.to)}};
+    QVariantMap itemParams{{QStringLiteral("P1"), party.id}};
+    insertPeriodParams(itemParams, period);
     QSqlQuery owed = db.run(QStringLiteral(" Select ") + sum.arg(items.newCondition, items.amountColumn) + QLatin1Char(',')
                                 + sum.arg(items.oldCondition, items.amountColumn)
                                 + QStringLiteral(" From %1 Where %2=:P1 ").arg(items.table, items.ownerColumn) + kPeriod,
