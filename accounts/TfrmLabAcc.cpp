@@ -1,6 +1,7 @@
 #include "accounts/TfrmLabAcc.h"
 
 #include "accounts/LabDirectory.h"
+#include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
@@ -39,6 +40,7 @@
 namespace {
 
 using Kind = LedgerColumn::Kind;
+using PartyScreenParts::totalBox;
 
 const QString kPostQuestion = QStringLiteral(" هذا الامر سيحول الاعمال الى أعمال قديمة  ...\r\n");
 
@@ -72,14 +74,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-QLineEdit* totalBox(QWidget* parent, const char* name)
-{
-    auto* box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setReadOnly(true);
-    return box;
 }
 
 QRadioButton* radio(QWidget* parent, const char* name, const QString& caption)
@@ -509,16 +503,10 @@ void TfrmLabAcc::CmdPostClick()
         return;
     m_ledgerAcc->commitPending();
     m_ledgerWork->commitPending();
-    const auto keys = [](const GridLedger& ledger) {
-        QList<qint64> stored;
-        for (int r = 0; r < ledger.table().recordCount(); ++r)
-            if (const qint64 key = ledger.keyOf(r); key >= 1)
-                stored << key;
-        return stored;
-    };
     try {
         // All the shown rows or none: a failure undoes the whole posting.
-        PartyAccount::post(*m_db, party(), keys(*m_ledgerAcc), keys(*m_ledgerWork));
+        PartyAccount::post(*m_db, party(), PartyScreenParts::storedKeys(*m_ledgerAcc),
+                           PartyScreenParts::storedKeys(*m_ledgerWork));
     } catch (const std::exception& e) {
         Prompter::instance().error(this, errorMessage(e));
     }
@@ -566,20 +554,11 @@ void TfrmLabAcc::prepareReport(ReportEngine& report)
 {
     report.registerDataset(QStringLiteral("frxDBDatasetEdit"), &m_ledgerWork->table());
     report.registerDataset(QStringLiteral("frxDBDatasetDep"), &m_ledgerAcc->table());
-    if (m_globals && m_globals->FDQuerySchool)
-        report.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
+    PartyScreenParts::registerClinic(report, m_globals);
     // The shipped laboratory template stands in when the screen's own is missing.
     const QString own = templatePath(QString::number(FormID));
     report.loadFromFile(QFileInfo::exists(own) ? own : templatePath(QStringLiteral("Labs")), this);
-    try {
-        Dataset* school = m_globals ? m_globals->FDQuerySchool : nullptr;
-        if (school && school->isOpen() && !school->isEmpty()) {
-            const QString logo = school->asString(QStringLiteral("SchoolLogo"));
-            if (!logo.isEmpty())
-                report.setPicture(QStringLiteral("Picture2"), logo);
-        }
-    } catch (const std::exception&) {
-    }
+    PartyScreenParts::putClinicLogo(report, m_globals);
 }
 
 void TfrmLabAcc::cmdPrintClick()

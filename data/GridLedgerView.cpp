@@ -94,6 +94,15 @@ bool GridLedgerView::walk(int row, int column)
     if (!m_grid)
         return false;
     const QString field = m_grid->fieldOf(column);
+    if (m_beforeWalk) {
+        try {
+            m_beforeWalk(row, field);
+        } catch (const std::exception&) {
+            // The hook shows its own errors; the walk goes on.
+        }
+        if (!m_grid)
+            return true;
+    }
     if (field.compare(m_postedField, Qt::CaseInsensitive) == 0) {
         MemTable& table = m_ledger.table();
         const bool hasDate = table.hasField(m_dateField) && row >= 0 && row < table.recordCount()

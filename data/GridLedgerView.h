@@ -33,6 +33,9 @@ public:
     // cannot take it, so the focus stays. On `postedField` a row is appended when the row's
     // `dateField` is not empty, and then `dateField` takes the focus.
     void setLedgerWalk(const QString& postedField, const QString& dateField);
+    // Runs on Enter or Tab in a cell, once the editor's value is in the row and before the walk
+    // moves on (a lookup that fills the row from what was typed).
+    void setBeforeWalk(std::function<void(int row, const QString& field)> hook) { m_beforeWalk = std::move(hook); }
 
     // The navigator's buttons, also for the grid's keys and for tests.
     void post();
@@ -50,6 +53,7 @@ private:
     QPointer<DataGrid> m_grid;
     QPointer<GridNavigator> m_navigator;
     std::function<void()> m_refresh;
+    std::function<void(int row, const QString& field)> m_beforeWalk;
     QString m_postedField;
     QString m_dateField;
 };

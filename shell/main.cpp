@@ -1,6 +1,7 @@
 #include "accounts/AccountScreens.h"
 #include "accounts/CashScreens.h"
 #include "accounts/LabScreens.h"
+#include "accounts/MatScreens.h"
 #include "accounts/LabWorkScreens.h"
 #include "accounts/SummaryScreens.h"
 #include "chart/ChartScreens.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
         registerSummaryScreens();
         registerCashScreens();
         registerLabScreens();
+        registerMatScreens();
         TfrmMainEdt::registerScreen();
         registerChartScreens();
         registerPrescriptionScreens();

@@ -10,21 +10,23 @@ namespace PartyAccount {
 
 namespace {
 
-const QString kPeriod = QStringLiteral(" And Date(Date)>=:P3 And Date(Date)<=:P4 ");
+// The days from P3 up to the day before P4 (the day after the range), both ends of the range
+// included. Compared as they are stored, without Date(): the rows of a party can then be summed
+// without turning every stored date into a day first.
+const QString kPeriod = QStringLiteral(" And Date>=:P3 And Date<:P4 ");
+
+void insertPeriodParams(QVariantMap& params, const Period& period)
+{
+    params.insert(QStringLiteral("P3"), SqlDates::dayParam(period.from));
+    params.insert(QStringLiteral("P4"), SqlDates::dayParam(period.to.addDays(1)));
+}
 
 void addPeriod(QString& sql, QVariantMap& params, const std::optional<Period>& period)
 {
     if (!period)
         return;
     sql += kPeriod;
-    params.insert(QStringLiteral("P3"), SqlDates::dayParam(period->from));
-    params.insert(QStringLiteral("P4"), SqlDates::dayParam(period->to));
-}
-
-double sumOf(DbConnection& db, const QString& sql, const QVariantMap& params)
-{
-    const QVariant v = db.scalar(sql, params);
-    return v.isNull() ? 0.0 : v.toDouble();
+    insertPeriodParams(params, *period);
 }
 
 QDate dayOf(const QVariant& value)
@@ -135,26 +137,35 @@ Statement itemRows(const Party& party, const std::optional<Period>& period, std:
 
 Totals totals(DbConnection& db, const Party& party, const Period& period)
 {
+    // One pass over each table: the new and old sums side by side.
     Totals t;
     const ItemLedger& items = itemLedger(party.kind);
     QVariantMap params = moneyParams(party);
-    params.insert(QStringLiteral("P3"), SqlDates::dayParam(period.from));
-    params.insert(QStringLiteral("P4"), SqlDates::dayParam(period.to));
-    const QString money = QStringLiteral(" Select Sum(%1) From Accounts Where ") + moneyCondition(party.kind)
-                          + QStringLiteral(" And Posted=:P2 ") + kPeriod;
-    for (const bool old : {false, true}) {
-        params.insert(QStringLiteral("P2"), old ? 1 : 0);
-        const double paid = sumOf(db, money.arg(paymentColumn(party.kind)), params);
-        const double del = sumOf(db, money.arg(QStringLiteral("Del")), params);
-        (old ? t.paidOld : t.paidNew) = paid;
-        (old ? t.delOld : t.delNew) = del;
+    insertPeriodParams(params, period);
+    const QString paid = paymentColumn(party.kind);
+    const QString sum = QStringLiteral("Sum(Case When %1 Then %2 Else 0 End)");
+    QSqlQuery money = db.run(QStringLiteral(" Select ") + sum.arg(QStringLiteral("Posted=0"), paid) + QLatin1Char(',')
+                                 + sum.arg(QStringLiteral("Posted=0"), QStringLiteral("Del")) + QLatin1Char(',')
+                                 + sum.arg(QStringLiteral("Posted=1"), paid) + QLatin1Char(',')
+                                 + sum.arg(QStringLiteral("Posted=1"), QStringLiteral("Del"))
+                                 + QStringLiteral(" From Accounts Where ") + moneyCondition(party.kind) + kPeriod,
+                             params);
+    if (money.next()) {
+        t.paidNew = money.value(0).toDouble();
+        t.delNew = money.value(1).toDouble();
+        t.paidOld = money.value(2).toDouble();
+        t.delOld = money.value(3).toDouble();
     }
-    QVariantMap itemParams{{QStringLiteral("P1"), party.id},
-                           {QStringLiteral("P3"), SqlDates::dayParam(period.from)},
-                           {QStringLiteral("P4"), SqlDates::dayParam(period.to)}};
-    const QString owed = QStringLiteral(" Select Sum(%1) From %2 Where %3=:P1 And %4 ") + kPeriod;
-    t.itemsNew = sumOf(db, owed.arg(items.amountColumn, items.table, items.ownerColumn, items.newCondition), itemParams);
-    t.itemsOld = sumOf(db, owed.arg(items.amountColumn, items.table, items.ownerColumn, items.oldCondition), itemParams);
+    QVariantMap itemParams{{QStringLiteral("P1"), party.id}};
+    insertPeriodParams(itemParams, period);
+    QSqlQuery owed = db.run(QStringLiteral(" Select ") + sum.arg(items.newCondition, items.amountColumn) + QLatin1Char(',')
+                                + sum.arg(items.oldCondition, items.amountColumn)
+                                + QStringLiteral(" From %1 Where %2=:P1 ").arg(items.table, items.ownerColumn) + kPeriod,
+                            itemParams);
+    if (owed.next()) {
+        t.itemsNew = owed.value(0).toDouble();
+        t.itemsOld = owed.value(1).toDouble();
+    }
     return t;
 }
 
