@@ -35,6 +35,18 @@ QString emptyText()
     return QString::fromLatin1("", 0);
 }
 
+// The form in which two names are the same party: Latin letters without their case, everything
+// else (Arabic letters, blanks) exactly, as the tables compare names on both engines.
+QString nameKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& ch : key) {
+        if (ch.unicode() < 0x80)
+            ch = ch.toLower();
+    }
+    return key;
+}
+
 QString asText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -553,8 +565,8 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
                              const QString& partyTable, const QString& partyId, const QString& partyName, int kind,
                              const QString& where)
 {
-    // Names compare exactly (case and blanks), as the tables' collation does on both engines; a
-    // null name matches nothing. The lowest id wins where several parties share a name.
+    // Names compare as nameKey() has them, as the tables' collation does on both engines; a null
+    // name matches nothing. The lowest id wins where several parties share a name.
     struct Match
     {
         qint64 id = 0;
@@ -567,7 +579,7 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
             if (query.value(1).isNull())
                 continue;
             const qint64 id = query.value(0).toLongLong();
-            Match& match = parties[query.value(1).toString()];
+            Match& match = parties[nameKey(query.value(1).toString())];
             if (match.count == 0 || id < match.id)
                 match.id = id;
             ++match.count;
@@ -581,7 +593,7 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
         while (query.next()) {
             if (query.value(1).isNull())
                 continue;
-            const auto found = parties.constFind(query.value(1).toString());
+            const auto found = parties.constFind(nameKey(query.value(1).toString()));
             if (found == parties.constEnd())
                 continue;
             updates.append({query.value(0).toLongLong(), found->id});
@@ -988,8 +1000,8 @@ StepReport LegacyImport::Add_CW_Works(LegacySource& source)
 
 namespace {
 
-// One party per distinct name (null and empty are the same name), compared exactly as the links
-// compare: the older file's SQL has no grouping, so the names are de-duplicated here.
+// One party per distinct name (null and empty are the same name), compared as the links compare
+// (nameKey): the older file's SQL has no grouping, so the names are de-duplicated here.
 LegacyImport::StepPlan partiesFrom(const QString& sourceTable, const QString& sourceColumn, const QString& target,
                                    const QString& nameColumn, std::shared_ptr<QSet<QString>> seen)
 {
@@ -1001,7 +1013,7 @@ LegacyImport::StepPlan partiesFrom(const QString& sourceTable, const QString& so
     plan.requiredColumns = {sourceColumn};
     plan.silentRowErrors = true;
     plan.include = [seen, sourceColumn](const SourceTable& row) {
-        const QString name = asText(row.value(sourceColumn));
+        const QString name = nameKey(asText(row.value(sourceColumn)));
         if (seen->contains(name))
             return false;
         seen->insert(name);

@@ -259,6 +259,30 @@ private slots:
         QVERIFY(feedback.shown.filter(QStringLiteral("أمس")).isEmpty());
     }
 
+    // Names that differ only in the case of Latin letters are one laboratory, as the tables
+    // compare names on both engines; an Arabic name with another letter is another.
+    void laboratoryNamesCompareWithoutLatinCase()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        SourceTablePlan plan = works();
+        plan.rows = {plan.rows.at(0), plan.rows.at(0), plan.rows.at(0)};
+        plan.rows[0][QStringLiteral("LabName")] = QStringLiteral("Gold Lab");
+        plan.rows[1][QStringLiteral("LabName")] = QStringLiteral("GOLD lab");
+        plan.rows[2][QStringLiteral("LabName")] = QStringLiteral("مخبر الذهب");
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, {patients(), plan});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.patients = choice.works = true;
+        import.run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Labs"), 2);
+        QCOMPARE(count(*db, "Select Count(Distinct LabID) From Works"), 2);
+        QCOMPARE(count(*db, "Select Count(*) From Works Where LabID Is Null"), 0);
+    }
+
     void materialsAreLinkedToDistributors()
     {
         CUSPWELL_TEST_FOLDER(fixture);
