@@ -121,8 +121,9 @@ private:
     {
         const unsigned char* map = m_table->usage_map;
         const size_t size = m_table->map_sz;
+        // libmdb walks the data pages through this map and reads a missing one as if it were there.
         if (!map || size < 1)
-            return;
+            throw SourceError(damagedText(m_name));
         if (map[0] == 0) {
             if (size < 5)
                 throw SourceError(damagedText(m_name));
