@@ -61,6 +61,52 @@ T readLittle(const void* data)
     return qFromLittleEndian(value);
 }
 
+// Every page a table's usage map names lies inside the file. libmdb walks the data pages
+// through this map and reads a missing map, or a page past the end, as if it were there.
+bool usageMapInsideFile(const MdbTableDef* table, qint64 pageCount)
+{
+    const unsigned char* map = table->usage_map;
+    const size_t size = table->map_sz;
+    if (!map || size < 1)
+        return false;
+    if (map[0] == 0) {
+        if (size < 5)
+            return false;
+        const quint32 start = readLittle<quint32>(map + 1);
+        for (size_t byte = 5; byte < size; ++byte)
+            for (int bit = 0; bit < 8; ++bit)
+                if ((map[byte] & (1 << bit)) && qint64(start) + qint64(byte - 5) * 8 + bit >= pageCount)
+                    return false;
+        return true;
+    }
+    if (map[0] == 1) {
+        for (size_t pos = 1; pos + 4 <= size; pos += 4) {
+            const quint32 page = readLittle<quint32>(map + pos);
+            if (page != 0 && qint64(page) >= pageCount)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The catalog (MSysObjects, on page 2) as libmdb is about to read it: its usage map must be
+// sound, or libmdb's own catalog walk reads through a missing map.
+bool catalogReadable(MdbHandle* mdb, qint64 pageCount)
+{
+    MdbCatalogEntry entry{};
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    std::strcpy(entry.object_name, "MSysObjects");
+    MdbTableDef* table = mdb_read_table(&entry);
+    if (!table)
+        return false;
+    const bool sound = usageMapInsideFile(table, pageCount);
+    mdb_free_tabledef(table);
+    return sound;
+}
+
 class AccessFile;
 
 class AccessTable final : public SourceTable
@@ -116,34 +162,10 @@ public:
     }
 
 private:
-    // Every page the table's usage map names must lie inside the file.
     void checkPages(qint64 pageCount)
     {
-        const unsigned char* map = m_table->usage_map;
-        const size_t size = m_table->map_sz;
-        // libmdb walks the data pages through this map and reads a missing one as if it were there.
-        if (!map || size < 1)
+        if (!usageMapInsideFile(m_table, pageCount))
             throw SourceError(damagedText(m_name));
-        if (map[0] == 0) {
-            if (size < 5)
-                throw SourceError(damagedText(m_name));
-            const quint32 start = readLittle<quint32>(map + 1);
-            for (size_t byte = 5; byte < size; ++byte)
-                for (int bit = 0; bit < 8; ++bit)
-                    if (map[byte] & (1 << bit)) {
-                        const qint64 page = qint64(start) + qint64(byte - 5) * 8 + bit;
-                        if (page >= pageCount)
-                            throw SourceError(damagedText(m_name));
-                    }
-        } else if (map[0] == 1) {
-            for (size_t pos = 1; pos + 4 <= size; pos += 4) {
-                const quint32 page = readLittle<quint32>(map + pos);
-                if (page != 0 && qint64(page) >= pageCount)
-                    throw SourceError(damagedText(m_name));
-            }
-        } else {
-            throw SourceError(damagedText(m_name));
-        }
     }
 
     // The row libmdb has just read: locate it on the current page (following an overflow
@@ -296,7 +318,7 @@ public:
         if (!m_mdb)
             throw SourceError(notAccessText(path));
         mdb_set_bind_size(m_mdb, kBindSize);
-        if (!mdb_read_catalog(m_mdb, MDB_TABLE)) {
+        if (!catalogReadable(m_mdb, m_pageCount) || !mdb_read_catalog(m_mdb, MDB_TABLE)) {
             mdb_close(m_mdb);
             m_mdb = nullptr;
             throw SourceError(notAccessText(path));

@@ -91,7 +91,7 @@ log="$build/fuzz-access.log"
 set +e
 "$build/fuzz_accessfile" -max_total_time="$access_seconds" -rss_limit_mb=2048 -max_len=131072 -timeout=10 \
   -artifact_prefix="$build/access-crashes/" -print_final_stats=1 \
-  "$build/access-corpus" "$build/access-seeds" >"$log" 2>&1
+  "$build/access-corpus" "$build/access-seeds" "$root/tests/import/fuzz/regressions" >"$log" 2>&1
 status=$?
 set -e
 grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ *DONE)' "$log" || true

@@ -3,6 +3,7 @@
 #include "import/LegacySource.h"
 #include "tests/support/Jet4Writer.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -188,6 +189,29 @@ private slots:
             QVERIFY(!error.text().isEmpty());
         }
         QVERIFY(failed);
+    }
+
+    // Files the fuzzer found crashing libmdb (a table or the catalog without a usage map) are
+    // refused with the reader's own error.
+    void filesThatCrashedLibmdbAreRefused()
+    {
+        const QDir folder(QStringLiteral(CUSPWELL_SOURCE_DIR "/tests/import/fuzz/regressions"));
+        const QStringList files = folder.entryList({QStringLiteral("*.mdb")}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            bool refused = false;
+            try {
+                const auto source = openAccessFile(folder.filePath(name));
+                for (const QString& table : source->tableNames()) {
+                    auto rows = source->openTable(table);
+                    while (rows->next()) {
+                    }
+                }
+            } catch (const SourceError& error) {
+                refused = !error.text().isEmpty();
+            }
+            QVERIFY2(refused, qPrintable(name));
+        }
     }
 
     void mdbtoolsReadWhatTheWriterWrites()
