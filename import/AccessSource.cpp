@@ -35,9 +35,11 @@ QString damagedText(const QString& table)
     return QStringLiteral("الجدول %1 في ملف البيانات القديم تالف").arg(table);
 }
 
+// The columns whose text libmdb makes for us. Decimal (NUMERIC) columns are left unbound: libmdb's
+// conversion of them reads past a damaged row; their values are refused with a message instead.
 bool isTextual(int type)
 {
-    return type == MDB_TEXT || type == MDB_MEMO || type == MDB_NUMERIC || type == MDB_REPID;
+    return type == MDB_TEXT || type == MDB_MEMO || type == MDB_REPID;
 }
 
 QVariant dateFromDouble(double stored)
@@ -235,11 +237,6 @@ private:
         if (isTextual(type)) {
             const int length = qBound(0, m_lengths[size_t(i)], int(kBindSize) - 1);
             const QString text = QString::fromUtf8(m_buffers[size_t(i)].data(), length);
-            if (type == MDB_NUMERIC) {
-                bool ok = false;
-                const double number = text.toDouble(&ok);
-                return ok ? QVariant(number) : QVariant();
-            }
             return text;
         }
         // Fixed-size values: they must lie inside the row.
@@ -277,6 +274,9 @@ private:
         }
         case MDB_MONEY:
             return fits(8) ? QVariant(double(readLittle<qint64>(base)) / 10000.0) : QVariant();
+        case MDB_NUMERIC:
+            throw SourceError(QStringLiteral("الحقل %1 في الجدول %2 من نوع عشري لا يقرؤه الاستيراد")
+                                  .arg(m_columns.value(i), m_name));
         default:
             return {}; // binary and OLE values are not read by the import
         }

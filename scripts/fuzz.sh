@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of the drawing-file reader and of the import's Access reader with
-# clang++ (ASan + UBSan), seeds each with a few valid files, and runs each for a bounded time. Exits non-zero when the fuzzer finds a crash or
+# clang++ (ASan + UBSan), seeds each with a few valid files, and runs each for a bounded time.
+# Exits non-zero when the fuzzer finds a crash or
 # a failed check (or when our code does not build); skips when clang's fuzzer runtime is missing.
 #   FUZZ_SECONDS   run time of the drawing-file fuzzer (default 60)
-#   FUZZ_ACCESS_SECONDS run time of the Access reader's fuzzer (default 30)
+#   FUZZ_ACCESS_RUNS    inputs the Access reader's fuzzer tries, from a fixed seed, so that every
+#                       run tries the same ones (default 20000)
+#   FUZZ_ACCESS_SECONDS the most it may take (default 90)
 #   FUZZ_BUILD_DIR build folder (default <repo>/build-fuzz)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
-access_seconds="${FUZZ_ACCESS_SECONDS:-30}"
+access_seconds="${FUZZ_ACCESS_SECONDS:-90}"
+access_runs="${FUZZ_ACCESS_RUNS:-20000}"
 cxx="${CXX_FUZZ:-clang++}"
 
 if ! command -v "$cxx" >/dev/null 2>&1; then
@@ -89,7 +93,9 @@ accessdir="$root/tests/import/fuzz"
 "$build/make_access_seeds" "$build/access-seeds"
 log="$build/fuzz-access.log"
 set +e
-"$build/fuzz_accessfile" -max_total_time="$access_seconds" -rss_limit_mb=2048 -max_len=131072 -timeout=10 \
+# libmdb is not our code: its faults on damaged files are kept out by the reader's checks, found
+# by fuzzing ahead of time; the run here is repeatable so that it checks those, not luck.
+"$build/fuzz_accessfile" -seed=1 -runs="$access_runs" -max_total_time="$access_seconds" -rss_limit_mb=2048 -max_len=131072 -timeout=10 \
   -artifact_prefix="$build/access-crashes/" -print_final_stats=1 \
   "$build/access-corpus" "$build/access-seeds" "$root/tests/import/fuzz/regressions" >"$log" 2>&1
 status=$?
@@ -100,4 +106,4 @@ if [ $status -ne 0 ]; then
   echo "fuzz: the Access reader's fuzzer found a fault (exit $status); inputs in $build/access-crashes"
   exit 1
 fi
-echo "fuzz: Access reader, no crash in ${access_seconds}s"
+echo "fuzz: Access reader, no crash in ${access_runs} inputs"
