@@ -15,11 +15,13 @@
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridSearchPanel.h"
 #include "platform/grid/LayoutStore.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -177,11 +179,16 @@ void TfrmClinicAcc::buildUi()
              {"Dep", QStringLiteral("المقبوض")}, {"Date", QStringLiteral("التاريخ")}}) {
         GridColumn column(QString::fromLatin1(field), caption);
         column.footerSum = column.field == QLatin1String("Dep") || column.field == QLatin1String("Wit");
+        column.checkBox = column.field == QLatin1String("Posted");
         columns.append(column);
     }
     cxGrid1->setColumns(columns);
     auto* cashPage = new QWidget(this);
     auto* cashLayout = new QVBoxLayout(cashPage);
+    cashSearch = new GridSearchPanel(cxGrid1, QStringLiteral("....  ادخل كلمة للبحث عنها"), cashPage);
+    cashSearch->setObjectName(QStringLiteral("cashSearch"));
+    cashSearch->setFilterRowVisible(false);
+    cashLayout->addWidget(cashSearch);
     cashLayout->addWidget(cxGrid1, 1);
     lblBalance = new QLabel(cashPage);
     lblBalance->setObjectName(QStringLiteral("lblBalance"));
@@ -209,6 +216,23 @@ void TfrmClinicAcc::buildUi()
             GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"))},
            QStringLiteral("تفصيلي الحسابات"));
     cxGrid2->setReadOnly(true);
+    for (const char* sum : {"Dep", "Wit", "Del"})
+        cxGrid2->setFooterSum(QString::fromLatin1(sum), true);
+    {
+        // The detail tab: its find panel and filter row above the grid.
+        auto* detailPage = new QWidget(this);
+        auto* detailLayout = new QVBoxLayout(detailPage);
+        detailLayout->setContentsMargins(0, 0, 0, 0);
+        detailSearch = new GridSearchPanel(cxGrid2, QStringLiteral("....  ادخل كلمة للبحث عنها"), detailPage);
+        detailSearch->setObjectName(QStringLiteral("detailSearch"));
+        const int at = tabs->indexOf(cxGrid2);
+        const QString caption = tabs->tabText(at);
+        tabs->removeTab(at);
+        cxGrid2->setParent(detailPage);
+        detailLayout->addWidget(detailSearch);
+        detailLayout->addWidget(cxGrid2, 1);
+        tabs->insertTab(at, detailPage, caption);
+    }
     addTab(cxGrid3, "cxGrid3", FDQueryBalance,
            {GridColumn(QStringLiteral("Balance"), QStringLiteral("الرصيد")),
             GridColumn(QStringLiteral("Del"), QStringLiteral("الخصم")),
@@ -223,6 +247,8 @@ void TfrmClinicAcc::buildUi()
             GridColumn(QStringLiteral("AccName"), QStringLiteral("اسم الحساب")),
             GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"))},
            QStringLiteral("الحسابات"));
+    cxGrid4->setCheckBoxColumn(QStringLiteral("flg"), true);
+    cxGrid4->setCheckBoxColumn(QStringLiteral("Checked"), true);
     FDQueryAccounts->setUpdateTable(QStringLiteral("Acc"));
     root->addWidget(tabs, 1);
 
@@ -414,15 +440,22 @@ void TfrmClinicAcc::restoreLayouts()
 {
     // The grid's file carries no extension; a missing file changes nothing.
     const LayoutStore store(programFolder());
-    store.restoreGrid(*cxGrid1, gridLayoutFileName());
-    store.restoreScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
+    QString error;
+    if (QFile::exists(store.pathOf(gridLayoutFileName())) && !store.restoreGrid(*cxGrid1, gridLayoutFileName(), &error))
+        Prompter::instance().error(this, error);
+    error.clear();
+    if (QFile::exists(store.pathOf(LayoutStore::screenFileName(FormID)))
+        && !store.restoreScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID), {}, &error))
+        Prompter::instance().error(this, error);
 }
 
 void TfrmClinicAcc::CmdSaveGrdClick()
 {
     const LayoutStore store(programFolder());
-    store.saveGrid(*cxGrid1, gridLayoutFileName());
-    store.saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
+    QString error;
+    if (!store.saveGrid(*cxGrid1, gridLayoutFileName(), &error)
+        || !store.saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID), {}, &error))
+        Prompter::instance().error(this, error);
 }
 
 QString TfrmClinicAcc::gridLayoutFileName()

@@ -12,6 +12,7 @@
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridSearchPanel.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QButtonGroup>
@@ -144,6 +145,7 @@ void TfrmDayAcc::buildUi()
         const QString name = column.field;
         column.footerSum = name == QLatin1String("Price") || name == QLatin1String("Del")
                            || name == QLatin1String("TotalPrice");
+        column.checkBox = name == QLatin1String("Checked") || name == QLatin1String("Posted");
         editColumns.append(column);
     }
     cxGrid2->setColumns(editColumns);
@@ -161,12 +163,23 @@ void TfrmDayAcc::buildUi()
         GridColumn column(QString::fromLatin1(field), caption);
         const QString name = column.field;
         column.footerSum = name == QLatin1String("Dep") || name == QLatin1String("Wit") || name == QLatin1String("Del");
+        column.checkBox = name == QLatin1String("Posted");
         accColumns.append(column);
     }
     cxGrid1->setColumns(accColumns);
+    // Each grid has its find panel above it.
     auto* grids = new QHBoxLayout;
-    grids->addWidget(cxGrid2, 1);
-    grids->addWidget(cxGrid1, 1);
+    const auto searched = [this, grids](DataGrid* grid, GridSearchPanel*& panel, const char* name) {
+        auto* column = new QVBoxLayout;
+        panel = new GridSearchPanel(grid, QStringLiteral("....  ادخل كلمة للبحث عنها"), this);
+        panel->setObjectName(QString::fromLatin1(name));
+        panel->setFilterRowVisible(false);
+        column->addWidget(panel);
+        column->addWidget(grid, 1);
+        grids->addLayout(column, 1);
+    };
+    searched(cxGrid2, editSearch, "editSearch");
+    searched(cxGrid1, accSearch, "accSearch");
     root->addLayout(grids, 1);
 
     auto* buttons = new QHBoxLayout;
