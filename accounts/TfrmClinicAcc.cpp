@@ -172,11 +172,13 @@ void TfrmClinicAcc::buildUi()
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setDataset(FDMemTableAcc);
     QList<GridColumn> columns;
+    // Right-to-left: the first column is the rightmost on screen, so the date leads and the
+    // posted flag ends the row, as the ledger walk expects.
     for (const auto& [field, caption] : QList<std::pair<const char*, QString>>{
-             {"Posted", QStringLiteral("مرحل")}, {"DrNo", QStringLiteral("الطبيب")},
-             {"No", QStringLiteral("رقم الوصل")}, {"Note", QStringLiteral("الملاحظات")},
-             {"AccName", QStringLiteral("اسم الحساب")}, {"Wit", QStringLiteral("المدفوع")},
-             {"Dep", QStringLiteral("المقبوض")}, {"Date", QStringLiteral("التاريخ")}}) {
+             {"Date", QStringLiteral("التاريخ")}, {"Dep", QStringLiteral("المقبوض")},
+             {"Wit", QStringLiteral("المدفوع")}, {"AccName", QStringLiteral("اسم الحساب")},
+             {"Note", QStringLiteral("الملاحظات")}, {"No", QStringLiteral("رقم الوصل")},
+             {"DrNo", QStringLiteral("الطبيب")}, {"Posted", QStringLiteral("مرحل")}}) {
         GridColumn column(QString::fromLatin1(field), caption);
         column.footerSum = column.field == QLatin1String("Dep") || column.field == QLatin1String("Wit");
         column.checkBox = column.field == QLatin1String("Posted");
@@ -207,13 +209,13 @@ void TfrmClinicAcc::buildUi()
         tabs->addTab(grid, caption);
     };
     addTab(cxGrid2, "cxGrid2", FDQuerySumAcc,
-           {GridColumn(QStringLiteral("No"), QStringLiteral("الوصل")),
-            GridColumn(QStringLiteral("Note"), QStringLiteral("الملاحظات")),
-            GridColumn(QStringLiteral("AccName"), QStringLiteral("اسم الحساب")),
-            GridColumn(QStringLiteral("Del"), QStringLiteral("الحسم")),
-            GridColumn(QStringLiteral("Wit"), QStringLiteral("المدفوع")),
+           {GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ")),
             GridColumn(QStringLiteral("Dep"), QStringLiteral("المقبوض")),
-            GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"))},
+            GridColumn(QStringLiteral("Wit"), QStringLiteral("المدفوع")),
+            GridColumn(QStringLiteral("Del"), QStringLiteral("الحسم")),
+            GridColumn(QStringLiteral("AccName"), QStringLiteral("اسم الحساب")),
+            GridColumn(QStringLiteral("Note"), QStringLiteral("الملاحظات")),
+            GridColumn(QStringLiteral("No"), QStringLiteral("الوصل"))},
            QStringLiteral("تفصيلي الحسابات"));
     cxGrid2->setReadOnly(true);
     for (const char* sum : {"Dep", "Wit", "Del"})
@@ -234,18 +236,18 @@ void TfrmClinicAcc::buildUi()
         tabs->insertTab(at, detailPage, caption);
     }
     addTab(cxGrid3, "cxGrid3", FDQueryBalance,
-           {GridColumn(QStringLiteral("Balance"), QStringLiteral("الرصيد")),
-            GridColumn(QStringLiteral("Del"), QStringLiteral("الخصم")),
-            GridColumn(QStringLiteral("Withdraw"), QStringLiteral("المدفوع")),
+           {GridColumn(QStringLiteral("Account_Name"), QStringLiteral("اسم الحساب")),
             GridColumn(QStringLiteral("Deposit"), QStringLiteral("المقبوض")),
-            GridColumn(QStringLiteral("Account_Name"), QStringLiteral("اسم الحساب"))},
+            GridColumn(QStringLiteral("Withdraw"), QStringLiteral("المدفوع")),
+            GridColumn(QStringLiteral("Del"), QStringLiteral("الخصم")),
+            GridColumn(QStringLiteral("Balance"), QStringLiteral("الرصيد"))},
            QStringLiteral("أرصدة الحسابات"));
     cxGrid3->setReadOnly(true);
     addTab(cxGrid4, "cxGrid4", FDQueryAccounts,
-           {GridColumn(QStringLiteral("flg"), QStringLiteral("استثناء من الاحصائيات")),
-            GridColumn(QStringLiteral("Checked"), QStringLiteral("اظهار الرصيد")),
+           {GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ")),
             GridColumn(QStringLiteral("AccName"), QStringLiteral("اسم الحساب")),
-            GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"))},
+            GridColumn(QStringLiteral("Checked"), QStringLiteral("اظهار الرصيد")),
+            GridColumn(QStringLiteral("flg"), QStringLiteral("استثناء من الاحصائيات"))},
            QStringLiteral("الحسابات"));
     cxGrid4->setCheckBoxColumn(QStringLiteral("flg"), true);
     cxGrid4->setCheckBoxColumn(QStringLiteral("Checked"), true);

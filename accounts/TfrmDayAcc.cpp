@@ -133,14 +133,16 @@ void TfrmDayAcc::buildUi()
     cxGrid2->setDataset(FDQueryEdit);
     cxGrid2->setReadOnly(true);
     QList<GridColumn> editColumns;
+    // Right-to-left: the first column is the rightmost on screen, so each grid starts with its
+    // date and ends with its flags.
     for (const auto& [field, caption] : QList<std::pair<const char*, QString>>{
-             {"Checked", QStringLiteral("كاش")}, {"Posted", QStringLiteral("مرصد")},
-             {"TotalPrice", QStringLiteral("القيمة")}, {"Del", QStringLiteral("الخصم")},
-             {"DentCount", QStringLiteral("العدد")}, {"Price", QStringLiteral("سعر افرادي")},
-             {"clrndx", QStringLiteral("التنفيذ")}, {"DentName", QStringLiteral("رقم السن")},
-             {"note", QStringLiteral("ملاحظات")}, {"PatName", QStringLiteral("اسم المريض")},
-             {"Sub1", QStringLiteral("النوع")}, {"Main", QStringLiteral("المعالجة")},
-             {"Date", QStringLiteral("التاريخ")}}) {
+             {"Date", QStringLiteral("التاريخ")}, {"Main", QStringLiteral("المعالجة")},
+             {"Sub1", QStringLiteral("النوع")}, {"PatName", QStringLiteral("اسم المريض")},
+             {"note", QStringLiteral("ملاحظات")}, {"DentName", QStringLiteral("رقم السن")},
+             {"clrndx", QStringLiteral("التنفيذ")}, {"Price", QStringLiteral("سعر افرادي")},
+             {"DentCount", QStringLiteral("العدد")}, {"Del", QStringLiteral("الخصم")},
+             {"TotalPrice", QStringLiteral("القيمة")}, {"Posted", QStringLiteral("مرصد")},
+             {"Checked", QStringLiteral("كاش")}}) {
         GridColumn column(QString::fromLatin1(field), caption);
         const QString name = column.field;
         column.footerSum = name == QLatin1String("Price") || name == QLatin1String("Del")
@@ -156,10 +158,10 @@ void TfrmDayAcc::buildUi()
     cxGrid1->setReadOnly(true);
     QList<GridColumn> accColumns;
     for (const auto& [field, caption] : QList<std::pair<const char*, QString>>{
-             {"Posted", QStringLiteral("مرصد")}, {"No", QStringLiteral("رقم الوصل")},
-             {"Note", QStringLiteral("ملاحظات")}, {"Del", QStringLiteral("الخصم")},
-             {"Wit", QStringLiteral("مدفوع")}, {"Dep", QStringLiteral("مقبوض")},
-             {"AccName", QStringLiteral("الاسم")}, {"Date", QStringLiteral("التاريخ")}}) {
+             {"Date", QStringLiteral("التاريخ")}, {"AccName", QStringLiteral("الاسم")},
+             {"Dep", QStringLiteral("مقبوض")}, {"Wit", QStringLiteral("مدفوع")},
+             {"Del", QStringLiteral("الخصم")}, {"Note", QStringLiteral("ملاحظات")},
+             {"No", QStringLiteral("رقم الوصل")}, {"Posted", QStringLiteral("مرصد")}}) {
         GridColumn column(QString::fromLatin1(field), caption);
         const QString name = column.field;
         column.footerSum = name == QLatin1String("Dep") || name == QLatin1String("Wit") || name == QLatin1String("Del");

@@ -102,12 +102,14 @@ void TfrmLabEdit::buildUi()
 
     grdNumbers = new DataGrid(this);
     grdNumbers->setObjectName(QStringLiteral("grdNumbers"));
-    QList<GridColumn> catalogue = {GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 160),
-                                   GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 160),
-                                   GridColumn(QStringLiteral("Price"), QStringLiteral("السعر"), 80),
+    // Right-to-left: the first column is the rightmost on screen; both grids read, from left to
+    // right, the group, the item, the price ... and the flag.
+    QList<GridColumn> catalogue = {GridColumn(QStringLiteral("Posted"), QStringLiteral("معمل"), 50),
                                    GridColumn(QStringLiteral("Code"), QStringLiteral("الرمز"), 70),
-                                   GridColumn(QStringLiteral("Posted"), QStringLiteral("معمل"), 50)};
-    catalogue.last().checkBox = true;
+                                   GridColumn(QStringLiteral("Price"), QStringLiteral("السعر"), 80),
+                                   GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 160),
+                                   GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 160)};
+    catalogue.first().checkBox = true;
     // Bound as a dataset, so the grid keeps to the columns above and hides the catalogue's others.
     grdNumbers->setColumns(catalogue);
     grdNumbers->setDataset(m_catalogue.get());
@@ -117,12 +119,12 @@ void TfrmLabEdit::buildUi()
 
     cxGrid2 = new DataGrid(this);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    QList<GridColumn> prices = {GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 120),
-                                GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 120),
-                                GridColumn(QStringLiteral("Price"), QStringLiteral("سعر المعمل"), 80),
-                                GridColumn(QStringLiteral("Days"), QStringLiteral("التسليم بعد كم يوم"), 80),
-                                GridColumn(QStringLiteral("Checked"), QStringLiteral("افتراضي"), 50)};
-    prices.last().checkBox = true;
+    QList<GridColumn> prices = {GridColumn(QStringLiteral("Checked"), QStringLiteral("افتراضي"), 60),
+                                GridColumn(QStringLiteral("Days"), QStringLiteral("التسليم بعد كم يوم"), 130),
+                                GridColumn(QStringLiteral("Price"), QStringLiteral("سعر المعمل"), 90),
+                                GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 160),
+                                GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 160)};
+    prices.first().checkBox = true;
     cxGrid2->setColumns(prices);
     navPrices = new GridNavigator(this);
     navPrices->setButtons(GridNavigator::Insert | GridNavigator::Delete | GridNavigator::Post | GridNavigator::Cancel

@@ -449,6 +449,41 @@ private slots:
         QVERIFY(shown->model()->data(cell, Qt::DisplayRole).toString().isEmpty());
     }
 
+    void datesStandAtTheRightEdge_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("cash book") << "book" << "cxGrid1" << "Date" << "Posted";
+        QTest::newRow("detail") << "book" << "cxGrid2" << "Date" << "No";
+        QTest::newRow("balances") << "book" << "cxGrid3" << "Account_Name" << "Balance";
+        QTest::newRow("accounts") << "book" << "cxGrid4" << "Date" << "flg";
+        QTest::newRow("day money") << "day" << "cxGrid1" << "Date" << "Posted";
+        QTest::newRow("day treatments") << "day" << "cxGrid2" << "Date" << "Checked";
+    }
+
+    // The grids are right-to-left: their first column is the rightmost one.
+    void datesStandAtTheRightEdge()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, grid);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        std::unique_ptr<QWidget> window;
+        if (screen == QLatin1String("book"))
+            window = openBook();
+        else
+            window = openDay();
+        QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
+        auto* shown = window->findChild<DataGrid*>(grid);
+        QVERIFY(shown);
+        const QStringList fields = shown->visibleFields();
+        QVERIFY(!fields.isEmpty());
+        QCOMPARE(fields.first(), first);
+        QCOMPARE(fields.last(), last);
+    }
+
     void searchPanelsNarrowTheRows()
     {
         auto book = openBook();

@@ -441,8 +441,8 @@ private slots:
     {
         TfrmLabEdit screen(nullptr, m_globals.get());
         DataGrid* grid = screen.grdNumbers;
-        QCOMPARE(grid->visibleFields(), (QStringList{QStringLiteral("Main"), QStringLiteral("sub1"), QStringLiteral("Price"),
-                                                     QStringLiteral("Code"), QStringLiteral("Posted")}));
+        QCOMPARE(grid->visibleFields(), (QStringList{QStringLiteral("Posted"), QStringLiteral("Code"), QStringLiteral("Price"),
+                                                     QStringLiteral("sub1"), QStringLiteral("Main")}));
         QAbstractItemModel* model = grid->model();
         // Every other catalogue column is hidden, colours included.
         int shown = 0;
@@ -450,14 +450,15 @@ private slots:
             shown += grid->isColumnHidden(c) ? 0 : 1;
         QCOMPARE(shown, 5);
         QStringList captions; // in the order the header shows them, from the right edge
+        QCOMPARE(grid->layoutDirection(), Qt::RightToLeft);
         QHeaderView* header = grid->horizontalHeader();
         for (int visual = 0; visual < header->count(); ++visual) {
             const int c = header->logicalIndex(visual);
             if (!grid->isColumnHidden(c))
                 captions << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         }
-        QCOMPARE(captions, (QStringList{QStringLiteral("المعالجة"), QStringLiteral("النوع"), QStringLiteral("السعر"),
-                                        QStringLiteral("الرمز"), QStringLiteral("معمل")}));
+        QCOMPARE(captions, (QStringList{QStringLiteral("معمل"), QStringLiteral("الرمز"), QStringLiteral("السعر"),
+                                        QStringLiteral("النوع"), QStringLiteral("المعالجة")}));
         QVERIFY(grid->columnOf(QStringLiteral("Clr")) < 0 || grid->isColumnHidden(grid->columnOf(QStringLiteral("Clr"))));
         // The laboratory flag is a tick box, and nothing in the grid can be changed.
         QVERIFY(screen.catalogue().recordCount() > 0);
