@@ -15,6 +15,7 @@
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DayCellDelegate.h"
 #include "platform/grid/GridSearchPanel.h"
 #include "platform/grid/LayoutStore.h"
 
@@ -185,6 +186,7 @@ void TfrmClinicAcc::buildUi()
         columns.append(column);
     }
     cxGrid1->setColumns(columns);
+    cxGrid1->setFieldDelegate(QStringLiteral("Date"), new DayCellDelegate(cxGrid1)); // the day without its time
     auto* cashPage = new QWidget(this);
     auto* cashLayout = new QVBoxLayout(cashPage);
     cashSearch = new GridSearchPanel(cxGrid1, QStringLiteral("....  ادخل كلمة للبحث عنها"), cashPage);
