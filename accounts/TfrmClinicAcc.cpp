@@ -187,6 +187,8 @@ void TfrmClinicAcc::buildUi()
     }
     cxGrid1->setColumns(columns);
     cxGrid1->setFieldDelegate(QStringLiteral("Date"), new DayCellDelegate(cxGrid1)); // the day without its time
+    cxGrid1->setColumnWidthOf(QStringLiteral("AccName"), 150);
+    cxGrid1->setColumnWidthOf(QStringLiteral("Note"), 180);
     auto* cashPage = new QWidget(this);
     auto* cashLayout = new QVBoxLayout(cashPage);
     cashSearch = new GridSearchPanel(cxGrid1, QStringLiteral("....  ادخل كلمة للبحث عنها"), cashPage);
@@ -208,7 +210,19 @@ void TfrmClinicAcc::buildUi()
         grid->setObjectName(QString::fromLatin1(name));
         grid->setDataset(dataset);
         grid->setColumns(shown);
-        tabs->addTab(grid, caption);
+        if (grid != cxGrid2) {
+            tabs->addTab(grid, caption);
+            return;
+        }
+        // The detail tab: its find panel and filter row above the grid.
+        auto* page = new QWidget(this);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        detailSearch = new GridSearchPanel(grid, QStringLiteral("....  ادخل كلمة للبحث عنها"), page);
+        detailSearch->setObjectName(QStringLiteral("detailSearch"));
+        layout->addWidget(detailSearch);
+        layout->addWidget(grid, 1);
+        tabs->addTab(page, caption);
     };
     addTab(cxGrid2, "cxGrid2", FDQuerySumAcc,
            {GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ")),
@@ -220,23 +234,11 @@ void TfrmClinicAcc::buildUi()
             GridColumn(QStringLiteral("No"), QStringLiteral("الوصل"))},
            QStringLiteral("تفصيلي الحسابات"));
     cxGrid2->setReadOnly(true);
+    cxGrid2->setColumnWidthOf(QStringLiteral("Date"), 130); // the day and the time
+    cxGrid2->setColumnWidthOf(QStringLiteral("AccName"), 150);
+    cxGrid2->setColumnWidthOf(QStringLiteral("Note"), 180);
     for (const char* sum : {"Dep", "Wit", "Del"})
         cxGrid2->setFooterSum(QString::fromLatin1(sum), true);
-    {
-        // The detail tab: its find panel and filter row above the grid.
-        auto* detailPage = new QWidget(this);
-        auto* detailLayout = new QVBoxLayout(detailPage);
-        detailLayout->setContentsMargins(0, 0, 0, 0);
-        detailSearch = new GridSearchPanel(cxGrid2, QStringLiteral("....  ادخل كلمة للبحث عنها"), detailPage);
-        detailSearch->setObjectName(QStringLiteral("detailSearch"));
-        const int at = tabs->indexOf(cxGrid2);
-        const QString caption = tabs->tabText(at);
-        tabs->removeTab(at);
-        cxGrid2->setParent(detailPage);
-        detailLayout->addWidget(detailSearch);
-        detailLayout->addWidget(cxGrid2, 1);
-        tabs->insertTab(at, detailPage, caption);
-    }
     addTab(cxGrid3, "cxGrid3", FDQueryBalance,
            {GridColumn(QStringLiteral("Account_Name"), QStringLiteral("اسم الحساب")),
             GridColumn(QStringLiteral("Deposit"), QStringLiteral("المقبوض")),
@@ -252,6 +254,8 @@ void TfrmClinicAcc::buildUi()
             GridColumn(QStringLiteral("flg"), QStringLiteral("استثناء من الاحصائيات"))},
            QStringLiteral("الحسابات"));
     cxGrid4->setCheckBoxColumn(QStringLiteral("flg"), true);
+    cxGrid4->setColumnWidthOf(QStringLiteral("flg"), 150);
+    cxGrid4->setColumnWidthOf(QStringLiteral("AccName"), 150);
     cxGrid4->setCheckBoxColumn(QStringLiteral("Checked"), true);
     FDQueryAccounts->setUpdateTable(QStringLiteral("Acc"));
     root->addWidget(tabs, 1);

@@ -151,6 +151,7 @@ void TfrmDayAcc::buildUi()
         editColumns.append(column);
     }
     cxGrid2->setColumns(editColumns);
+    cxGrid2->setColumnWidthOf(QStringLiteral("Date"), 130); // the day and the time
 
     cxGrid1 = new DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -169,6 +170,7 @@ void TfrmDayAcc::buildUi()
         accColumns.append(column);
     }
     cxGrid1->setColumns(accColumns);
+    cxGrid1->setColumnWidthOf(QStringLiteral("Date"), 130);
     // Each grid has its find panel above it.
     auto* grids = new QHBoxLayout;
     const auto searched = [this, grids](DataGrid* grid, GridSearchPanel*& panel, const char* name) {

@@ -11,6 +11,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/BidiText.h"
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <memory>
@@ -484,6 +486,25 @@ private slots:
         QCOMPARE(fields.last(), last);
     }
 
+    // A negative balance keeps its sign in front in the right-to-left grid.
+    void negativeBalancesReadLeftToRight()
+    {
+        auto book = openBook();
+        book->FDQueryBalance->open();
+        const int column = book->cxGrid3->columnOf(QStringLiteral("Balance"));
+        int negative = -1;
+        for (int r = 0; r < book->cxGrid3->model()->rowCount(); ++r)
+            if (book->cxGrid3->model()->index(r, column).data(Qt::EditRole).toDouble() < 0)
+                negative = r;
+        QVERIFY(negative >= 0);
+        const QModelIndex cell = book->cxGrid3->model()->index(negative, column);
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(book->cxGrid3->itemDelegateForIndex(cell));
+        QVERIFY(delegate);
+        const QString shown = delegate->displayText(cell.data(Qt::DisplayRole), QLocale());
+        QCOMPARE(shown.front(), QChar(0x2066)); // a left-to-right isolate
+        QCOMPARE(BidiText::withoutIsolates(shown), QStringLiteral("-100"));
+    }
+
     void searchPanelsNarrowTheRows()
     {
         auto book = openBook();
@@ -494,6 +515,9 @@ private slots:
         book->cashSearch->clear();
         QCOMPARE(book->FDMemTableAcc->recordCount(), 3);
 
+        // The detail tab holds its panel above its grid, both shown.
+        QCOMPARE(book->cxGrid2->parentWidget(), book->detailSearch->parentWidget());
+        QVERIFY(!book->cxGrid2->isHidden());
         // The detail tab lists every date; its filter row narrows by one column.
         book->FDQuerySumAcc->open();
         QCOMPARE(book->FDQuerySumAcc->recordCount(), 4);
