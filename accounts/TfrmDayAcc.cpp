@@ -1,5 +1,6 @@
 #include "accounts/TfrmDayAcc.h"
 
+#include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
@@ -109,9 +110,7 @@ void TfrmDayAcc::buildUi()
     auto* totals = new QHBoxLayout;
     auto total = [&](const char* name, const QString& caption) {
         totals->addWidget(new QLabel(caption, this));
-        auto* box = new QLineEdit(QStringLiteral("0"), this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setReadOnly(true);
+        QLineEdit* box = PartyScreenParts::totalBox(this, name);
         totals->addWidget(box);
         return box;
     };

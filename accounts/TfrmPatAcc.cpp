@@ -1,5 +1,6 @@
 #include "accounts/TfrmPatAcc.h"
 
+#include "accounts/PartyScreenParts.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
@@ -85,9 +86,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 QLineEdit* totalBox(QWidget* parent, const char* name)
 {
-    auto* box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setReadOnly(true);
+    QLineEdit* box = PartyScreenParts::totalBox(parent, name);
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumWidth(90);
     return box;

@@ -95,6 +95,8 @@ void TfrmSumPat::buildUi()
     }
     columns.append(GridColumn(QStringLiteral("PatID"), {}, 0, false));
     cxGrid1->setColumns(columns);
+    cxGrid1->setColumnWidthOf(QStringLiteral("PatNo"), 55);
+    cxGrid1->setColumnWidthOf(QStringLiteral("MainID"), 70);
     for (const QString& field : money)
         cxGrid1->setFooterSum(field, true);
     cxGrid1->setDataset(FDQueryBal);
