@@ -17,6 +17,8 @@ QLineEdit* totalBox(QWidget* parent, const char* name)
     auto* box = new QLineEdit(QStringLiteral("0"), parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setReadOnly(true);
+    // A figure reads left to right in the right-to-left screen: "-80", not "80-".
+    box->setLayoutDirection(Qt::LeftToRight);
     return box;
 }
 

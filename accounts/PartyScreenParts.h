@@ -11,7 +11,7 @@ class TfrmGlobals;
 // Pieces the party-account screens (laboratory, materials) share.
 namespace PartyScreenParts {
 
-// A read-only total box showing "0", named for its rights and tests.
+// A read-only total box showing "0", named for its rights and tests; its figure reads left to right.
 QLineEdit* totalBox(QWidget* parent, const char* name);
 
 // The keys of a ledger's rows that are stored in the database (what a posting may post).

@@ -15,11 +15,14 @@
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DayCellDelegate.h"
+#include "platform/grid/GridSearchPanel.h"
 #include "platform/grid/LayoutStore.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -170,18 +173,28 @@ void TfrmClinicAcc::buildUi()
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setDataset(FDMemTableAcc);
     QList<GridColumn> columns;
+    // Right-to-left: the first column is the rightmost on screen, so the date leads and the
+    // posted flag ends the row, as the ledger walk expects.
     for (const auto& [field, caption] : QList<std::pair<const char*, QString>>{
-             {"Posted", QStringLiteral("مرحل")}, {"DrNo", QStringLiteral("الطبيب")},
-             {"No", QStringLiteral("رقم الوصل")}, {"Note", QStringLiteral("الملاحظات")},
-             {"AccName", QStringLiteral("اسم الحساب")}, {"Wit", QStringLiteral("المدفوع")},
-             {"Dep", QStringLiteral("المقبوض")}, {"Date", QStringLiteral("التاريخ")}}) {
+             {"Date", QStringLiteral("التاريخ")}, {"Dep", QStringLiteral("المقبوض")},
+             {"Wit", QStringLiteral("المدفوع")}, {"AccName", QStringLiteral("اسم الحساب")},
+             {"Note", QStringLiteral("الملاحظات")}, {"No", QStringLiteral("رقم الوصل")},
+             {"DrNo", QStringLiteral("الطبيب")}, {"Posted", QStringLiteral("مرحل")}}) {
         GridColumn column(QString::fromLatin1(field), caption);
         column.footerSum = column.field == QLatin1String("Dep") || column.field == QLatin1String("Wit");
+        column.checkBox = column.field == QLatin1String("Posted");
         columns.append(column);
     }
     cxGrid1->setColumns(columns);
+    cxGrid1->setFieldDelegate(QStringLiteral("Date"), new DayCellDelegate(cxGrid1)); // the day without its time
+    cxGrid1->setColumnWidthOf(QStringLiteral("AccName"), 150);
+    cxGrid1->setColumnWidthOf(QStringLiteral("Note"), 180);
     auto* cashPage = new QWidget(this);
     auto* cashLayout = new QVBoxLayout(cashPage);
+    cashSearch = new GridSearchPanel(cxGrid1, QStringLiteral("....  ادخل كلمة للبحث عنها"), cashPage);
+    cashSearch->setObjectName(QStringLiteral("cashSearch"));
+    cashSearch->setFilterRowVisible(false);
+    cashLayout->addWidget(cashSearch);
     cashLayout->addWidget(cxGrid1, 1);
     lblBalance = new QLabel(cashPage);
     lblBalance->setObjectName(QStringLiteral("lblBalance"));
@@ -197,32 +210,53 @@ void TfrmClinicAcc::buildUi()
         grid->setObjectName(QString::fromLatin1(name));
         grid->setDataset(dataset);
         grid->setColumns(shown);
-        tabs->addTab(grid, caption);
+        if (grid != cxGrid2) {
+            tabs->addTab(grid, caption);
+            return;
+        }
+        // The detail tab: its find panel and filter row above the grid.
+        auto* page = new QWidget(this);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        detailSearch = new GridSearchPanel(grid, QStringLiteral("....  ادخل كلمة للبحث عنها"), page);
+        detailSearch->setObjectName(QStringLiteral("detailSearch"));
+        layout->addWidget(detailSearch);
+        layout->addWidget(grid, 1);
+        tabs->addTab(page, caption);
     };
     addTab(cxGrid2, "cxGrid2", FDQuerySumAcc,
-           {GridColumn(QStringLiteral("No"), QStringLiteral("الوصل")),
-            GridColumn(QStringLiteral("Note"), QStringLiteral("الملاحظات")),
-            GridColumn(QStringLiteral("AccName"), QStringLiteral("اسم الحساب")),
-            GridColumn(QStringLiteral("Del"), QStringLiteral("الحسم")),
-            GridColumn(QStringLiteral("Wit"), QStringLiteral("المدفوع")),
+           {GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ")),
             GridColumn(QStringLiteral("Dep"), QStringLiteral("المقبوض")),
-            GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"))},
+            GridColumn(QStringLiteral("Wit"), QStringLiteral("المدفوع")),
+            GridColumn(QStringLiteral("Del"), QStringLiteral("الحسم")),
+            GridColumn(QStringLiteral("AccName"), QStringLiteral("اسم الحساب")),
+            GridColumn(QStringLiteral("Note"), QStringLiteral("الملاحظات")),
+            GridColumn(QStringLiteral("No"), QStringLiteral("الوصل"))},
            QStringLiteral("تفصيلي الحسابات"));
     cxGrid2->setReadOnly(true);
+    cxGrid2->setColumnWidthOf(QStringLiteral("Date"), 130); // the day and the time
+    cxGrid2->setColumnWidthOf(QStringLiteral("AccName"), 150);
+    cxGrid2->setColumnWidthOf(QStringLiteral("Note"), 180);
+    for (const char* sum : {"Dep", "Wit", "Del"})
+        cxGrid2->setFooterSum(QString::fromLatin1(sum), true);
     addTab(cxGrid3, "cxGrid3", FDQueryBalance,
-           {GridColumn(QStringLiteral("Balance"), QStringLiteral("الرصيد")),
-            GridColumn(QStringLiteral("Del"), QStringLiteral("الخصم")),
-            GridColumn(QStringLiteral("Withdraw"), QStringLiteral("المدفوع")),
+           {GridColumn(QStringLiteral("Account_Name"), QStringLiteral("اسم الحساب")),
             GridColumn(QStringLiteral("Deposit"), QStringLiteral("المقبوض")),
-            GridColumn(QStringLiteral("Account_Name"), QStringLiteral("اسم الحساب"))},
+            GridColumn(QStringLiteral("Withdraw"), QStringLiteral("المدفوع")),
+            GridColumn(QStringLiteral("Del"), QStringLiteral("الخصم")),
+            GridColumn(QStringLiteral("Balance"), QStringLiteral("الرصيد"))},
            QStringLiteral("أرصدة الحسابات"));
     cxGrid3->setReadOnly(true);
     addTab(cxGrid4, "cxGrid4", FDQueryAccounts,
-           {GridColumn(QStringLiteral("flg"), QStringLiteral("استثناء من الاحصائيات")),
-            GridColumn(QStringLiteral("Checked"), QStringLiteral("اظهار الرصيد")),
+           {GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ")),
             GridColumn(QStringLiteral("AccName"), QStringLiteral("اسم الحساب")),
-            GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"))},
+            GridColumn(QStringLiteral("Checked"), QStringLiteral("اظهار الرصيد")),
+            GridColumn(QStringLiteral("flg"), QStringLiteral("استثناء من الاحصائيات"))},
            QStringLiteral("الحسابات"));
+    cxGrid4->setCheckBoxColumn(QStringLiteral("flg"), true);
+    cxGrid4->setColumnWidthOf(QStringLiteral("flg"), 150);
+    cxGrid4->setColumnWidthOf(QStringLiteral("AccName"), 150);
+    cxGrid4->setCheckBoxColumn(QStringLiteral("Checked"), true);
     FDQueryAccounts->setUpdateTable(QStringLiteral("Acc"));
     root->addWidget(tabs, 1);
 
@@ -414,15 +448,22 @@ void TfrmClinicAcc::restoreLayouts()
 {
     // The grid's file carries no extension; a missing file changes nothing.
     const LayoutStore store(programFolder());
-    store.restoreGrid(*cxGrid1, gridLayoutFileName());
-    store.restoreScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
+    QString error;
+    if (QFile::exists(store.pathOf(gridLayoutFileName())) && !store.restoreGrid(*cxGrid1, gridLayoutFileName(), &error))
+        Prompter::instance().error(this, error);
+    error.clear();
+    if (QFile::exists(store.pathOf(LayoutStore::screenFileName(FormID)))
+        && !store.restoreScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID), {}, &error))
+        Prompter::instance().error(this, error);
 }
 
 void TfrmClinicAcc::CmdSaveGrdClick()
 {
     const LayoutStore store(programFolder());
-    store.saveGrid(*cxGrid1, gridLayoutFileName());
-    store.saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID));
+    QString error;
+    if (!store.saveGrid(*cxGrid1, gridLayoutFileName(), &error)
+        || !store.saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID), {}, &error))
+        Prompter::instance().error(this, error);
 }
 
 QString TfrmClinicAcc::gridLayoutFileName()

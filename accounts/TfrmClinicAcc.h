@@ -11,6 +11,7 @@ class Dataset;
 class DbConnection;
 class GridLedger;
 class GridLedgerView;
+class GridSearchPanel;
 class GridNavigator;
 class MemTable;
 class QCalendarWidget;
@@ -62,6 +63,8 @@ public:
     DataGrid* cxGrid2 = nullptr;
     DataGrid* cxGrid3 = nullptr;
     DataGrid* cxGrid4 = nullptr;
+    GridSearchPanel* cashSearch = nullptr;   // find panel of the cash-book tab
+    GridSearchPanel* detailSearch = nullptr; // find panel and filter row of the detail tab
     Dataset* FDQuerySumAcc = nullptr;
     Dataset* FDQueryBalance = nullptr;
     Dataset* FDQueryAccounts = nullptr;

@@ -1,5 +1,6 @@
 #include "accounts/TfrmDayAcc.h"
 
+#include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
@@ -12,6 +13,7 @@
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridSearchPanel.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QButtonGroup>
@@ -108,9 +110,7 @@ void TfrmDayAcc::buildUi()
     auto* totals = new QHBoxLayout;
     auto total = [&](const char* name, const QString& caption) {
         totals->addWidget(new QLabel(caption, this));
-        auto* box = new QLineEdit(QStringLiteral("0"), this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setReadOnly(true);
+        QLineEdit* box = PartyScreenParts::totalBox(this, name);
         totals->addWidget(box);
         return box;
     };
@@ -132,21 +132,25 @@ void TfrmDayAcc::buildUi()
     cxGrid2->setDataset(FDQueryEdit);
     cxGrid2->setReadOnly(true);
     QList<GridColumn> editColumns;
+    // Right-to-left: the first column is the rightmost on screen, so each grid starts with its
+    // date and ends with its flags.
     for (const auto& [field, caption] : QList<std::pair<const char*, QString>>{
-             {"Checked", QStringLiteral("كاش")}, {"Posted", QStringLiteral("مرصد")},
-             {"TotalPrice", QStringLiteral("القيمة")}, {"Del", QStringLiteral("الخصم")},
-             {"DentCount", QStringLiteral("العدد")}, {"Price", QStringLiteral("سعر افرادي")},
-             {"clrndx", QStringLiteral("التنفيذ")}, {"DentName", QStringLiteral("رقم السن")},
-             {"note", QStringLiteral("ملاحظات")}, {"PatName", QStringLiteral("اسم المريض")},
-             {"Sub1", QStringLiteral("النوع")}, {"Main", QStringLiteral("المعالجة")},
-             {"Date", QStringLiteral("التاريخ")}}) {
+             {"Date", QStringLiteral("التاريخ")}, {"Main", QStringLiteral("المعالجة")},
+             {"Sub1", QStringLiteral("النوع")}, {"PatName", QStringLiteral("اسم المريض")},
+             {"note", QStringLiteral("ملاحظات")}, {"DentName", QStringLiteral("رقم السن")},
+             {"clrndx", QStringLiteral("التنفيذ")}, {"Price", QStringLiteral("سعر افرادي")},
+             {"DentCount", QStringLiteral("العدد")}, {"Del", QStringLiteral("الخصم")},
+             {"TotalPrice", QStringLiteral("القيمة")}, {"Posted", QStringLiteral("مرصد")},
+             {"Checked", QStringLiteral("كاش")}}) {
         GridColumn column(QString::fromLatin1(field), caption);
         const QString name = column.field;
         column.footerSum = name == QLatin1String("Price") || name == QLatin1String("Del")
                            || name == QLatin1String("TotalPrice");
+        column.checkBox = name == QLatin1String("Checked") || name == QLatin1String("Posted");
         editColumns.append(column);
     }
     cxGrid2->setColumns(editColumns);
+    cxGrid2->setColumnWidthOf(QStringLiteral("Date"), 130); // the day and the time
 
     cxGrid1 = new DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -154,19 +158,31 @@ void TfrmDayAcc::buildUi()
     cxGrid1->setReadOnly(true);
     QList<GridColumn> accColumns;
     for (const auto& [field, caption] : QList<std::pair<const char*, QString>>{
-             {"Posted", QStringLiteral("مرصد")}, {"No", QStringLiteral("رقم الوصل")},
-             {"Note", QStringLiteral("ملاحظات")}, {"Del", QStringLiteral("الخصم")},
-             {"Wit", QStringLiteral("مدفوع")}, {"Dep", QStringLiteral("مقبوض")},
-             {"AccName", QStringLiteral("الاسم")}, {"Date", QStringLiteral("التاريخ")}}) {
+             {"Date", QStringLiteral("التاريخ")}, {"AccName", QStringLiteral("الاسم")},
+             {"Dep", QStringLiteral("مقبوض")}, {"Wit", QStringLiteral("مدفوع")},
+             {"Del", QStringLiteral("الخصم")}, {"Note", QStringLiteral("ملاحظات")},
+             {"No", QStringLiteral("رقم الوصل")}, {"Posted", QStringLiteral("مرصد")}}) {
         GridColumn column(QString::fromLatin1(field), caption);
         const QString name = column.field;
         column.footerSum = name == QLatin1String("Dep") || name == QLatin1String("Wit") || name == QLatin1String("Del");
+        column.checkBox = name == QLatin1String("Posted");
         accColumns.append(column);
     }
     cxGrid1->setColumns(accColumns);
+    cxGrid1->setColumnWidthOf(QStringLiteral("Date"), 130);
+    // Each grid has its find panel above it.
     auto* grids = new QHBoxLayout;
-    grids->addWidget(cxGrid2, 1);
-    grids->addWidget(cxGrid1, 1);
+    const auto searched = [this, grids](DataGrid* grid, GridSearchPanel*& panel, const char* name) {
+        auto* column = new QVBoxLayout;
+        panel = new GridSearchPanel(grid, QStringLiteral("....  ادخل كلمة للبحث عنها"), this);
+        panel->setObjectName(QString::fromLatin1(name));
+        panel->setFilterRowVisible(false);
+        column->addWidget(panel);
+        column->addWidget(grid, 1);
+        grids->addLayout(column, 1);
+    };
+    searched(cxGrid2, editSearch, "editSearch");
+    searched(cxGrid1, accSearch, "accSearch");
     root->addLayout(grids, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -9,6 +9,7 @@
 
 class DataGrid;
 class Dataset;
+class GridSearchPanel;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
@@ -66,6 +67,8 @@ public:
     Dataset* FDQueryDep = nullptr;
     DataGrid* cxGrid1 = nullptr; // money rows
     DataGrid* cxGrid2 = nullptr; // treatments
+    GridSearchPanel* accSearch = nullptr;  // find panel of the money rows
+    GridSearchPanel* editSearch = nullptr; // find panel of the treatments
     QPushButton* CmdView = nullptr;
     QPushButton* cmdPrint = nullptr;
     QPushButton* CmdDesign = nullptr;

@@ -244,7 +244,7 @@ void TfrmLabAcc::buildUi()
     }
     grdWorks->setColumns(works);
     QList<GridColumn> acc = {
-        GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"), 90),
+        GridColumn(QStringLiteral("Date"), QStringLiteral("التاريخ"), 130),
         GridColumn(QStringLiteral("Wit"), QStringLiteral("الدفعة"), 80),
         GridColumn(QStringLiteral("Dep"), QStringLiteral("المقبوض"), 0, false),
         GridColumn(QStringLiteral("Del"), QStringLiteral("الحسم"), 0, false),

@@ -14,6 +14,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/LayoutStore.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QComboBox>
@@ -90,30 +91,40 @@ void TfrmLabEdit::buildUi()
     cmdDeltePriceList = button(this, "cmdDeltePriceList", QStringLiteral("حذف معمل"));
     cmdPrint = button(this, "cmdPrint", QStringLiteral("طباعة"));
     CmdDesign = button(this, "CmdDesign", QStringLiteral("تصميم"));
+    cmdGrdSetup = button(this, "cmdGrdSetup", QStringLiteral("اعداد الجدول"));
+    cmdGrdSetup->setToolTip(QStringLiteral("اعداد شكل الجدول"));
+    CmdSaveGrd = button(this, "CmdSaveGrd", QStringLiteral("حفظ التنسيق"));
+    CmdSaveGrd->setToolTip(QStringLiteral("حفظ اعداد الجدول"));
     CmdClose = button(this, "CmdClose", QStringLiteral("اغلاق"));
-    for (QPushButton* b : {CmdNewPriceList, cmdDeltePriceList, cmdPrint, CmdDesign, CmdClose})
+    for (QPushButton* b : {CmdNewPriceList, cmdDeltePriceList, cmdPrint, CmdDesign, cmdGrdSetup, CmdSaveGrd, CmdClose})
         top->addWidget(b);
     root->addLayout(top);
 
     grdNumbers = new DataGrid(this);
     grdNumbers->setObjectName(QStringLiteral("grdNumbers"));
-    grdNumbers->setColumns({GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 120),
-                            GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 120),
-                            GridColumn(QStringLiteral("Price"), QStringLiteral("السعر"), 80),
-                            GridColumn(QStringLiteral("Code"), QStringLiteral("الرمز"), 60),
-                            GridColumn(QStringLiteral("Posted"), QStringLiteral("معمل"), 50)});
-    grdNumbers->setModel(m_catalogue.get());
-    grdNumbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Right-to-left: the first column is the rightmost on screen; both grids read, from left to
+    // right, the group, the item, the price ... and the flag.
+    QList<GridColumn> catalogue = {GridColumn(QStringLiteral("Posted"), QStringLiteral("معمل"), 50),
+                                   GridColumn(QStringLiteral("Code"), QStringLiteral("الرمز"), 70),
+                                   GridColumn(QStringLiteral("Price"), QStringLiteral("السعر"), 80),
+                                   GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 160),
+                                   GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 160)};
+    catalogue.first().checkBox = true;
+    // Bound as a dataset, so the grid keeps to the columns above and hides the catalogue's others.
+    grdNumbers->setColumns(catalogue);
+    grdNumbers->setDataset(m_catalogue.get());
+    grdNumbers->setReadOnly(true);
+    grdNumbers->setIndicatorVisible(true);
     root->addWidget(grdNumbers, 1);
 
     cxGrid2 = new DataGrid(this);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    QList<GridColumn> prices = {GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 120),
-                                GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 120),
-                                GridColumn(QStringLiteral("Price"), QStringLiteral("سعر المعمل"), 80),
-                                GridColumn(QStringLiteral("Days"), QStringLiteral("التسليم بعد كم يوم"), 80),
-                                GridColumn(QStringLiteral("Checked"), QStringLiteral("افتراضي"), 50)};
-    prices.last().checkBox = true;
+    QList<GridColumn> prices = {GridColumn(QStringLiteral("Checked"), QStringLiteral("افتراضي"), 60),
+                                GridColumn(QStringLiteral("Days"), QStringLiteral("التسليم بعد كم يوم"), 130),
+                                GridColumn(QStringLiteral("Price"), QStringLiteral("سعر المعمل"), 90),
+                                GridColumn(QStringLiteral("sub1"), QStringLiteral("النوع"), 160),
+                                GridColumn(QStringLiteral("Main"), QStringLiteral("المعالجة"), 160)};
+    prices.first().checkBox = true;
     cxGrid2->setColumns(prices);
     navPrices = new GridNavigator(this);
     navPrices->setButtons(GridNavigator::Insert | GridNavigator::Delete | GridNavigator::Post | GridNavigator::Cancel
@@ -133,7 +144,18 @@ void TfrmLabEdit::buildUi()
     connect(cmdDeltePriceList, &QPushButton::clicked, this, &TfrmLabEdit::cmdDeltePriceListClick);
     connect(cmdPrint, &QPushButton::clicked, this, &TfrmLabEdit::cmdPrintClick);
     connect(CmdDesign, &QPushButton::clicked, this, &TfrmLabEdit::CmdDesignClick);
+    connect(cmdGrdSetup, &QPushButton::clicked, this, [this] { grdNumbers->customizeColumns(); });
+    connect(CmdSaveGrd, &QPushButton::clicked, this, &TfrmLabEdit::CmdSaveGrdClick);
     connect(CmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TfrmLabEdit::CmdSaveGrdClick()
+{
+    const LayoutStore store(programFolder());
+    QString error;
+    if (!store.saveGrid(*grdNumbers, LayoutStore::gridFileName(FormID), &error)
+        || !store.saveScreen(this, QString::number(FormID), LayoutStore::screenFileName(FormID), {}, &error))
+        Prompter::instance().error(this, error);
 }
 
 void TfrmLabEdit::setupLedger()

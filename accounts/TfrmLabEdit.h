@@ -51,6 +51,8 @@ public:
     QPushButton* cmdPrint = nullptr;
     QPushButton* CmdDesign = nullptr;
     QPushButton* CmdClose = nullptr;
+    QPushButton* cmdGrdSetup = nullptr;
+    QPushButton* CmdSaveGrd = nullptr;
     Dataset* FDQueryLabs = nullptr;
 
 public slots:
@@ -59,6 +61,9 @@ public slots:
     void cmdDeltePriceListClick();
     void cmdPrintClick();
     void CmdDesignClick();
+    // Stores the catalogue grid's view and the screen's layout in FormID 4003's two layout files;
+    // the screen does not read them back when it opens.
+    void CmdSaveGrdClick();
     void reloadLabs();
 
 private:

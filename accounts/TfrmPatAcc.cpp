@@ -1,5 +1,6 @@
 #include "accounts/TfrmPatAcc.h"
 
+#include "accounts/PartyScreenParts.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
@@ -11,12 +12,12 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/DisplayFormats.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DayCellDelegate.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportEngine.h"
@@ -85,9 +86,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 QLineEdit* totalBox(QWidget* parent, const char* name)
 {
-    auto* box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setReadOnly(true);
+    QLineEdit* box = PartyScreenParts::totalBox(parent, name);
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumWidth(90);
     return box;
@@ -137,22 +136,6 @@ QDateTime today()
 {
     return QDateTime(QDate::currentDate(), QTime(0, 0));
 }
-
-// Date cells show the day only.
-class DayDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QDate day = dayOf(index.data(Qt::EditRole));
-        if (day.isValid())
-            option->text = day.toString(DisplayFormats::day);
-    }
-};
 
 // A cell offering a list (which may depend on the row), free text allowed unless `fixed`.
 class ListDelegate : public QStyledItemDelegate
@@ -479,9 +462,9 @@ void TfrmPatAcc::buildGrids(QWidget* host)
     grdEdit->setColumns(editColumns);
     grdEdit->setIndicatorVisible(true);
 
-    auto* dayAcc = new DayDelegate(grdAcc);
+    auto* dayAcc = new DayCellDelegate(grdAcc);
     grdAcc->setFieldDelegate(QStringLiteral("Date"), dayAcc);
-    auto* dayEdit = new DayDelegate(grdEdit);
+    auto* dayEdit = new DayCellDelegate(grdEdit);
     grdEdit->setFieldDelegate(QStringLiteral("Date"), dayEdit);
     grdEdit->setFieldDelegate(QStringLiteral("clrndx"),
                               new ListDelegate([](const QModelIndex&) {

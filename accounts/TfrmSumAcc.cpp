@@ -1,5 +1,6 @@
 #include "accounts/TfrmSumAcc.h"
 
+#include "accounts/PartyScreenParts.h"
 #include "accounts/rules/PartyAccount.h"
 
 #include "accounts/rules/AccountRules.h"
@@ -294,10 +295,7 @@ void TfrmSumAcc::buildUi()
 
     auto* totals = new QGridLayout;
     auto box = [this](const char* name) {
-        auto* edit = new QLineEdit(QStringLiteral("0"), this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setReadOnly(true);
-        return edit;
+        return PartyScreenParts::totalBox(this, name);
     };
     txtTotEditNew = box("txtTotEditNew");
     txtTotEditOld = box("txtTotEditOld");

@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridSearchPanel.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QDir>
@@ -81,12 +82,6 @@ QStringList TfrmSumPat::moneyFields()
 void TfrmSumPat::buildUi()
 {
     auto* root = new QVBoxLayout(this);
-    txtSearch = new QLineEdit(this);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    txtSearch->setPlaceholderText(QStringLiteral("اكتب كلمة للبحث"));
-    txtSearch->setClearButtonEnabled(true);
-    root->addWidget(txtSearch);
-
     cxGrid1 = new DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
@@ -100,9 +95,16 @@ void TfrmSumPat::buildUi()
     }
     columns.append(GridColumn(QStringLiteral("PatID"), {}, 0, false));
     cxGrid1->setColumns(columns);
+    cxGrid1->setColumnWidthOf(QStringLiteral("PatNo"), 55);
+    cxGrid1->setColumnWidthOf(QStringLiteral("MainID"), 70);
     for (const QString& field : money)
         cxGrid1->setFooterSum(field, true);
     cxGrid1->setDataset(FDQueryBal);
+    // The grid's search box and filter row narrow the rows; the footer sums follow.
+    searchPanel = new GridSearchPanel(cxGrid1, QStringLiteral("اكتب كلمة للبحث"), this);
+    searchPanel->setObjectName(QStringLiteral("searchPanel"));
+    txtSearch = searchPanel->searchBox();
+    root->addWidget(searchPanel);
     root->addWidget(cxGrid1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -117,7 +119,6 @@ void TfrmSumPat::buildUi()
         buttons->addWidget(button);
     root->addLayout(buttons);
 
-    connect(txtSearch, &QLineEdit::textChanged, this, &TfrmSumPat::setSearchText);
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { openPatientFile(index.row()); });
     connect(cmdPrint, &QPushButton::clicked, this, &TfrmSumPat::cmdPrintClick);
@@ -127,33 +128,7 @@ void TfrmSumPat::buildUi()
 
 void TfrmSumPat::setSearchText(const QString& text)
 {
-    if (txtSearch->text() != text)
-        txtSearch->setText(text); // comes back here through textChanged
-    const QString needle = text.trimmed();
-    try {
-        if (needle.isEmpty()) {
-            FDQueryBal->setFilterFunction({});
-            FDQueryBal->setFiltered(false);
-            return;
-        }
-        QStringList fields;
-        for (const auto& column : shownColumns())
-            fields.append(QString::fromLatin1(column.first));
-        FDQueryBal->setFilterFunction([needle, fields](const AbstractDataset& rows, int storageRow) {
-            for (const QString& field : fields) {
-                const int index = rows.fieldIndex(field);
-                if (index < 0)
-                    continue;
-                if (AbstractDataset::displayText(rows.storageValue(storageRow, index))
-                        .contains(needle, Qt::CaseInsensitive))
-                    return true;
-            }
-            return false;
-        });
-        FDQueryBal->setFiltered(true);
-    } catch (const std::exception& error) {
-        Prompter::instance().error(this, errorMessage(error));
-    }
+    txtSearch->setText(text);
 }
 
 void TfrmSumPat::openPatientFile(int row)

@@ -7,13 +7,14 @@
 
 class DataGrid;
 class Dataset;
+class GridSearchPanel;
 class QLineEdit;
 class QPushButton;
 class ReportEngine;
 class TfrmGlobals;
 
 // The patients' balance summary (FormID 6002, a tab): every patient with his new, old and overall
-// treatments, payments and balances from the view PatSumBal, with a search box, column sums and the
+// treatments, payments and balances from the view PatSumBal, with a search box and a filter row, column sums and the
 // patient file opened on a double-click. The rows are read once, when the screen is made.
 //
 //     TfrmSumPat summary(nullptr, frmGlobals());
@@ -42,7 +43,8 @@ public:
 
     Dataset* FDQueryBal = nullptr;
     DataGrid* cxGrid1 = nullptr;
-    QLineEdit* txtSearch = nullptr;
+    GridSearchPanel* searchPanel = nullptr;
+    QLineEdit* txtSearch = nullptr; // the search panel's box
     QPushButton* cmdPrint = nullptr;
     QPushButton* CmdDesign = nullptr;
     QPushButton* CmdClose = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/GridFooter.h"
+#include "platform/grid/LatinRunDelegate.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -21,6 +22,8 @@ DataGrid::DataGrid(QWidget* parent)
 {
     m_footer->hide();
     setModel(m_model);
+    // Numbers, dates and Latin words keep their own order in the right-to-left cells ("-80", not "80-").
+    setItemDelegate(new LatinRunDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed

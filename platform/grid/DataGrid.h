@@ -45,6 +45,8 @@ struct GridColumn
 //    An edit the dataset refuses is shown through the prompter with the error's text.
 //  - Optional indicator column "#" (row number, current row bold, "*" edited, "!" save failed) and
 //    an optional footer with sums over the rows shown.
+//  - Cells show numbers, dates and Latin words as left-to-right runs (a negative number keeps its
+//    sign in front in a right-to-left grid); a field's own delegate replaces that.
 //  - Keyboard walk: Enter and Tab go to the next visible cell in column order, and from the last
 //    cell of a row to the first cell of the next row. A screen may take the key over (keyWalkHandler).
 class DataGrid : public QTableView

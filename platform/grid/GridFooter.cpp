@@ -1,5 +1,6 @@
 #include "platform/grid/GridFooter.h"
 
+#include "platform/dialogs/BidiText.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QHeaderView>
@@ -32,7 +33,7 @@ void GridFooter::paintEvent(QPaintEvent*)
         option.position = QStyleOptionHeader::Middle;
         const QString field = m_grid->fieldOf(column);
         if (m_grid->hasFooterSum(field)) {
-            option.text = m_grid->footerText(field);
+            option.text = BidiText::isolateLatinRuns(m_grid->footerText(field));
             option.textAlignment = Qt::AlignCenter;
         }
         style()->drawControl(QStyle::CE_Header, &option, &painter, this);

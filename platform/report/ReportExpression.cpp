@@ -1,4 +1,5 @@
 #include "platform/report/ReportExpression.h"
+#include "platform/db/AbstractDataset.h"
 #include "platform/db/DisplayFormats.h"
 
 #include <QDate>
@@ -185,6 +186,9 @@ QString CompiledText::formatValue(const QVariant& value)
         return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QString:
+        // SQLite hands dates over as their stored text: they print as the grids show them.
+        return AbstractDataset::displayText(value);
     default:
         return value.toString();
     }

@@ -11,14 +11,18 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/BidiText.h"
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridSearchPanel.h"
 #include "platform/report/ReportEngine.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +30,7 @@
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <memory>
@@ -386,6 +391,147 @@ private slots:
         QVERIFY(QFile::exists(m_f->filePath(QStringLiteral("3001.lt2"))));
         auto again = openBook();
         QCOMPARE(again->FDMemTableAcc->recordCount(), 3);
+    }
+
+    void bookLayoutFailuresAreShown()
+    {
+        ScriptedPrompter prompter;
+        {
+            QFile broken(m_f->filePath(QStringLiteral("3001")));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("[Grid]\nColumnCount=many\n");
+        }
+        auto book = openBook();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(book->FDMemTableAcc->recordCount(), 3);
+
+        // A layout that cannot be written says so.
+        QVERIFY(QFile::remove(m_f->filePath(QStringLiteral("3001"))));
+        QVERIFY(QDir(m_f->folder()).mkdir(QStringLiteral("3001")));
+        prompter.clear();
+        book->CmdSaveGrdClick();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+    }
+
+    void yesNoColumnsAreTickBoxes_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("book posted") << "book" << "cxGrid1" << "Posted";
+        QTest::newRow("accounts excluded") << "book" << "cxGrid4" << "flg";
+        QTest::newRow("accounts balance shown") << "book" << "cxGrid4" << "Checked";
+        QTest::newRow("day money posted") << "day" << "cxGrid1" << "Posted";
+        QTest::newRow("day treatment cash") << "day" << "cxGrid2" << "Checked";
+        QTest::newRow("day treatment posted") << "day" << "cxGrid2" << "Posted";
+    }
+
+    void yesNoColumnsAreTickBoxes()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        std::unique_ptr<QWidget> window;
+        if (screen == QLatin1String("book"))
+            window = openBook();
+        else
+            window = openDay();
+        auto* shown = window->findChild<DataGrid*>(grid);
+        QVERIFY(shown);
+        if (grid == QLatin1String("cxGrid4"))
+            static_cast<TfrmClinicAcc*>(window.get())->FDQueryAccounts->open();
+        QVERIFY(shown->model()->rowCount() > 0);
+        const int column = shown->columnOf(field);
+        QVERIFY(column >= 0);
+        QVERIFY(!shown->isColumnHidden(column));
+        const QModelIndex cell = shown->model()->index(0, column);
+        QVERIFY(shown->model()->data(cell, Qt::CheckStateRole).isValid());
+        QVERIFY(shown->model()->data(cell, Qt::DisplayRole).toString().isEmpty());
+    }
+
+    void datesStandAtTheRightEdge_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("cash book") << "book" << "cxGrid1" << "Date" << "Posted";
+        QTest::newRow("detail") << "book" << "cxGrid2" << "Date" << "No";
+        QTest::newRow("balances") << "book" << "cxGrid3" << "Account_Name" << "Balance";
+        QTest::newRow("accounts") << "book" << "cxGrid4" << "Date" << "flg";
+        QTest::newRow("day money") << "day" << "cxGrid1" << "Date" << "Posted";
+        QTest::newRow("day treatments") << "day" << "cxGrid2" << "Date" << "Checked";
+    }
+
+    // The grids are right-to-left: their first column is the rightmost one.
+    void datesStandAtTheRightEdge()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, grid);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        std::unique_ptr<QWidget> window;
+        if (screen == QLatin1String("book"))
+            window = openBook();
+        else
+            window = openDay();
+        QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
+        auto* shown = window->findChild<DataGrid*>(grid);
+        QVERIFY(shown);
+        const QStringList fields = shown->visibleFields();
+        QVERIFY(!fields.isEmpty());
+        QCOMPARE(fields.first(), first);
+        QCOMPARE(fields.last(), last);
+    }
+
+    // A negative balance keeps its sign in front in the right-to-left grid.
+    void negativeBalancesReadLeftToRight()
+    {
+        auto book = openBook();
+        book->FDQueryBalance->open();
+        const int column = book->cxGrid3->columnOf(QStringLiteral("Balance"));
+        int negative = -1;
+        for (int r = 0; r < book->cxGrid3->model()->rowCount(); ++r)
+            if (book->cxGrid3->model()->index(r, column).data(Qt::EditRole).toDouble() < 0)
+                negative = r;
+        QVERIFY(negative >= 0);
+        const QModelIndex cell = book->cxGrid3->model()->index(negative, column);
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(book->cxGrid3->itemDelegateForIndex(cell));
+        QVERIFY(delegate);
+        const QString shown = delegate->displayText(cell.data(Qt::DisplayRole), QLocale());
+        QCOMPARE(shown.front(), QChar(0x2066)); // a left-to-right isolate
+        QCOMPARE(BidiText::withoutIsolates(shown), QStringLiteral("-100"));
+    }
+
+    void searchPanelsNarrowTheRows()
+    {
+        auto book = openBook();
+        QVERIFY(book->cashSearch && book->detailSearch);
+        QCOMPARE(book->cashSearch->searchBox()->placeholderText(), QStringLiteral("....  ادخل كلمة للبحث عنها"));
+        book->cashSearch->searchBox()->setText(QStringLiteral("lab alpha")); // another case than stored
+        QCOMPARE(book->FDMemTableAcc->recordCount(), 1);
+        book->cashSearch->clear();
+        QCOMPARE(book->FDMemTableAcc->recordCount(), 3);
+
+        // The detail tab holds its panel above its grid, both shown.
+        QCOMPARE(book->cxGrid2->parentWidget(), book->detailSearch->parentWidget());
+        QVERIFY(!book->cxGrid2->isHidden());
+        // The detail tab lists every date; its filter row narrows by one column.
+        book->FDQuerySumAcc->open();
+        QCOMPARE(book->FDQuerySumAcc->recordCount(), 4);
+        QLineEdit* byName = book->detailSearch->filterBox(QStringLiteral("AccName"));
+        QVERIFY(byName);
+        byName->setText(QStringLiteral("OTHER"));
+        QCOMPARE(book->FDQuerySumAcc->recordCount(), 1);
+        QCOMPARE(book->cxGrid2->footerSum(QStringLiteral("Dep")), 999.0);
+
+        auto day = openDay();
+        QVERIFY(day->accSearch && day->editSearch);
+        QCOMPARE(day->FDQueryDep->recordCount(), 2);
+        day->accSearch->searchBox()->setText(QStringLiteral("LINA"));
+        QCOMPARE(day->FDQueryDep->recordCount(), 1);
     }
 
     void bookDeleteFirstOfThree()

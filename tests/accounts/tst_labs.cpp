@@ -10,6 +10,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/report/RenderedReport.h"
 #include "platform/report/ReportEngine.h"
 #include "tests/support/TestProgramFolder.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlError>
@@ -433,6 +435,39 @@ private slots:
         QVERIFY(screen.selectLab(m_labA));
         QCOMPARE(screen.ledger().table().recordCount(), 1);
         QCOMPARE(screen.ledger().table().value(0, QStringLiteral("sub1")).toString(), QStringLiteral("Zircon"));
+    }
+
+    void catalogueGridShowsItsFiveColumns()
+    {
+        TfrmLabEdit screen(nullptr, m_globals.get());
+        DataGrid* grid = screen.grdNumbers;
+        QCOMPARE(grid->visibleFields(), (QStringList{QStringLiteral("Posted"), QStringLiteral("Code"), QStringLiteral("Price"),
+                                                     QStringLiteral("sub1"), QStringLiteral("Main")}));
+        QAbstractItemModel* model = grid->model();
+        // Every other catalogue column is hidden, colours included.
+        int shown = 0;
+        for (int c = 0; c < model->columnCount(); ++c)
+            shown += grid->isColumnHidden(c) ? 0 : 1;
+        QCOMPARE(shown, 5);
+        QStringList captions; // in the order the header shows them, from the right edge
+        QCOMPARE(grid->layoutDirection(), Qt::RightToLeft);
+        QHeaderView* header = grid->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int c = header->logicalIndex(visual);
+            if (!grid->isColumnHidden(c))
+                captions << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        }
+        QCOMPARE(captions, (QStringList{QStringLiteral("معمل"), QStringLiteral("الرمز"), QStringLiteral("السعر"),
+                                        QStringLiteral("النوع"), QStringLiteral("المعالجة")}));
+        QVERIFY(grid->columnOf(QStringLiteral("Clr")) < 0 || grid->isColumnHidden(grid->columnOf(QStringLiteral("Clr"))));
+        // The laboratory flag is a tick box, and nothing in the grid can be changed.
+        QVERIFY(screen.catalogue().recordCount() > 0);
+        const QModelIndex posted = model->index(0, grid->columnOf(QStringLiteral("Posted")));
+        QCOMPARE(model->data(posted, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QVERIFY(model->data(posted, Qt::DisplayRole).toString().isEmpty());
+        QVERIFY(!(model->flags(posted) & Qt::ItemIsEditable));
+        QVERIFY(grid->isIndicatorVisible());
+        QVERIFY(screen.CmdSaveGrd && screen.cmdGrdSetup);
     }
 
     void deletingALaboratoryFromThePriceLists()

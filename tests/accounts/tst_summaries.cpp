@@ -13,6 +13,7 @@
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridSearchPanel.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/RenderedReport.h"
 #include "tests/support/TestProgramFolder.h"
@@ -244,6 +245,15 @@ private slots:
         QCOMPARE(screen->FDQueryBal->recordCount(), 1);
         QCOMPARE(screen->cxGrid1->footerSum(QStringLiteral("balall")), -40.0);
         screen->setSearchText(QString());
+        QCOMPARE(screen->FDQueryBal->recordCount(), 3);
+        // The filter row narrows by one column, whatever the case typed.
+        QLineEdit* byFirstName = screen->searchPanel->filterBox(QStringLiteral("FirstName"));
+        QVERIFY(byFirstName);
+        byFirstName->setText(QStringLiteral("OMAR"));
+        QCOMPARE(screen->FDQueryBal->recordCount(), 1);
+        QCOMPARE(screen->cxGrid1->footerSum(QStringLiteral("balall")), 60.0);
+        QVERIFY(!screen->searchPanel->filterBox(QStringLiteral("PatID"))); // hidden key: no filter box
+        byFirstName->clear();
         QCOMPARE(screen->FDQueryBal->recordCount(), 3);
     }
 

@@ -208,6 +208,34 @@ private slots:
             << QVariant(QDateTime(QDate(2026, 3, 5), QTime(14, 30))) << QStringLiteral("2026/03/05 14:30");
         QTest::newRow("midnight") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(0, 0)))
                                   << QStringLiteral("2026/03/05");
+        // Dates as SQLite hands them over: their stored text.
+        QTest::newRow("stored date and time") << QVariant(QStringLiteral("2026-12-06 10:00:00"))
+                                              << QStringLiteral("2026/12/06 10:00");
+        QTest::newRow("stored midnight") << QVariant(QStringLiteral("2026-12-06 00:00:00"))
+                                         << QStringLiteral("2026/12/06");
+        QTest::newRow("stored day") << QVariant(QStringLiteral("2026-12-06")) << QStringLiteral("2026/12/06");
+        QTest::newRow("phone stays") << QVariant(QStringLiteral("011-2233445")) << QStringLiteral("011-2233445");
+        QTest::newRow("not a day") << QVariant(QStringLiteral("2026-13-45")) << QStringLiteral("2026-13-45");
+    }
+
+    void storedDateTextsPrintInTheDisplayFormat()
+    {
+        const QByteArray xml = R"(<CuspwellReport>
+  <Band type="MasterData" name="M" height="6" dataset="ds">
+    <Text name="R" width="50" height="6">[ds."Date"] [ds."Phone"]</Text>
+  </Band>
+</CuspwellReport>)";
+        ReportTemplate tpl;
+        QString error;
+        QVERIFY2(TemplateXml::read(xml, m_dir.path(), &tpl, &error), qPrintable(error));
+        ReportDatasets datasets;
+        auto* model = makeDataset({QStringLiteral("Date"), QStringLiteral("Phone")},
+                                  {{QStringLiteral("2026-12-06 10:00:00"), QStringLiteral("011-2233445")},
+                                   {QStringLiteral("2026-12-07 00:00:00"), QStringLiteral("0933")}},
+                                  this);
+        datasets.registerDataset(QStringLiteral("ds"), model);
+        QCOMPARE(ReportRenderer(tpl, datasets).render().texts(),
+                 (QStringList{QStringLiteral("2026/12/06 10:00 011-2233445"), QStringLiteral("2026/12/07 0933")}));
     }
 
     void numbersInGeneralFormat()
