@@ -17,6 +17,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridSearchPanel.h"
 #include "platform/report/ReportEngine.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QCheckBox>
@@ -110,15 +111,7 @@ private slots:
             QSKIP(qPrintable(reason));
         m_f = std::make_unique<TestProgramFolder>();
         QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
-        QVERIFY(m_f->writeConnectionDefs());
-        setProgramFolder(m_f->folder());
-        G().GDatabase = m_f->databaseName();
-        G().GDriverID = m_f->driverId();
-        G().GServer = m_f->server();
-        G().GExePath = m_f->folder() + QLatin1Char('/');
-        G().GRepPath = m_f->folder() + QLatin1Char('/');
-        G().GUserID = 3;
-        G().GClinicID = 1;
+        QVERIFY(useAsProgramFolder(*m_f));
 
         // The day: receipts 500 and 200 (one posted), a lab payment of 100, a discount of 50.
         addMoney(*m_f, at(kDay, 9), 500, 0, 0, false, QStringLiteral("Dr Sami"), QStringLiteral("Lina"));

@@ -14,6 +14,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportEngine.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QCheckBox>
@@ -171,15 +172,7 @@ private slots:
             QSKIP(qPrintable(reason));
         m_f = std::make_unique<TestProgramFolder>();
         QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
-        QVERIFY(m_f->writeConnectionDefs());
-        setProgramFolder(m_f->folder());
-        G().GDatabase = m_f->databaseName();
-        G().GDriverID = m_f->driverId();
-        G().GServer = m_f->server();
-        G().GExePath = m_f->folder() + QLatin1Char('/');
-        G().GRepPath = m_f->folder() + QLatin1Char('/');
-        G().GUserID = 3;
-        G().GClinicID = 1;
+        QVERIFY(useAsProgramFolder(*m_f));
         for (const char* name : {"1002.fr3", "10021.fr3", "ClinicHeader.fr3"}) {
             const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
             QFile::remove(target);

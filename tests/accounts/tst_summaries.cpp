@@ -16,6 +16,7 @@
 #include "platform/grid/GridSearchPanel.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/RenderedReport.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QComboBox>
@@ -132,15 +133,7 @@ private slots:
             QSKIP(qPrintable(reason));
         m_f = std::make_unique<TestProgramFolder>();
         QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
-        QVERIFY(m_f->writeConnectionDefs());
-        setProgramFolder(m_f->folder());
-        G().GDatabase = m_f->databaseName();
-        G().GDriverID = m_f->driverId();
-        G().GServer = m_f->server();
-        G().GExePath = m_f->folder() + QLatin1Char('/');
-        G().GRepPath = m_f->folder() + QLatin1Char('/');
-        G().GUserID = 3;
-        G().GClinicID = 1;
+        QVERIFY(useAsProgramFolder(*m_f));
 
         m_lina = addPatient(*m_f, QStringLiteral("Lina"), 1);
         m_omar = addPatient(*m_f, QStringLiteral("Omar"), 2);
