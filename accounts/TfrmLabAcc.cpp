@@ -16,6 +16,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
+#include "platform/dialogs/NamedWidget.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -67,28 +68,6 @@ constexpr PartyAccount::Kind kLab = PartyAccount::Kind::Laboratory;
 QDateTime today()
 {
     return QDateTime(QDate::currentDate(), QTime(0, 0));
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* r = new QRadioButton(caption, parent);
-    r->setObjectName(QString::fromLatin1(name));
-    return r;
-}
-
-QDateTimeEdit* datePicker(QWidget* parent, const char* name)
-{
-    auto* picker = new QDateTimeEdit(today(), parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    setUpDateBox(picker, false);
-    return picker;
 }
 
 double boxValue(const QLineEdit* box)
@@ -175,8 +154,8 @@ void TfrmLabAcc::buildUi()
     auto* top = new QHBoxLayout;
     cmbLab = new QComboBox(this);
     cmbLab->setObjectName(QStringLiteral("cmbLab"));
-    CmbFDate = datePicker(this, "CmbFDate");
-    CmbLDate = datePicker(this, "CmbLDate");
+    CmbFDate = namedDayBox(this, "CmbFDate", today());
+    CmbLDate = namedDayBox(this, "CmbLDate", today());
     top->addWidget(new QLabel(QStringLiteral("اسم المخبر"), this));
     top->addWidget(cmbLab);
     top->addWidget(new QLabel(QStringLiteral("من تاريخ"), this));
@@ -187,11 +166,11 @@ void TfrmLabAcc::buildUi()
     root->addLayout(top);
 
     auto* options = new QHBoxLayout;
-    Opt0 = radio(this, "Opt0", QStringLiteral("الاعمال الجديدة"));
-    Opt1 = radio(this, "Opt1", QStringLiteral("الاعمال القديمة"));
-    Opt2 = radio(this, "Opt2", QStringLiteral("الاعمال المسلمة"));
-    Opt3 = radio(this, "Opt3", QStringLiteral("غير المنتهية"));
-    RadioButton1 = radio(this, "RadioButton1", QStringLiteral("عرض الكل"));
+    Opt0 = namedWidget<QRadioButton>(this, "Opt0", QStringLiteral("الاعمال الجديدة"));
+    Opt1 = namedWidget<QRadioButton>(this, "Opt1", QStringLiteral("الاعمال القديمة"));
+    Opt2 = namedWidget<QRadioButton>(this, "Opt2", QStringLiteral("الاعمال المسلمة"));
+    Opt3 = namedWidget<QRadioButton>(this, "Opt3", QStringLiteral("غير المنتهية"));
+    RadioButton1 = namedWidget<QRadioButton>(this, "RadioButton1", QStringLiteral("عرض الكل"));
     auto* group = new QButtonGroup(this);
     for (QRadioButton* r : {Opt0, Opt1, Opt2, Opt3, RadioButton1}) {
         group->addButton(r);
@@ -285,13 +264,13 @@ void TfrmLabAcc::buildUi()
     root->addLayout(totals);
 
     auto* commands = new QHBoxLayout;
-    CmdPost = button(this, "CmdPost", QStringLiteral("ترحيل"));
-    CmdNew = button(this, "CmdNew", QStringLiteral("اضافة مخبر"));
-    cmdDelete = button(this, "cmdDelete", QStringLiteral("حذف مخبر"));
-    CmdLabSetup = button(this, "CmdLabSetup", QStringLiteral("إعداد الاسعار"));
-    cmdPrint = button(this, "cmdPrint", QStringLiteral("طباعة"));
-    CmdDesign = button(this, "CmdDesign", QStringLiteral("تصميم"));
-    CmdClose = button(this, "CmdClose", QStringLiteral("إغلاق"));
+    CmdPost = namedWidget<QPushButton>(this, "CmdPost", QStringLiteral("ترحيل"));
+    CmdNew = namedWidget<QPushButton>(this, "CmdNew", QStringLiteral("اضافة مخبر"));
+    cmdDelete = namedWidget<QPushButton>(this, "cmdDelete", QStringLiteral("حذف مخبر"));
+    CmdLabSetup = namedWidget<QPushButton>(this, "CmdLabSetup", QStringLiteral("إعداد الاسعار"));
+    cmdPrint = namedWidget<QPushButton>(this, "cmdPrint", QStringLiteral("طباعة"));
+    CmdDesign = namedWidget<QPushButton>(this, "CmdDesign", QStringLiteral("تصميم"));
+    CmdClose = namedWidget<QPushButton>(this, "CmdClose", QStringLiteral("إغلاق"));
     for (QPushButton* b : {CmdPost, CmdNew, cmdDelete, CmdLabSetup, cmdPrint, CmdDesign, CmdClose})
         commands->addWidget(b);
     root->addLayout(commands);

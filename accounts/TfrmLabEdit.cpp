@@ -11,6 +11,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/MemTable.h"
+#include "platform/dialogs/NamedWidget.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -38,13 +39,6 @@ const char* const kUpdate =
     "Update  LabEdit Set  LabID=:LabID,LabName=:LabName,Days=:Days,MnuCode=:MnuCode,  No=:No,  Code=:Code,  Price=:Price,"
     "  Units=:Units,  Main=:Main,  sub1=:sub1,  sub2=:sub2,  VerNo=:VerNo,  VerFlg=:VerFlg,  Color=:Color,  Clr=:Clr,"
     "  TFclr=:TFclr,  THclr=:THclr,  Hach=:Hach,  DrNo=:DrNo,  Posted=:Posted,  Checked=:Checked Where ID=:ID ";
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 } // namespace
 
@@ -87,15 +81,15 @@ void TfrmLabEdit::buildUi()
     cmbLab->setObjectName(QStringLiteral("cmbLab"));
     top->addWidget(new QLabel(QStringLiteral("المخبر"), this));
     top->addWidget(cmbLab);
-    CmdNewPriceList = button(this, "CmdNewPriceList", QStringLiteral("اضافة معمل"));
-    cmdDeltePriceList = button(this, "cmdDeltePriceList", QStringLiteral("حذف معمل"));
-    cmdPrint = button(this, "cmdPrint", QStringLiteral("طباعة"));
-    CmdDesign = button(this, "CmdDesign", QStringLiteral("تصميم"));
-    cmdGrdSetup = button(this, "cmdGrdSetup", QStringLiteral("اعداد الجدول"));
+    CmdNewPriceList = namedWidget<QPushButton>(this, "CmdNewPriceList", QStringLiteral("اضافة معمل"));
+    cmdDeltePriceList = namedWidget<QPushButton>(this, "cmdDeltePriceList", QStringLiteral("حذف معمل"));
+    cmdPrint = namedWidget<QPushButton>(this, "cmdPrint", QStringLiteral("طباعة"));
+    CmdDesign = namedWidget<QPushButton>(this, "CmdDesign", QStringLiteral("تصميم"));
+    cmdGrdSetup = namedWidget<QPushButton>(this, "cmdGrdSetup", QStringLiteral("اعداد الجدول"));
     cmdGrdSetup->setToolTip(QStringLiteral("اعداد شكل الجدول"));
-    CmdSaveGrd = button(this, "CmdSaveGrd", QStringLiteral("حفظ التنسيق"));
+    CmdSaveGrd = namedWidget<QPushButton>(this, "CmdSaveGrd", QStringLiteral("حفظ التنسيق"));
     CmdSaveGrd->setToolTip(QStringLiteral("حفظ اعداد الجدول"));
-    CmdClose = button(this, "CmdClose", QStringLiteral("اغلاق"));
+    CmdClose = namedWidget<QPushButton>(this, "CmdClose", QStringLiteral("اغلاق"));
     for (QPushButton* b : {CmdNewPriceList, cmdDeltePriceList, cmdPrint, CmdDesign, cmdGrdSetup, CmdSaveGrd, CmdClose})
         top->addWidget(b);
     root->addLayout(top);

@@ -14,6 +14,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/LookupDialog.h"
+#include "platform/dialogs/NamedWidget.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -66,28 +67,6 @@ const char* const kUpdateMat =
 QDateTime today()
 {
     return QDateTime(QDate::currentDate(), QTime(0, 0));
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* r = new QRadioButton(caption, parent);
-    r->setObjectName(QString::fromLatin1(name));
-    return r;
-}
-
-QDateTimeEdit* datePicker(QWidget* parent, const char* name, const QDateTime& value)
-{
-    auto* picker = new QDateTimeEdit(value, parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    setUpDateBox(picker, false);
-    return picker;
 }
 
 double boxValue(const QLineEdit* box)
@@ -166,8 +145,8 @@ void TfrmMatAcc::buildUi()
     cmbOrders->setObjectName(QStringLiteral("cmbOrders"));
     cmbOrders->setMinimumWidth(180);
     const QDateTime now = QDateTime::currentDateTime();
-    CmbFDate = datePicker(this, "CmbFDate", now.addDays(-30));
-    CmbLDate = datePicker(this, "CmbLDate", now);
+    CmbFDate = namedDayBox(this, "CmbFDate", now.addDays(-30));
+    CmbLDate = namedDayBox(this, "CmbLDate", now);
     top->addWidget(new QLabel(QStringLiteral("اسم الموزع"), this));
     top->addWidget(cmbOrders);
     top->addSpacing(16);
@@ -182,9 +161,9 @@ void TfrmMatAcc::buildUi()
     auto* options = new QGroupBox(QStringLiteral("خيارات العرض"), this);
     options->setObjectName(QStringLiteral("GroupBox1"));
     auto* optionsLayout = new QVBoxLayout(options);
-    Opt0 = radio(options, "Opt0", QStringLiteral("مشتريات جديدة"));
-    Opt1 = radio(options, "Opt1", QStringLiteral("مشتريات قديمة"));
-    RadioButton1 = radio(options, "RadioButton1", QStringLiteral("عرض الكل"));
+    Opt0 = namedWidget<QRadioButton>(options, "Opt0", QStringLiteral("مشتريات جديدة"));
+    Opt1 = namedWidget<QRadioButton>(options, "Opt1", QStringLiteral("مشتريات قديمة"));
+    RadioButton1 = namedWidget<QRadioButton>(options, "RadioButton1", QStringLiteral("عرض الكل"));
     auto* group = new QButtonGroup(this);
     for (QRadioButton* r : {Opt0, Opt1, RadioButton1}) {
         group->addButton(r);
@@ -308,12 +287,12 @@ void TfrmMatAcc::buildUi()
     m_viewAcc->setRefresh([this] { DoView(); });
 
     auto* commands = new QHBoxLayout;
-    CmdPost = button(this, "CmdPost", QStringLiteral("ترحيل"));
-    CmdNew = button(this, "CmdNew", QStringLiteral("اضافة موزع"));
-    cmdDelete = button(this, "cmdDelete", QStringLiteral("حذف موزع"));
-    CmdPrint = button(this, "CmdPrint", QStringLiteral("طباعة"));
-    CmdDesign = button(this, "CmdDesign", QStringLiteral("تصميم"));
-    CmdClose = button(this, "CmdClose", QStringLiteral("إغلاق"));
+    CmdPost = namedWidget<QPushButton>(this, "CmdPost", QStringLiteral("ترحيل"));
+    CmdNew = namedWidget<QPushButton>(this, "CmdNew", QStringLiteral("اضافة موزع"));
+    cmdDelete = namedWidget<QPushButton>(this, "cmdDelete", QStringLiteral("حذف موزع"));
+    CmdPrint = namedWidget<QPushButton>(this, "CmdPrint", QStringLiteral("طباعة"));
+    CmdDesign = namedWidget<QPushButton>(this, "CmdDesign", QStringLiteral("تصميم"));
+    CmdClose = namedWidget<QPushButton>(this, "CmdClose", QStringLiteral("إغلاق"));
     for (QPushButton* b : {CmdPost, CmdNew, cmdDelete, CmdPrint, CmdDesign, CmdClose})
         commands->addWidget(b);
     commands->addStretch();

@@ -15,6 +15,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
+#include "platform/dialogs/NamedWidget.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DayCellDelegate.h"
@@ -77,34 +78,12 @@ const char* const kUpdateEdit =
 const char* const kDeleteEdit = "Delete From Edit Where ID=:ID";
 
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 QLineEdit* totalBox(QWidget* parent, const char* name)
 {
     QLineEdit* box = PartyScreenParts::totalBox(parent, name);
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumWidth(90);
     return box;
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* r = new QRadioButton(caption, parent);
-    r->setObjectName(QString::fromLatin1(name));
-    return r;
-}
-
-QDateTimeEdit* datePicker(QWidget* parent, const char* name)
-{
-    auto* picker = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    setUpDateBox(picker, false);
-    return picker;
 }
 
 // The day of a date cell, whichever form the engine handed it over in (SQLite keeps text).
@@ -282,9 +261,9 @@ void TfrmPatAcc::buildUi()
     CmbPlan->setMinimumWidth(120);
     planLabel->setBuddy(CmbPlan);
     auto* fromLabel = new QLabel(QStringLiteral("من"), this);
-    CmbFDate = datePicker(this, "CmbFDate");
+    CmbFDate = namedDayBox(this, "CmbFDate", QDateTime::currentDateTime());
     auto* toLabel = new QLabel(QStringLiteral("الى"), this);
-    CmbLDate = datePicker(this, "CmbLDate");
+    CmbLDate = namedDayBox(this, "CmbLDate", QDateTime::currentDateTime());
     chkCash = new QCheckBox(QStringLiteral("كاش"), this);
     chkCash->setObjectName(QStringLiteral("chkCash"));
     chkCash->setChecked(true);
@@ -316,13 +295,13 @@ void TfrmPatAcc::buildUi()
 
     // Status options, in their order on screen
     auto* options = new QHBoxLayout;
-    Opt0 = radio(this, "Opt0", QStringLiteral("عملي"));
-    Opt1 = radio(this, "Opt1", QStringLiteral("غيري"));
-    Opt3 = radio(this, "Opt3", QStringLiteral("قديمة"));
-    Opt2 = radio(this, "Opt2", QStringLiteral("مستقيلا 1"));
-    Opt4 = radio(this, "Opt4", QStringLiteral("مستقبلا 2"));
-    Opt5 = radio(this, "Opt5", QStringLiteral("مستقبلا 3"));
-    OptAll = radio(this, "OptAll", QStringLiteral("عرض الكل"));
+    Opt0 = namedWidget<QRadioButton>(this, "Opt0", QStringLiteral("عملي"));
+    Opt1 = namedWidget<QRadioButton>(this, "Opt1", QStringLiteral("غيري"));
+    Opt3 = namedWidget<QRadioButton>(this, "Opt3", QStringLiteral("قديمة"));
+    Opt2 = namedWidget<QRadioButton>(this, "Opt2", QStringLiteral("مستقيلا 1"));
+    Opt4 = namedWidget<QRadioButton>(this, "Opt4", QStringLiteral("مستقبلا 2"));
+    Opt5 = namedWidget<QRadioButton>(this, "Opt5", QStringLiteral("مستقبلا 3"));
+    OptAll = namedWidget<QRadioButton>(this, "OptAll", QStringLiteral("عرض الكل"));
     m_statusGroup = new QButtonGroup(this);
     for (QRadioButton* r : {Opt0, Opt1, Opt3, Opt2, Opt4, Opt5, OptAll}) {
         m_statusGroup->addButton(r);
@@ -373,14 +352,14 @@ void TfrmPatAcc::buildUi()
 
     // Commands
     auto* commands = new QHBoxLayout;
-    CmdPost = button(this, "CmdPost", QStringLiteral("ترحيل"));
-    CmdAddPayments = button(this, "CmdAddPayments", QStringLiteral(" دفعة"));
-    CmdTreatment = button(this, "CmdTreatment", QStringLiteral("المعالجة"));
-    cmdPrint = button(this, "cmdPrint", QStringLiteral("طباعة كشف حساب"));
-    CmdDesign = button(this, "CmdDesign", QStringLiteral("تصميم كشف حساب"));
-    CmdPrintList = button(this, "CmdPrintList", QStringLiteral("طباعة فاتورة"));
-    cxButton1 = button(this, "cxButton1", QStringLiteral("تصميم فاتورة"));
-    CmdClose = button(this, "CmdClose", QStringLiteral("اغلاق"));
+    CmdPost = namedWidget<QPushButton>(this, "CmdPost", QStringLiteral("ترحيل"));
+    CmdAddPayments = namedWidget<QPushButton>(this, "CmdAddPayments", QStringLiteral(" دفعة"));
+    CmdTreatment = namedWidget<QPushButton>(this, "CmdTreatment", QStringLiteral("المعالجة"));
+    cmdPrint = namedWidget<QPushButton>(this, "cmdPrint", QStringLiteral("طباعة كشف حساب"));
+    CmdDesign = namedWidget<QPushButton>(this, "CmdDesign", QStringLiteral("تصميم كشف حساب"));
+    CmdPrintList = namedWidget<QPushButton>(this, "CmdPrintList", QStringLiteral("طباعة فاتورة"));
+    cxButton1 = namedWidget<QPushButton>(this, "cxButton1", QStringLiteral("تصميم فاتورة"));
+    CmdClose = namedWidget<QPushButton>(this, "CmdClose", QStringLiteral("اغلاق"));
     for (QPushButton* b : {CmdPost, CmdAddPayments, CmdTreatment, cmdPrint, CmdDesign, CmdPrintList, cxButton1})
         commands->addWidget(b);
     commands->addStretch();

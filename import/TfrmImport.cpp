@@ -5,6 +5,7 @@
 #include "data/TfrmGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/dialogs/NamedWidget.h"
 #include "platform/dialogs/Prompter.h"
 
 #include <QCheckBox>
@@ -33,13 +34,6 @@ QCheckBox* box(QWidget* parent, const char* name, const QString& caption)
     auto* check = new QCheckBox(caption, parent);
     check->setObjectName(QString::fromLatin1(name));
     return check;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 
 QString errorText(const std::exception& error)
@@ -77,7 +71,7 @@ TfrmImport::TfrmImport(DbConnection& db, QWidget* parent, Hooks hooks)
     txtFileName = new QLineEdit(QStringLiteral("c:\\Data.db"), this);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
     txtFileName->setPlaceholderText(QStringLiteral("اسم الملف"));
-    cxButton1 = button(this, "cxButton1", QStringLiteral("فتح"));
+    cxButton1 = namedWidget<QPushButton>(this, "cxButton1", QStringLiteral("فتح"));
     txtPhotoPath = new QLineEdit(QStringLiteral("c:\\Plib"), this);
     txtPhotoPath->setObjectName(QStringLiteral("txtPhotoPath"));
     txtPhotoPath->setPlaceholderText(QStringLiteral("مسار مجلد الصور"));
@@ -107,11 +101,11 @@ TfrmImport::TfrmImport(DbConnection& db, QWidget* parent, Hooks hooks)
         grid->addWidget(boxes.at(i), i / 3, i % 3);
     layout->addWidget(steps);
 
-    cxButton2 = button(this, "cxButton2", QStringLiteral("استيراد البيانات المحددة"));
-    cxButton3 = button(this, "cxButton3", QStringLiteral("ربط الدفعات للمرضى"));
-    cxButton4 = button(this, "cxButton4", QStringLiteral("ربط الدفعات للمخابر"));
-    cxButton5 = button(this, "cxButton5", QStringLiteral("ربط الدفعات الموزعين"));
-    cxButton6 = button(this, "cxButton6", QStringLiteral("تصحيح المعالجات"));
+    cxButton2 = namedWidget<QPushButton>(this, "cxButton2", QStringLiteral("استيراد البيانات المحددة"));
+    cxButton3 = namedWidget<QPushButton>(this, "cxButton3", QStringLiteral("ربط الدفعات للمرضى"));
+    cxButton4 = namedWidget<QPushButton>(this, "cxButton4", QStringLiteral("ربط الدفعات للمخابر"));
+    cxButton5 = namedWidget<QPushButton>(this, "cxButton5", QStringLiteral("ربط الدفعات الموزعين"));
+    cxButton6 = namedWidget<QPushButton>(this, "cxButton6", QStringLiteral("تصحيح المعالجات"));
     auto* actions = new QGridLayout;
     actions->addWidget(cxButton2, 0, 0, 1, 2);
     actions->addWidget(cxButton6, 0, 2);
@@ -132,9 +126,9 @@ TfrmImport::TfrmImport(DbConnection& db, QWidget* parent, Hooks hooks)
     layout->addWidget(lblStatus);
 
     auto* bottom = new QHBoxLayout;
-    CmdCancel = button(this, "CmdCancel", QStringLiteral("إيقاف"));
+    CmdCancel = namedWidget<QPushButton>(this, "CmdCancel", QStringLiteral("إيقاف"));
     CmdCancel->setEnabled(false);
-    CmdClose = button(this, "CmdClose", QStringLiteral("إغلاق "));
+    CmdClose = namedWidget<QPushButton>(this, "CmdClose", QStringLiteral("إغلاق "));
     bottom->addWidget(CmdCancel);
     bottom->addStretch();
     bottom->addWidget(CmdClose);

@@ -87,3 +87,11 @@ void setUpDateBox(QDateTimeEdit* box, bool withTime)
     calendar->setLayoutDirection(Qt::RightToLeft);
     box->setCalendarWidget(calendar);
 }
+
+QDateTimeEdit* namedDayBox(QWidget* parent, const char* name, const QDateTime& value)
+{
+    auto* box = new QDateTimeEdit(value, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    setUpDateBox(box, false);
+    return box;
+}

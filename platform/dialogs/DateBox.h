@@ -19,3 +19,6 @@ protected:
 // Gives a date box the program's date format, the calendar pop-up and a left-to-right text, so
 // that a date typed in the shown order is taken as typed even inside a right-to-left window.
 void setUpDateBox(QDateTimeEdit* box, bool withTime);
+
+// A day box (no time shown) named for the screen's code and tests, set up as above.
+QDateTimeEdit* namedDayBox(QWidget* parent, const char* name, const QDateTime& value);
