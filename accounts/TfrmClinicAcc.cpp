@@ -143,7 +143,7 @@ void TfrmClinicAcc::buildUi()
 {
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    MonthCalendar1 = new QCalendarWidget(this);
+    MonthCalendar1 = new ArabicCalendar(this);
     MonthCalendar1->setObjectName(QStringLiteral("MonthCalendar1"));
     MonthCalendar1->setSelectedDate(QDate::currentDate());
     top->addWidget(MonthCalendar1);

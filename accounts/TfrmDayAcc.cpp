@@ -54,7 +54,7 @@ void TfrmDayAcc::buildUi()
     auto* root = new QVBoxLayout(this);
     auto* filters = new QHBoxLayout;
     const QDate today = QDate::currentDate();
-    MonthCalendar1 = new QCalendarWidget(this);
+    MonthCalendar1 = new ArabicCalendar(this);
     MonthCalendar1->setObjectName(QStringLiteral("MonthCalendar1"));
     MonthCalendar1->setSelectedDate(today);
     filters->addWidget(MonthCalendar1);

@@ -6,6 +6,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
@@ -92,8 +93,7 @@ TfrmSendMessage::TfrmSendMessage(DbConnection& connection, AbstractDataset& pati
     cardTo = clinicList(this, "cardTo");
     cardDate = new QDateEdit(this);
     cardDate->setObjectName(QStringLiteral("cardDate"));
-    cardDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    cardDate->setCalendarPopup(true);
+    setUpDateBox(cardDate, false);
     cardTime = new QTimeEdit(this);
     cardTime->setObjectName(QStringLiteral("cardTime"));
     cardTime->setDisplayFormat(QStringLiteral("HH:mm"));
