@@ -1112,9 +1112,7 @@ void TfrmDent::CmdPrintClick()
         patient.setParam(QStringLiteral("PatID"), m_patient.patId);
         patient.open();
         Dataset accounts(m_db, QStringLiteral("FDQueryAcc"));
-        accounts.setSql(QStringLiteral("Select * From Accounts Where PatID =:PatID"));
-        accounts.setParam(QStringLiteral("PatID"), m_patient.patId);
-        accounts.open();
+        ChartData::openPatientAccounts(accounts, m_patient.patId);
 
         ReportEngine report;
         report.registerDataset(QStringLiteral("frxDBDatasetPatients"), &patient);

@@ -201,6 +201,24 @@ private slots:
         ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));
     }
 
+    void thePrintedAccountsAreThePatientsOwnRows()
+    {
+        // A laboratory (10) and a distributor (20) whose ids equal the patient's own.
+        for (const QVariant& kind : {QVariant(0), QVariant(QMetaType(QMetaType::Int)), QVariant(10), QVariant(20)})
+            QVERIFY(run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, ?, 5, 0)"),
+                        {m_pat, kind}));
+        QVERIFY(run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, 0, 7, 0)"),
+                    {m_pat + 1}));
+        DbConnection& db = *m_globals->FDMyCN;
+        Dataset accounts(&db, QStringLiteral("FDQueryAcc"));
+        ChartData::openPatientAccounts(accounts, m_pat);
+        QCOMPARE(accounts.recordCount(), 2);
+        for (int row = 0; row < accounts.recordCount(); ++row) {
+            QCOMPARE(accounts.value(row, QStringLiteral("PatID")).toLongLong(), m_pat);
+            QCOMPARE(accounts.value(row, QStringLiteral("MainID")).toInt(), 0);
+        }
+    }
+
     void toothCardsShowTheirCaptions()
     {
         QVERIFY(run(*m_f, QStringLiteral("Insert Into ToothInfo (PatID, ToothNo, CountNote) Values (?, ?, ?)"),
