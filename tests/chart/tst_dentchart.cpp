@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,32 @@ private slots:
         QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat}), before);
         ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));
+    }
+
+    // In the main window's tab on the smallest screens: several treatment rows show, and the
+    // totals column lies wholly inside the grid.
+    void theTreatmentGridFitsTheSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("1366x768") << QSize(1366, 650);
+        QTest::newRow("1280x720") << QSize(1280, 600);
+    }
+    void theTreatmentGridFitsTheSmallScreens()
+    {
+        QFETCH(QSize, area);
+        auto chart = openChart();
+        QVERIFY2(chart->minimumSizeHint().height() <= area.height(), qPrintable(QString::number(chart->minimumSizeHint().height())));
+        chart->resize(area);
+        QCoreApplication::processEvents();
+        DataGrid* grid = chart->grid();
+        QVERIFY2(grid->viewport()->height() >= 3 * grid->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(grid->viewport()->height())));
+        QHeaderView* header = grid->horizontalHeader();
+        const int total = grid->columnOf(QStringLiteral("TotalPrice"));
+        QVERIFY(total >= 0);
+        const int left = header->sectionViewportPosition(total);
+        QVERIFY2(left >= 0 && left + header->sectionSize(total) <= header->viewport()->width(),
+                 qPrintable(QStringLiteral("%1+%2 in %3").arg(left).arg(header->sectionSize(total)).arg(header->viewport()->width())));
     }
 
     void thePrintedAccountsAreThePatientsOwnRows()
