@@ -11,11 +11,14 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/LayoutCustomiser.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -427,6 +430,23 @@ private slots:
             QVERIFY2(!hatches.contains(image), qPrintable(QString::number(pattern)));
             hatches << image;
         }
+    }
+
+    void theScreensCaptionTurnsTheLayoutCustomisationOn()
+    {
+        ScriptedPrompter prompter;
+        CATALOGUE_SETUP(s);
+        TfrmMainEdt screen(nullptr, s.connection.get());
+        screen.resize(1200, 650);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* group = screen.findChild<QGroupBox*>(QStringLiteral("grpCaption"));
+        auto* splitter = screen.findChild<QSplitter*>(QStringLiteral("splMain"));
+        QVERIFY(group && splitter);
+        QVERIFY(!splitter->handle(1)->isEnabled());
+        QTest::mouseClick(group, Qt::LeftButton, {}, LayoutCustomiser::captionRect(group).center());
+        QVERIFY(splitter->handle(1)->isEnabled() && splitter->handle(2)->isEnabled());
+        QVERIFY(screen.layoutCustomiser->isOn());
     }
 
     void theScreenShowsTheListsGroupsAndItems()
