@@ -68,7 +68,7 @@ QString ofList(const char* text, const QString& list)
 DbConnection& require(DbConnection* connection)
 {
     if (!connection)
-        throw DbError(QStringLiteral("No database connection"));
+        throw DbError(QStringLiteral("لا يوجد اتصال بقاعدة البيانات"));
     return *connection;
 }
 
