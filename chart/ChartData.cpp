@@ -180,6 +180,14 @@ Balances balances(DbConnection& db, qint64 patId)
     return b;
 }
 
+void openPatientAccounts(Dataset& accounts, qint64 patId)
+{
+    // A laboratory's or a distributor's rows may carry the same id in PatID: the kind tells them apart.
+    accounts.setSql(QStringLiteral("Select * From Accounts Where PatID=:PatID And (MainID=0 Or MainID Is Null) Order By ID"));
+    accounts.setParam(QStringLiteral("PatID"), patId);
+    accounts.open();
+}
+
 QList<std::pair<QString, QString>> toothCards(DbConnection& db, qint64 patId)
 {
     Dataset rows(&db, QStringLiteral("FDQueryToothInfo"));

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AbstractDataset;
+class Dataset;
 class DbConnection;
 
 // The reads and writes of the dental chart screen beyond the tooth states and the treatment rows
@@ -88,6 +89,9 @@ struct Balances
     QString balall;
 };
 Balances balances(DbConnection& db, qint64 patId);
+
+// Opens a dataset on the patient's own money rows (kind 0 or empty), for the printed chart.
+void openPatientAccounts(Dataset& accounts, qint64 patId);
 
 // The patient's tooth cards: (ToothNo, CountNote).
 QList<std::pair<QString, QString>> toothCards(DbConnection& db, qint64 patId);

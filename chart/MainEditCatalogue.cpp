@@ -12,14 +12,16 @@ namespace {
 
 using Kind = LedgerColumn::Kind;
 
-// The base list is stored as an empty or a null sub2: both read as "".
-const char* const kPriceLists =
-    "Select Coalesce(sub2,'') As Sub2 From MainEdit Group By Coalesce(sub2,'') Order By 1";
+// The base list is stored as an empty or a null sub2: both read as "". List names are grouped and
+// compared on the column itself, so its collation (Latin letters without their case) holds on both
+// engines; an expression such as Coalesce(sub2,'') would compare exactly on SQLite.
+const char* const kPriceLists = "Select Min(sub2) As Sub2 From MainEdit Group By sub2 Order By sub2";
+const char* const kBaseListCondition = "(sub2 Is Null Or sub2 = '')";
+const char* const kNamedListCondition = "sub2=:P1";
 const char* const kGroupsOfList =
-    "Select Main, MnuCode, Max(Coalesce(sub2,'')) As Sub2 From MainEdit Where Coalesce(sub2,'')=:P1 "
+    "Select Main, MnuCode, Coalesce(Max(sub2),'') As Sub2 From MainEdit Where %1 "
     "Group By Main, MnuCode Order By MnuCode, Main";
-const char* const kItemsOfGroup =
-    "Select * From MainEdit Where Coalesce(sub2,'')=:P1 And MnuCode=:P2 Order By ID";
+const char* const kItemsOfGroup = "Select * From MainEdit Where %1 And MnuCode=:P2 Order By ID";
 const char* const kDetailsOfGroup = "Select * From SubEdit Where code=:P1 Order By ID";
 
 const char* const kInsertItem =
@@ -57,10 +59,16 @@ QString sql(const char* text)
     return QString::fromUtf8(text);
 }
 
+// The statement with the condition that selects one price list's rows.
+QString ofList(const char* text, const QString& list)
+{
+    return sql(text).arg(sql(list.isEmpty() ? kBaseListCondition : kNamedListCondition));
+}
+
 DbConnection& require(DbConnection* connection)
 {
     if (!connection)
-        throw DbError(QStringLiteral("No database connection"));
+        throw DbError(QStringLiteral("لا يوجد اتصال بقاعدة البيانات"));
     return *connection;
 }
 
@@ -202,8 +210,12 @@ void MainEditCatalogue::reloadPriceLists()
     MemTable lists;
     lists.loadFromQuery(require(m_connection), sql(kPriceLists));
     QStringList names;
-    for (int row = 0; row < lists.recordCount(); ++row)
-        names << lists.value(row, QStringLiteral("Sub2")).toString();
+    for (int row = 0; row < lists.recordCount(); ++row) {
+        // The null and the empty name are one list, the base list.
+        const QString name = lists.value(row, QStringLiteral("Sub2")).toString();
+        if (!(name.isEmpty() && names.contains(QString())))
+            names << name;
+    }
     m_priceLists = names;
     emit priceListsChanged();
 }
@@ -213,7 +225,8 @@ void MainEditCatalogue::takePriceList(const QString& name)
     m_priceList = name;
     m_loadingGroups = true;
     try {
-        m_groups->loadFromQuery(require(m_connection), sql(kGroupsOfList), {{QStringLiteral("P1"), name}});
+        m_groups->loadFromQuery(require(m_connection), ofList(kGroupsOfList, name),
+                                name.isEmpty() ? QVariantMap{} : QVariantMap{{QStringLiteral("P1"), name}});
         m_groups->setReadOnlyFields(m_groups->fieldNames());
         if (!m_groups->isEmpty())
             m_groups->first();
@@ -241,7 +254,10 @@ void MainEditCatalogue::reloadGroupRows()
     // An item typed but not yet committed carries its own group: store it before the reload.
     m_items->commitPending();
     const QString code = groupMenuCode();
-    m_items->load(sql(kItemsOfGroup), {{QStringLiteral("P1"), m_priceList}, {QStringLiteral("P2"), code}});
+    QVariantMap params{{QStringLiteral("P2"), code}};
+    if (!m_priceList.isEmpty())
+        params.insert(QStringLiteral("P1"), m_priceList);
+    m_items->load(ofList(kItemsOfGroup, m_priceList), params);
     m_details->load(sql(kDetailsOfGroup), {{QStringLiteral("P1"), code}});
 }
 

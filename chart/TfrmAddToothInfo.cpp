@@ -11,6 +11,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/LayoutCustomiser.h"
 #include "platform/grid/LayoutStore.h"
 #include "platform/report/ReportEngine.h"
 
@@ -73,6 +74,8 @@ TfrmAddToothInfo::TfrmAddToothInfo(DbConnection& connection, const RecordPatient
     boxes->addWidget(new QLabel(QStringLiteral("ملاحظات"), group), 6, 0);
     boxes->addWidget(txtNote, 6, 1, 1, 3);
     boxesLayout()->addWidget(group);
+    // The card's own caption turns the layout customisation on or off, as the header's does.
+    new LayoutCustomiser(group, {splitter()}, this);
 
     // The hidden PatID of the patient, beside the shown number and names.
     auto* patIdLabel = new QLabel(QString::number(patient.patId), this);

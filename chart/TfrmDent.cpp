@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -40,7 +41,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -187,7 +190,7 @@ void TfrmDent::buildScreen()
     MyCAD1->setFileLoader([](const QString& path, TDrawing& into) { return DrawingFile::LoadFromFile(into, path); });
     MyCAD1->setMinimumHeight(200);
     MyCAD1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the zoom follows the canvas, not the reverse
-    main->addWidget(MyCAD1, 1);
+    main->addWidget(MyCAD1, 3);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -311,8 +314,11 @@ void TfrmDent::buildScreen()
 
     cxGrid2 = new DataGrid(lcMain);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    cxGrid2->setMaximumHeight(130);
-    main->addWidget(cxGrid2);
+    // At least four treatment rows under the header, above the totals and the scroll bar; the
+    // canvas takes the rest, so a 768 px screen shows the teeth and the rows together.
+    const int rowHeight = cxGrid2->verticalHeader()->defaultSectionSize();
+    cxGrid2->setMinimumHeight(rowHeight * 6 + cxGrid2->horizontalScrollBar()->sizeHint().height());
+    main->addWidget(cxGrid2, 1);
     m_navigator = new GridNavigator(lcMain);
     m_navigator->setObjectName(QStringLiteral("cxGridNavigator"));
     m_navigator->setGrid(cxGrid2);
@@ -340,20 +346,21 @@ void TfrmDent::buildScreen()
     FDQueryEdit->setSql(QStringLiteral("Select * From Edit Where PatID =:PatID And Not Date IS NULL"));
 
     cxGrid2->setColumns({
-        GridColumn(QStringLiteral("Date"), u("التاريخ")),
-        GridColumn(QStringLiteral("Main"), u("المعالجة")),
-        GridColumn(QStringLiteral("Sub1"), u("المادة")),
-        GridColumn(QStringLiteral("DentName"), u("رقم السن")),
-        GridColumn(QStringLiteral("FirstDentName"), u("اول سن")),
-        GridColumn(QStringLiteral("LastDentName"), u("آخر سن")),
-        GridColumn(QStringLiteral("Note"), u("ملاحظات")),
-        GridColumn(QStringLiteral("Plan"), u("الطبيب")),
-        GridColumn(QStringLiteral("QurtOfCircle"), u("الجهة")),
-        GridColumn(QStringLiteral("ClrNDX"), u("عمل")),
-        GridColumn(QStringLiteral("Price"), u("سعر المعالجة")),
-        GridColumn(QStringLiteral("DentCount"), u("العدد")),
-        GridColumn(QStringLiteral("Del"), u("الحسم")),
-        GridColumn(QStringLiteral("TotalPrice"), u("السعر الاجمالي")),
+        // Widths that keep every column, the totals last, inside a 1280 px window.
+        GridColumn(QStringLiteral("Date"), u("التاريخ"), 80),
+        GridColumn(QStringLiteral("Main"), u("المعالجة"), 110),
+        GridColumn(QStringLiteral("Sub1"), u("المادة"), 100),
+        GridColumn(QStringLiteral("DentName"), u("رقم السن"), 90),
+        GridColumn(QStringLiteral("FirstDentName"), u("اول سن"), 55),
+        GridColumn(QStringLiteral("LastDentName"), u("آخر سن"), 55),
+        GridColumn(QStringLiteral("Note"), u("ملاحظات"), 160),
+        GridColumn(QStringLiteral("Plan"), u("الطبيب"), 90),
+        GridColumn(QStringLiteral("QurtOfCircle"), u("الجهة"), 55),
+        GridColumn(QStringLiteral("ClrNDX"), u("عمل"), 45),
+        GridColumn(QStringLiteral("Price"), u("سعر المعالجة"), 90),
+        GridColumn(QStringLiteral("DentCount"), u("العدد"), 50),
+        GridColumn(QStringLiteral("Del"), u("الحسم"), 70),
+        GridColumn(QStringLiteral("TotalPrice"), u("السعر الاجمالي"), 100),
     });
     for (const char* f : {"Price", "DentCount", "Del", "TotalPrice"})
         cxGrid2->setFooterSum(QString::fromLatin1(f), true);
@@ -839,7 +846,8 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
         Prompter::instance().error(this, e.message());
     }
     CmbNote->setCurrentText(t->note);
-    CmbNote->setToolTip(t->note);
+    // Rich text, so a long note wraps inside the screen instead of running off it.
+    CmbNote->setToolTip(t->note.isEmpty() ? QString() : Qt::convertFromPlainText(t->note, Qt::WhiteSpaceNormal));
 }
 
 void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPointF point)
@@ -1112,9 +1120,7 @@ void TfrmDent::CmdPrintClick()
         patient.setParam(QStringLiteral("PatID"), m_patient.patId);
         patient.open();
         Dataset accounts(m_db, QStringLiteral("FDQueryAcc"));
-        accounts.setSql(QStringLiteral("Select * From Accounts Where PatID =:PatID"));
-        accounts.setParam(QStringLiteral("PatID"), m_patient.patId);
-        accounts.open();
+        ChartData::openPatientAccounts(accounts, m_patient.patId);
 
         ReportEngine report;
         report.registerDataset(QStringLiteral("frxDBDatasetPatients"), &patient);

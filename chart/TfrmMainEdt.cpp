@@ -13,6 +13,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/LayoutCustomiser.h"
 #include "platform/grid/LayoutStore.h"
 #include "platform/report/ReportEngine.h"
 
@@ -310,6 +311,7 @@ void TfrmMainEdt::buildUi()
                            | GridNavigator::Cancel);
     detailLayout->addWidget(grdSubEdit, 1);
     detailLayout->addWidget(navSubEdit);
+    layoutCustomiser = new LayoutCustomiser(frame, {splitter}, this);
 
     m_itemsView = new GridLedgerView(m_catalogue->items(), *grdNumbers, navNumbers);
     m_itemsView->setRefresh([this] {

@@ -8,6 +8,7 @@ class DataGrid;
 class DbConnection;
 class GridLedgerView;
 class GridNavigator;
+class LayoutCustomiser;
 class MainEditCatalogue;
 class QComboBox;
 class QPushButton;
@@ -27,6 +28,8 @@ public:
     ~TfrmMainEdt() override;
 
     MainEditCatalogue& catalogue() { return *m_catalogue; }
+    // A click on the caption "اعدادات المعالجات" turns the layout customisation on or off.
+    LayoutCustomiser* layoutCustomiser = nullptr;
 
     // Registers the screen with the opener, by its class name.
     static void registerScreen();

@@ -10,17 +10,20 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/LayoutCustomiser.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -89,12 +92,24 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
 {
     setLayoutDirection(Qt::RightToLeft);
     setProperty("FormID", formId);
-    auto* layout = new QVBoxLayout(this);
-
-    auto* header = new QGridLayout;
+    // The boxes and the list stand in a splitter; a click on the header group's caption turns on
+    // the layout customisation (the splitter can be dragged; the layout buttons store it).
+    auto* outer = new QVBoxLayout(this);
+    m_split = new QSplitter(Qt::Vertical, this);
+    m_split->setObjectName(QStringLiteral("splRecord"));
+    m_split->setChildrenCollapsible(false);
+    outer->addWidget(m_split);
+    auto* upper = new QWidget(m_split);
+    upper->setObjectName(QStringLiteral("pnlBoxes"));
+    auto* layout = new QVBoxLayout(upper);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_header = new QGroupBox(upper);
+    m_header->setObjectName(QStringLiteral("grpHeader"));
+    connect(this, &QWidget::windowTitleChanged, m_header, &QGroupBox::setTitle);
+    auto* header = new QGridLayout(m_header);
     auto label = [&](const QString& caption, QLabel*& value, const QString& name, int column) {
-        header->addWidget(new QLabel(caption, this), 0, column);
-        value = new QLabel(this);
+        header->addWidget(new QLabel(caption, m_header), 0, column);
+        value = new QLabel(m_header);
         value->setObjectName(name);
         header->addWidget(value, 0, column + 1);
     };
@@ -102,7 +117,7 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     label(QStringLiteral("اسم المريض"), m_firstName, QStringLiteral("txtFirstName"), 2);
     label(QStringLiteral("الكنية"), m_lastName, QStringLiteral("txtLastName"), 4);
     takePatient(patient);
-    layout->addLayout(header);
+    layout->addWidget(m_header);
 
     m_idBox = new QLineEdit(QStringLiteral("0"), this);
     m_idBox->setObjectName(QStringLiteral("txtID"));
@@ -136,7 +151,10 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     m_grid->setDataset(m_rows);
-    layout->addWidget(m_grid, 1);
+    m_split->addWidget(upper);
+    m_split->addWidget(m_grid);
+    m_split->setStretchFactor(1, 1);
+    m_customiser = new LayoutCustomiser(m_header, {m_split}, this);
     connect(m_rows, &AbstractDataset::currentRowChanged, this, [this](int) { showCurrentRow(); });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
 }

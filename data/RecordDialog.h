@@ -9,9 +9,12 @@ class DataGrid;
 class Dataset;
 class GridNavigator;
 class DbConnection;
+class LayoutCustomiser;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QVBoxLayout;
 
 // The patient a record dialog works for, fixed when the dialog is made: a dialog never writes a row
@@ -76,6 +79,11 @@ public:
     DataGrid* grid() const { return m_grid; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* saveNewButton() const { return m_saveNew; }
+    // The header group (its caption is the window's title; a click on it turns the layout
+    // customisation on or off) and the splitter between the boxes and the list.
+    QGroupBox* headerGroup() const { return m_header; }
+    QSplitter* splitter() const { return m_split; }
+    LayoutCustomiser* layoutCustomiser() const { return m_customiser; }
 
     // The start: a new row when `newRecord` (the opener's GNewRecord) is set or the member always
     // starts new, else the patient's last row.
@@ -139,6 +147,9 @@ private:
     QVBoxLayout* m_boxes = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_saveNew = nullptr;
+    QSplitter* m_split = nullptr;
+    QGroupBox* m_header = nullptr;
+    LayoutCustomiser* m_customiser = nullptr;
     QLabel* m_patNo = nullptr;
     QLabel* m_firstName = nullptr;
     QLabel* m_lastName = nullptr;

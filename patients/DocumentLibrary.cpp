@@ -215,7 +215,7 @@ DocEntry DocumentLibrary::insert(DocEntry entry)
     bool ok = false;
     entry.id = inserted.lastInsertId.toLongLong(&ok);
     if (!ok || entry.id < 1)
-        throw DbError(QStringLiteral("The new entry's id could not be read back."));
+        throw DbError(QStringLiteral("تعذرت قراءة رقم المدخل الجديد بعد حفظه."));
     transaction.commit();
     return entry;
 }

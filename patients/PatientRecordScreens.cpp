@@ -116,7 +116,7 @@ void requireRowExists(DbConnection& db, const QString& table, qint64 id)
     else if (table == QLatin1String("Tasks"))
         sql = QStringLiteral("Select Count(*) From Tasks Where ID=:ID");
     else
-        throw DbError(QStringLiteral("Unknown table \"%1\".").arg(table));
+        throw DbError(QStringLiteral("الجدول \"%1\" غير معروف.").arg(table));
     if (db.scalar(sql, {{QStringLiteral("ID"), id}}).toLongLong() == 0)
         throw DbError(QStringLiteral("السجل رقم %1 لم يعد موجوداً، ولم يتم الحفظ").arg(id));
 }

@@ -136,7 +136,7 @@ PatientStore::SaveResult PatientStore::save(const PatientRecord& record, std::op
             bool ok = false;
             result.patId = inserted.lastInsertId.toLongLong(&ok);
             if (!ok || result.patId < 1)
-                throw DbError(QStringLiteral("The new patient's number could not be read back."));
+                throw DbError(QStringLiteral("تعذرت قراءة رقم المريض الجديد بعد حفظه."));
             transaction.commit();
             break;
         } catch (const DbError& error) {

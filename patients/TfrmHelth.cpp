@@ -109,6 +109,8 @@ TfrmHelth::TfrmHelth(DbConnection& connection, AbstractDataset* patients, QWidge
         connect(m_patients, &AbstractDataset::valueChanged, this, [this](int, const QString&) { showPatient(); });
     }
     DataSourcePatientsDataChange();
+    // Opens wide enough to read several conditions at once; still inside a 1280x720 screen.
+    resize(1000, 450);
 }
 
 void TfrmHelth::showPatient()

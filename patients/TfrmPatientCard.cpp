@@ -14,6 +14,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/GridSearchPanel.h"
 #include "platform/grid/LayoutStore.h"
 #include "platform/ini/IniFile.h"
 
@@ -301,7 +302,8 @@ void TfrmPatientCard::buildRecordTab(QWidget* page)
     m_navigator = new GridNavigator(page);
     m_navigator->setObjectName(QStringLiteral("DBNavigator1"));
     m_navigator->setGrid(cxGrid1);
-    m_navigator->setButtons(GridNavigator::Moves);
+    m_navigator->setButtons(GridNavigator::Moves | GridNavigator::Filter);
+    m_navigator->setHandler(GridNavigator::Filter, [this] { openGridFilter(); });
     buttons->addStretch();
     buttons->addWidget(m_navigator);
     outer->addLayout(buttons);
@@ -331,12 +333,6 @@ void TfrmPatientCard::buildSearchTab(QWidget* page)
     rows->addWidget(search, 0, 2, 4, 1);
     outer->addLayout(rows);
 
-    m_findPanel = new QLineEdit(page);
-    m_findPanel->setObjectName(QStringLiteral("FindPanel"));
-    m_findPanel->setClearButtonEnabled(true);
-    connect(m_findPanel, &QLineEdit::textEdited, this, &TfrmPatientCard::findInGrid);
-    outer->addWidget(m_findPanel);
-
     cxGrid1 = new DataGrid(page);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
@@ -349,6 +345,12 @@ void TfrmPatientCard::buildSearchTab(QWidget* page)
         cxGrid1->setDataset(m_patients);
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex&) { cxGrid1DBTableView1CellDblClick(); });
+    // The find panel keeps, as the user types, the patients already read whose shown columns
+    // contain the text; the filter row opens from the navigator's filter button.
+    m_findPanel = new GridSearchPanel(cxGrid1, u("ادخل الكلمة التي تريد البحث عنها"), page);
+    m_findPanel->setObjectName(QStringLiteral("FindPanel"));
+    m_findPanel->setFilterRowVisible(false);
+    outer->addWidget(m_findPanel);
     outer->addWidget(cxGrid1);
 }
 
@@ -455,6 +457,9 @@ bool TfrmPatientCard::closeFile()
             break;
         }
     }
+    // The shared patients list goes back unfiltered to the screens that follow it.
+    m_findPanel->clear();
+    m_findPanel->setFilterRowVisible(false);
     hide();
     return true;
 }
@@ -825,19 +830,13 @@ void TfrmPatientCard::Srch()
     runGuarded([this, &conditions] { PatientSearch::run(*m_patients, conditions); });
 }
 
-void TfrmPatientCard::findInGrid(const QString& text)
+void TfrmPatientCard::openGridFilter()
 {
-    if (!m_patients || text.isEmpty())
-        return;
-    const QStringList fields = cxGrid1->visibleFields();
-    for (int row = 0; row < m_patients->recordCount(); ++row) {
-        for (const QString& field : fields) {
-            if (AbstractDataset::displayText(m_patients->value(row, field)).contains(text, Qt::CaseInsensitive)) {
-                m_patients->setCurrentRow(row);
-                return;
-            }
-        }
-    }
+    m_tabs->setCurrentWidget(cxGrid1->parentWidget());
+    m_findPanel->setFilterRowVisible(true);
+    const QStringList shown = cxGrid1->visibleFields();
+    if (QLineEdit* first = shown.isEmpty() ? nullptr : m_findPanel->filterBox(shown.constFirst()))
+        first->setFocus();
 }
 
 void TfrmPatientCard::cxGrid1DBTableView1CellDblClick()

@@ -10,6 +10,7 @@
 class DataGrid;
 class Dataset;
 class GridNavigator;
+class GridSearchPanel;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -104,7 +105,8 @@ private:
     void updateCaption();
     void updateOpeners();
     void enterNewPatient();
-    void findInGrid(const QString& text);
+    // The navigator's filter button: the search tab with the filter row under the grid's captions.
+    void openGridFilter();
     qint64 patIdBox() const;
     void openScreen(const QString& className, bool withCheck, bool newRecord);
 
@@ -157,6 +159,6 @@ private:
     GridNavigator* m_navigator = nullptr;
     QComboBox* CmbLabel[4] = {};
     QLineEdit* txtSrch[4] = {};
-    QLineEdit* m_findPanel = nullptr;
+    GridSearchPanel* m_findPanel = nullptr;
     QList<QPushButton*> m_writingOpeners;
 };

@@ -354,7 +354,7 @@ void TMainForm::SetDataLocation1Click()
         chosen = m_chooseDatabaseFile(this, start);
     else
         chosen = QFileDialog::getOpenFileName(this, QStringLiteral("تحديد مكان الملفات"), start,
-                                              QStringLiteral("Data (*.db);;All (*)"));
+                                              QStringLiteral("قاعدة البيانات (*.db);;كل الملفات (*)"));
     if (!chosen.isEmpty())
         openDatabaseFile(chosen);
 }

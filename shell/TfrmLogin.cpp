@@ -136,7 +136,7 @@ void TfrmLogin::FormShow()
     try {
         TfrmGlobals* globals = frmGlobals();
         if (!globals)
-            throw DbError(QStringLiteral("The data module does not exist"));
+            throw DbError(QStringLiteral("وحدة البيانات غير موجودة"));
         globals->ensureConnected();
         if (!m_clinics)
             m_clinics = new Dataset(globals->FDMyCN, QStringLiteral("FDQueryClinicList"), this);
@@ -181,7 +181,7 @@ void TfrmLogin::Button1Click()
         g.GUserID = 0;
         TfrmGlobals* globals = frmGlobals();
         if (!globals)
-            throw DbError(QStringLiteral("The data module does not exist"));
+            throw DbError(QStringLiteral("وحدة البيانات غير موجودة"));
         globals->ensureConnected();
         const int userId = globals->checkLogin(g.GUserName, g.GPassWord);
 

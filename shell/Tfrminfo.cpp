@@ -190,6 +190,8 @@ void Tfrminfo::buildClinics(QVBoxLayout* column)
     shown.checkBox = true;
     shown.width = 150;
     cxGrid1DBTableView1->setColumns({id, name, shown});
+    // Wide enough for the three columns, so the last caption is not cut off.
+    cxGrid1DBTableView1->setMinimumWidth(id.width + name.width + shown.width + 40);
     column->addWidget(cxGrid1DBTableView1, 1);
     connect(cxGrid1DBTableView1, &DataGrid::cellLeft, this, [this](int row, const QString&) {
         // Only a move to another column of the same row: a move to another row posts by itself.

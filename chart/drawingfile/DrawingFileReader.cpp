@@ -390,10 +390,10 @@ QByteArray readFilePrefix(const QString& fileName, qint64 n)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw DrawingFileOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw DrawingFileOpenError(QStringLiteral("تعذر فتح الملف \"%1\". %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.read(n);
     if (bytes.size() < n)
-        throw DrawingFileOpenError(QStringLiteral("Stream read error"));
+        throw DrawingFileOpenError(QStringLiteral("خطأ في قراءة الملف"));
     return bytes;
 }
 

@@ -158,7 +158,7 @@ QFile& createFile(QFile& file)
 {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw DrawingFileOpenError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(file.fileName(), file.errorString()));
+            QStringLiteral("تعذر إنشاء الملف \"%1\". %2").arg(file.fileName(), file.errorString()));
     return file;
 }
 

@@ -89,7 +89,7 @@ void ToothPlans::write(qint64 patId, const QList<ChartRules::ColumnWrite>& write
     for (const ChartRules::ColumnWrite& w : writes) {
         // The column name comes from the fixed list of tooth columns, never from elsewhere.
         if (!ChartRules::toothColumns().contains(w.column))
-            throw DbError(QStringLiteral("Field '%1' not found").arg(w.column));
+            throw DbError(QStringLiteral("الحقل '%1' غير موجود").arg(w.column));
         m_db.exec(QStringLiteral("Update PatPlans Set ") + w.column + QStringLiteral("=:Value Where PatID=:PatID"),
                   {{QStringLiteral("Value"), w.value}, {QStringLiteral("PatID"), patId}});
     }
@@ -147,7 +147,7 @@ qint64 Treatments::insert(const NewTreatment& t)
     bool ok = false;
     const qint64 id = result.lastInsertId.toLongLong(&ok);
     if (!ok || id <= 0)
-        throw DbError(QStringLiteral("The treatment was not saved"));
+        throw DbError(QStringLiteral("لم تحفظ المعالجة"));
     return id;
 }
 

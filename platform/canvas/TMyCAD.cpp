@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -250,7 +251,9 @@ void TMyCAD::mouseMoveEvent(QMouseEvent* event)
         if (hot != m_hot) {
             m_hot = hot;
             if (hot && m_painter.hoverCaptionLayers.contains(hot->LayerID) && !hot->Caption.isEmpty())
-                QToolTip::showText(event->globalPosition().toPoint(), hot->Caption, this);
+                // Rich text wraps, so a long caption stays inside the screen.
+                QToolTip::showText(event->globalPosition().toPoint(),
+                                   Qt::convertFromPlainText(hot->Caption, Qt::WhiteSpaceNormal), this);
             else
                 QToolTip::hideText();
             update();

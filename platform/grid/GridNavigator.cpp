@@ -33,6 +33,7 @@ const ButtonText kButtons[] = {
     {GridNavigator::Post, "NavPost", "\u2714", "حفظ"},
     {GridNavigator::Cancel, "NavCancel", "\u2716", "إلغاء"},
     {GridNavigator::Refresh, "NavRefresh", "\u21BB", "تحديث"},
+    {GridNavigator::Filter, "NavFilter", "\u25BD", "تصفية"},
 };
 
 } // namespace

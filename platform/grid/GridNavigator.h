@@ -13,7 +13,7 @@ class QToolButton;
 // acts on the grid's dataset (a live Dataset or a MemTable) unless the screen has set its own
 // handler for it, which then runs instead (a ledger commits its row on Post, asks before Delete...).
 // Object names: "NavFirst", "NavPrior", "NavNext", "NavLast", "NavInsert", "NavDelete", "NavEdit",
-// "NavPost", "NavCancel", "NavRefresh". Errors of the dataset are shown through the prompter.
+// "NavPost", "NavCancel", "NavRefresh", "NavFilter". Errors of the dataset are shown through the prompter.
 // The grid's Ctrl+Delete and Insert keys work as the Delete and Insert buttons when those are shown.
 class GridNavigator : public QWidget
 {
@@ -30,8 +30,9 @@ public:
         Post = 0x80,
         Cancel = 0x100,
         Refresh = 0x200,
+        Filter = 0x400, // does what the screen's handler does (opens its filter); nothing without one
         Moves = First | Prior | Next | Last,
-        All = 0x3ff
+        All = 0x7ff
     };
     Q_DECLARE_FLAGS(Buttons, Button)
     Q_FLAG(Buttons)

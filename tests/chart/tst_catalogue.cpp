@@ -11,11 +11,14 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/LayoutCustomiser.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -141,6 +144,39 @@ private slots:
         CATALOGUE_SETUP(s);
         QCOMPARE(s.catalogue->priceLists(), (QStringList{QString(), QStringLiteral("VIP")}));
         QCOMPARE(s.catalogue->priceList(), QString());
+    }
+
+    void listNamesDifferingOnlyInCaseAreOneList()
+    {
+        ScriptedPrompter prompter;
+        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        Setup s;
+        s.folder = std::make_unique<TestProgramFolder>();
+        QVERIFY2(s.folder->isReady(), qPrintable(s.folder->errorText()));
+        QVERIFY(fillCatalogue(*s.folder));
+        QSqlQuery q(s.folder->database());
+        for (const char* name : {"Gold", "gold"}) {
+            QVERIFY2(q.exec(QStringLiteral("Insert Into MainEdit (MnuCode, No, Code, Price, Units, Main, sub1, sub2, "
+                                           "VerNo, VerFlg, Color, Clr, TFclr, THclr, Hach, DrNo, Posted, Checked) "
+                                           "Values ('c0', 11, 'c0', 200, 2, 'Crowns', 'Zirconia', '%1', 1, 0, 255, "
+                                           "255, 255, 255, 0, '', 0, 0)")
+                                .arg(QLatin1String(name))),
+                     qPrintable(q.lastError().text()));
+        }
+        s.connection = connectTo(*s.folder);
+        s.catalogue = std::make_unique<MainEditCatalogue>(s.connection.get());
+        s.catalogue->open();
+
+        const QStringList lists = s.catalogue->priceLists();
+        QCOMPARE(lists.size(), 3);
+        QCOMPARE(lists.at(0), QString());
+        QCOMPARE(lists.at(1).toLower(), QStringLiteral("gold"));
+        QCOMPARE(lists.at(2), QStringLiteral("VIP"));
+
+        s.catalogue->takePriceList(QStringLiteral("GOLD"));
+        QCOMPARE(s.catalogue->groups().recordCount(), 1);
+        QCOMPARE(s.catalogue->items().table().recordCount(), 2);
     }
 
     void theBaseListHoldsRowsWithNullAndEmptyName()
@@ -394,6 +430,23 @@ private slots:
             QVERIFY2(!hatches.contains(image), qPrintable(QString::number(pattern)));
             hatches << image;
         }
+    }
+
+    void theScreensCaptionTurnsTheLayoutCustomisationOn()
+    {
+        ScriptedPrompter prompter;
+        CATALOGUE_SETUP(s);
+        TfrmMainEdt screen(nullptr, s.connection.get());
+        screen.resize(1200, 650);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* group = screen.findChild<QGroupBox*>(QStringLiteral("grpCaption"));
+        auto* splitter = screen.findChild<QSplitter*>(QStringLiteral("splMain"));
+        QVERIFY(group && splitter);
+        QVERIFY(!splitter->handle(1)->isEnabled());
+        QTest::mouseClick(group, Qt::LeftButton, {}, LayoutCustomiser::captionRect(group).center());
+        QVERIFY(splitter->handle(1)->isEnabled() && splitter->handle(2)->isEnabled());
+        QVERIFY(screen.layoutCustomiser->isOn());
     }
 
     void theScreenShowsTheListsGroupsAndItems()

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,50 @@ private slots:
         QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat}), before);
         ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));
+    }
+
+    // In the main window's tab on the smallest screens: several treatment rows show, and the
+    // totals column lies wholly inside the grid.
+    void theTreatmentGridFitsTheSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("1366x768") << QSize(1366, 650);
+        QTest::newRow("1280x720") << QSize(1280, 600);
+    }
+    void theTreatmentGridFitsTheSmallScreens()
+    {
+        QFETCH(QSize, area);
+        auto chart = openChart();
+        QVERIFY2(chart->minimumSizeHint().height() <= area.height(), qPrintable(QString::number(chart->minimumSizeHint().height())));
+        chart->resize(area);
+        QCoreApplication::processEvents();
+        DataGrid* grid = chart->grid();
+        QVERIFY2(grid->viewport()->height() >= 3 * grid->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(grid->viewport()->height())));
+        QHeaderView* header = grid->horizontalHeader();
+        const int total = grid->columnOf(QStringLiteral("TotalPrice"));
+        QVERIFY(total >= 0);
+        const int left = header->sectionViewportPosition(total);
+        QVERIFY2(left >= 0 && left + header->sectionSize(total) <= header->viewport()->width(),
+                 qPrintable(QStringLiteral("%1+%2 in %3").arg(left).arg(header->sectionSize(total)).arg(header->viewport()->width())));
+    }
+
+    void thePrintedAccountsAreThePatientsOwnRows()
+    {
+        // A laboratory (10) and a distributor (20) whose ids equal the patient's own.
+        for (const QVariant& kind : {QVariant(0), QVariant(QMetaType(QMetaType::Int)), QVariant(10), QVariant(20)})
+            QVERIFY(run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, ?, 5, 0)"),
+                        {m_pat, kind}));
+        QVERIFY(run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, 0, 7, 0)"),
+                    {m_pat + 1}));
+        DbConnection& db = *m_globals->FDMyCN;
+        Dataset accounts(&db, QStringLiteral("FDQueryAcc"));
+        ChartData::openPatientAccounts(accounts, m_pat);
+        QCOMPARE(accounts.recordCount(), 2);
+        for (int row = 0; row < accounts.recordCount(); ++row) {
+            QCOMPARE(accounts.value(row, QStringLiteral("PatID")).toLongLong(), m_pat);
+            QCOMPARE(accounts.value(row, QStringLiteral("MainID")).toInt(), 0);
+        }
     }
 
     void toothCardsShowTheirCaptions()

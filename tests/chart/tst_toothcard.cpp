@@ -11,12 +11,15 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/LayoutCustomiser.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 
 namespace {
@@ -64,6 +67,24 @@ class TestToothCard : public QObject
 
 private slots:
     void init() { resetLoginValues(); }
+
+    void theCardsCaptionTurnsTheLayoutCustomisationOn()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        TfrmAddToothInfo card(*db, patient(7));
+        card.resize(800, 600);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto* group = card.findChild<QGroupBox*>(QStringLiteral("dxLayoutGroup1"));
+        QVERIFY(group);
+        QCOMPARE(group->title(), QStringLiteral("بطاقة السن"));
+        QSplitterHandle* handle = card.splitter()->handle(1);
+        QVERIFY(!handle->isEnabled());
+        QTest::mouseClick(group, Qt::LeftButton, {}, LayoutCustomiser::captionRect(group).center());
+        QVERIFY(handle->isEnabled());
+    }
 
     void aToothWithoutCardsStartsNewAndSavesOneCardThenUpdatesIt()
     {

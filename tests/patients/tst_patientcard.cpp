@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -356,6 +358,51 @@ private slots:
         child<QLineEdit>(&card, "txtSrch1")->setText(QString());
         card.Srch();
         QCOMPARE(globals.FDQueryPatients->recordCount(), 0);
+    }
+
+    // The find panel narrows the grid as the user types (Latin letters without their case, Arabic
+    // as typed); the navigator's filter button opens the filter row; closing the file leaves the
+    // shared patients list whole for the other screens.
+    void findPanelFiltersAsTheUserTypes()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        for (const char* name : {"Sami", "samira", "Omar", "\u0633\u0627\u0645\u064a"})
+            run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, ?)"), {QString::fromUtf8(name)});
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        TfrmPatientCard card(&globals);
+        card.show();
+        const int all = globals.FDQueryPatients->recordCount();
+        QVERIFY(all >= 4);
+        QWidget* panel = child<QWidget>(&card, "FindPanel");
+        QLineEdit* find = child<QLineEdit>(panel, "SearchBox");
+        QTest::keyClicks(find, QStringLiteral("SAM"));
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 2);
+        QVERIFY(globals.FDQueryPatients->asString(QStringLiteral("FirstName")).startsWith(QLatin1String("Sam"), Qt::CaseInsensitive));
+        QCOMPARE(child<QLineEdit>(&card, "txtFirstName")->text(), globals.FDQueryPatients->asString(QStringLiteral("FirstName")));
+        QTest::keyClicks(find, QStringLiteral("IR"));
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 1);
+        find->clear();
+        find->insert(QString::fromUtf8("\u0633\u0627\u0645"));
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 1);
+        find->clear();
+        QCOMPARE(globals.FDQueryPatients->recordCount(), all);
+
+        QWidget* filterRow = child<QWidget>(panel, "FilterRow");
+        QVERIFY(!filterRow->isVisible());
+        QToolButton* filterButton = child<QToolButton>(&card, "NavFilter");
+        QVERIFY(filterButton->isVisible());
+        QTest::mouseClick(filterButton, Qt::LeftButton);
+        QCOMPARE(child<QTabWidget>(&card, "cxPageControl1")->currentIndex(), 1);
+        QVERIFY(filterRow->isVisible());
+        QLineEdit* byName = child<QLineEdit>(panel, "Filter_FirstName");
+        QTest::keyClicks(byName, QStringLiteral("omar"));
+        QCOMPARE(globals.FDQueryPatients->recordCount(), 1);
+
+        QVERIFY(card.closeFile());
+        QCOMPARE(globals.FDQueryPatients->recordCount(), all);
     }
 
     void searchFieldsFromSettings()

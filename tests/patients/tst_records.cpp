@@ -12,15 +12,18 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "platform/grid/LayoutCustomiser.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 
 #include <memory>
@@ -67,6 +70,30 @@ private slots:
     }
 
     // Notes --------------------------------------------------------------------------------------
+
+    // A click on the caption of the header group turns the layout customisation on (the
+    // splitter between the boxes and the list can be moved), a second one off again.
+    void theHeaderCaptionTurnsTheLayoutCustomisationOnAndOff()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        TfrmAddNote dialog(*db, patient(7));
+        dialog.resize(700, 500);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QGroupBox* header = dialog.headerGroup();
+        QCOMPARE(header->title(), dialog.windowTitle());
+        QSplitterHandle* handle = dialog.splitter()->handle(1);
+        QVERIFY(!handle->isEnabled());
+        QTest::mouseClick(header, Qt::LeftButton, {}, LayoutCustomiser::captionRect(header).center());
+        QVERIFY(handle->isEnabled());
+        QTest::mouseClick(header, Qt::LeftButton, {}, LayoutCustomiser::captionRect(header).center());
+        QVERIFY(!handle->isEnabled());
+        // A click elsewhere in the group changes nothing.
+        QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, header->height() - 4));
+        QVERIFY(!handle->isEnabled());
+    }
 
     void noteIsInsertedThenUpdatedThenCopied()
     {
