@@ -114,6 +114,11 @@ TfrmAddDoc::TfrmAddDoc(DbConnection& connection, const QString& programFolder, Q
     txtEmail = box("txtEmail");
     txtWork = box("txtWork");
     txtCatogary = box("txtCatogary");
+    // Codes, telephone numbers and e-mail addresses read left to right ("-1", not "1-").
+    for (QLineEdit* latin : {txtpr_id, txtpr_parent, txtPhone, txtMobile, txtEmail}) {
+        latin->setLayoutDirection(Qt::LeftToRight);
+        latin->setAlignment(Qt::AlignRight);
+    }
     int row = 0;
     const auto addRow = [&](const QString& caption, QLineEdit* edit) {
         grid->addWidget(new QLabel(caption, this), row, 0);
