@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest/QTest>
 
 namespace {
@@ -55,6 +54,16 @@ QString run(const QString& program, const QStringList& args)
     process.start(program, args);
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A little-endian number of `size` bytes of a file's bytes (read through at(), which checks the
+// position).
+quint32 littleEndian(const QByteArray& bytes, qsizetype at, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
 }
 
 } // namespace
@@ -165,10 +174,11 @@ private slots:
         else if (damage == QLatin1String("map")) {
             // The Edit table's usage map: first page far beyond the end.
             const int tdef = writer.tableDefinitionPage(1);
-            const quint32 pointer = qFromLittleEndian<quint32>(bytes.constData() + tdef * W::kPageSize + 55);
+            const quint32 pointer = littleEndian(bytes, tdef * W::kPageSize + 55, 4);
             const int row = int(pointer & 0xFF);
-            const int start = qFromLittleEndian<quint16>(bytes.constData() + W::kPageSize + 14 + 2 * row) & 0x1FFF;
-            qToLittleEndian<quint32>(100000, bytes.data() + W::kPageSize + start + 1);
+            const int start = int(littleEndian(bytes, W::kPageSize + 14 + 2 * row, 2) & 0x1FFF);
+            for (int i = 0; i < 4; ++i)
+                bytes[W::kPageSize + start + 1 + i] = char((100000u >> (8 * i)) & 0xFF);
         } else if (damage == QLatin1String("tdef")) {
             bytes.truncate(writer.tableDefinitionPage(1) * W::kPageSize);
         }
