@@ -49,7 +49,9 @@ QRect LayoutCustomiser::captionRect(const QGroupBox* group)
 
 bool LayoutCustomiser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_caption && event->type() == QEvent::MouseButtonPress
+    // The event type first: the box also gets events while it is being destroyed, when it is no
+    // longer a QGroupBox and m_caption must not be read.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_caption
         && captionRect(m_caption).contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
         toggle();
         return true;
