@@ -78,8 +78,11 @@ void GridSearchPanel::resizeEvent(QResizeEvent* event)
 
 bool GridSearchPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Move
-                              || event->type() == QEvent::Show || event->type() == QEvent::LayoutDirectionChange))
+    // The event type first: the grid also sends events while it is destroyed, when it is no
+    // longer a DataGrid and m_grid must not be read.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::LayoutDirectionChange)
+        && watched == m_grid)
         QTimer::singleShot(0, this, &GridSearchPanel::placeFilterBoxes);
     return QWidget::eventFilter(watched, event);
 }
