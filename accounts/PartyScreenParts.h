@@ -1,8 +1,13 @@
 #pragma once
 
-#include <QList>
+#include "accounts/rules/PartyAccount.h"
+#include "data/GridLedger.h"
 
-class GridLedger;
+#include <QList>
+#include <QString>
+
+#include <functional>
+
 class QLineEdit;
 class QWidget;
 class ReportEngine;
@@ -10,6 +15,20 @@ class TfrmGlobals;
 
 // Pieces the party-account screens (laboratory, materials) share.
 namespace PartyScreenParts {
+
+// The party a laboratory or distributor account shows, whose payments its ledger holds.
+struct ShownParty
+{
+    qint64 id = 0;
+    QString name;
+    QString fullName;
+};
+
+// The payments ledger of a laboratory or distributor account: the party's rows of `Accounts`,
+// new rows filled from the party shown, every saved row given that party's kind and id (the
+// update names its owner as well as its key), the user and clinic of the login, and posted again
+// only by a posting. How rows are deleted and what follows a commit are the screen's to set.
+LedgerPolicy paymentsPolicy(PartyAccount::Kind kind, std::function<ShownParty()> shown);
 
 // A read-only total box showing "0", named for its rights and tests; its figure reads left to right.
 QLineEdit* totalBox(QWidget* parent, const char* name);

@@ -45,13 +45,6 @@ using PartyScreenParts::totalBox;
 
 const QString kPostQuestion = QStringLiteral(" هذا الامر سيحول الاعمال الى أعمال قديمة  ...\r\n");
 
-const char* const kInsertAcc =
-    " INSERT Into Accounts ( Date,Date1,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
-    " Values ( :Date,:Date1,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )";
-const char* const kUpdateAcc =
-    "Update  Accounts Set Date=:Date,Date1=:Date1,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
-    "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,"
-    "ClinicID=:ClinicID,No=:No Where ID = :ID And PatID=:OwnerID And MainID=:OwnerIDKind";
 const char* const kInsertWork =
     "insert into Works( LabID,LabName,PatID, PatNO, DrNo, Date, DentName, GetDate, LabPrice, PatPrice, UnitPrice, DentCount,"
     " Don, Note, Name, WrkText, DayLater, verflg, verno, Posted, Checked, EditID)  values(:LabID,:LabName, :PatID, :PatNO,"
@@ -297,45 +290,9 @@ void TfrmLabAcc::buildUi()
 void TfrmLabAcc::setupLedgers()
 {
     const QVariant empty = QString(QLatin1String(""));
-    LedgerPolicy acc;
-    // A payment keeps the time of day it was entered at when another of its cells is edited.
-    acc.columns = {{QStringLiteral("Date"), Kind::Moment, {}, {}},
-                   {QStringLiteral("Date1"), Kind::Moment, {}, {}},
-                   {QStringLiteral("Wit"), Kind::Number, 0.0, {}},
-                   {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
-                   {QStringLiteral("Del"), Kind::Number, 0.0, {}},
-                   {QStringLiteral("AccName"), Kind::Text, empty, {}},
-                   {QStringLiteral("PatName"), Kind::Text, empty, {}},
-                   {QStringLiteral("Note"), Kind::Text, empty, {}},
-                   {QStringLiteral("No"), Kind::Text, empty, {}},
-                   {QStringLiteral("DrNo"), Kind::Text, empty, {}}};
-    acc.insertSql = QString::fromLatin1(kInsertAcc);
-    acc.updateSql = QString::fromLatin1(kUpdateAcc);
+    LedgerPolicy acc = PartyScreenParts::paymentsPolicy(
+        kLab, [this] { return PartyScreenParts::ShownParty{m_shownLab, m_shownLabName, m_shownLabFull}; });
     acc.deletion = LedgerPolicy::Deletion::MemoryOnly;
-    acc.newRowValues = [this] {
-        return QVariantMap{{QStringLiteral("PatID"), m_shownLab},   {QStringLiteral("Date"), today()},
-                           {QStringLiteral("Date1"), today()},      {QStringLiteral("AccName"), m_shownLabName},
-                           {QStringLiteral("PatName"), m_shownLabFull}, {QStringLiteral("Checked"), false},
-                           {QStringLiteral("Posted"), false},       {QStringLiteral("DrNo"), m_shownLabName},
-                           {QStringLiteral("MainID"), PartyAccount::mainIdOf(kLab)},
-                           {QStringLiteral("ClrIndx"), PartyAccount::mainIdOf(kLab)}};
-    };
-    // The row belongs to the laboratory the grid shows, whatever its cells say; a saved payment
-    // is new again until it is posted; the user and clinic are the login's.
-    acc.imposedValues = [this] {
-        QVariantMap v{{QStringLiteral("PatID"), m_shownLab},
-                      {QStringLiteral("MainID"), PartyAccount::mainIdOf(kLab)},
-                      {QStringLiteral("Posted"), 0},
-                      {QStringLiteral("Checked"), 0},
-                      {QStringLiteral("DrID"), G().GUserID},
-                      {QStringLiteral("ClinicID"), G().GClinicID}};
-        const QVariantMap owner = PartyAccount::moneyParams({kLab, m_shownLab}, QStringLiteral("OwnerID"));
-        for (auto it = owner.cbegin(); it != owner.cend(); ++it)
-            v.insert(it.key(), it.value());
-        return v;
-    };
-    acc.commitOnColumnChange = true;
-    acc.reportErrors = true;
     m_ledgerAcc->setPolicy(acc);
 
     LedgerPolicy work;

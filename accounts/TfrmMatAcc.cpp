@@ -46,13 +46,6 @@ constexpr PartyAccount::Kind kDistributor = PartyAccount::Kind::Distributor;
 const QString kPostQuestion = QStringLiteral(" هذا الامر سيحول الاعمال الى أعمال قديمة  ...\r\n");
 const QString kDeleteQuestion = QStringLiteral(" Delete Distributer Card Will Delete All Distributer Works ...\r\n");
 
-const char* const kInsertAcc =
-    " INSERT Into Accounts ( Date,Date1,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
-    " Values ( :Date,:Date1,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )";
-const char* const kUpdateAcc =
-    "Update  Accounts Set Date=:Date,Date1=:Date1,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
-    "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,"
-    "ClinicID=:ClinicID,No=:No Where ID = :ID And PatID=:OwnerID And MainID=:OwnerIDKind";
 const char* const kInsertMat =
     "insert into Mat( OrderName,OrdID, MatNo, MatName, totIn, totout, Qnty, unit, UnitPrice, TotPrice, Date, ExpDate,"
     " rem, VerNo, VerFlg, DrNo, Posted, Checked, MainID, PatNo, PatName, Sub2, DispKind, Del)  values( :OrderName,:OrdID,"
@@ -319,43 +312,11 @@ void TfrmMatAcc::buildUi()
 void TfrmMatAcc::setupLedgers()
 {
     const QVariant empty = QString(QLatin1String(""));
-    const int kind = PartyAccount::mainIdOf(kDistributor);
 
-    LedgerPolicy acc;
-    acc.columns = {{QStringLiteral("Date"), Kind::Moment, {}, {}},
-                   {QStringLiteral("Date1"), Kind::Moment, {}, {}},
-                   {QStringLiteral("Wit"), Kind::Number, 0.0, {}},
-                   {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
-                   {QStringLiteral("Del"), Kind::Number, 0.0, {}},
-                   {QStringLiteral("AccName"), Kind::Text, empty, {}},
-                   {QStringLiteral("PatName"), Kind::Text, empty, {}},
-                   {QStringLiteral("Note"), Kind::Text, empty, {}},
-                   {QStringLiteral("No"), Kind::Text, empty, {}},
-                   {QStringLiteral("DrNo"), Kind::Text, empty, {}}};
-    acc.insertSql = QString::fromLatin1(kInsertAcc);
-    acc.updateSql = QString::fromLatin1(kUpdateAcc);
+    LedgerPolicy acc = PartyScreenParts::paymentsPolicy(
+        kDistributor, [this] { return PartyScreenParts::ShownParty{m_shownId, m_shownName, m_shownFullName}; });
     acc.deleteSql = QStringLiteral("Delete From Accounts Where ID=:ID");
     acc.deletion = LedgerPolicy::Deletion::Database;
-    acc.newRowValues = [this, kind] {
-        return QVariantMap{{QStringLiteral("PatID"), m_shownId},         {QStringLiteral("Date"), today()},
-                           {QStringLiteral("Date1"), today()},           {QStringLiteral("AccName"), m_shownName},
-                           {QStringLiteral("PatName"), m_shownFullName}, {QStringLiteral("Checked"), false},
-                           {QStringLiteral("Posted"), false},            {QStringLiteral("DrNo"), m_shownName},
-                           {QStringLiteral("ClrIndx"), kind},            {QStringLiteral("MainID"), kind}};
-    };
-    // The row belongs to the distributor shown, whatever its cells say; a saved payment is new
-    // again until it is posted; the user and clinic are the login's.
-    acc.imposedValues = [this, kind] {
-        QVariantMap v{{QStringLiteral("PatID"), m_shownId},   {QStringLiteral("MainID"), kind},
-                      {QStringLiteral("Posted"), 0},          {QStringLiteral("Checked"), 0},
-                      {QStringLiteral("DrID"), G().GUserID},  {QStringLiteral("ClinicID"), G().GClinicID}};
-        const QVariantMap owner = PartyAccount::moneyParams(party(), QStringLiteral("OwnerID"));
-        for (auto it = owner.cbegin(); it != owner.cend(); ++it)
-            v.insert(it.key(), it.value());
-        return v;
-    };
-    acc.commitOnColumnChange = true;
-    acc.reportErrors = true;
     acc.afterCommit = [this] { DoSum(); };
     acc.afterDelete = [this] { DoSum(); };
     m_ledgerAcc->setPolicy(acc);
