@@ -134,20 +134,15 @@ QVariant AbstractDataset::cooked(const QVariant& raw, int fieldIdx) const
 
 QVariant AbstractDataset::storageValue(int storageRow, int fieldIdx) const
 {
-    if (storageRow < 0 || storageRow >= m_rows.size() || fieldIdx < 0 || fieldIdx >= m_fields.size())
-        return {};
-    const QVector<QVariant>& row = m_rows.at(storageRow);
-    if (fieldIdx >= row.size())
-        return {};
-    const QVariant& raw = row.at(fieldIdx);
-    if (fieldIdx < m_dateFields.size() && m_dateFields.at(fieldIdx) && raw.metaType().id() == QMetaType::QString) {
+    if (fieldIdx >= 0 && fieldIdx < m_dateFields.size() && m_dateFields.at(fieldIdx)
+        && m_rows.isText(storageRow, fieldIdx)) {
         // Reading a date text is costly (local time): convert each cell once, on first use.
-        QVariant value = cooked(raw, fieldIdx);
+        QVariant value = cooked(m_rows.value(storageRow, fieldIdx), fieldIdx);
         if (value.metaType().id() == QMetaType::QDateTime)
-            m_rows[storageRow][fieldIdx] = value;
+            m_rows.setValue(storageRow, fieldIdx, value);
         return value;
     }
-    return raw;
+    return m_rows.value(storageRow, fieldIdx);
 }
 
 int AbstractDataset::storageRowOf(int visibleRow) const
@@ -157,8 +152,8 @@ int AbstractDataset::storageRowOf(int visibleRow) const
 
 int AbstractDataset::visibleRowOf(int storageRow) const
 {
-    if (m_visible.size() == m_rows.size())
-        return storageRow >= 0 && storageRow < m_rows.size() && m_visible.at(storageRow) == storageRow
+    if (m_visible.size() == m_rows.rowCount())
+        return storageRow >= 0 && storageRow < m_rows.rowCount() && m_visible.at(storageRow) == storageRow
             ? storageRow
             : int(m_visible.indexOf(storageRow));
     return int(m_visible.indexOf(storageRow));
@@ -277,8 +272,8 @@ bool AbstractDataset::rowPasses(int storageRow) const
 void AbstractDataset::computeVisible()
 {
     m_visible.clear();
-    m_visible.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i) {
+    m_visible.reserve(m_rows.rowCount());
+    for (int i = 0; i < m_rows.rowCount(); ++i) {
         if (rowPasses(i))
             m_visible.append(i);
     }
@@ -411,6 +406,15 @@ void AbstractDataset::resetContent(QStringList fields, QVector<QVector<QVariant>
 
 void AbstractDataset::resetContent(QStringList fields, QVector<QVector<QVariant>> rows, QVector<bool> dateFields)
 {
+    RowStore store(int(fields.size()));
+    store.reserveRows(rows.size());
+    for (const QVector<QVariant>& row : std::as_const(rows))
+        store.appendRow(row);
+    resetContent(std::move(fields), std::move(store), std::move(dateFields));
+}
+
+void AbstractDataset::resetContent(QStringList fields, RowStore rows, QVector<bool> dateFields)
+{
     beginResetModel();
     m_fields = std::move(fields);
     m_fieldIndex.clear();
@@ -443,12 +447,9 @@ void AbstractDataset::clearContent()
 
 void AbstractDataset::setStorageValue(int storageRow, int fieldIdx, const QVariant& value)
 {
-    if (storageRow < 0 || storageRow >= m_rows.size() || fieldIdx < 0 || fieldIdx >= m_fields.size())
+    if (storageRow < 0 || storageRow >= m_rows.rowCount() || fieldIdx < 0 || fieldIdx >= m_fields.size())
         return;
-    QVector<QVariant>& row = m_rows[storageRow];
-    if (row.size() < m_fields.size())
-        row.resize(m_fields.size());
-    row[fieldIdx] = value;
+    m_rows.setValue(storageRow, fieldIdx, value);
     const int visible = visibleRowOf(storageRow);
     if (visible >= 0) {
         const QModelIndex cell = index(visible, fieldIdx);
@@ -459,24 +460,22 @@ void AbstractDataset::setStorageValue(int storageRow, int fieldIdx, const QVaria
 
 int AbstractDataset::appendStorageRow(QVector<QVariant> row)
 {
-    row.resize(m_fields.size());
     const int visible = int(m_visible.size());
     beginInsertRows({}, visible, visible);
-    m_rows.append(std::move(row));
-    m_visible.append(int(m_rows.size()) - 1);
+    m_visible.append(m_rows.appendRow(row));
     endInsertRows();
     return visible;
 }
 
 void AbstractDataset::removeStorageRow(int storageRow)
 {
-    if (storageRow < 0 || storageRow >= m_rows.size())
+    if (storageRow < 0 || storageRow >= m_rows.rowCount())
         return;
     const int visible = int(m_visible.indexOf(storageRow));
     const int before = m_current;
     if (visible >= 0)
         beginRemoveRows({}, visible, visible);
-    m_rows.removeAt(storageRow);
+    m_rows.removeRow(storageRow);
     if (visible >= 0)
         m_visible.removeAt(visible);
     for (int& r : m_visible) {

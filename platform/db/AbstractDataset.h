@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include "platform/db/RowStore.h"
+
 #include <functional>
 
 // Rows with named fields, a current row, a filter and a locate: what the screens' logic is written
@@ -87,7 +89,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Storage access for subclasses and for code that must see every row (filter ignored).
-    int storageRowCount() const { return m_rows.size(); }
+    int storageRowCount() const { return m_rows.rowCount(); }
     QVariant storageValue(int storageRow, int fieldIdx) const;
     int storageRowOf(int visibleRow) const; // -1 when out of range
     int visibleRowOf(int storageRow) const; // -1 when filtered out or out of range
@@ -106,13 +108,14 @@ protected:
     void resetContent(QStringList fields, QVector<QVector<QVariant>> rows);
     // The same, marking the date-time columns stored as text (see isDateField).
     void resetContent(QStringList fields, QVector<QVector<QVariant>> rows, QVector<bool> dateFields);
+    void resetContent(QStringList fields, RowStore rows, QVector<bool> dateFields);
     void clearContent();
     void setStorageValue(int storageRow, int fieldIdx, const QVariant& value);
     int appendStorageRow(QVector<QVariant> row);   // returns the visible row (appended rows stay visible)
     void removeStorageRow(int storageRow);
     void rebuildVisible(); // re-applies the filter, keeps the current storage row when visible
-    QVector<QVector<QVariant>>& rows() { return m_rows; }
-    const QVector<QVector<QVariant>>& rows() const { return m_rows; }
+    // The value as it is stored (a date text not yet read as a date-time stays text).
+    QVariant rawStorageValue(int storageRow, int fieldIdx) const { return m_rows.value(storageRow, fieldIdx); }
     // The index of a field, or DbError("Field '<name>' not found").
     int requireField(const QString& field) const;
     // Called before the current row moves to another row (live datasets post their changes).
@@ -128,7 +131,7 @@ private:
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     QHash<QString, QString> m_captions;
-    mutable QVector<QVector<QVariant>> m_rows; // date texts are replaced by date-times when read
+    mutable RowStore m_rows; // date texts are replaced by date-times when read
     QVector<bool> m_dateFields;
     QVector<int> m_visible;
     int m_current = -1;

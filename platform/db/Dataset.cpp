@@ -87,7 +87,7 @@ DbConnection& Dataset::requireConnection() const
 
 void Dataset::open()
 {
-    QueryRows data = fetchAllRows(requireConnection(), m_sql, m_params);
+    StoredRows data = fetchStoredRows(requireConnection(), m_sql, m_params);
     m_changed.clear();
     m_originals.clear();
     m_appended.clear();
@@ -122,7 +122,7 @@ void Dataset::refresh()
     const int row = currentRow();
     const QVariant keyValue = keyIdx >= 0 && row >= 0 ? storageValue(storageRowOf(row), keyIdx) : QVariant();
 
-    QueryRows data = fetchAllRows(requireConnection(), m_sql, m_params);
+    StoredRows data = fetchStoredRows(requireConnection(), m_sql, m_params);
     m_changed.clear();
     m_originals.clear();
     m_appended.clear();
@@ -223,7 +223,7 @@ void Dataset::setValue(int row, const QString& field, const QVariant& value)
         throw DbError(QStringLiteral("The dataset \"%1\" has no current row.").arg(name()));
     QHash<int, QVariant>& originals = m_originals[storageRow];
     if (!originals.contains(fieldIdx))
-        originals.insert(fieldIdx, rows().at(storageRow).value(fieldIdx));
+        originals.insert(fieldIdx, rawStorageValue(storageRow, fieldIdx));
     m_changed[storageRow].insert(fieldIdx);
     setStorageValue(storageRow, fieldIdx, normalized(fieldIdx, value));
 }
@@ -250,7 +250,7 @@ QVariant Dataset::keyValueOf(int storageRow) const
     const auto originals = m_originals.constFind(storageRow);
     if (originals != m_originals.constEnd() && originals->contains(keyIdx))
         return originals->value(keyIdx);
-    return rows().at(storageRow).value(keyIdx);
+    return rawStorageValue(storageRow, keyIdx);
 }
 
 void Dataset::postStorageRow(int storageRow)
@@ -272,7 +272,7 @@ void Dataset::postStorageRow(int storageRow)
         const QString holder = QStringLiteral("P%1").arg(i + 1);
         columns << fieldNames().at(changed.at(i));
         holders << QLatin1Char(':') + holder;
-        params.insert(holder, bindable(rows().at(storageRow).value(changed.at(i))));
+        params.insert(holder, bindable(rawStorageValue(storageRow, changed.at(i))));
     }
 
     if (appended) {
@@ -286,8 +286,8 @@ void Dataset::postStorageRow(int storageRow)
         const ExecResult result = connection.exec(sql, params);
         const int keyIdx = fieldIndex(m_updateKey);
         QVariant key = result.lastInsertId;
-        if (keyIdx >= 0 && m_changed.value(storageRow).contains(keyIdx) && !rows().at(storageRow).value(keyIdx).isNull())
-            key = rows().at(storageRow).value(keyIdx);
+        if (keyIdx >= 0 && m_changed.value(storageRow).contains(keyIdx) && !rawStorageValue(storageRow, keyIdx).isNull())
+            key = rawStorageValue(storageRow, keyIdx);
         m_appended.remove(storageRow);
         m_changed.remove(storageRow);
         m_originals.remove(storageRow);

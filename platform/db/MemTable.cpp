@@ -17,7 +17,7 @@ void MemTable::setFields(const QStringList& fields)
 
 void MemTable::loadFromQuery(DbConnection& connection, const QString& sql, const QVariantMap& params)
 {
-    QueryRows data = fetchAllRows(connection, sql, params);
+    StoredRows data = fetchStoredRows(connection, sql, params);
     resetContent(std::move(data.fields), std::move(data.rows), std::move(data.dateFields));
 }
 

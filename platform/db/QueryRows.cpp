@@ -22,10 +22,10 @@ bool isSmallInt(int typeId)
 }
 
 // The driver-neutral path: every value through QSqlQuery (server databases).
-QueryRows fetchThroughQt(DbConnection& connection, const QString& sql, const QVariantMap& params)
+StoredRows fetchThroughQt(DbConnection& connection, const QString& sql, const QVariantMap& params)
 {
     QSqlQuery query = connection.run(sql, params);
-    QueryRows out;
+    StoredRows out;
     if (!query.isSelect())
         return out;
     const QSqlRecord record = query.record();
@@ -33,33 +33,24 @@ QueryRows fetchThroughQt(DbConnection& connection, const QString& sql, const QVa
     out.fields.reserve(count);
     out.types.reserve(count);
     QVector<bool> smallInts(count, false);
-    bool anySmallInt = false;
     for (int i = 0; i < count; ++i) {
         out.fields << record.fieldName(i);
         QMetaType type = record.field(i).metaType();
         if (isSmallInt(type.id())) {
             // Small integer columns (TINYINT flags) arrive as characters: keep them as numbers.
             smallInts[i] = true;
-            anySmallInt = true;
             type = QMetaType::fromType<int>();
         }
         out.types << type;
     }
     out.dateFields = QVector<bool>(count, false);
+    out.rows.reset(count);
     if (query.size() > 0)
-        out.rows.reserve(query.size());
+        out.rows.reserveRows(query.size());
     while (query.next()) {
-        QVector<QVariant> row;
-        row.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.append(query.value(i));
-        if (anySmallInt) {
-            for (int i = 0; i < count; ++i) {
-                if (smallInts.at(i))
-                    row[i] = plainValue(row.at(i));
-            }
-        }
-        out.rows.append(std::move(row));
+            out.rows.addVariant(smallInts.at(i) ? plainValue(query.value(i)) : query.value(i));
+        out.rows.endRow();
     }
     return out;
 }
@@ -146,6 +137,20 @@ private:
 };
 
 // The type a declared column type stands for (SQLite's affinity rules, roughly).
+// A date-time text in its stored form read at once as a moment; other texts (and a day with a
+// clock change) stay text, read as a date-time on first use.
+bool addMoment(RowStore& rows, const char* text, int length)
+{
+    QDate day;
+    QTime time;
+    qint64 msecs = 0;
+    int offset = 0;
+    if (!SqlDates::parseStoredUtf8(text, length, day, time) || !SqlDates::steadyMoment(day, time, msecs, offset))
+        return false;
+    rows.addDateTime(msecs, offset);
+    return true;
+}
+
 QMetaType declaredType(const char* declared)
 {
     if (!declared)
@@ -163,7 +168,7 @@ QMetaType declaredType(const char* declared)
     return QMetaType::fromType<QString>();
 }
 
-QueryRows fetchFromSqlite(DbConnection& connection, const QString& sql, const QVariantMap& params)
+StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const QVariantMap& params)
 {
     sqlite3* db = connection.sqliteHandle();
     if (!db)
@@ -172,7 +177,7 @@ QueryRows fetchFromSqlite(DbConnection& connection, const QString& sql, const QV
     statement.bind(params);
     sqlite3_stmt* stmt = statement.get();
     const int count = sqlite3_column_count(stmt);
-    QueryRows out;
+    StoredRows out;
     out.fields.reserve(count);
     out.types.reserve(count);
     out.dateFields.reserve(count);
@@ -183,56 +188,69 @@ QueryRows fetchFromSqlite(DbConnection& connection, const QString& sql, const QV
         const QByteArray upper = QByteArray(declared ? declared : "").toUpper();
         out.dateFields << (upper.contains("DATE") || upper.contains("TIME"));
     }
-    QVector<QVariant> nulls;
-    nulls.reserve(count);
-    for (int i = 0; i < count; ++i)
-        nulls << QVariant(out.types.at(i));
+    out.rows.reset(count);
+    RowStore& rows = out.rows;
+    const QVector<bool>& dateColumns = out.dateFields;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             statement.fail();
-        QVector<QVariant> row;
-        row.reserve(count);
         for (int i = 0; i < count; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_INTEGER:
-                row.append(QVariant(qlonglong(sqlite3_column_int64(stmt, i))));
+                rows.addInt(sqlite3_column_int64(stmt, i));
                 break;
             case SQLITE_FLOAT:
-                row.append(QVariant(sqlite3_column_double(stmt, i)));
+                rows.addDouble(sqlite3_column_double(stmt, i));
                 break;
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                row.append(QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, i))));
+                const int length = sqlite3_column_bytes(stmt, i);
+                if (dateColumns.at(i) && addMoment(rows, text, length))
+                    break;
+                rows.addUtf8(text, length);
                 break;
             }
             case SQLITE_BLOB: {
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-                row.append(QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, i))));
+                rows.addVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, i)));
                 break;
             }
             default:
-                row.append(nulls.at(i));
+                rows.addNull(out.types.at(i));
                 break;
             }
         }
-        out.rows.append(std::move(row));
+        rows.endRow();
     }
     if (count == 0)
-        out = QueryRows(); // a statement without a result set
+        out = StoredRows(); // a statement without a result set
     return out;
 }
 
 } // namespace
 
-QueryRows fetchAllRows(DbConnection& connection, const QString& sql, const QVariantMap& params)
+StoredRows fetchStoredRows(DbConnection& connection, const QString& sql, const QVariantMap& params)
 {
     connection.ensureOpen();
     if (connection.isSQLite())
         return fetchFromSqlite(connection, sql, params);
     return fetchThroughQt(connection, sql, params);
+}
+
+QueryRows fetchAllRows(DbConnection& connection, const QString& sql, const QVariantMap& params)
+{
+    StoredRows stored = fetchStoredRows(connection, sql, params);
+    QueryRows out;
+    out.fields = std::move(stored.fields);
+    out.types = std::move(stored.types);
+    out.dateFields = std::move(stored.dateFields);
+    out.rows.reserve(stored.rows.rowCount());
+    for (int r = 0; r < stored.rows.rowCount(); ++r)
+        out.rows.append(stored.rows.rowValues(r));
+    return out;
 }
 
 QVariant firstValue(const QueryRows& rows, const QString& field)

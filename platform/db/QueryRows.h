@@ -6,6 +6,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include "platform/db/RowStore.h"
+
 class DbConnection;
 
 // Every row of a statement, read at once (forward only), with what is known of its columns.
@@ -17,9 +19,19 @@ struct QueryRows
     QVector<QVector<QVariant>> rows;
 };
 
+// The same, with the rows held in a RowStore (what the datasets keep).
+struct StoredRows
+{
+    QStringList fields;
+    QVector<QMetaType> types;
+    QVector<bool> dateFields;
+    RowStore rows;
+};
+
 // The first row's value of the field; null when there is no row, no such field, or the value is
 // null or empty (an aggregate over no rows).
 QVariant firstValue(const QueryRows& rows, const QString& field);
 
 // Opens the connection when needed; throws DbError.
 QueryRows fetchAllRows(DbConnection& connection, const QString& sql, const QVariantMap& params);
+StoredRows fetchStoredRows(DbConnection& connection, const QString& sql, const QVariantMap& params);

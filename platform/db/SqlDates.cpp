@@ -172,6 +172,58 @@ QVariant dayParam(const QDate& day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+bool steadyMoment(const QDate& day, const QTime& time, qint64& msecsSinceEpoch, int& offsetFromUtc)
+{
+    if (!day.isValid() || !time.isValid())
+        return false;
+    const int offset = steadyOffsetOf(day);
+    if (offset == kVaries)
+        return false;
+    constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
+    constexpr qint64 kMsecsPerDay = 86400000;
+    msecsSinceEpoch = (day.toJulianDay() - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay()
+        - qint64(offset) * 1000;
+    offsetFromUtc = offset;
+    return true;
+}
+
+bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time)
+{
+    if (length != 10 && length != 19)
+        return false;
+    auto digits = [text](int pos, int count) {
+        int value = 0;
+        for (int i = pos; i < pos + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text[4] != '-' || text[7] != '-')
+        return false;
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int dayOfMonth = digits(8, 2);
+    if (year < 0 || !QDate::isValid(year, month, dayOfMonth))
+        return false;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (length == 19) {
+        if (text[10] != ' ' || text[13] != ':' || text[16] != ':')
+            return false;
+        hour = digits(11, 2);
+        minute = digits(14, 2);
+        second = digits(17, 2);
+        if (!QTime::isValid(hour, minute, second))
+            return false;
+    }
+    day = QDate(year, month, dayOfMonth);
+    time = QTime(hour, minute, second);
+    return true;
+}
+
 QDateTime localDateTime(const QDate& day, const QTime& time)
 {
     if (!day.isValid() || !time.isValid())

@@ -29,6 +29,12 @@ QDateTime fromDb(const QVariant& stored);
 // looked up once per day (a local-time QDateTime asks the C library for every value, which on
 // glibc reads the zone file's status each time).
 QDateTime localDateTime(const QDate& day, const QTime& time);
+// The moment of a local day and time on a day that keeps one offset from UTC all day: milliseconds
+// since the epoch and that offset. False on a day with a clock change (use localDateTime).
+bool steadyMoment(const QDate& day, const QTime& time, qint64& msecsSinceEpoch, int& offsetFromUtc);
+// The stored text forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" read from UTF-8 without a QString;
+// false for any other text (parseText reads the rest).
+bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time);
 // The day of a stored value, read without a local date-time; invalid when null or unreadable.
 QDate dayOf(const QVariant& stored);
 // The day and time of a stored value without a local date-time; false when null or unreadable.

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+// The values of a result held compactly: one fixed-size cell per value in one block, text in one
+// character buffer, anything else beside them. A large result costs a few big allocations instead
+// of one per value, and frees as quickly. Values are handed out as QVariants, built on each read.
+//
+// Rows are numbered 0..rowCount()-1; removing a row renumbers the rows after it. Every row has
+// columnCount() values.
+class RowStore
+{
+public:
+    RowStore() = default;
+    explicit RowStore(int columns) { reset(columns); }
+
+    // The largest text chunk, in characters; a longer text is kept aside as a QVariant.
+    static constexpr qsizetype kMaxChunk = qsizetype(1) << 20;
+
+    // Empties the store and sets the number of columns.
+    void reset(int columns);
+    void clear() { reset(m_columns); }
+    void reserveRows(qsizetype rows);
+
+    int columnCount() const { return m_columns; }
+    int rowCount() const { return int(m_rowStart.size()); }
+    bool isEmpty() const { return m_rowStart.empty(); }
+
+    // Building a row value by value: the values of a row follow one another from its first column;
+    // endRow() closes it (missing values read as invalid QVariants).
+    void addNull(QMetaType type);       // a null of the column's type
+    void addInt(qint64 value);          // read as qlonglong
+    void addInt32(int value);           // read as int
+    void addDouble(double value);
+    void addUtf8(const char* text, qsizetype length); // read as QString
+    void addText(const QChar* text, qsizetype length);
+    void addDateTime(qint64 msecsSinceEpoch, int offsetFromUtc); // a date-time at a fixed offset
+    void addDate(const QDate& day);
+    void addVariant(const QVariant& value); // any value, kept as it is given
+    void endRow();
+
+    // A whole row of values; returns its row number.
+    int appendRow(const QVector<QVariant>& values);
+    void removeRow(int row);
+
+    // The value, or an invalid QVariant out of range.
+    QVariant value(int row, int column) const;
+    QVector<QVariant> rowValues(int row) const;
+    // Whether the value is a text (read as QString); cheaper than value().
+    bool isText(int row, int column) const;
+    void setValue(int row, int column, const QVariant& value);
+
+private:
+    enum class Kind : quint8 { Invalid, Null, Int64, Int32, Double, Text, DateTime, Date, Variant };
+    struct Cell
+    {
+        qint64 payload = 0; // the number, the text's offset, the side value's index, ms, julian day
+        qint32 aux = 0;     // the text's length, the null's type id, the offset from UTC
+        Kind kind = Kind::Invalid;
+    };
+    static_assert(sizeof(Cell) == 16);
+
+    Cell* cellAt(int row, int column);
+    const Cell* cellAt(int row, int column) const;
+    Cell& nextCell();
+    void encodeInto(Cell& cell, const QVariant& value);
+    void putAside(Cell& cell, const QVariant& value);
+    // The value in a cell of its own (no side value); false when it must be kept aside.
+    bool encodeCompactly(Cell& cell, const QVariant& value);
+    QVariant decode(const Cell& cell) const;
+
+    int m_columns = 0;
+    std::vector<Cell> m_cells;           // the rows' cells, rows in the order they were added
+    std::vector<qsizetype> m_rowStart;   // row number -> its first cell
+    qsizetype m_building = -1;           // first cell of the row being built, -1 when none
+    // Text lives in chunks that never move: a chunk is filled, then the next one (twice the size,
+    // up to kMaxChunk characters) is started. A text cell's payload is chunk << 32 | offset.
+    static constexpr qsizetype kFirstChunk = 1024;
+    char16_t* textSpace(qsizetype length, qint64& position);
+    void storeText(Cell& cell, const QChar* text, qsizetype length);
+    const char16_t* textAt(qint64 position) const;
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    std::vector<qsizetype> m_chunkSize;
+    qsizetype m_chunkUsed = 0;
+    std::vector<QVariant> m_side;
+};
