@@ -108,11 +108,13 @@ QVariant plainValue(const QVariant& value)
     }
 }
 
-// The names of the ":name" placeholders a statement uses, as spelled there (quoted text skipped,
-// the way Qt finds them).
-QStringList placeholderNames(const QString& sql)
+namespace {
+
+// Calls `found(start, end, name)` for every ":name" placeholder of a statement, in order (quoted
+// text skipped, "::" no placeholder: the way Qt finds them).
+template<typename Found>
+void scanPlaceholders(const QString& sql, Found found)
 {
-    QStringList names;
     QChar quote;
     for (int i = 0; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
@@ -134,14 +136,36 @@ QStringList placeholderNames(const QString& sql)
         int end = i + 1;
         while (end < sql.size() && isIdentifierChar(sql.at(end)))
             ++end;
-        if (end > i + 1) {
-            const QString name = sql.mid(i + 1, end - i - 1);
-            if (!names.contains(name))
-                names << name;
-        }
+        if (end > i + 1)
+            found(i, end, sql.mid(i + 1, end - i - 1));
         i = end - 1;
     }
+}
+
+} // namespace
+
+QStringList placeholderNames(const QString& sql)
+{
+    QStringList names;
+    scanPlaceholders(sql, [&](int, int, const QString& name) {
+        if (!names.contains(name))
+            names << name;
+    });
     return names;
+}
+
+PositionalStatement positionalStatement(const QString& sql)
+{
+    PositionalStatement out;
+    int copied = 0;
+    scanPlaceholders(sql, [&](int start, int end, const QString& name) {
+        out.sql += QStringView(sql).mid(copied, start - copied);
+        out.sql += QLatin1Char('?');
+        out.names << name;
+        copied = end;
+    });
+    out.sql += QStringView(sql).mid(copied);
+    return out;
 }
 
 void bindNamedParams(QSqlQuery& query, const QString& sql, const QVariantMap& params)

@@ -124,6 +124,15 @@ QVariant plainValue(const QVariant& value);
 // The ":name" placeholders a statement uses, as spelled there, each once (quoted text skipped).
 QStringList placeholderNames(const QString& sql);
 
+// A statement with "?" in place of each ":name" placeholder, and the names in their order (a
+// name used twice is listed twice).
+struct PositionalStatement
+{
+    QString sql;
+    QStringList names;
+};
+PositionalStatement positionalStatement(const QString& sql);
+
 // A transaction that rolls back unless commit() was called.
 class TransactionScope
 {

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/MariaDbRows.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/SqlValues.h"
 
@@ -237,6 +238,8 @@ StoredRows fetchStoredRows(DbConnection& connection, const QString& sql, const Q
     connection.ensureOpen();
     if (connection.isSQLite())
         return fetchFromSqlite(connection, sql, params);
+    if (std::optional<StoredRows> rows = fetchFromMariaDb(connection, sql, params))
+        return std::move(*rows);
     return fetchThroughQt(connection, sql, params);
 }
 
