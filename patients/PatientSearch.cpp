@@ -1,6 +1,7 @@
 #include "patients/PatientSearch.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
 
 namespace {
 QList<PatientSearchField> makeFields()
@@ -81,10 +82,11 @@ QString PatientSearch::containsPattern(const QString& text)
     return pattern;
 }
 
-std::optional<PatientSearch::Statement> PatientSearch::build(const QList<Condition>& conditions)
+std::optional<PatientSearch::Statement> PatientSearch::build(const QList<Condition>& conditions, bool server)
 {
     Statement statement;
-    statement.sql = QStringLiteral("Select * From Patients Where PatID<>0");
+    QString where = QStringLiteral("PatID<>0");
+    bool narrows = false; // some condition has a text to look for
     int n = 0;
     for (const Condition& condition : conditions) {
         if (condition.fieldText.isEmpty())
@@ -93,16 +95,33 @@ std::optional<PatientSearch::Statement> PatientSearch::build(const QList<Conditi
         if (item < 0)
             return std::nullopt;
         const QString param = QStringLiteral("S%1").arg(++n);
-        statement.sql += QStringLiteral(" And ") + fields().at(item).column + QStringLiteral(" Like :") + param
+        where += QStringLiteral(" And ") + fields().at(item).column + QStringLiteral(" Like :") + param
             + QStringLiteral(" Escape '!'");
         statement.params.insert(param, containsPattern(condition.searchText));
+        narrows = narrows || !condition.searchText.isEmpty();
     }
+    if (!narrows) {
+        statement.sql = QStringLiteral("Select * From Patients Where ") + where;
+        return statement;
+    }
+    // On a server the keys are found first and only the patients found are read whole: MariaDB then
+    // compares the searched columns without unpacking every column of every row, which costs more
+    // than the comparison itself on a large table. STRAIGHT_JOIN keeps that order (left to its
+    // planner, it may read every patient whole first). SQLite reads only the columns it compares
+    // anyway.
+    if (!server) {
+        statement.sql = QStringLiteral("Select * From Patients Where ") + where;
+        return statement;
+    }
+    statement.sql = QStringLiteral("Select STRAIGHT_JOIN p.* From (Select PatID From Patients Where ") + where
+        + QStringLiteral(") k Join Patients p On p.PatID=k.PatID");
     return statement;
 }
 
 bool PatientSearch::run(Dataset& patients, const QList<Condition>& conditions)
 {
-    const std::optional<Statement> statement = build(conditions);
+    const bool server = patients.connection() && !patients.connection()->isSQLite();
+    const std::optional<Statement> statement = build(conditions, server);
     if (!statement)
         return false;
     patients.close();

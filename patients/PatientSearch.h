@@ -43,7 +43,8 @@ public:
 
     // The statement for these rows, or nothing when a field combo holds a text that is none of
     // its items (the search then does nothing).
-    static std::optional<Statement> build(const QList<Condition>& conditions);
+    // `server`: the statement is for a MariaDB server (whose planner is told the join order).
+    static std::optional<Statement> build(const QList<Condition>& conditions, bool server = false);
     // "%" + text + "%" for "... Like :P Escape '!'": the wildcards typed stay wildcards, a typed
     // "!" is escaped.
     static QString containsPattern(const QString& text);
