@@ -7,6 +7,24 @@
 #include <QPainter>
 #include <QTextCharFormat>
 
+QSet<int> clinicWorkingDays()
+{
+    QSet<int> days;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        if (day != Qt::Friday)
+            days.insert(day);
+    }
+    return days;
+}
+
+void markDaysOff(QCalendarWidget* calendar, const QSet<int>& workingDays)
+{
+    QTextCharFormat off;
+    off.setForeground(Qt::red);
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), workingDays.contains(day) ? QTextCharFormat() : off);
+}
+
 ArabicCalendar::ArabicCalendar(QWidget* parent)
     : QCalendarWidget(parent)
 {
@@ -14,6 +32,7 @@ ArabicCalendar::ArabicCalendar(QWidget* parent)
     setFirstDayOfWeek(Qt::Saturday);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setGridVisible(true);
+    markDaysOff(this); // after the locale, which brings its own weekend
 }
 
 // The Egyptian Arabic locale writes day numbers in Arabic-Indic digits; the program shows Latin

@@ -4,8 +4,17 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 
+#include <QSet>
+
+// The clinic's working days (Qt::DayOfWeek numbers): Saturday to Thursday; Friday is off.
+QSet<int> clinicWorkingDays();
+
+// Shows the days off of `workingDays` in red and every working day in the skin's text colour
+// (Qt would mark the locale's weekend instead).
+void markDaysOff(QCalendarWidget* calendar, const QSet<int>& workingDays = clinicWorkingDays());
+
 // A calendar in Arabic (month and day names) that still shows Latin digits, starts the week on
-// Saturday and shows no week numbers.
+// Saturday, marks Friday as the day off and shows no week numbers.
 class ArabicCalendar final : public QCalendarWidget
 {
     Q_OBJECT

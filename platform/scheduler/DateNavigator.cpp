@@ -1,5 +1,7 @@
 #include "platform/scheduler/DateNavigator.h"
 
+#include "platform/dialogs/DateBox.h"
+
 #include <QCalendarWidget>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@ DateNavigator::DateNavigator(QWidget* parent, int rows)
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendar->setGridVisible(false);
         calendar->setFirstDayOfWeek(Qt::Saturday);
+        markDaysOff(calendar);
         // Only the first month pages; the others follow it.
         calendar->setNavigationBarVisible(true);
         if (i > 0) {

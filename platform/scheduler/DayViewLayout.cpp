@@ -1,5 +1,7 @@
 #include "platform/scheduler/DayViewLayout.h"
 
+#include "platform/dialogs/DateBox.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,12 +21,7 @@ bool sameId(const QVariant& a, const QVariant& b)
 
 QSet<int> DayViewOptions::standardWorkingDays()
 {
-    QSet<int> days;
-    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
-        if (day != Qt::Friday)
-            days.insert(day);
-    }
-    return days;
+    return clinicWorkingDays();
 }
 
 // A minute of a day as a date-time, built from its parts (never midnight plus seconds, which

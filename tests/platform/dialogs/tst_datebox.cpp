@@ -49,6 +49,12 @@ private slots:
         QCOMPARE(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
         QCOMPARE(calendar->locale().language(), QLocale::Arabic);
         QCOMPARE(calendar->firstDayOfWeek(), Qt::Saturday);
+        // The clinic's day off is Friday; Saturday and Sunday are working days.
+        for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+            const QBrush text = calendar->weekdayTextFormat(Qt::DayOfWeek(day)).foreground();
+            const bool red = text.style() != Qt::NoBrush && text.color() == QColor(Qt::red);
+            QVERIFY2(red == (day == Qt::Friday), qPrintable(QString::number(day)));
+        }
     }
 
     void dateTimeBoxShowsTheTime()

@@ -4,12 +4,15 @@
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
+#include "platform/scheduler/DateNavigator.h"
 #include "platform/scheduler/DayViewLayout.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/scheduler/SchedulerView.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
@@ -171,6 +174,15 @@ private slots:
         QVERIFY(!layout.isWorkingDay(QDate(2026, 3, 6))); // a Friday
         QVERIFY(layout.isWorkingDay(QDate(2026, 3, 7)));  // Saturday
         QVERIFY(layout.isWorkingDay(QDate(2026, 3, 8)));  // Sunday
+        // The date navigator's months mark the same day off, not the locale's weekend.
+        DateNavigator navigator(nullptr, 3);
+        for (int row = 0; row < 3; ++row) {
+            for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+                const QBrush text = navigator.month(row)->weekdayTextFormat(Qt::DayOfWeek(day)).foreground();
+                const bool red = text.style() != Qt::NoBrush && text.color() == QColor(Qt::red);
+                QVERIFY2(red == (day == Qt::Friday), qPrintable(QString::number(day)));
+            }
+        }
     }
 
     void overlappingEventsShareTheColumnWidth()
