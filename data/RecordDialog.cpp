@@ -154,6 +154,9 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     m_split->addWidget(upper);
     m_split->addWidget(m_grid);
     m_split->setStretchFactor(1, 1);
+    // The list opens with room for several rows (the splitter would give it only what is left
+    // below the boxes at the dialog's smallest size).
+    m_grid->setMinimumRowsShown(6);
     m_customiser = new LayoutCustomiser(m_header, {m_split}, this);
     connect(m_rows, &AbstractDataset::currentRowChanged, this, [this](int) { showCurrentRow(); });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });

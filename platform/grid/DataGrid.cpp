@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -68,6 +69,25 @@ DataGrid::DataGrid(QWidget* parent)
 }
 
 DataGrid::~DataGrid() = default;
+
+void DataGrid::setMinimumRowsShown(int rows)
+{
+    m_minimumRowsShown = qMax(0, rows);
+    updateGeometry();
+}
+
+QSize DataGrid::minimumSizeHint() const
+{
+    QSize size = QTableView::minimumSizeHint();
+    if (m_minimumRowsShown > 0) {
+        const QMargins margins = viewportMargins();
+        const int height = m_minimumRowsShown * verticalHeader()->defaultSectionSize()
+            + horizontalHeader()->sizeHint().height() + margins.top() + margins.bottom() + 2 * frameWidth()
+            + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        size.setHeight(qMax(size.height(), height));
+    }
+    return size;
+}
 
 void DataGrid::setDataset(AbstractDataset* dataset)
 {

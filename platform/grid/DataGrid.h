@@ -61,6 +61,11 @@ public:
 
     void setDataset(AbstractDataset* dataset);
     AbstractDataset* dataset() const { return m_dataset; }
+
+    // At its smallest the grid still shows this many rows (with its captions, footer and a
+    // scroll bar); 0, the default, leaves the smallest size to the view.
+    void setMinimumRowsShown(int rows);
+    QSize minimumSizeHint() const override;
     GridModel* gridModel() const { return m_model; }
 
     // Columns ------------------------------------------------------------------------------------
@@ -158,6 +163,7 @@ private:
         bool sum = false;
     };
     static QString key(const QString& field) { return field.toLower(); }
+    int m_minimumRowsShown = 0;
     ColumnState stateOf(const QString& field) const;
     void applyArrangement();
     void captureOrder();

@@ -10,6 +10,8 @@
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+
+#include <QHeaderView>
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutCustomiser.h"
 #include "tests/support/TestProgramFolder.h"
@@ -260,6 +262,13 @@ private slots:
             QVERIFY2(shown.at(i).compare(expected.at(i), Qt::CaseInsensitive) == 0, qPrintable(shown.at(i)));
         QCOMPARE(card.grid()->columnCaption(QStringLiteral("CountNote")), QStringLiteral("شرح العدد"));
         QVERIFY(!card.grid()->isColumnVisible(QStringLiteral("MainID")));
+        // Opened at its own size, the list has room for six rows below the boxes.
+        card.resize(card.sizeHint());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY2(card.grid()->viewport()->height() >= 6 * card.grid()->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(card.grid()->viewport()->height())));
+        QVERIFY(card.sizeHint().height() <= 720); // still fits the smaller screens
     }
 
     void theRegisteredCardIsTheCurrentPatientsAndOpensOnTheChartsTooth()
