@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,6 +33,15 @@ ColumnChooser::ColumnChooser(DataGrid* grid, QWidget* parent)
         item->setData(FieldRole, column.field);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(column.visible ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // Room for every caption and, up to sixteen, every column without scrolling.
+    if (m_list->count() > 0) {
+        constexpr int kRowsShown = 16;
+        const int frame = 2 * m_list->frameWidth();
+        m_list->setMinimumHeight(qMin(m_list->count(), kRowsShown) * m_list->sizeHintForRow(0) + frame);
+        m_list->setMinimumWidth(m_list->sizeHintForColumn(0) + frame
+                                + m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list));
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

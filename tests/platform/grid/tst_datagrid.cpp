@@ -81,6 +81,7 @@ private slots:
     void fieldDelegateFollowsItsField();
     void columnChooserHidesAndReorders();
     void columnChooserCancelChangesNothing();
+    void columnChooserShowsEveryColumnOfAWideGrid();
     void columnChooserOffersOnlyDefinedColumns();
     void indicatorNumbersAndMarks();
     void navigatorMovesAndInterceptsInsert();
@@ -668,6 +669,28 @@ void TestDataGrid::columnChooserHidesAndReorders()
     again.setFieldVisible(QStringLiteral("Notes"), true);
     again.accept();
     QVERIFY(grid.isColumnVisible(QStringLiteral("Notes")));
+}
+
+void TestDataGrid::columnChooserShowsEveryColumnOfAWideGrid()
+{
+    // Fourteen columns, as the chart's treatment grid has, one with a long caption.
+    MemTable table;
+    QStringList fields;
+    for (int i = 1; i <= 14; ++i)
+        fields << QStringLiteral("Field%1").arg(i);
+    table.setFields(fields);
+    DataGrid grid;
+    grid.setDataset(&table);
+    grid.setColumnCaption(QStringLiteral("Field7"), QStringLiteral("تاريخ آخر تعديل على المعالجة"));
+    ColumnChooser chooser(&grid);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QListWidget* list = chooser.list();
+    QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+    const QListWidgetItem* longest = list->findItems(QStringLiteral("تاريخ آخر تعديل على المعالجة"), Qt::MatchExactly).value(0);
+    QVERIFY(longest);
+    QVERIFY(list->viewport()->width() >= list->visualItemRect(longest).width());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestDataGrid::columnChooserCancelChangesNothing()
