@@ -28,15 +28,16 @@ void markDaysOff(QCalendarWidget* calendar, const QSet<int>& workingDays)
 ArabicCalendar::ArabicCalendar(QWidget* parent)
     : QCalendarWidget(parent)
 {
-    setLocale(QLocale(QLocale::Arabic, QLocale::Egypt));
+    // Arabic month and day names with Latin digits (the year in the navigation bar too).
+    setLocale(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));
     setFirstDayOfWeek(Qt::Saturday);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setGridVisible(true);
     markDaysOff(this); // after the locale, which brings its own weekend
 }
 
-// The Egyptian Arabic locale writes day numbers in Arabic-Indic digits; the program shows Latin
-// digits everywhere, so the cells are drawn here.
+// The cells are drawn here so that the day numbers are Latin digits whatever the locale, and the
+// days off take their weekday colour.
 void ArabicCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const
 {
     const bool selected = date == selectedDate();
@@ -93,6 +94,35 @@ private:
 };
 } // namespace
 
+namespace {
+// A box that shows its empty value (its smallest date with a special text) holds no real date:
+// its calendar opens on the current month rather than on that smallest date.
+class EmptyBoxOpensOnToday final : public QObject
+{
+public:
+    EmptyBoxOpensOnToday(QDateTimeEdit* box, QCalendarWidget* calendar)
+        : QObject(calendar), m_box(box), m_calendar(calendar)
+    {
+        calendar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_calendar && event->type() == QEvent::Show && !m_box->specialValueText().isEmpty()
+            && m_box->date() == m_box->minimumDate()) {
+            const QDate today = QDate::currentDate();
+            m_calendar->setCurrentPage(today.year(), today.month());
+        }
+        return false;
+    }
+
+private:
+    QDateTimeEdit* m_box;
+    QCalendarWidget* m_calendar;
+};
+} // namespace
+
 void setUpDateBox(QDateTimeEdit* box, bool withTime)
 {
     // The sections are edited in the order they are shown. The direction is set before the
@@ -105,6 +135,7 @@ void setUpDateBox(QDateTimeEdit* box, bool withTime)
     auto* calendar = new ArabicCalendar(box);
     calendar->setLayoutDirection(Qt::RightToLeft);
     box->setCalendarWidget(calendar);
+    new EmptyBoxOpensOnToday(box, calendar);
 }
 
 QDateTimeEdit* namedDayBox(QWidget* parent, const char* name, const QDateTime& value)

@@ -14,12 +14,9 @@ DateNavigator::DateNavigator(QWidget* parent, int rows)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     for (int i = 0; i < qMax(1, rows); ++i) {
-        auto* calendar = new QCalendarWidget(this);
+        auto* calendar = new ArabicCalendar(this); // Arabic names, Latin digits, Friday off
         calendar->setObjectName(QStringLiteral("DateNavigatorMonth%1").arg(i + 1));
-        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendar->setGridVisible(false);
-        calendar->setFirstDayOfWeek(Qt::Saturday);
-        markDaysOff(calendar);
         // Only the first month pages; the others follow it.
         calendar->setNavigationBarVisible(true);
         if (i > 0) {

@@ -1,6 +1,7 @@
 #include "platform/dialogs/DateBox.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -49,12 +50,43 @@ private slots:
         QCOMPARE(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
         QCOMPARE(calendar->locale().language(), QLocale::Arabic);
         QCOMPARE(calendar->firstDayOfWeek(), Qt::Saturday);
+        // Latin digits in the navigation bar as in the cells.
+        calendar->setCurrentPage(2026, 12);
+        const auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+        QVERIFY(year);
+        QCOMPARE(year->text(), QStringLiteral("2026"));
         // The clinic's day off is Friday; Saturday and Sunday are working days.
         for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
             const QBrush text = calendar->weekdayTextFormat(Qt::DayOfWeek(day)).foreground();
             const bool red = text.style() != Qt::NoBrush && text.color() == QColor(Qt::red);
             QVERIFY2(red == (day == Qt::Friday), qPrintable(QString::number(day)));
         }
+    }
+
+    void anEmptyBoxOpensItsCalendarOnToday()
+    {
+        QDateEdit box;
+        setUpDateBox(&box, false);
+        box.setMinimumDate(QDate(1899, 12, 30));
+        box.setSpecialValueText(QStringLiteral(" "));
+        box.setDate(QDate(1899, 12, 30));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QPoint arrow(box.width() - 6, box.height() / 2);
+        QTest::mouseClick(&box, Qt::LeftButton, {}, arrow); // opens the calendar
+        QCalendarWidget* calendar = box.calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(calendar->yearShown(), QDate::currentDate().year());
+        QCOMPARE(calendar->monthShown(), QDate::currentDate().month());
+        QCOMPARE(box.date(), QDate(1899, 12, 30)); // still empty until a day is chosen
+        // A box with a date opens on its own month.
+        QTest::keyClick(calendar, Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+        box.setDate(QDate(1985, 3, 15));
+        QTest::mouseClick(&box, Qt::LeftButton, {}, arrow);
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(calendar->yearShown(), 1985);
+        QCOMPARE(calendar->monthShown(), 3);
     }
 
     void dateTimeBoxShowsTheTime()
