@@ -22,7 +22,8 @@ bool isSmallInt(int typeId)
         || typeId == QMetaType::Short || typeId == QMetaType::UShort;
 }
 
-// The driver-neutral path: every value through QSqlQuery (server databases).
+// The driver-neutral path: every value through QSqlQuery (a server statement that the client
+// library's reader cannot take).
 StoredRows fetchThroughQt(DbConnection& connection, const QString& sql, const QVariantMap& params)
 {
     QSqlQuery query = connection.run(sql, params);
@@ -137,7 +138,6 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// The type a declared column type stands for (SQLite's affinity rules, roughly).
 // A date-time text in its stored form read at once as a moment; other texts (and a day with a
 // clock change) stay text, read as a date-time on first use.
 bool addMoment(RowStore& rows, const char* text, int length)
@@ -152,6 +152,7 @@ bool addMoment(RowStore& rows, const char* text, int length)
     return true;
 }
 
+// The type a declared column type stands for (SQLite's affinity rules, roughly).
 QMetaType declaredType(const char* declared)
 {
     if (!declared)
