@@ -172,13 +172,9 @@ void bindNamedParams(QSqlQuery& query, const QString& sql, const QVariantMap& pa
 {
     const QStringList names = placeholderNames(sql);
     for (const QString& name : names) {
-        QVariant value = SqlValues::namedParam(params, name);
         // A parameter nobody set is NULL, as it always was. Date-times go in the one stored
         // text form (the driver's own form differs between engines).
-        if (value.metaType().id() == QMetaType::QDateTime)
-            value = SqlDates::toDb(value.toDateTime());
-        else if (value.metaType().id() == QMetaType::QDate)
-            value = SqlDates::dayParam(value.toDate());
+        const QVariant value = SqlDates::paramValue(SqlValues::namedParam(params, name));
         query.bindValue(QLatin1Char(':') + name, value);
     }
 }

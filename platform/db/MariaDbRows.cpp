@@ -52,13 +52,9 @@ struct Parameter
     my_bool isNull = 0;
 };
 
-void bindParameter(MYSQL_BIND& bind, Parameter& storage, QVariant value)
+void bindParameter(MYSQL_BIND& bind, Parameter& storage, const QVariant& given)
 {
-    // Date-times go in the one stored text form, as every other statement binds them.
-    if (value.metaType().id() == QMetaType::QDateTime)
-        value = SqlDates::toDb(value.toDateTime());
-    else if (value.metaType().id() == QMetaType::QDate)
-        value = SqlDates::dayParam(value.toDate());
+    const QVariant value = SqlDates::paramValue(given);
     std::memset(&bind, 0, sizeof bind);
     if (value.isNull()) {
         storage.isNull = 1;

@@ -87,7 +87,7 @@ public:
             if (!rawName)
                 throw DbError(QStringLiteral("Unnamed parameters are not supported."));
             const QString name = QString::fromUtf8(rawName + 1); // without the ':'
-            QVariant value = SqlValues::namedParam(params, name);
+            const QVariant value = SqlDates::paramValue(SqlValues::namedParam(params, name));
             if (bindOne(i, value) != SQLITE_OK)
                 fail();
         }
@@ -119,10 +119,6 @@ private:
             const QByteArray bytes = value.toByteArray();
             return sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         }
-        case QMetaType::QDateTime:
-            return bindText(index, SqlDates::toDb(value.toDateTime()).toString());
-        case QMetaType::QDate:
-            return bindText(index, SqlDates::dayParam(value.toDate()).toString());
         default:
             return bindText(index, value.toString());
         }

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringDecoder>
-#include <QTimeZone>
 
 #include <cstring>
 
@@ -120,33 +119,12 @@ void RowStore::addUtf8(const char* text, qsizetype length)
     cell.aux = qint32(written);
 }
 
-void RowStore::addText(const QChar* text, qsizetype length)
-{
-    Cell& cell = nextCell();
-    storeText(cell, text, length);
-    if (cell.kind != Kind::Text)
-        putAside(cell, QVariant(QString(text, length)));
-}
-
 void RowStore::addDateTime(qint64 msecsSinceEpoch, int offsetFromUtc)
 {
     Cell& cell = nextCell();
     cell.kind = Kind::DateTime;
     cell.payload = msecsSinceEpoch;
     cell.aux = offsetFromUtc;
-}
-
-void RowStore::addDate(const QDate& day)
-{
-    Cell& cell = nextCell();
-    if (!day.isValid()) {
-        cell.kind = Kind::Variant;
-        cell.payload = qint64(m_side.size());
-        m_side.push_back(QVariant(day));
-        return;
-    }
-    cell.kind = Kind::Date;
-    cell.payload = day.toJulianDay();
 }
 
 void RowStore::addVariant(const QVariant& value)

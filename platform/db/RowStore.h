@@ -39,9 +39,7 @@ public:
     void addInt32(int value);           // read as int
     void addDouble(double value);
     void addUtf8(const char* text, qsizetype length); // read as QString
-    void addText(const QChar* text, qsizetype length);
     void addDateTime(qint64 msecsSinceEpoch, int offsetFromUtc); // a date-time at a fixed offset
-    void addDate(const QDate& day);
     void addVariant(const QVariant& value); // any value, kept as it is given
     void endRow();
 

@@ -172,6 +172,18 @@ QVariant dayParam(const QDate& day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QVariant paramValue(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime:
+        return toDb(value.toDateTime());
+    case QMetaType::QDate:
+        return dayParam(value.toDate());
+    default:
+        return value;
+    }
+}
+
 bool steadyMoment(const QDate& day, const QTime& time, qint64& msecsSinceEpoch, int& offsetFromUtc)
 {
     if (!day.isValid() || !time.isValid())

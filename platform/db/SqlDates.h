@@ -19,6 +19,9 @@ QVariant toDb(const QDateTime& value);
 QVariant toDb(const QDate& day);
 // The value to bind for a day-range parameter compared with Date(column): "yyyy-MM-dd".
 QVariant dayParam(const QDate& day);
+// A statement parameter as every reader binds it: a QDateTime in the stored text form (toDb), a
+// QDate as a day (dayParam), any other value as it is.
+QVariant paramValue(const QVariant& value);
 // A stored value (text in any of "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", ISO with 'T', or a
 // QDateTime/QDate from the driver) as a date-time; invalid when null or unreadable.
 // A stored time that does not exist locally (the hour the clocks skip) is moved forward past the
