@@ -381,6 +381,11 @@ void TfrmDent::followGridTotal(int row, const QString& field)
     const std::optional<ChartRules::PriceField> edited = ChartRules::priceFieldOf(field);
     if (!edited || m_followingTotal || !FDQueryEdit1->isModified())
         return;
+    // Text that is no number gives no total (the dataset reports the cell itself).
+    const QVariant typed = FDQueryEdit1->value(row, field);
+    if (typed.metaType().id() == QMetaType::QString && !typed.toString().trimmed().isEmpty()
+        && !ChartRules::parsePrice(typed.toString()))
+        return;
     m_followingTotal = true;
     try {
         const auto cell = [&](const char* name) { return FDQueryEdit1->value(row, QString::fromLatin1(name)); };

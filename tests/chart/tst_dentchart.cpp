@@ -910,6 +910,12 @@ private slots:
         // The balance follows the total.
         QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString::number(total));
         QVERIFY(prompter.shown().isEmpty());
+        // CUSPWELL_KEEP_SHOT=<file.png> keeps a picture of the chart for a look at it.
+        if (const QString keep = qEnvironmentVariable("CUSPWELL_KEEP_SHOT"); !keep.isEmpty()) {
+            chart->resize(1366, 768);
+            QTest::qWait(200);
+            chart->grab().save(keep);
+        }
     }
 
     void theEditBoxTotalKeepsTheDiscount()
