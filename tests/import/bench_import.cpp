@@ -2,6 +2,7 @@
 // CUSPWELL_TEST_ENGINE as in the tests ("MySQL" with the CUSPWELL_TEST_MYSQL_* variables).
 //     build/tests/bench_import [rows]        rows patients and rows treatments (default 100,000)
 //     build/tests/bench_import full [rows]   rows over every table of the full import (default 100,000)
+//     The test command runs it once on each engine, on 400 rows (CUSPWELL_BOTH_ENGINES).
 #include "import/LegacyImport.h"
 #include "platform/db/DbConnection.h"
 #include "tests/import/ImportFixture.h"

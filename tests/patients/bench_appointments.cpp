@@ -1,5 +1,6 @@
 // The appointment book over 2,000 appointments in five days and three clinics: opening and
-// painting the view, and one appointment moved, stored and painted again.
+// painting the view, and one appointment moved, stored and painted again. The engine follows
+// CUSPWELL_TEST_ENGINE (BenchServer.h); the test command runs it on both (CUSPWELL_BOTH_ENGINES).
 #include "data/LoginValues.h"
 #include "patients/AppointmentRules.h"
 #include "patients/TfrmAppointment.h"
@@ -7,6 +8,8 @@
 #include "platform/db/SqlDates.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/scheduler/SchedulerView.h"
+#include "tests/support/BenchRun.h"
+#include "tests/support/BenchServer.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QApplication>
@@ -17,11 +20,11 @@
 #include <memory>
 
 namespace {
-constexpr int kAppointments = 2000;
+const int kAppointments = Bench::size(2000, 100);
 
 struct Fixture
 {
-    TestProgramFolder folder{TestProgramFolder::engineFromEnvironment()};
+    TestProgramFolder folder{benchEngine()};
     std::unique_ptr<DbConnection> connection;
     QDate firstDay = QDate::currentDate();
 
@@ -56,12 +59,6 @@ struct Fixture
     }
 };
 
-Fixture& fixture()
-{
-    static Fixture instance;
-    return instance;
-}
-
 void showView(SchedulerView& view, const Fixture& f)
 {
     view.resize(1180, 620);
@@ -74,7 +71,7 @@ void showView(SchedulerView& view, const Fixture& f)
 // The scheduler widget: resources read, storage bound and loaded, laid out and painted.
 static void BM_OpenAndPaintFiveDays(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = Bench::fixture<Fixture>();
     int shown = 0;
     for (auto _ : state) {
         SchedulerDbStorage storage(f.connection.get(), QStringLiteral("Tasks"), tasksFieldMap());
@@ -94,7 +91,7 @@ BENCHMARK(BM_OpenAndPaintFiveDays)->Unit(benchmark::kMillisecond);
 // The whole screen as the toolbar command opens it (settings, date navigator, scheduler).
 static void BM_OpenAndPaintTheBook(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = Bench::fixture<Fixture>();
     for (auto _ : state) {
         TfrmAppointment book(*f.connection);
         book.resize(1366, 700);
@@ -107,7 +104,7 @@ BENCHMARK(BM_OpenAndPaintTheBook)->Unit(benchmark::kMillisecond);
 // One appointment moved by a slot: stored by key and the view painted again.
 static void BM_MoveOneAppointment(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = Bench::fixture<Fixture>();
     SchedulerDbStorage storage(f.connection.get(), QStringLiteral("Tasks"), tasksFieldMap());
     SchedulerView view;
     view.setLayoutDirection(Qt::RightToLeft);
@@ -134,8 +131,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::FollowEnvironment);
 }

@@ -1,5 +1,6 @@
 // Loading and saving a drawing of about 2 MB with 500 shapes, against reading the file's bytes.
 #include "chart/drawingfile/DrawingFile.h"
+#include "tests/support/BenchRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr int kShapes = 500;
-constexpr int kImages = 100; // 100 pictures of 80 x 80 at 24 bits: about 1.9 MB
+const int kShapes = Bench::size(500, 50);
+const int kImages = Bench::size(100, 10); // 100 pictures of 80 x 80 at 24 bits: about 1.9 MB
 
 struct BenchFile
 {
@@ -55,8 +56,7 @@ struct BenchFile
 
 BenchFile& benchFile()
 {
-    static BenchFile file;
-    return file;
+    return Bench::fixture<BenchFile>();
 }
 
 void BM_ReadFileBytes(benchmark::State& state)
@@ -163,4 +163,8 @@ BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadFromBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveToBytes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return Bench::run(argc, argv, Bench::Engines::SqliteOnly);
+}

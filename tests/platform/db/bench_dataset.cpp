@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/BenchRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = Bench::size(100000, 500);
 
 const char* const kColumns[][2] = {
     {"PatNo", "INT"},          {"FirstName", "VARCHAR(50)"}, {"LastName", "VARCHAR(50)"},
@@ -84,8 +85,7 @@ struct Fixture
 
 Fixture& fixture()
 {
-    static Fixture instance;
-    return instance;
+    return Bench::fixture<Fixture>();
 }
 
 const QString kSelect = QStringLiteral("Select * From Patients");
@@ -110,7 +110,7 @@ void BM_BareQuery(benchmark::State& state)
             state.SkipWithError("wrong row count");
     }
 }
-BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
 
 // The bare loop keeping what it reads: the cost of holding the rows, for comparison.
 void BM_BareQueryKeepingRows(benchmark::State& state)
@@ -136,7 +136,7 @@ void BM_BareQueryKeepingRows(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BareQueryKeepingRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareQueryKeepingRows)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
 
 void BM_DatasetOpen(benchmark::State& state)
 {
@@ -153,7 +153,7 @@ void BM_DatasetOpen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
 
 void BM_DatasetOpenAndRead(benchmark::State& state)
 {
@@ -172,16 +172,12 @@ void BM_DatasetOpenAndRead(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_DatasetOpenAndRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DatasetOpenAndRead)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::SqliteOnly);
 }
