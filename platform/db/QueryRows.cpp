@@ -136,13 +136,11 @@ private:
 
 // A date-time text in its stored form read at once as a moment; other texts (and a day with a
 // clock change) stay text, read as a date-time on first use.
-bool addMoment(RowStore& rows, const char* text, int length)
+bool addMoment(RowStore& rows, SqlDates::StoredMomentReader& moments, const char* text, int length)
 {
-    QDate day;
-    QTime time;
     qint64 msecs = 0;
     int offset = 0;
-    if (!SqlDates::parseStoredUtf8(text, length, day, time) || !SqlDates::steadyMoment(day, time, msecs, offset))
+    if (!moments.read(text, length, msecs, offset))
         return false;
     rows.addDateTime(msecs, offset);
     return true;
@@ -189,6 +187,7 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
     out.rows.reset(count);
     RowStore& rows = out.rows;
     const QVector<bool>& dateColumns = out.dateFields;
+    SqlDates::StoredMomentReader moments;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -196,24 +195,27 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
         if (rc != SQLITE_ROW)
             statement.fail();
         for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
+            // The column's value object, read without the statement's checks on every call. Not for
+            // use from another thread meanwhile, which a connection of ours never is.
+            sqlite3_value* value = sqlite3_column_value(stmt, i);
+            switch (sqlite3_value_type(value)) {
             case SQLITE_INTEGER:
-                rows.addInt(sqlite3_column_int64(stmt, i));
+                rows.addInt(sqlite3_value_int64(value));
                 break;
             case SQLITE_FLOAT:
-                rows.addDouble(sqlite3_column_double(stmt, i));
+                rows.addDouble(sqlite3_value_double(value));
                 break;
             case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                const int length = sqlite3_column_bytes(stmt, i);
-                if (dateColumns.at(i) && addMoment(rows, text, length))
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                const int length = sqlite3_value_bytes(value);
+                if (dateColumns.at(i) && addMoment(rows, moments, text, length))
                     break;
                 rows.addUtf8(text, length);
                 break;
             }
             case SQLITE_BLOB: {
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-                rows.addVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, i)));
+                const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+                rows.addVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
                 break;
             }
             default:

@@ -5,34 +5,173 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// The largest blocks and chunks of emptied stores, kept for the next stores up to a limit. Reading
+// a large result again then takes memory already in use: fresh memory costs a fault per page on
+// first touch, which on a large result costs as much as reading it.
+class SparePool
+{
+public:
+    static SparePool& instance()
+    {
+        static auto* pool = new SparePool; // never destroyed: stores may outlive static objects
+        return *pool;
+    }
+
+    void* takeBlock()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_blocks.empty())
+            return nullptr;
+        void* block = m_blocks.back();
+        m_blocks.pop_back();
+        m_bytes -= m_blockBytes;
+        return block;
+    }
+
+    // Takes the block when there is room; false when the caller keeps it.
+    bool keepBlock(void* block, qsizetype bytes)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_bytes + bytes > kLimitBytes)
+            return false;
+        m_blockBytes = bytes;
+        m_blocks.push_back(block);
+        m_bytes += bytes;
+        return true;
+    }
+
+    QString::DataPointer takeChunk()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_chunks.empty())
+            return {};
+        QString::DataPointer chunk = std::move(m_chunks.back());
+        m_chunks.pop_back();
+        m_bytes -= chunk.constAllocatedCapacity() * qsizetype(sizeof(char16_t));
+        return chunk;
+    }
+
+    // Takes a chunk that no text shares any more when there is room.
+    void keepChunk(QString::DataPointer& chunk)
+    {
+        const qsizetype bytes = chunk.constAllocatedCapacity() * qsizetype(sizeof(char16_t));
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_bytes + bytes > kLimitBytes)
+            return;
+        m_chunks.push_back(std::move(chunk));
+        m_bytes += bytes;
+    }
+
+private:
+    static constexpr qsizetype kLimitBytes = qsizetype(128) << 20;
+    std::mutex m_lock;
+    std::vector<void*> m_blocks;
+    qsizetype m_blockBytes = 0;
+    std::vector<QString::DataPointer> m_chunks;
+    qsizetype m_bytes = 0;
+};
+
+} // namespace
+
+void RowStore::FreeBlock::operator()(Cell* block) const
+{
+    ::operator delete(block);
+}
+
+RowStore::RowStore(RowStore&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+RowStore& RowStore::operator=(RowStore&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    giveBack();
+    m_columns = other.m_columns;
+    m_blocks = std::move(other.m_blocks);
+    m_lastBlockUsed = other.m_lastBlockUsed;
+    m_rowStart = std::move(other.m_rowStart);
+    m_building = other.m_building;
+    m_built = other.m_built;
+    m_chunks = std::move(other.m_chunks);
+    m_chunkUsed = other.m_chunkUsed;
+    m_side = std::move(other.m_side);
+    other.reset(other.m_columns); // nothing of the moved rows stays reachable from there
+    return *this;
+}
+
+RowStore::~RowStore()
+{
+    giveBack();
+}
+
+void RowStore::giveBack()
+{
+    // Only the largest: the smaller first ones of a store are not worth keeping.
+    SparePool& pool = SparePool::instance();
+    for (CellBlock& block : m_blocks) {
+        if (block.size == kMaxBlockCells && pool.keepBlock(block.cells.get(), kMaxBlockCells * qsizetype(sizeof(Cell))))
+            block.cells.release();
+    }
+    for (QString::DataPointer& chunk : m_chunks) {
+        if (chunk.constAllocatedCapacity() == kMaxChunk && !chunk.isShared())
+            pool.keepChunk(chunk);
+    }
+}
 
 void RowStore::reset(int columns)
 {
+    giveBack();
     m_columns = columns < 0 ? 0 : columns;
     // Swapping with empty containers hands the memory back at once.
-    std::vector<Cell>().swap(m_cells);
-    std::vector<qsizetype>().swap(m_rowStart);
-    m_chunks.clear();
-    m_chunks.shrink_to_fit();
-    m_chunkSize.clear();
+    std::vector<CellBlock>().swap(m_blocks);
+    m_lastBlockUsed = 0;
+    std::vector<Cell*>().swap(m_rowStart);
+    m_building = nullptr;
+    m_built = 0;
+    std::vector<QString::DataPointer>().swap(m_chunks);
     m_chunkUsed = 0;
     std::vector<QVariant>().swap(m_side);
-    m_building = -1;
 }
 
 void RowStore::reserveRows(qsizetype rows)
 {
-    if (rows > 0) {
+    if (rows > 0)
         m_rowStart.reserve(size_t(rows));
-        m_cells.reserve(size_t(rows) * size_t(m_columns));
+}
+
+void RowStore::startRow()
+{
+    if (m_blocks.empty() || m_lastBlockUsed + m_columns > m_blocks.back().size) {
+        const qsizetype size = qMax(m_blocks.empty() ? kFirstBlockCells : qMin(m_blocks.back().size * 2, kMaxBlockCells),
+                                    qsizetype(qMax(m_columns, 1)));
+        void* memory = size == kMaxBlockCells ? SparePool::instance().takeBlock() : nullptr;
+        if (!memory)
+            memory = ::operator new(size_t(size) * sizeof(Cell));
+        // Left unconstructed: each cell is made when its row is built.
+        m_blocks.push_back({std::unique_ptr<Cell[], FreeBlock>(static_cast<Cell*>(memory)), size});
+        m_lastBlockUsed = 0;
     }
+    m_building = m_blocks.back().cells.get() + m_lastBlockUsed;
+    m_lastBlockUsed += m_columns;
+    m_built = 0;
 }
 
 RowStore::Cell& RowStore::nextCell()
 {
-    if (m_building < 0)
-        m_building = qsizetype(m_cells.size());
-    return m_cells.emplace_back();
+    if (!m_building)
+        startRow();
+    if (m_built >= m_columns) { // past the columns: dropped when the row ends
+        m_past = Cell();
+        return m_past;
+    }
+    return *new (m_building + m_built++) Cell;
 }
 
 void RowStore::addNull(QMetaType type)
@@ -65,21 +204,30 @@ void RowStore::addDouble(double value)
 
 char16_t* RowStore::textSpace(qsizetype length, qint64& position)
 {
-    if (m_chunks.empty() || m_chunkUsed + length > m_chunkSize.back()) {
-        qsizetype size = m_chunkSize.empty() ? kFirstChunk : qMin(m_chunkSize.back() * 2, kMaxChunk);
-        if (length > size)
+    const qsizetype needed = length + 1; // and its 0
+    if (m_chunks.empty() || m_chunkUsed + needed > m_chunks.back().constAllocatedCapacity()) {
+        const qsizetype size = m_chunks.empty() ? kFirstChunk : qMin(m_chunks.back().constAllocatedCapacity() * 2, kMaxChunk);
+        if (needed > size)
             return nullptr;
-        m_chunks.emplace_back(new char16_t[size_t(size)]); // left uninitialised: written before read
-        m_chunkSize.push_back(size);
+        QString::DataPointer chunk = size == kMaxChunk ? SparePool::instance().takeChunk() : QString::DataPointer();
+        if (!chunk.d_ptr())
+            chunk = QString::DataPointer(QTypedArrayData<char16_t>::allocate(size));
+        m_chunks.push_back(std::move(chunk));
         m_chunkUsed = 0;
     }
     position = (qint64(m_chunks.size() - 1) << 32) | qint64(m_chunkUsed);
-    return m_chunks.back().get() + m_chunkUsed;
+    return m_chunks.back().data() + m_chunkUsed;
 }
 
-const char16_t* RowStore::textAt(qint64 position) const
+QVariant RowStore::textValue(qint64 position, qsizetype length) const
 {
-    return m_chunks[size_t(position >> 32)].get() + (position & 0xffffffff);
+    // The variant's text is a string on the chunk's own characters. It is copied from a string that
+    // borrows the store's reference to the chunk and is never destroyed, so that the read takes
+    // one reference (the variant's) and drops none.
+    auto& chunk = const_cast<QString::DataPointer&>(m_chunks[size_t(position >> 32)]);
+    alignas(QString) unsigned char place[sizeof(QString)];
+    const QString* borrowed = new (place) QString(QString::DataPointer(chunk.d_ptr(), chunk.data() + (position & 0xffffffff), length));
+    return QVariant(*borrowed);
 }
 
 void RowStore::storeText(Cell& cell, const QChar* text, qsizetype length)
@@ -91,7 +239,8 @@ void RowStore::storeText(Cell& cell, const QChar* text, qsizetype length)
         return;
     }
     std::memcpy(space, text, size_t(length) * sizeof(char16_t));
-    m_chunkUsed += length;
+    space[length] = 0;
+    m_chunkUsed += length + 1;
     cell.kind = Kind::Text;
     cell.payload = position;
     cell.aux = qint32(length);
@@ -110,10 +259,26 @@ void RowStore::addUtf8(const char* text, qsizetype length)
         putAside(cell, QVariant(QString::fromUtf8(text, length)));
         return;
     }
+    // Most stored text is ASCII (numbers, codes, dates, Latin names): widened as it is, eight
+    // bytes at a time, up to the first byte that starts a longer sequence.
+    const auto* bytes = reinterpret_cast<const uchar*>(text);
+    qsizetype ascii = 0;
+    for (quint64 word; ascii + 8 <= length; ascii += 8) {
+        std::memcpy(&word, bytes + ascii, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            break;
+        for (int i = 0; i < 8; ++i)
+            space[ascii + i] = bytes[ascii + i];
+    }
+    for (; ascii < length && bytes[ascii] < 0x80; ++ascii)
+        space[ascii] = bytes[ascii];
     QChar* begin = reinterpret_cast<QChar*>(space);
-    QChar* end = decoder.appendToBuffer(begin, QByteArrayView(text, length));
+    QChar* end = begin + ascii;
+    if (ascii < length)
+        end = decoder.appendToBuffer(end, QByteArrayView(text + ascii, length - ascii));
     const qsizetype written = end - begin;
-    m_chunkUsed += written;
+    *end = QChar(0);
+    m_chunkUsed += written + 1;
     cell.kind = Kind::Text;
     cell.payload = position;
     cell.aux = qint32(written);
@@ -134,12 +299,14 @@ void RowStore::addVariant(const QVariant& value)
 
 void RowStore::endRow()
 {
-    if (m_building < 0)
-        m_building = qsizetype(m_cells.size());
-    // A short row is completed with invalid values, a long one cut to the columns.
-    m_cells.resize(size_t(m_building + m_columns));
+    if (!m_building)
+        startRow();
+    // A short row is completed with invalid values; a long one was cut to the columns.
+    while (m_built < m_columns)
+        new (m_building + m_built++) Cell;
     m_rowStart.push_back(m_building);
-    m_building = -1;
+    m_building = nullptr;
+    m_built = 0;
 }
 
 int RowStore::appendRow(const QVector<QVariant>& values)
@@ -162,18 +329,12 @@ RowStore::Cell* RowStore::cellAt(int row, int column)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
         return nullptr;
-    return &m_cells[size_t(m_rowStart[size_t(row)] + column)];
+    return m_rowStart[size_t(row)] + column;
 }
 
 const RowStore::Cell* RowStore::cellAt(int row, int column) const
 {
     return const_cast<RowStore*>(this)->cellAt(row, column);
-}
-
-QVariant RowStore::value(int row, int column) const
-{
-    const Cell* cell = cellAt(row, column);
-    return cell ? decode(*cell) : QVariant();
 }
 
 QVector<QVariant> RowStore::rowValues(int row) const
@@ -298,7 +459,7 @@ QVariant RowStore::decode(const Cell& cell) const
     case Kind::Text:
         if (cell.aux == 0)
             return QVariant(QStringLiteral("")); // empty, not null
-        return QVariant(QString(reinterpret_cast<const QChar*>(textAt(cell.payload)), cell.aux));
+        return textValue(cell.payload, cell.aux);
     case Kind::DateTime:
         return QVariant(QDateTime::fromMSecsSinceEpoch(cell.payload, Qt::OffsetFromUTC, cell.aux));
     case Kind::Date:

@@ -199,7 +199,20 @@ bool steadyMoment(const QDate& day, const QTime& time, qint64& msecsSinceEpoch, 
     return true;
 }
 
-bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time)
+namespace {
+
+struct StoredParts
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The digits of "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", checked as a day and a time of day.
+bool storedPartsOf(const char* text, qsizetype length, StoredParts& parts)
 {
     if (length != 10 && length != 19)
         return false;
@@ -214,25 +227,57 @@ bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time
     };
     if (text[4] != '-' || text[7] != '-')
         return false;
-    const int year = digits(0, 4);
-    const int month = digits(5, 2);
-    const int dayOfMonth = digits(8, 2);
-    if (year < 0 || !QDate::isValid(year, month, dayOfMonth))
+    parts.year = digits(0, 4);
+    parts.month = digits(5, 2);
+    parts.day = digits(8, 2);
+    if (parts.year < 0 || !QDate::isValid(parts.year, parts.month, parts.day))
         return false;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
+    parts.hour = parts.minute = parts.second = 0;
     if (length == 19) {
         if (text[10] != ' ' || text[13] != ':' || text[16] != ':')
             return false;
-        hour = digits(11, 2);
-        minute = digits(14, 2);
-        second = digits(17, 2);
-        if (!QTime::isValid(hour, minute, second))
+        parts.hour = digits(11, 2);
+        parts.minute = digits(14, 2);
+        parts.second = digits(17, 2);
+        if (!QTime::isValid(parts.hour, parts.minute, parts.second))
             return false;
     }
-    day = QDate(year, month, dayOfMonth);
-    time = QTime(hour, minute, second);
+    return true;
+}
+
+} // namespace
+
+bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time)
+{
+    StoredParts parts;
+    if (!storedPartsOf(text, length, parts))
+        return false;
+    day = QDate(parts.year, parts.month, parts.day);
+    time = QTime(parts.hour, parts.minute, parts.second);
+    return true;
+}
+
+bool StoredMomentReader::read(const char* text, qsizetype length, qint64& msecsSinceEpoch, int& offsetFromUtc)
+{
+    StoredParts parts;
+    if (!storedPartsOf(text, length, parts))
+        return false;
+    const int dayKey = parts.year * 10000 + parts.month * 100 + parts.day;
+    if (dayKey != m_lastDay) {
+        const QDate day(parts.year, parts.month, parts.day);
+        const int offset = steadyOffsetOf(day);
+        m_lastDay = dayKey;
+        m_lastJulianDay = day.toJulianDay();
+        m_lastSteady = offset != kVaries;
+        m_lastOffset = m_lastSteady ? offset : 0;
+    }
+    if (!m_lastSteady)
+        return false;
+    constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
+    constexpr qint64 kMsecsPerDay = 86400000;
+    msecsSinceEpoch = (m_lastJulianDay - kEpochJulianDay) * kMsecsPerDay
+        + (parts.hour * 3600 + parts.minute * 60 + parts.second) * qint64(1000) - qint64(m_lastOffset) * 1000;
+    offsetFromUtc = m_lastOffset;
     return true;
 }
 
