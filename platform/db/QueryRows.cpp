@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,9 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
     RowStore& rows = out.rows;
     const QVector<bool>& dateColumns = out.dateFields;
     SqlDates::StoredMomentReader moments;
+    std::vector<int> nullTypes; // the type of each column's nulls
+    for (const QMetaType& type : std::as_const(out.types))
+        nullTypes.push_back(type.id());
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -219,7 +223,7 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
                 break;
             }
             default:
-                rows.addNull(out.types.at(i));
+                rows.addNullOf(nullTypes[size_t(i)]);
                 break;
             }
         }

@@ -163,7 +163,7 @@ void RowStore::startRow()
     m_built = 0;
 }
 
-RowStore::Cell& RowStore::nextCell()
+RowStore::Cell& RowStore::nextCellSlowly()
 {
     if (!m_building)
         startRow();
@@ -172,34 +172,6 @@ RowStore::Cell& RowStore::nextCell()
         return m_past;
     }
     return *new (m_building + m_built++) Cell;
-}
-
-void RowStore::addNull(QMetaType type)
-{
-    Cell& cell = nextCell();
-    cell.kind = Kind::Null;
-    cell.aux = type.id();
-}
-
-void RowStore::addInt(qint64 value)
-{
-    Cell& cell = nextCell();
-    cell.kind = Kind::Int64;
-    cell.payload = value;
-}
-
-void RowStore::addInt32(int value)
-{
-    Cell& cell = nextCell();
-    cell.kind = Kind::Int32;
-    cell.payload = value;
-}
-
-void RowStore::addDouble(double value)
-{
-    Cell& cell = nextCell();
-    cell.kind = Kind::Double;
-    std::memcpy(&cell.payload, &value, sizeof value);
 }
 
 char16_t* RowStore::textSpace(qsizetype length, qint64& position)
@@ -246,50 +218,76 @@ void RowStore::storeText(Cell& cell, const QChar* text, qsizetype length)
     cell.aux = qint32(length);
 }
 
+namespace {
+
+// Decodes the UTF-8 that stored text almost always is (ASCII, eight bytes at a time, and the two-
+// and three-byte sequences of Arabic and the other letters of the Basic Multilingual Plane) into
+// `out`, up to the first byte that starts anything else: from there on Qt's decoder decodes (four-
+// byte sequences, invalid bytes). Stored texts are short, and for them the general decoder's
+// set-up costs more than the decoding. A byte order mark that opens the text is left to Qt's
+// decoder too, which drops it.
+QChar* widenCommonUtf8(const char* text, qsizetype length, QChar* out)
+{
+    thread_local QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const auto* bytes = reinterpret_cast<const uchar*>(text);
+    qsizetype i = 0;
+    if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        return decoder.appendToBuffer(out, QByteArrayView(text, length));
+    while (i < length) {
+        if (i + 8 <= length) {
+            quint64 word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            if (!(word & 0x8080808080808080ULL)) {
+                for (int k = 0; k < 8; ++k)
+                    *out++ = QChar(bytes[i + k]);
+                i += 8;
+                continue;
+            }
+        }
+        const uchar lead = bytes[i];
+        if (lead < 0x80) {
+            *out++ = QChar(lead);
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < length && (bytes[i + 1] & 0xC0) == 0x80) {
+            *out++ = QChar(char16_t(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F)));
+            i += 2;
+            continue;
+        }
+        if ((lead & 0xF0) == 0xE0 && i + 2 < length && (bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80) {
+            const char16_t unit = char16_t(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+            if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) { // neither overlong nor a surrogate
+                *out++ = QChar(unit);
+                i += 3;
+                continue;
+            }
+        }
+        return decoder.appendToBuffer(out, QByteArrayView(text + i, length - i));
+    }
+    return out;
+}
+
+} // namespace
+
 void RowStore::addUtf8(const char* text, qsizetype length)
 {
-    // One decoder per thread: UTF-8 needs no state between whole values, and making one per value
-    // would cost more than decoding a short text.
-    thread_local QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     Cell& cell = nextCell();
     qint64 position = 0;
-    const qsizetype room = decoder.requiredSpace(length);
+    const qsizetype room = length + 1; // at most one UTF-16 unit per byte, and one to spare
     char16_t* space = textSpace(room, position);
     if (!space) {
         putAside(cell, QVariant(QString::fromUtf8(text, length)));
         return;
     }
-    // Most stored text is ASCII (numbers, codes, dates, Latin names): widened as it is, eight
-    // bytes at a time, up to the first byte that starts a longer sequence.
-    const auto* bytes = reinterpret_cast<const uchar*>(text);
-    qsizetype ascii = 0;
-    for (quint64 word; ascii + 8 <= length; ascii += 8) {
-        std::memcpy(&word, bytes + ascii, sizeof word);
-        if (word & 0x8080808080808080ULL)
-            break;
-        for (int i = 0; i < 8; ++i)
-            space[ascii + i] = bytes[ascii + i];
-    }
-    for (; ascii < length && bytes[ascii] < 0x80; ++ascii)
-        space[ascii] = bytes[ascii];
     QChar* begin = reinterpret_cast<QChar*>(space);
-    QChar* end = begin + ascii;
-    if (ascii < length)
-        end = decoder.appendToBuffer(end, QByteArrayView(text + ascii, length - ascii));
+    QChar* end = widenCommonUtf8(text, length, begin);
     const qsizetype written = end - begin;
     *end = QChar(0);
     m_chunkUsed += written + 1;
     cell.kind = Kind::Text;
     cell.payload = position;
     cell.aux = qint32(written);
-}
-
-void RowStore::addDateTime(qint64 msecsSinceEpoch, int offsetFromUtc)
-{
-    Cell& cell = nextCell();
-    cell.kind = Kind::DateTime;
-    cell.payload = msecsSinceEpoch;
-    cell.aux = offsetFromUtc;
 }
 
 void RowStore::addVariant(const QVariant& value)

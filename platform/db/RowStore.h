@@ -5,7 +5,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 // The values of a result held compactly: one fixed-size cell per value in blocks that never move,
@@ -40,12 +42,39 @@ public:
 
     // Building a row value by value: the values of a row follow one another from its first column;
     // endRow() closes it (missing values read as invalid QVariants).
-    void addNull(QMetaType type);       // a null of the column's type
-    void addInt(qint64 value);          // read as qlonglong
-    void addInt32(int value);           // read as int
-    void addDouble(double value);
+    void addNull(QMetaType type) { addNullOf(type.id()); } // a null of the column's type
+    void addNullOf(int typeId)
+    {
+        Cell& cell = nextCell();
+        cell.kind = Kind::Null;
+        cell.aux = typeId;
+    }
+    void addInt(qint64 value) // read as qlonglong
+    {
+        Cell& cell = nextCell();
+        cell.kind = Kind::Int64;
+        cell.payload = value;
+    }
+    void addInt32(int value) // read as int
+    {
+        Cell& cell = nextCell();
+        cell.kind = Kind::Int32;
+        cell.payload = value;
+    }
+    void addDouble(double value)
+    {
+        Cell& cell = nextCell();
+        cell.kind = Kind::Double;
+        std::memcpy(&cell.payload, &value, sizeof value);
+    }
     void addUtf8(const char* text, qsizetype length); // read as QString
-    void addDateTime(qint64 msecsSinceEpoch, int offsetFromUtc); // a date-time at a fixed offset
+    void addDateTime(qint64 msecsSinceEpoch, int offsetFromUtc) // a date-time at a fixed offset
+    {
+        Cell& cell = nextCell();
+        cell.kind = Kind::DateTime;
+        cell.payload = msecsSinceEpoch;
+        cell.aux = offsetFromUtc;
+    }
     void addVariant(const QVariant& value); // any value, kept as it is given
     void endRow();
 
@@ -88,7 +117,13 @@ private:
     Cell* cellAt(int row, int column);
     const Cell* cellAt(int row, int column) const;
     void startRow();
-    Cell& nextCell();
+    Cell& nextCell()
+    {
+        if (m_building && m_built < m_columns)
+            return *new (m_building + m_built++) Cell;
+        return nextCellSlowly();
+    }
+    Cell& nextCellSlowly();
     void encodeInto(Cell& cell, const QVariant& value);
     void putAside(Cell& cell, const QVariant& value);
     // The value in a cell of its own (no side value); false when it must be kept aside.

@@ -1,5 +1,7 @@
 #include "platform/db/SqlDates.h"
 
+#include <array>
+
 #include <QHash>
 
 #include <cstdlib>
@@ -91,36 +93,70 @@ bool parseText(const QString& raw, QDate& day, QTime& time)
     return true;
 }
 
+// The offsets of days in the process's zone (steadyOffsetOf), per thread.
+struct DayOffsets
+{
+    std::string zone;
+    QHash<qint64, int> offsets;
+    // In front of the hash, the last day seen in each slot (most lookups are of recent days).
+    struct Slot
+    {
+        qint64 day = std::numeric_limits<qint64>::max(); // no day's number
+        int offset = 0;
+    };
+    std::array<Slot, 4096> recent{};
+};
+
 namespace {
 
-// The offset from UTC of a day that keeps one offset from its midnight to its end; kVaries for a
-// day with a clock change (or whose midnight is skipped). Cached per day and per TZ setting.
+// The offset of a day with a clock change (or whose midnight is skipped).
 constexpr int kVaries = std::numeric_limits<int>::min();
 
-int steadyOffsetOf(const QDate& day)
+DayOffsets& offsetCache()
 {
-    struct Cache
-    {
-        std::string zone;
-        QHash<qint64, int> offsets;
-    };
-    thread_local Cache cache;
+    thread_local DayOffsets cache;
+    return cache;
+}
+
+// Forgets every offset when the TZ setting changed since the last look.
+DayOffsets& offsetCacheOfThisZone()
+{
+    DayOffsets& cache = offsetCache();
     const char* zone = std::getenv("TZ");
     if (cache.zone != (zone ? zone : "")) {
         cache.zone = zone ? zone : "";
         cache.offsets.clear();
+        cache.recent.fill({});
     }
+    return cache;
+}
+
+int cachedOffsetOf(DayOffsets& cache, const QDate& day)
+{
     const qint64 key = day.toJulianDay();
-    auto found = cache.offsets.constFind(key);
-    if (found != cache.offsets.constEnd())
-        return *found;
-    const QDateTime start(day, QTime(0, 0));
-    const QDateTime end(day, QTime(23, 59, 59, 999));
-    const int offset = start.isValid() && end.isValid() && start.offsetFromUtc() == end.offsetFromUtc()
-        ? start.offsetFromUtc()
-        : kVaries;
-    cache.offsets.insert(key, offset);
+    DayOffsets::Slot& slot = cache.recent[size_t(key) % cache.recent.size()];
+    if (slot.day == key)
+        return slot.offset;
+    int offset = 0;
+    const auto found = cache.offsets.constFind(key);
+    if (found != cache.offsets.constEnd()) {
+        offset = *found;
+    } else {
+        const QDateTime start(day, QTime(0, 0));
+        const QDateTime end(day, QTime(23, 59, 59, 999));
+        offset = start.isValid() && end.isValid() && start.offsetFromUtc() == end.offsetFromUtc() ? start.offsetFromUtc()
+                                                                                                  : kVaries;
+        cache.offsets.insert(key, offset);
+    }
+    slot = {key, offset};
     return offset;
+}
+
+// The offset from UTC of a day that keeps one offset from its midnight to its end; kVaries for a
+// day with a clock change. Cached per day and per TZ setting.
+int steadyOffsetOf(const QDate& day)
+{
+    return cachedOffsetOf(offsetCacheOfThisZone(), day);
 }
 
 // The local date-time of a stored day and time; a time in the gap of a clock change is moved
@@ -257,17 +293,33 @@ bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time
     return true;
 }
 
+StoredMomentReader::StoredMomentReader() : m_offsets(&offsetCacheOfThisZone())
+{
+}
+
 bool StoredMomentReader::read(const char* text, qsizetype length, qint64& msecsSinceEpoch, int& offsetFromUtc)
 {
     StoredParts parts;
-    if (!storedPartsOf(text, length, parts))
-        return false;
-    const int dayKey = parts.year * 10000 + parts.month * 100 + parts.day;
+    return storedPartsOf(text, length, parts)
+        && moment(parts.year, parts.month, parts.day, (parts.hour * 3600 + parts.minute * 60 + parts.second) * 1000,
+                  msecsSinceEpoch, offsetFromUtc);
+}
+
+bool StoredMomentReader::read(int year, int month, int day, int hour, int minute, int second, int msec,
+                              qint64& msecsSinceEpoch, int& offsetFromUtc)
+{
+    return QDate::isValid(year, month, day) && QTime::isValid(hour, minute, second, msec)
+        && moment(year, month, day, ((hour * 60 + minute) * 60 + second) * 1000 + msec, msecsSinceEpoch, offsetFromUtc);
+}
+
+bool StoredMomentReader::moment(int year, int month, int day, int msecsOfDay, qint64& msecsSinceEpoch, int& offsetFromUtc)
+{
+    const int dayKey = year * 10000 + month * 100 + day;
     if (dayKey != m_lastDay) {
-        const QDate day(parts.year, parts.month, parts.day);
-        const int offset = steadyOffsetOf(day);
+        const QDate date(year, month, day);
+        const int offset = cachedOffsetOf(*m_offsets, date);
         m_lastDay = dayKey;
-        m_lastJulianDay = day.toJulianDay();
+        m_lastJulianDay = date.toJulianDay();
         m_lastSteady = offset != kVaries;
         m_lastOffset = m_lastSteady ? offset : 0;
     }
@@ -275,8 +327,7 @@ bool StoredMomentReader::read(const char* text, qsizetype length, qint64& msecsS
         return false;
     constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
     constexpr qint64 kMsecsPerDay = 86400000;
-    msecsSinceEpoch = (m_lastJulianDay - kEpochJulianDay) * kMsecsPerDay
-        + (parts.hour * 3600 + parts.minute * 60 + parts.second) * qint64(1000) - qint64(m_lastOffset) * 1000;
+    msecsSinceEpoch = (m_lastJulianDay - kEpochJulianDay) * kMsecsPerDay + msecsOfDay - qint64(m_lastOffset) * 1000;
     offsetFromUtc = m_lastOffset;
     return true;
 }

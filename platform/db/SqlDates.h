@@ -39,16 +39,25 @@ bool steadyMoment(const QDate& day, const QTime& time, qint64& msecsSinceEpoch, 
 // false for any other text (parseText reads the rest).
 bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time);
 
-// parseStoredUtf8 and steadyMoment over the stored texts of one result, keeping the last day's
-// offset: the rows of a result read in order mostly repeat a day, and the zone is then not looked
-// up again. Use one reader per result (a change of the process's zone between results is seen).
+struct DayOffsets;
+
+// parseStoredUtf8 and steadyMoment over the stored date-times of one result, keeping the last
+// day's offset: the rows of a result read in order mostly repeat a day. The zone is looked at when
+// the reader is made: use one reader per result, on the thread that made it.
 class StoredMomentReader
 {
 public:
+    StoredMomentReader();
     // False when the text is not in a stored form or its day has a clock change.
     bool read(const char* text, qsizetype length, qint64& msecsSinceEpoch, int& offsetFromUtc);
+    // The same from a day and a time of day given in parts; false when they are no day or time.
+    bool read(int year, int month, int day, int hour, int minute, int second, int msec, qint64& msecsSinceEpoch,
+              int& offsetFromUtc);
 
 private:
+    bool moment(int year, int month, int day, int msecsOfDay, qint64& msecsSinceEpoch, int& offsetFromUtc);
+
+    DayOffsets* m_offsets; // this thread's offsets of days in the current zone
     int m_lastDay = -1; // year * 10000 + month * 100 + day of the last day read
     qint64 m_lastJulianDay = 0;
     int m_lastOffset = 0;

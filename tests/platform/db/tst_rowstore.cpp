@@ -1,6 +1,7 @@
 #include "platform/db/RowStore.h"
 
 #include <QDateTime>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -190,6 +191,38 @@ private slots:
         to = std::move(from);
         QCOMPARE(to.value(0, 0).toString(), QStringLiteral("b"));
         QCOMPARE(to.rowCount(), 1);
+    }
+
+    // Stored text is decoded as Qt's UTF-8 decoder decodes a whole value, however its sequences
+    // are mixed.
+    void textDecodesAsQtDecodesIt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii past a word") << QByteArray("Patient number 1234567");
+        QTest::newRow("arabic") << QByteArray("\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xad\xd8\xb3\xd9\x86");
+        QTest::newRow("three bytes") << QByteArray("1 \xe2\x82\xac, 2 \xe2\x80\xa6");
+        QTest::newRow("four bytes") << QByteArray("ok \xf0\x9f\x98\x80 \xd8\xb3 after");
+        QTest::newRow("overlong two") << QByteArray("a\xc0\xaf" "b\xc1\xbf");
+        QTest::newRow("overlong three") << QByteArray("a\xe0\x80\xaf" "b");
+        QTest::newRow("surrogate") << QByteArray("a\xed\xa0\x80" "b");
+        QTest::newRow("opening mark") << QByteArray("\xef\xbb\xbfname");
+        QTest::newRow("inner mark") << QByteArray("name\xef\xbb\xbfname");
+        QTest::newRow("mark after arabic") << QByteArray("\xd8\xb3\xef\xbb\xbf");
+        QTest::newRow("cut two") << QByteArray("abc\xd8");
+        QTest::newRow("cut three") << QByteArray("abc\xe2\x82");
+        QTest::newRow("lone continuation") << QByteArray("\x80\xbf" "abcdefgh\xd8\xb3");
+        QTest::newRow("zero byte") << QByteArray("a\0b", 3);
+    }
+
+    void textDecodesAsQtDecodesIt()
+    {
+        QFETCH(QByteArray, bytes);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString expected = decoder.decode(bytes);
+        RowStore store(1);
+        store.addUtf8(bytes.constData(), bytes.size());
+        store.endRow();
+        QCOMPARE(store.value(0, 0).toString(), expected);
     }
 
     void invalidUtf8IsReadAsReplacementCharacters()
