@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -94,15 +95,15 @@ RowStore& RowStore::operator=(RowStore&& other) noexcept
         return *this;
     giveBack();
     m_columns = other.m_columns;
-    m_blocks = std::move(other.m_blocks);
-    m_lastBlockUsed = other.m_lastBlockUsed;
-    m_rowStart = std::move(other.m_rowStart);
-    m_building = other.m_building;
-    m_built = other.m_built;
-    m_chunks = std::move(other.m_chunks);
-    m_chunkUsed = other.m_chunkUsed;
-    m_side = std::move(other.m_side);
-    other.reset(other.m_columns); // nothing of the moved rows stays reachable from there
+    // Taken whole, so that nothing of the moved rows stays reachable from the other store.
+    m_blocks = std::exchange(other.m_blocks, {});
+    m_lastBlockUsed = std::exchange(other.m_lastBlockUsed, 0);
+    m_rowStart = std::exchange(other.m_rowStart, {});
+    m_building = std::exchange(other.m_building, nullptr);
+    m_built = std::exchange(other.m_built, 0);
+    m_chunks = std::exchange(other.m_chunks, {});
+    m_chunkUsed = std::exchange(other.m_chunkUsed, 0);
+    m_side = std::exchange(other.m_side, {});
     return *this;
 }
 
