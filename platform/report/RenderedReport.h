@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMarginsF>
 #include <QSizeF>
 #include <QTextOption>
 #include <QTime>
@@ -46,8 +47,11 @@ struct RenderedItem
 
 struct RenderedPage
 {
-    QSizeF size;  // mm
+    QSizeF size;  // mm, as the page lies (wider than tall when landscape)
+    QMarginsF margins{10, 10, 10, 10};  // mm: left, top, right, bottom
     QList<RenderedItem> items;
+
+    bool isLandscape() const { return size.width() > size.height(); }
 };
 
 struct RenderedReport

@@ -145,6 +145,11 @@ bool ReportEngine::exportXlsx(const QString& path)
     return ReportExport::toXlsx(prepare(), path, &m_error);
 }
 
+bool ReportEngine::exportXls(const QString& path)
+{
+    return ReportExport::toXls(prepare(), path, &m_error);
+}
+
 bool ReportEngine::exportRtf(const QString& path)
 {
     return ReportExport::toRtf(prepare(), path, &m_error);
@@ -154,6 +159,8 @@ bool ReportEngine::print(QWidget* parent)
 {
     const RenderedReport pages = prepare();
     QPrinter printer(QPrinter::HighResolution);
+    if (!pages.pages.isEmpty())
+        printer.setPageLayout(ReportExport::pageLayout(pages.pages.first()));  // the dialog shows it
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, int(qMax<qsizetype>(1, pages.pages.size())));
     if (dialog.exec() != QDialog::Accepted)

@@ -59,6 +59,7 @@ public:
     RenderedReport prepare() const;
     bool exportPdf(const QString& path);
     bool exportXlsx(const QString& path);
+    bool exportXls(const QString& path);
     bool exportRtf(const QString& path);
     // The last error of load, save or export.
     QString errorString() const { return m_error; }

@@ -141,6 +141,8 @@ ReportPreview::ReportPreview(RenderedReport report, QWidget* parent)
         [this] { exportWithDialog(Format::Pdf); });
     add(QStringLiteral("actionExportXlsx"), QStringLiteral("XLSX"),
         [this] { exportWithDialog(Format::Xlsx); });
+    add(QStringLiteral("actionExportXls"), QStringLiteral("XLS"),
+        [this] { exportWithDialog(Format::Xls); });
     add(QStringLiteral("actionExportRtf"), QStringLiteral("RTF"),
         [this] { exportWithDialog(Format::Rtf); });
     toolbar->addSeparator();
@@ -221,6 +223,7 @@ bool ReportPreview::exportTo(Format format, const QString& path)
     switch (format) {
     case Format::Pdf: ok = ReportExport::toPdf(m_report, path, &error); break;
     case Format::Xlsx: ok = ReportExport::toXlsx(m_report, path, &error); break;
+    case Format::Xls: ok = ReportExport::toXls(m_report, path, &error); break;
     case Format::Rtf: ok = ReportExport::toRtf(m_report, path, &error); break;
     }
     if (!ok)
@@ -244,6 +247,7 @@ void ReportPreview::exportWithDialog(Format format)
     switch (format) {
     case Format::Pdf: filter = QStringLiteral("PDF (*.pdf)"); suffix = QStringLiteral(".pdf"); break;
     case Format::Xlsx: filter = QStringLiteral("Excel (*.xlsx)"); suffix = QStringLiteral(".xlsx"); break;
+    case Format::Xls: filter = QStringLiteral("Excel 97-2003 (*.xls)"); suffix = QStringLiteral(".xls"); break;
     case Format::Rtf: filter = QStringLiteral("RTF (*.rtf)"); suffix = QStringLiteral(".rtf"); break;
     }
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("تصدير"), QString(), filter);
@@ -257,6 +261,8 @@ void ReportPreview::exportWithDialog(Format format)
 void ReportPreview::printPages()
 {
     QPrinter printer(QPrinter::HighResolution);
+    if (!m_report.pages.isEmpty())
+        printer.setPageLayout(ReportExport::pageLayout(m_report.pages.first()));  // the dialog shows it
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, qMax(1, pageCount()));
     if (dialog.exec() != QDialog::Accepted)

@@ -265,6 +265,7 @@ private:
     {
         m_current = RenderedPage();
         m_current.size = QSizeF(m_page.width(), m_page.height());
+        m_current.margins = QMarginsF(m_page.leftMargin, m_page.topMargin, m_page.rightMargin, m_page.bottomMargin);
         m_y = m_page.topMargin;
         m_pageRows.clear();
         if (m_pageHeader)
