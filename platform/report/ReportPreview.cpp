@@ -1,6 +1,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include "platform/dialogs/Prompter.h"
+#include "platform/dialogs/ScreenFit.h"
 #include "platform/report/ReportExport.h"
 
 #include <QDir>
@@ -115,7 +116,6 @@ ReportPreview::ReportPreview(RenderedReport report, QWidget* parent)
     setWindowTitle(QStringLiteral("معاينة التقرير"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(900, 700);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -170,6 +170,7 @@ ReportPreview::ReportPreview(RenderedReport report, QWidget* parent)
         updatePageLabel();
     });
     updatePageLabel();
+    ScreenFit::resizeWithin(this, QSize(900, 700));
 }
 
 int ReportPreview::currentPage() const
