@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/Prompter.h"
 #include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportDisplay.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
@@ -174,13 +175,10 @@ bool ReportEngine::print(QWidget* parent)
 
 void ReportEngine::showPreview(QWidget* parent)
 {
-    ReportPreview preview(prepare(), parent);
-    preview.exec();
+    ReportDisplay::instance().preview(*this, parent);
 }
 
 bool ReportEngine::design(QWidget* parent, const QString& path)
 {
-    ReportDesigner designer(this, path.isEmpty() ? m_fileName : path, parent);
-    designer.exec();
-    return designer.savedOnce();
+    return ReportDisplay::instance().design(*this, parent, path.isEmpty() ? m_fileName : path);
 }
