@@ -28,7 +28,10 @@
 #include "shell/AdministrationScreens.h"
 #include "tests/support/TestProgramFolder.h"
 
+#include "tests/platform/report/ReportTestData.h"
+
 #include <QAbstractButton>
+#include <QPrinter>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -302,6 +305,116 @@ private slots:
         if (const QByteArray keep = qgetenv("CUSPWELL_KEEP_PRINTS"); !keep.isEmpty())
             QFile::copy(pdf, QDir(QString::fromLocal8Bit(keep)).filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf")));
         QVERIFY2(prompter.shown().isEmpty() || button == QLatin1String("CmdPrintList"), qPrintable(prompter.lastText()));
+    }
+
+    // A prescription longer than its page: every page shows its number, the patient and the
+    // column captions, and every usage text prints whole inside its cell.
+    void longPrescriptionRepeatsItsHeading()
+    {
+        QVERIFY(run(*m_f, QStringLiteral("Insert Into MedHed (ListID, Notes, ListDate, Date, PatID, PatName) Values (2, '', ?, ?, ?, ?)"),
+                    {today(0), today(0), m_sara, QStringLiteral("سارة حداد")}));
+        const qint64 list = lastId(*m_f, QStringLiteral("MedHed"));
+        const QString usage = QStringLiteral("حبة واحدة ثلاث مرات يوميا بعد الطعام لمدة سبعة أيام مع كأس ماء كامل");
+        for (int i = 1; i <= 24; ++i)
+            QVERIFY(run(*m_f, QStringLiteral("Insert Into Med (MedName, Code, Notes, PatID, ListID, Date) Values (?, 'tab', ?, ?, ?, ?)"),
+                        {QStringLiteral("Drug%1").arg(i, 2, 10, QChar(u'0')), usage, m_sara, list, today(10)}));
+        ScriptedPrompter prompter;
+        RecordedReports reports;
+        std::unique_ptr<QWidget> window(ScreenRegistry::instance().factory(QStringLiteral("TfrmMed"))(nullptr));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        window->findChild<QAbstractButton*>(QStringLiteral("cmdPrint"))->click();
+        QCOMPARE(reports.shown().size(), 1);
+        const RenderedReport& pages = reports.shown().first().pages;
+        QVERIFY2(pages.pages.size() >= 3, qPrintable(QString::number(pages.pages.size())));
+        const QString pdf = m_f->filePath(QStringLiteral("long-prescription.pdf"));
+        QString error;
+        QVERIFY(ReportExport::toPdf(pages, pdf, &error));
+        const QStringList paper = pdfPages(pdf);
+        QCOMPARE(paper.size(), pages.pages.size());
+        const QList<PdfWord> words = pdfWords(pdf);
+        const int usageLetters = int(QString(usage).remove(u' ').size());
+        int drugs = 0;
+        for (int p = 0; p < pages.pages.size(); ++p) {
+            QHash<QString, QString> named;
+            for (const RenderedItem& item : pages.pages[p].items)
+                named.insert(item.name, item.text);
+            QCOMPARE(named.value(QStringLiteral("MemoListID")), QStringLiteral("2"));
+            QCOMPARE(named.value(QStringLiteral("MemoPatientName")), QStringLiteral("سارة حداد"));
+            for (const char* caption : {"رقم الوصفة", "اسم المريض", "اسم الدواء", "الاستعمال", "الشكل"})
+                QVERIFY2(paper[p].contains(QString::fromUtf8(caption)), qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(paper[p])));
+            QVERIFY2(paper[p].contains(QStringLiteral("سارة حداد")), qPrintable(paper[p]));
+            for (const RenderedItem& item : pages.pages[p].items) {
+                if (item.name != QLatin1String("MedNotes"))
+                    continue;
+                ++drugs;
+                // Every letter of the usage lies inside its cell's frame on paper.
+                int inside = 0;
+                for (const PdfWord& word : words) {
+                    if (word.page == p && item.rect.contains(word.mm.center()))
+                        inside += int(word.text.size());
+                }
+                QCOMPARE(inside, usageLetters);
+            }
+        }
+        QCOMPARE(drugs, 24);
+    }
+
+    // The balance summary is landscape in the preview, on paper and in every export, and
+    // nothing of it lies beyond its page.
+    void balanceSummaryIsLandscapeEverywhere()
+    {
+        ScriptedPrompter prompter;
+        RecordedReports reports;
+        std::unique_ptr<QWidget> window(ScreenRegistry::instance().factory(QStringLiteral("TfrmSumPat"))(nullptr));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        window->findChild<QAbstractButton*>(QStringLiteral("cmdPrint"))->click();
+        QCOMPARE(reports.shown().size(), 1);
+        const RenderedReport& pages = reports.shown().first().pages;
+        for (const RenderedPage& page : pages.pages) {
+            QCOMPARE(page.size, QSizeF(297, 210));  // what the preview shows
+            for (const RenderedItem& item : page.items)
+                QVERIFY2(item.rect.right() <= 297 - 10 + 1e-6, qPrintable(item.name));
+        }
+        QString error;
+        const QString pdf = m_f->filePath(QStringLiteral("balances.pdf"));
+        QVERIFY(ReportExport::toPdf(pages, pdf, &error));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = m_f->filePath(QStringLiteral("balances-printed.pdf"));
+        printer.setOutputFileName(printed);
+        QVERIFY(ReportExport::print(pages, &printer, &error));
+        for (const QString& file : {pdf, printed}) {
+            QProcess info;
+            info.start(QStringLiteral("pdfinfo"), {file});
+            QVERIFY(info.waitForFinished(10000));
+            const QString out = QString::fromUtf8(info.readAllStandardOutput());
+            QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts"))), qPrintable(out));
+        }
+        QVERIFY(pdfPages(pdf).join(QString()).contains(QStringLiteral("سارة حداد")));
+        const QString xlsx = m_f->filePath(QStringLiteral("balances.xlsx"));
+        QVERIFY(ReportExport::toXlsx(pages, xlsx, &error));
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+        QVERIFY(unzip.waitForFinished(10000));
+        QVERIFY(unzip.readAllStandardOutput().contains("orientation=\"landscape\""));
+        const QString rtf = m_f->filePath(QStringLiteral("balances.rtf"));
+        QVERIFY(ReportExport::toRtf(pages, rtf, &error));
+        QFile document(rtf);
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QByteArray text = document.readAll();
+        QVERIFY(text.contains("\\paperw16838\\paperh11906") && text.contains("\\landscape"));
+        // The binary sheet's page set-up: its portrait flag is off.
+        const QString xls = m_f->filePath(QStringLiteral("balances.xls"));
+        QVERIFY(ReportExport::toXls(pages, xls, &error));
+        QFile sheet(xls);
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sheet.readAll();
+        const qsizetype setup = bytes.indexOf(QByteArray::fromHex("a1002200"));  // SETUP, 34 bytes
+        QVERIFY(setup > 0);
+        QCOMPARE(int(bytes[setup + 4]), 9);                // A4
+        QCOMPARE(int(bytes[setup + 4 + 10]) & 0x02, 0);     // not portrait
     }
 };
 
