@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -402,6 +403,10 @@ void ReportDesigner::buildUi()
     panelLayout->addStretch(1);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    // The panel shows its captions and boxes whole; only its height scrolls.
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroll->setMinimumWidth(panel->minimumSizeHint().width()
+                                 + panelScroll->verticalScrollBar()->sizeHint().width() + 4);
 
     for (const QString& name : m_engine->datasets().names())
         m_bandDataset->addItem(name);
