@@ -242,6 +242,24 @@ private slots:
         }
     }
 
+    // A report without a template (its file missing) still exports files that readers open.
+    void emptyReportExports()
+    {
+        ReportEngine empty;
+        QVERIFY(empty.loadFromFile(m_dir.filePath(QStringLiteral("missing.fr3"))));
+        const QString xls = m_dir.filePath(QStringLiteral("empty.xls"));
+        QVERIFY2(empty.exportXls(xls), qPrintable(empty.errorString()));
+        QVERIFY(empty.exportXlsx(m_dir.filePath(QStringLiteral("empty.xlsx"))));
+        QVERIFY(empty.exportRtf(m_dir.filePath(QStringLiteral("empty.rtf"))));
+        QString error;
+        const QJsonDocument read = runPython(QString::fromUtf8(kReadXls), {xls}, &error);
+        QVERIFY2(!read.isNull(), qPrintable(error));
+        QCOMPARE(read.object()[QStringLiteral("sheets")].toInt(), 1);
+        QVERIFY(read.object()[QStringLiteral("cells")].toArray().isEmpty());
+        const QJsonDocument readX = runPython(QString::fromUtf8(kReadXlsx), {m_dir.filePath(QStringLiteral("empty.xlsx"))}, &error);
+        QVERIFY2(!readX.isNull(), qPrintable(error));
+    }
+
     // Texts enough to fill several records of the shared string table, some split inside a
     // string, Latin and Arabic: every one reads back whole.
     void xlsManyAndLongTexts()
