@@ -1,5 +1,6 @@
 #include "shell/TMainForm.h"
 
+#include "data/ExternalViewer.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
@@ -399,10 +399,10 @@ void TMainForm::BtnNew4Click()
             const QString folder = lib.filePath(QString::number(patId));
             if (!QFileInfo::exists(folder))
                 lib.mkdir(QString::number(patId)); // one level: the Lib folder itself must exist
-            const QString viewer = QDir(g.GExePath).filePath(g.GViewer);
-            const QFileInfo viewerFile(viewer);
-            if (!g.GViewer.isEmpty() && viewerFile.isFile() && viewerFile.isExecutable())
-                QProcess::startDetached(viewer, {QDir::toNativeSeparators(folder)});
+            // In the viewer of Main.ini, else in the desktop's own application for folders;
+            // what goes wrong is not reported here.
+            if (QFileInfo(folder).isDir())
+                ExternalViewer::open(QDir::toNativeSeparators(folder));
         }
     } catch (const std::exception&) {
     }

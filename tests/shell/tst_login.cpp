@@ -1,4 +1,5 @@
 // Runs on both engines: CUSPWELL_BOTH_ENGINES
+#include "data/ExternalViewer.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
@@ -28,6 +29,20 @@
 #include <functional>
 
 namespace {
+// Records the folders the desktop was asked to open.
+class FolderRecorder final : public ExternalViewer::FolderOpener
+{
+public:
+    FolderRecorder() { ExternalViewer::setFolderOpener(this); }
+    ~FolderRecorder() override { ExternalViewer::setFolderOpener(nullptr); }
+    bool openFolder(const QString& folder) override
+    {
+        opened << folder;
+        return true;
+    }
+    QStringList opened;
+};
+
 class MemoryKeeper final : public PasswordKeeper
 {
 public:
@@ -377,11 +392,17 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Cuspwell Ver Rana Haddad"));
         QVERIFY(form.timer()->isActive());
 
-        // X-ray images: the patient's photo folder is made before the viewer starts.
+        // X-ray images: the patient's photo folder is made, and with no viewer set it opens in
+        // the desktop's own application for folders.
         QDir(G().GLibPath).mkpath(QStringLiteral("Lib"));
         const QString photos = QDir(G().GLibPath).filePath(QStringLiteral("Lib/") + QString::number(globals->currentPatientId()));
         QVERIFY(!QFileInfo::exists(photos));
-        form.BtnNew4Click();
+        {
+            FolderRecorder desktop;
+            QVERIFY(G().GViewer.isEmpty());
+            form.BtnNew4Click();
+            QCOMPARE(desktop.opened, QStringList{photos});
+        }
         QVERIFY(QFileInfo(photos).isDir());
         QVERIFY(!G().GOpeningForm);
 
