@@ -4,6 +4,7 @@
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
 #include "shell/ScreenTabs.h"
@@ -236,7 +237,7 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     m_firstShowDone = true;
     if (TfrmGlobals* globals = frmGlobals())
-        connect(globals, &TfrmGlobals::captionChanged, this, &QWidget::setWindowTitle, Qt::UniqueConnection);
+        connect(globals, &TfrmGlobals::captionChanged, this, &TMainForm::followPatientCaption, Qt::UniqueConnection);
     // The login runs once the window is on the screen, not inside its show event.
     QTimer::singleShot(0, this, &TMainForm::FormShow);
 }
@@ -254,6 +255,7 @@ void TMainForm::FormShow()
         return;
     }
     G().GOpeningForm = false;
+    showPatientCaption();
     try {
         G().GShowDent = StartupSettings::readShowDent();
     } catch (const std::exception&) {
@@ -381,8 +383,26 @@ void TMainForm::openDatabaseFile(const QString& file)
     // The users and rights are those of the new database: log in again there, as at start-up
     // (closing the login window ends the program, as it does then).
     G().GUserID = 0;
-    if (!m_login || m_login->exec() != QDialog::Accepted)
+    setWindowTitle(initialCaption());
+    if (!m_login || m_login->exec() != QDialog::Accepted) {
         endProgram();
+        return;
+    }
+    showPatientCaption();
+}
+
+void TMainForm::followPatientCaption(const QString& caption)
+{
+    // Whoever stands at the screen before a login sees no patient's name.
+    if (G().GUserID > 0)
+        setWindowTitle(caption);
+}
+
+void TMainForm::showPatientCaption()
+{
+    TfrmGlobals* globals = frmGlobals();
+    if (globals && globals->FDQueryPatients->isOpen() && globals->FDQueryPatients->currentRow() >= 0)
+        followPatientCaption(globals->patientCaption());
 }
 
 void TMainForm::BtnNew4Click()
