@@ -213,9 +213,13 @@ private:
             return;
         const QDateTime value = m_typing->value();
         const bool typedSomething = !m_typing->typed().isEmpty();
+        const int lastSection = m_typing->lastTypedSection();
         m_typing->end();
         if (takes(value)) {
             m_box->setDateTime(value);
+            // Tab goes on from where the typing ended: out of the box after its last section.
+            if (lastSection >= 0)
+                m_box->setCurrentSectionIndex(lastSection);
             return;
         }
         if (typedSomething)

@@ -298,6 +298,12 @@ bool DateTyping::acceptable(const Parsed& parsed) const
     return !dayClosed || !dateKnown || QDate::isValid(year, month, day);
 }
 
+int DateTyping::lastTypedSection() const
+{
+    const Parsed parsed = parse(m_typed);
+    return parsed.ok && !parsed.parts.isEmpty() ? parsed.parts.last().section : -1;
+}
+
 QDateTime DateTyping::value() const
 {
     const Parsed parsed = parse(m_typed);

@@ -48,6 +48,8 @@ public:
     // Takes back the last character; false when nothing is typed.
     bool backspace();
     QString typed() const { return m_typed; }
+    // The last section the typing has reached; -1 before anything is typed.
+    int lastTypedSection() const;
     const QDateTime& kept() const { return m_kept; }
 
     // The value typed so far (sections not typed from the kept value); invalid while the typing

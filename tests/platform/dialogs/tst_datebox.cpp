@@ -247,6 +247,31 @@ private slots:
         QCOMPARE(textOf(box)->text(), u"1985/04/12"_qs);
     }
 
+    // Tab after a whole date leaves the box; after a part of it, it goes to the next section.
+    void tabGoesOnFromWhereTheTypingEnded_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("a whole date") << u"1985/04/12"_qs << true;
+        QTest::newRow("digits only") << u"19850412"_qs << true;
+        QTest::newRow("a year") << u"1985"_qs << false;
+    }
+    void tabGoesOnFromWhereTheTypingEnded()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, leaves);
+        TwoBoxes boxes(false, QDateTime(QDate(2027, 6, 20), QTime(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(&boxes.window));
+        boxes.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&boxes.window));
+        select(boxes.box, Selection::CtrlA);
+        typeKeys(boxes.box, typed);
+        QTest::keyClick(boxes.box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), leaves ? static_cast<QWidget*>(boxes.next) : boxes.box);
+        if (!leaves)
+            QCOMPARE(boxes.box->currentSection(), QDateTimeEdit::MonthSection);
+    }
+
     // Escape takes the typing back; Up and Down still step the section.
     void escapeTakesTheTypingBack()
     {
