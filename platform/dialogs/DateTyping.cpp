@@ -277,25 +277,32 @@ bool DateTyping::acceptable(const Parsed& parsed) const
         return false;
     int year = m_kept.date().year();
     int month = m_kept.date().month();
-    bool dayClosed = false;
     int day = 0;
-    bool dateKnown = true;
+    bool dateKnown = true; // year and month are whole (typed or kept)
     for (const Part& part : parsed.parts) {
         if (part.closed ? !completeValue(part) : !couldBecomeValue(part))
             return false;
-        const Field field = m_sections.at(part.section).field;
-        const bool whole = part.closed && completeValue(part);
-        if (field == Field::Year)
-            whole ? void(year = part.number()) : void(dateKnown = false);
-        else if (field == Field::Month)
-            whole ? void(month = part.number()) : void(dateKnown = false);
-        else if (field == Field::Day && part.closed) {
-            dayClosed = true;
-            day = part.number();
+        switch (m_sections.at(part.section).field) {
+        case Field::Year:
+            if (part.closed)
+                year = part.number();
+            dateKnown = dateKnown && part.closed;
+            break;
+        case Field::Month:
+            if (part.closed)
+                month = part.number();
+            dateKnown = dateKnown && part.closed;
+            break;
+        case Field::Day:
+            if (part.closed)
+                day = part.number();
+            break;
+        default:
+            break;
         }
     }
     // A day typed whole must be a day of its month ("2023/02/30" is refused at its last digit).
-    return !dayClosed || !dateKnown || QDate::isValid(year, month, day);
+    return day == 0 || !dateKnown || QDate::isValid(year, month, day);
 }
 
 int DateTyping::lastTypedSection() const
