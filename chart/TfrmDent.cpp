@@ -342,6 +342,11 @@ void TfrmDent::buildScreen()
     FDQueryEdit1->setUpdateTable(QStringLiteral("Edit"), QStringLiteral("ID"));
     connect(FDQueryEdit1, &Dataset::errorOccurred, this,
             [this](const QString& message) { Prompter::instance().error(this, message); });
+    // A price, count or discount edited in the grid: the total follows in the same write, and the
+    // balances after it.
+    connect(FDQueryEdit1, &AbstractDataset::valueChanged, this,
+            [this](int row, const QString& field) { followGridTotal(row, field); });
+    connect(FDQueryEdit1, &Dataset::rowPosted, this, [this] { guarded([this] { showBalances(); }); });
     FDQueryEdit = new Dataset(m_db, QStringLiteral("FDQueryEdit"), this);
     FDQueryEdit->setSql(QStringLiteral("Select * From Edit Where PatID =:PatID And Not Date IS NULL"));
 
@@ -368,6 +373,38 @@ void TfrmDent::buildScreen()
 
     connect(MyCAD1, &TMyCAD::mouseUp, this, &TfrmDent::MyCAD1MouseUp);
     connect(MyCAD1, &TMyCAD::shapeResizeFinished, this, &TfrmDent::MyCAD1ShapeMouseResizeFinished);
+}
+
+void TfrmDent::followGridTotal(int row, const QString& field)
+{
+    // Only the user's own edit of the row: not a cancelled one coming back, nor this rule's writes.
+    const std::optional<ChartRules::PriceField> edited = ChartRules::priceFieldOf(field);
+    if (!edited || m_followingTotal || !FDQueryEdit1->isModified())
+        return;
+    // Text that is no number gives no total (the dataset reports the cell itself).
+    const QVariant typed = FDQueryEdit1->value(row, field);
+    if (typed.metaType().id() == QMetaType::QString && !typed.toString().trimmed().isEmpty()
+        && !ChartRules::parsePrice(typed.toString()))
+        return;
+    m_followingTotal = true;
+    try {
+        const auto cell = [&](const char* name) { return FDQueryEdit1->value(row, QString::fromLatin1(name)); };
+        ChartRules::TreatmentPrice p{cell("Price"), cell("DentCount"), cell("Del"), cell("TotalPrice"),
+                                     cell("TotalUnits"), cell("verNo"), cell("Units")};
+        ChartRules::followTotal(p, *edited);
+        const std::pair<const char*, QVariant> results[] = {{"Price", p.price},          {"DentCount", p.dentCount},
+                                                            {"Del", p.del},              {"TotalPrice", p.totalPrice},
+                                                            {"TotalUnits", p.totalUnits}};
+        for (const auto& [name, value] : results) {
+            const QString column = QString::fromLatin1(name);
+            const QVariant stored = FDQueryEdit1->value(row, column);
+            if (stored.isNull() || stored.toDouble() != value.toDouble() || stored.metaType().id() == QMetaType::QString)
+                FDQueryEdit1->setValue(row, column, value);
+        }
+    } catch (const std::exception&) {
+        // the edit itself is posted and reported by the dataset
+    }
+    m_followingTotal = false;
 }
 
 void TfrmDent::FormCreate()
@@ -631,8 +668,12 @@ void TfrmDent::toothCommand(int command)
             = ChartRules::applyToothCommand(MyCAD1->drawing(), MyCAD1->GetSelectedShapes(), kind);
         ChartStore::ToothPlans(*m_db).write(m_patient.patId, writes);
     } catch (const DbError& e) {
-        if (kind == ChartRules::ToothCommand::Permanent)
-            Prompter::instance().error(this, e.message());
+        // None of the teeth was stored: say so, and show the teeth as they are stored.
+        Prompter::instance().error(this, e.message());
+        guarded([this] {
+            DentalCharts();
+            RedrawTreat();
+        });
     }
     MyCAD1->update();
 }
@@ -783,13 +824,12 @@ qint64 TfrmDent::SaveTreat(const QString& treatName, const QString& dentName, in
     t.material = CmbMat->currentText();
     qint64 id = 0;
     try {
-        id = ChartStore::Treatments(*m_db).insert(t);
+        // The row and its laboratory work together: never a charged treatment without its work.
+        id = ChartStore::Treatments(*m_db).place(t, CmbDate->date());
     } catch (const DbError& e) {
         Prompter::instance().error(this, e.message());
         return 0;
     }
-    if (m_chosenItem->sentToLaboratory)
-        guarded([&] { ChartStore::LabWorks(*m_db).raise(m_patient, id, CmbDate->date()); });
     guarded([this] { showBalances(); });
     return id;
 }
@@ -948,10 +988,16 @@ void TfrmDent::CmdSaveClick()
         e.noteEntry = CmbNote->findText(CmbNote->currentText(), Qt::MatchExactly);
         if (e.noteEntry >= ChartSession::kNoteEntries)
             e.noteEntry = -1;
-        if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
+        try {
+            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
+                return;
+        } catch (const DbError& error) {
+            Prompter::instance().error(this, error.message()); // what was typed stays in the boxes
             return;
+        }
         refreshGrid();
         refreshDrawn();
+        guarded([this] { showBalances(); });
         if (const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, id))
             CmbNote->setCurrentText(t->note);
         TMyShape* s = MyCAD1->GetSelectedShape();

@@ -117,6 +117,8 @@ private:
     void openLabDialog(qint64 workId);
     void deleteTreatment(qint64 treatmentId, bool deleteSelectedShape);
     void fillSub1List();
+    // The grid's total rule: a price, count, discount or total edited in the grid row.
+    void followGridTotal(int row, const QString& field);
     qint64 shownTreatmentId() const;
     QString chartFolder() const;
 
@@ -128,6 +130,7 @@ private:
     bool m_shownOnce = false;
     bool m_dateTouched = false;
     qint64 m_boxesTreatId = 0;
+    bool m_followingTotal = false;
 
     // Controls, by their names.
     QWidget* lcMain = nullptr;
