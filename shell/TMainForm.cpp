@@ -1,8 +1,10 @@
 #include "shell/TMainForm.h"
 
+#include "data/ExternalViewer.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
 #include "shell/ScreenTabs.h"
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
@@ -236,7 +237,7 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     m_firstShowDone = true;
     if (TfrmGlobals* globals = frmGlobals())
-        connect(globals, &TfrmGlobals::captionChanged, this, &QWidget::setWindowTitle, Qt::UniqueConnection);
+        connect(globals, &TfrmGlobals::captionChanged, this, &TMainForm::followPatientCaption, Qt::UniqueConnection);
     // The login runs once the window is on the screen, not inside its show event.
     QTimer::singleShot(0, this, &TMainForm::FormShow);
 }
@@ -254,6 +255,7 @@ void TMainForm::FormShow()
         return;
     }
     G().GOpeningForm = false;
+    showPatientCaption();
     try {
         G().GShowDent = StartupSettings::readShowDent();
     } catch (const std::exception&) {
@@ -381,8 +383,26 @@ void TMainForm::openDatabaseFile(const QString& file)
     // The users and rights are those of the new database: log in again there, as at start-up
     // (closing the login window ends the program, as it does then).
     G().GUserID = 0;
-    if (!m_login || m_login->exec() != QDialog::Accepted)
+    setWindowTitle(initialCaption());
+    if (!m_login || m_login->exec() != QDialog::Accepted) {
         endProgram();
+        return;
+    }
+    showPatientCaption();
+}
+
+void TMainForm::followPatientCaption(const QString& caption)
+{
+    // Whoever stands at the screen before a login sees no patient's name.
+    if (G().GUserID > 0)
+        setWindowTitle(caption);
+}
+
+void TMainForm::showPatientCaption()
+{
+    TfrmGlobals* globals = frmGlobals();
+    if (globals && globals->FDQueryPatients->isOpen() && globals->FDQueryPatients->currentRow() >= 0)
+        followPatientCaption(globals->patientCaption());
 }
 
 void TMainForm::BtnNew4Click()
@@ -399,10 +419,10 @@ void TMainForm::BtnNew4Click()
             const QString folder = lib.filePath(QString::number(patId));
             if (!QFileInfo::exists(folder))
                 lib.mkdir(QString::number(patId)); // one level: the Lib folder itself must exist
-            const QString viewer = QDir(g.GExePath).filePath(g.GViewer);
-            const QFileInfo viewerFile(viewer);
-            if (!g.GViewer.isEmpty() && viewerFile.isFile() && viewerFile.isExecutable())
-                QProcess::startDetached(viewer, {QDir::toNativeSeparators(folder)});
+            // In the viewer of Main.ini, else in the desktop's own application for folders;
+            // what goes wrong is not reported here.
+            if (QFileInfo(folder).isDir())
+                ExternalViewer::open(QDir::toNativeSeparators(folder));
         }
     } catch (const std::exception&) {
     }

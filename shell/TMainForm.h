@@ -83,6 +83,9 @@ private:
     void updateClock();
     void endProgram();
     void createPatientCard();
+    // The caption names the current patient only while someone is logged in.
+    void followPatientCaption(const QString& caption);
+    void showPatientCaption();
 
     ScreenTabs* m_tabs = nullptr;
     QToolBar* m_toolBar = nullptr;

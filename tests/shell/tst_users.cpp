@@ -332,7 +332,7 @@ private slots:
         QVERIFY(PasswordHash::isHash(hash));
         QVERIFY(PasswordHash::verify(hash, QStringLiteral("start 1")));
         QCOMPARE(prompter.shown().size(), 1);
-        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Input);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::PasswordInput); // typed as dots
 
         prompter.queueInput(QStringLiteral("ignored"), false);
         QVERIFY(setting.hashForNewUser(nullptr).isEmpty());

@@ -8,12 +8,19 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QtTest>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +103,7 @@ private slots:
     void updateNeedsAnExistingFolder();
     void toolPrintsAGeneratedPasswordOnce();
     void toolReadsThePasswordFromAFileOrStandardInput();
+    void toolHidesAPasswordTypedAtATerminal();
     void toolRefusesAnExistingDatabase();
     void toolReportsAnUnreachableServer();
     void serverAddresses_data();
@@ -309,6 +317,49 @@ void tst_Setup::toolReadsThePasswordFromAFileOrStandardInput()
         QCOMPARE(tool.exitCode(), 2);
         QVERIFY(!QFileInfo::exists(target));
     }
+}
+
+// Typed at a terminal, the password is not shown: the terminal stops echoing while the tool waits
+// for it, and what it shows never holds the password.
+void tst_Setup::toolHidesAPasswordTypedAtATerminal()
+{
+    if (!QFileInfo(setupExecutable()).isExecutable())
+        QSKIP("cuspwell-setup is not built");
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("program"));
+    const QByteArray program = QFile::encodeName(setupExecutable());
+    const QByteArray folderName = QFile::encodeName(folder);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        execl(program.constData(), program.constData(), "--folder", folderName.constData(), "--admin-password-file",
+              "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool hidden = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!hidden && clock.elapsed() < 10000) {
+        termios now{};
+        hidden = tcgetattr(terminal, &now) == 0 && !(now.c_lflag & ECHO);
+        if (!hidden)
+            QThread::msleep(20);
+    }
+    const QByteArray typed("typed secret 7\n");
+    QCOMPARE(write(terminal, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    QByteArray shown;
+    char buffer[512];
+    for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    QVERIFY(hidden);
+    QVERIFY2(!shown.contains("typed secret"), shown.constData());
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(PasswordHash::verify(readAdmin(QDir(folder).filePath(QStringLiteral("Data.db"))).storedPassword,
+                                 QStringLiteral("typed secret 7")));
 }
 
 void tst_Setup::toolRefusesAnExistingDatabase()
