@@ -563,7 +563,7 @@ void TfrmDent::refreshDrawn()
     });
 }
 
-QWidget* TfrmDent::makeDialogForChartPatient(const QString& className)
+QWidget* TfrmDent::makeDialogForChartPatient(const QString& className, QWidget* parent)
 {
     const ScreenFactory factory = ScreenRegistry::instance().factory(className);
     if (!factory)
@@ -575,7 +575,7 @@ QWidget* TfrmDent::makeDialogForChartPatient(const QString& className)
     patient.lastName = m_patient.lastName;
     patient.hasFirstName = patient.hasLastName = true;
     RecordPatientScope scope(patient);
-    return factory(this);
+    return factory(parent ? parent : this);
 }
 
 void TfrmDent::refreshGrid()
@@ -886,7 +886,13 @@ void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoi
             if (s->Name.size() == 3 && s->Name.startsWith(QLatin1Char('i'))) {
                 const QString toothBox = s->Name;
                 s->ColorEnd = 255;
-                if (QWidget* card = makeDialogForChartPatient(QStringLiteral("TfrmAddToothInfo"))) {
+                // The card stands on its own beside the other windows: it belongs to the main
+                // window, so closing the chart, or another screen taking the chart's tab, leaves
+                // it open with what was typed in it.
+                QWidget* owner = ScreenOpener::instance().defaultParent();
+                if (QWidget* card = makeDialogForChartPatient(QStringLiteral("TfrmAddToothInfo"), owner)) {
+                    if (!owner)
+                        card->setParent(nullptr, card->windowFlags());
                     if (auto* box = card->findChild<QLineEdit*>(QStringLiteral("txtToothNo")))
                         box->setText(toothBox);
                     card->setAttribute(Qt::WA_DeleteOnClose);
@@ -1217,6 +1223,6 @@ void TfrmDent::CmdAddPaymentsClick()
 void TfrmDent::CmdCloseClick()
 {
     G().GCreatingPatientCard = false;
-    close();
-    deleteLater();
+    if (close()) // freed only when it agrees to close
+        deleteLater();
 }

@@ -110,8 +110,9 @@ private:
     bool patientStillExists();
     // Re-reads the drawn treatments (the print and filter dataset) after a change.
     void refreshDrawn();
-    // Makes a registered record dialog for the chart's patient, whoever is current meanwhile.
-    QWidget* makeDialogForChartPatient(const QString& className);
+    // Makes a registered record dialog for the chart's patient, whoever is current meanwhile; its
+    // parent is the chart unless another is given.
+    QWidget* makeDialogForChartPatient(const QString& className, QWidget* parent = nullptr);
     void labFlow(bool fromButton);
     void toothCommand(int command);
     void openLabDialog(qint64 workId);

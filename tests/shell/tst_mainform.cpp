@@ -264,6 +264,26 @@ private slots:
         QCOMPARE(form.tabs()->count(), 1);
     }
 
+    // A window standing on its own (a tooth card) is asked like the tabs before the program ends;
+    // once the program ends it is freed with the screens, before the data module they use.
+    void aWindowOfItsOwnIsAskedAndFreedAtTheEnd()
+    {
+        ScriptedPrompter prompter;
+        TMainForm form;
+        QPointer<KeepingScreen> card = new KeepingScreen(QStringLiteral("frmAddToothInfo"));
+        card->setParent(&form, Qt::Window);
+        card->setProperty("FormID", 2002);
+        card->show();
+        QSignalSpy ending(&form, &TMainForm::programEnding);
+        form.FileExit1Execute();
+        QCOMPARE(ending.size(), 0);
+        QVERIFY(card && card->isVisible());
+        card->keeps = false;
+        form.FileExit1Execute();
+        QCOMPARE(ending.size(), 1);
+        QVERIFY(card.isNull());
+    }
+
     void middleClickClosesATab()
     {
         ScreenTabs tabs;
