@@ -94,6 +94,25 @@ QString noToothMessage()
     return QString::fromUtf8("لم تُرسم المعالجة على أي سن، فلم يُحفظ شيء. اختر سناً أو أكثر من أسنان المخطط ثم اختر المعالجة.");
 }
 
+// A tooth-state command of the formula menu that changed no tooth.
+QString noToothStateMessage(bool milkToothChosen)
+{
+    QString text = QString::fromUtf8("لا ينطبق هذا الأمر على أي من الأسنان المحددة، فلم يتغير شيء.");
+    if (milkToothChosen)
+        text += QLatin1Char('\n')
+            + QString::fromUtf8("السن المحدد سن لبني: انقره مرة ثانية لتحديد السن الدائم تحته، ثم اختر الأمر.");
+    else
+        text += QLatin1Char('\n') + QString::fromUtf8("اختر سناً أو أكثر من أسنان المخطط ثم اختر الأمر.");
+    return text;
+}
+
+// The pictures of the teeth, permanent and milk; a milk tooth lies over its permanent tooth.
+bool isToothPicture(const TMyShape& shape)
+{
+    return shape.Name.startsWith(QLatin1Char('D')) && shape.Tag >= 11 && shape.Tag <= 85
+        && shape.Name.mid(1) == QString::number(shape.Tag);
+}
+
 QString badPriceMessage(const QString& typed)
 {
     return QString::fromUtf8("السعر \"%1\" ليس رقماً. اكتب السعر بالأرقام؛ لم يُحفظ شيء.").arg(typed);
@@ -189,6 +208,8 @@ void TfrmDent::buildScreen()
     MyCAD1->setObjectName(QStringLiteral("MyCAD1"));
     MyCAD1->setFileLoader([](const QString& path, TDrawing& into) { return DrawingFile::LoadFromFile(into, path); });
     MyCAD1->setMinimumHeight(200);
+    // A click takes the tooth the chart shows there; a second click the tooth beneath it.
+    MyCAD1->setStackedClickFilter(isToothPicture);
     MyCAD1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the zoom follows the canvas, not the reverse
     main->addWidget(MyCAD1, 3);
 
@@ -627,8 +648,14 @@ void TfrmDent::toothCommand(int command)
     if (!patientStillExists())
         return;
     try {
-        const QList<ChartRules::ColumnWrite> writes
-            = ChartRules::applyToothCommand(MyCAD1->drawing(), MyCAD1->GetSelectedShapes(), kind);
+        const QList<TMyShape*> selection = MyCAD1->GetSelectedShapes();
+        const QList<ChartRules::ColumnWrite> writes = ChartRules::applyToothCommand(MyCAD1->drawing(), selection, kind);
+        if (writes.isEmpty()) {
+            const bool milk = std::any_of(selection.begin(), selection.end(),
+                                          [](const TMyShape* s) { return isToothPicture(*s) && s->Tag > 48; });
+            Prompter::instance().warning(this, noToothStateMessage(milk));
+            return;
+        }
         ChartStore::ToothPlans(*m_db).write(m_patient.patId, writes);
     } catch (const DbError& e) {
         if (kind == ChartRules::ToothCommand::Permanent)
@@ -696,8 +723,6 @@ void TfrmDent::PopUpClick(QAction* item)
     ChartSession& session = ChartSession::instance();
     try {
         const QString code = ChartRules::normalizedCode(item->statusTip());
-        if (MyCAD1->GetSelectedShapesCount() == 0)
-            return; // nothing chosen to treat
         if (code == QLatin1String("n0")) {
             MisDents();
             return;
@@ -708,6 +733,10 @@ void TfrmDent::PopUpClick(QAction* item)
         }
         if (code == QLatin1String("n2")) {
             MilkDents();
+            return;
+        }
+        if (MyCAD1->GetSelectedShapesCount() == 0) {
+            Prompter::instance().warning(this, noToothMessage()); // nothing chosen to treat
             return;
         }
         if (!patientStillExists())

@@ -467,6 +467,56 @@ private slots:
         QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
     }
 
+    // A milk tooth's picture covers its permanent tooth. A click takes the tooth the chart shows for
+    // the patient, the next click the tooth beneath it; the formula's commands act on the tooth
+    // taken, and say so when they apply to none of the teeth chosen.
+    void clicksReachTheMilkToothAndThePermanentToothBeneath()
+    {
+        ScriptedPrompter prompter;
+        QVERIFY(run(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
+                    {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-4), QTime(0, 0))), m_pat}));
+        m_globals->FDQueryPatients->refresh();
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
+        auto chart = openChart();
+        TMyCAD* canvas = chart->canvas();
+        const QPoint at = canvas->toWidget(shape(*chart, "D14")->BoundingRect().center()).toPoint();
+        const auto clickThere = [&] {
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+            return canvas->GetSelectedShape() ? canvas->GetSelectedShape()->Name : QString();
+        };
+        const auto dent14 = [&] {
+            return scalar(*m_f, QStringLiteral("Select Dent14 From PatPlans Where PatID=?"), {m_pat}).toInt();
+        };
+        QCOMPARE(dent14(), 54); // a child of four: a milk tooth at 14
+
+        QCOMPARE(clickThere(), QStringLiteral("D54"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1"))); // "permanent" on the milk tooth
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY2(prompter.lastText().contains(QStringLiteral("لا ينطبق")), qPrintable(prompter.lastText()));
+        QCOMPARE(dent14(), 54);
+
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("lblFirstDent"))->text(), QStringLiteral("14"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1")));
+        QCOMPARE(dent14(), 14);
+        QVERIFY(!shape(*chart, "D54")->Visible); // the chart shows what is stored
+        QCOMPARE(prompter.shown().size(), 1);
+
+        // Now as an adult's: the permanent tooth is what a click takes, each time.
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+        QCOMPARE(dent14(), 54);
+        QVERIFY(shape(*chart, "D54")->Visible);
+        QCOMPARE(clickThere(), QStringLiteral("D54"));
+
+        // A molar has no milk tooth: "milk" applies to none and says so.
+        selectTeeth(*chart, {16});
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+        QCOMPARE(prompter.shown().size(), 2);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Dent16 From PatPlans Where PatID=?"), {m_pat}).toInt(), 0);
+    }
+
     void statusColourAndRefreshOne()
     {
         auto chart = openChart();
