@@ -41,13 +41,17 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -204,14 +208,22 @@ void TfrmDent::buildScreen()
     auto* main = new QVBoxLayout(lcMain);
     main->setContentsMargins(4, 4, 4, 4);
 
-    MyCAD1 = new TMyCAD(lcMain);
+    // The canvas stands in a scrolled area: zoomed beyond the view, the chart scrolls.
+    m_canvasArea = new QScrollArea(lcMain);
+    m_canvasArea->setObjectName(QStringLiteral("scrMyCAD1"));
+    m_canvasArea->setLayoutDirection(Qt::LeftToRight); // the chart is drawn left-to-right
+    m_canvasArea->setWidgetResizable(true);
+    m_canvasArea->setMinimumHeight(200);
+    m_canvasArea->setBackgroundRole(QPalette::Base);
+    MyCAD1 = new TMyCAD;
     MyCAD1->setObjectName(QStringLiteral("MyCAD1"));
     MyCAD1->setFileLoader([](const QString& path, TDrawing& into) { return DrawingFile::LoadFromFile(into, path); });
-    MyCAD1->setMinimumHeight(200);
     // A click takes the tooth the chart shows there; a second click the tooth beneath it.
     MyCAD1->setStackedClickFilter(isToothPicture);
-    MyCAD1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the zoom follows the canvas, not the reverse
-    main->addWidget(MyCAD1, 3);
+    // The canvas fills the view, and is never smaller than the drawing at its zoom (applyZoom).
+    MyCAD1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_canvasArea->setWidget(MyCAD1);
+    main->addWidget(m_canvasArea, 3);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -265,10 +277,11 @@ void TfrmDent::buildScreen()
     zoom->setRange(1, 200);
     zoom->setValue(12);
     zoom->setMaximumWidth(160);
-    connect(zoom, &QSlider::valueChanged, this, [this](int v) {
-        MyCAD1->setZoom(v / 100.0);
-        MyCAD1->update();
-    });
+    // Larger to the right, as the chart itself reads, whatever the screen's direction; the bar
+    // shows the chart's zoom in hundredths.
+    zoom->setLayoutDirection(Qt::LeftToRight);
+    zoom->setToolTip(u("نسبة التكبير: اسحب يميناً للتكبير"));
+    connect(zoom, &QSlider::valueChanged, this, [this](int v) { applyZoom(v / 100.0); });
     statusRow->addWidget(zoom);
     statusRow->addStretch();
     Label1 = new QLabel(QStringLiteral("0"), lcMain);
@@ -449,18 +462,34 @@ void TfrmDent::closeEvent(QCloseEvent* event)
 
 double TfrmDent::fittedZoom() const
 {
-    // The window height / 600, reduced when the whole chart would not fit in the canvas.
+    // The window height / 600, reduced when the chart would be wider than its view: the whole
+    // width shows, with tooth numbers large enough to read; the lower arch may lie below the view,
+    // which then scrolls.
     double z = height() / 600.0;
     const TDrawing& d = MyCAD1->drawing();
-    if (MyCAD1->width() > 50 && MyCAD1->height() > 50 && d.Width > 0 && d.Height > 0)
-        z = std::min({z, MyCAD1->width() / double(d.Width), MyCAD1->height() / double(d.Height)});
+    const int room = m_canvasArea->width() - 2 * m_canvasArea->frameWidth()
+        - m_canvasArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_canvasArea);
+    if (room > 50 && d.Width > 0)
+        z = std::min(z, room / double(d.Width));
     return z;
+}
+
+void TfrmDent::applyZoom(double factor)
+{
+    if (!(factor > 0))
+        return;
+    MyCAD1->setZoom(factor);
+    const TDrawing& d = MyCAD1->drawing();
+    MyCAD1->setMinimumSize(int(std::ceil(d.Width * factor)), int(std::ceil(d.Height * factor)));
+    const QSignalBlocker quiet(zoom);
+    zoom->setValue(std::clamp(int(std::lround(factor * 100)), zoom->minimum(), zoom->maximum()));
+    MyCAD1->update();
 }
 
 void TfrmDent::FormResize()
 {
     if (height() > 0)
-        MyCAD1->setZoom(fittedZoom());
+        applyZoom(fittedZoom());
     MyCAD1->InVisibleLayerByName(kEditLayer);
     MyCAD1->GridShow = false;
     MyCAD1->update();
@@ -518,7 +547,7 @@ void TfrmDent::DentalCharts()
         Prompter::instance().error(this, templateMessage(path));
     }
     if (height() > 0)
-        MyCAD1->setZoom(fittedZoom());
+        applyZoom(fittedZoom());
     MyCAD1->InVisibleLayerByName(kEditLayer);
     const qint32 treatLayer = MyCAD1->GetLayerIdByName(kTreatLayer);
     if (treatLayer >= 0) {

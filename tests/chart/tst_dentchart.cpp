@@ -25,6 +25,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -226,6 +229,82 @@ private slots:
         const int left = header->sectionViewportPosition(total);
         QVERIFY2(left >= 0 && left + header->sectionSize(total) <= header->viewport()->width(),
                  qPrintable(QStringLiteral("%1+%2 in %3").arg(left).arg(header->sectionSize(total)).arg(header->viewport()->width())));
+    }
+
+    // At its first zoom the chart's whole width shows in its tab on the smallest screens, with the
+    // tooth numbers large enough to read.
+    void theChartFitsItsWidthWithReadableNumbers_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("1280x720") << QSize(1280, 582);
+        QTest::newRow("1366x768") << QSize(1366, 630);
+    }
+    void theChartFitsItsWidthWithReadableNumbers()
+    {
+        QFETCH(QSize, area);
+        auto chart = openChart();
+        chart->resize(area);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        TMyShape* number = shape(*chart, "D11");
+        QVERIFY(number);
+        const double numberPixels = std::abs(number->Font.Height) * canvas->Zoom();
+        QVERIFY2(numberPixels >= 10, qPrintable(QString::number(numberPixels)));
+        auto* view = chart->findChild<QScrollArea*>(QStringLiteral("scrMyCAD1"));
+        const int room = view ? view->viewport()->width() : canvas->width();
+        QVERIFY2(canvas->drawing().Width * canvas->Zoom() <= room,
+                 qPrintable(QStringLiteral("%1 in %2").arg(canvas->drawing().Width * canvas->Zoom()).arg(room)));
+        QVERIFY(view);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // Larger is larger: the zoom bar shows the chart's zoom and enlarges it towards its right end,
+    // by the mouse and by the keys, on the right-to-left screen.
+    void theZoomBarMakesTheChartLarger()
+    {
+        auto chart = openChart();
+        chart->resize(1280, 582);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        auto* bar = chart->findChild<QSlider*>(QStringLiteral("zoom"));
+        QVERIFY(bar);
+        const double start = canvas->Zoom();
+        QCOMPARE(bar->value(), qRound(start * 100));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+        const double clicked = canvas->Zoom();
+        QVERIFY2(clicked > start, qPrintable(QStringLiteral("%1 after %2").arg(clicked).arg(start)));
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right);
+        QVERIFY(canvas->Zoom() > clicked);
+        QTest::keyClick(bar, Qt::Key_Left);
+        QCOMPARE(canvas->Zoom(), clicked);
+    }
+
+    // Zoomed beyond its view the chart scrolls, so that its lower arch can be reached.
+    void theZoomedChartScrolls()
+    {
+        auto chart = openChart();
+        chart->resize(1280, 582);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        auto* bar = chart->findChild<QSlider*>(QStringLiteral("zoom"));
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_End);
+        QCOMPARE(canvas->Zoom(), 2.0);
+        QCoreApplication::processEvents();
+        auto* view = chart->findChild<QScrollArea*>(QStringLiteral("scrMyCAD1"));
+        QVERIFY(view);
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        // The bars reach the whole drawing: its last tooth, at the right end of the lower arch,
+        // comes into the view.
+        QVERIFY(canvas->width() >= canvas->drawing().Width * 2.0);
+        QVERIFY(canvas->height() >= canvas->drawing().Height * 2.0);
+        const QPoint lowest = canvas->toWidget(shape(*chart, "D38")->BoundingRect().center()).toPoint();
+        view->horizontalScrollBar()->setValue(lowest.x() - view->viewport()->width() / 2);
+        view->verticalScrollBar()->setValue(lowest.y() - view->viewport()->height() / 2);
+        QCoreApplication::processEvents();
+        QVERIFY(view->viewport()->rect().contains(canvas->mapTo(view->viewport(), lowest)));
     }
 
     void thePrintedAccountsAreThePatientsOwnRows()
