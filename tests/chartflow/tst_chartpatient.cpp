@@ -246,6 +246,21 @@ private slots:
         delete card.data();
     }
 
+    // The chart's tab says whose chart it is, and still does after another patient is made current.
+    void theChartsTabSaysWhoseItIs()
+    {
+        ScreenTabs tabs;
+        tabs.resize(1200, 700);
+        tabs.show();
+        auto* chart = new TfrmDent(nullptr, m_globals.get());
+        tabs.addScreenTab(chart);
+        QCOMPARE(tabs.tabText(tabs.indexOf(chart)), QStringLiteral("Dental Chart :Sara Test"));
+        makeCurrent(m_omar);
+        QCoreApplication::processEvents();
+        QCOMPARE(tabs.tabText(tabs.indexOf(chart)), QStringLiteral("Dental Chart :Sara Test"));
+        QCOMPARE(chart->windowTitle(), QStringLiteral("Dental Chart :Sara Test"));
+    }
+
     // The tooth card is a window of its own: closing the chart, or another screen taking the
     // chart's tab, leaves it open with what was typed, still for the chart's patient.
     void theToothCardOutlivesItsChart_data()
