@@ -456,6 +456,10 @@ void TfrmDent::resizeEvent(QResizeEvent* event)
 
 void TfrmDent::closeEvent(QCloseEvent* event)
 {
+    // The treatment grid writes its rows as they are edited: a cell being typed in goes now, also
+    // when another screen takes the chart's tab.
+    if (cxGrid2->isEditing())
+        cxGrid2->commitEditor();
     G().GCreatingPatientCard = false;
     QWidget::closeEvent(event);
 }

@@ -356,6 +356,25 @@ private slots:
         QCOMPARE(chart->grid()->dataset()->recordCount(), 1);
     }
 
+    // A cell of the treatment grid being typed in when the chart closes is written to its row.
+    void aTreatmentCellBeingTypedIsKeptWhenTheChartCloses()
+    {
+        auto chart = openChart();
+        selectTeeth(*chart, {21});
+        QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
+        const qint64 id = lastTreatment();
+        DataGrid* grid = chart->grid();
+        const QModelIndex doctor = grid->model()->index(0, grid->columnOf(QStringLiteral("Plan")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(doctor).center());
+        for (const QChar c : QStringLiteral("Dr Sami")) {
+            QWidget* editor = grid->indexWidget(doctor);
+            QTest::keyClick(editor ? editor : grid, c.toLatin1());
+        }
+        QVERIFY(grid->isEditing());
+        QVERIFY(chart->close());
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Plan From Edit Where ID=?"), {id}).toString(), QStringLiteral("Dr Sami"));
+    }
+
     void treatmentsAreRedrawnAfterReopening()
     {
         qint64 id = 0;
