@@ -507,22 +507,18 @@ private slots:
     // about, and the screen stays open unless the user gives it up.
     void aPriceBeingTypedIsKeptWhenTheScreenCloses_data()
     {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("itemGone");
         QTest::addColumn<int>("answer");
-        QTest::addColumn<double>("stored");
         QTest::addColumn<bool>("staysOpen");
-        QTest::newRow("a price") << QStringLiteral("Price") << QStringLiteral("175") << -1 << 175.0 << false;
-        // An item code that is no whole number cannot be stored.
-        QTest::newRow("bad code, stay") << QStringLiteral("No") << QStringLiteral("1x") << int(Prompter::Answer::No) << -1.0 << true;
-        QTest::newRow("bad code, give up") << QStringLiteral("No") << QStringLiteral("1x") << int(Prompter::Answer::Yes) << -1.0 << false;
+        QTest::newRow("a price") << false << -1 << false;
+        // Another workstation deleted the item meanwhile: the price cannot be stored.
+        QTest::newRow("item gone, stay") << true << int(Prompter::Answer::No) << true;
+        QTest::newRow("item gone, give up") << true << int(Prompter::Answer::Yes) << false;
     }
     void aPriceBeingTypedIsKeptWhenTheScreenCloses()
     {
-        QFETCH(QString, field);
-        QFETCH(QString, typed);
+        QFETCH(bool, itemGone);
         QFETCH(int, answer);
-        QFETCH(double, stored);
         QFETCH(bool, staysOpen);
         ScriptedPrompter prompter;
         CATALOGUE_SETUP(s);
@@ -533,20 +529,21 @@ private slots:
         auto* items = screen->findChild<DataGrid*>(QStringLiteral("grdNumbers"));
         QVERIFY(items && items->model()->rowCount() > 0);
         const qint64 key = screen->catalogue().items().keyOf(0);
-        const double before = scalar(*s.folder, QStringLiteral("Select Price From MainEdit Where ID=%1").arg(key)).toDouble();
-        const QModelIndex price = items->model()->index(0, items->columnOf(field));
+        const QModelIndex price = items->model()->index(0, items->columnOf(QStringLiteral("Price")));
         QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(price).center());
-        for (const QChar c : typed) { // the first key opens the cell's editor, the others go into it
+        for (const QChar c : QStringLiteral("175")) { // the first key opens the cell's editor, the others go into it
             QWidget* editor = items->indexWidget(price);
             QTest::keyClick(editor ? editor : items, c.toLatin1());
         }
         QVERIFY(items->isEditing());
+        if (itemGone)
+            QVERIFY(QSqlQuery(s.folder->database()).exec(QStringLiteral("Delete From MainEdit Where ID=%1").arg(key)));
         if (answer >= 0)
             prompter.queueAnswer(Prompter::Answer(answer));
         QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("CmdClose")), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const double now = scalar(*s.folder, QStringLiteral("Select Price From MainEdit Where ID=%1").arg(key)).toDouble();
-        QCOMPARE(now, stored < 0 ? before : stored);
+        if (!itemGone)
+            QCOMPARE(scalar(*s.folder, QStringLiteral("Select Price From MainEdit Where ID=%1").arg(key)).toDouble(), 175.0);
         QCOMPARE(!screen.isNull() && screen->isVisible(), staysOpen);
         if (answer >= 0)
             QVERIFY2(prompter.lastText().contains(QStringLiteral("هل تريد الإغلاق دون حفظها")), qPrintable(prompter.texts().join(QLatin1Char('|'))));
