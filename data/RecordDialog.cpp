@@ -347,7 +347,7 @@ bool RecordDialog::mayClose()
         case Prompter::Answer::Cancel:
             return false;
         case Prompter::Answer::Yes:
-            CmdSaveClick();
+            m_save->click(); // the member's own save, as the button does it
             // A failed save said why and keeps the text; a member that closes after saving is closed.
             return isVisible() && !hasUnsavedEdits();
         case Prompter::Answer::No:
@@ -355,7 +355,9 @@ bool RecordDialog::mayClose()
         }
     }
     // Dropped: the boxes show again what is stored, so that nothing looks saved that is not.
-    if (m_idBox->text().trimmed() == QLatin1String("0") || m_rows->currentRow() < 0)
+    if (!m_started)
+        markBoxesClean(); // a member that shows its row itself
+    else if (m_idBox->text().trimmed() == QLatin1String("0") || m_rows->currentRow() < 0)
         startNewRow();
     else
         showCurrentRow();
