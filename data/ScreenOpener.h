@@ -82,6 +82,8 @@ public:
     void setTabHost(TabHost* host) { m_tabHost = host; }
     TabHost* tabHost() const { return m_tabHost; }
     void setDefaultParent(QWidget* parent) { m_defaultParent = parent; }
+    // The owner of windows that stand on their own (the main window), or nullptr.
+    QWidget* defaultParent() const { return m_defaultParent; }
 
     // Opens with the rights check.
     OpenResult open(const QString& className, const OpenOptions& options = {});

@@ -449,24 +449,65 @@ void TMainForm::endProgram()
 {
     if (m_ending)
         return;
+    if (!closeWindowsForEnd())
+        return;
     m_ending = true;
     emit programEnding();
     close();
     QCoreApplication::quit();
 }
 
+bool TMainForm::closeWindowsForEnd()
+{
+    const auto refused = [this](QWidget* window) {
+        // What the others closed stays closed; the screen in front is shown again.
+        if (QWidget* current = m_tabs->currentWidget(); current && current->isHidden())
+            current->show();
+        window->raise();
+        window->activateWindow();
+        return false;
+    };
+    for (QWidget* page : m_tabs->windows()) {
+        if (!page->close()) {
+            m_tabs->setCurrentWidget(page);
+            return refused(page);
+        }
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || window == m_login.data() || !window->isVisible())
+            continue;
+        if (window->windowType() != Qt::Window && window->windowType() != Qt::Dialog)
+            continue; // menus, tips
+        // The patient file only hides when it closes: still shown means it kept its edits.
+        QPointer<QWidget> guard(window);
+        window->close();
+        if (guard && guard->isVisible())
+            return refused(guard);
+    }
+    return true;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (!m_ending && !closeWindowsForEnd()) {
+        event->ignore();
+        return;
+    }
     try {
         if (m_login)
             m_login->close();
     } catch (const std::exception&) {
     }
     Timer1->stop();
-    // The screens go before the data module whose datasets they use.
+    // The screens go before the data module whose datasets they use: the tabs, the patient file
+    // with its dialogs, and the windows that stand on their own (tooth cards).
     for (QWidget* page : m_tabs->windows())
         delete page;
     delete m_patientCard.data();
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->property("FormID").isValid())
+            delete child;
+    }
     try {
         delete m_dataModule.data();
     } catch (const std::exception&) {

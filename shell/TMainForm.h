@@ -82,6 +82,9 @@ private:
     QMenu* makeSkinMenu(const QStringList& names, QWidget* parent);
     void updateClock();
     void endProgram();
+    // Asks every open window to close, the working screens first; false when one kept typed text
+    // (its closeEvent refused), which then stays open and the program goes on.
+    bool closeWindowsForEnd();
     void createPatientCard();
     // The caption names the current patient only while someone is logged in.
     void followPatientCaption(const QString& caption);

@@ -112,6 +112,13 @@ QList<ColumnWrite> applyToothCommand(TDrawing& drawing, const QList<TMyShape*>& 
         case ToothCommand::Permanent:
             if (image)
                 image->Brightness = 0;
+            // The chart shows what is stored: the milk tooth that stood over it goes, its number
+            // shows again (as the next drawing of the chart would show them).
+            shape->CaptionShow = true;
+            if (hasMilkTooth(tooth)) {
+                if (TMyShape* milk = toothShape(drawing, tooth + 40))
+                    milk->Visible = false;
+            }
             writes.append({column, tooth});
             break;
         case ToothCommand::Milk:

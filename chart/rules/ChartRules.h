@@ -48,7 +48,8 @@ struct ColumnWrite
 };
 // Applies a tooth-state command to the selected shapes, in selection order, and gives the column
 // values to store. Only tooth shapes ("D" + a permanent tooth number) are touched; "milk" only
-// where a milk tooth exists (positions 1 to 5 of a quadrant).
+// where a milk tooth exists (positions 1 to 5 of a quadrant). The drawing then shows the state
+// stored: a tooth made permanent loses the milk tooth over it and shows its number.
 QList<ColumnWrite> applyToothCommand(TDrawing& drawing, const QList<TMyShape*>& selection, ToothCommand command);
 
 // Whether a shape is a permanent tooth picture: named "D" + 11..48 with that number as tag.

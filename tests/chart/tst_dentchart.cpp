@@ -26,6 +26,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -261,6 +264,82 @@ private slots:
                  qPrintable(QStringLiteral("%1+%2 in %3").arg(left).arg(header->sectionSize(total)).arg(header->viewport()->width())));
     }
 
+    // At its first zoom the chart's whole width shows in its tab on the smallest screens, with the
+    // tooth numbers large enough to read.
+    void theChartFitsItsWidthWithReadableNumbers_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("1280x720") << QSize(1280, 582);
+        QTest::newRow("1366x768") << QSize(1366, 630);
+    }
+    void theChartFitsItsWidthWithReadableNumbers()
+    {
+        QFETCH(QSize, area);
+        auto chart = openChart();
+        chart->resize(area);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        TMyShape* number = shape(*chart, "D11");
+        QVERIFY(number);
+        const double numberPixels = std::abs(number->Font.Height) * canvas->Zoom();
+        QVERIFY2(numberPixels >= 10, qPrintable(QString::number(numberPixels)));
+        auto* view = chart->findChild<QScrollArea*>(QStringLiteral("scrMyCAD1"));
+        const int room = view ? view->viewport()->width() : canvas->width();
+        QVERIFY2(canvas->drawing().Width * canvas->Zoom() <= room,
+                 qPrintable(QStringLiteral("%1 in %2").arg(canvas->drawing().Width * canvas->Zoom()).arg(room)));
+        QVERIFY(view);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // Larger is larger: the zoom bar shows the chart's zoom and enlarges it towards its right end,
+    // by the mouse and by the keys, on the right-to-left screen.
+    void theZoomBarMakesTheChartLarger()
+    {
+        auto chart = openChart();
+        chart->resize(1280, 582);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        auto* bar = chart->findChild<QSlider*>(QStringLiteral("zoom"));
+        QVERIFY(bar);
+        const double start = canvas->Zoom();
+        QCOMPARE(bar->value(), qRound(start * 100));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+        const double clicked = canvas->Zoom();
+        QVERIFY2(clicked > start, qPrintable(QStringLiteral("%1 after %2").arg(clicked).arg(start)));
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right);
+        QVERIFY(canvas->Zoom() > clicked);
+        QTest::keyClick(bar, Qt::Key_Left);
+        QCOMPARE(canvas->Zoom(), clicked);
+    }
+
+    // Zoomed beyond its view the chart scrolls, so that its lower arch can be reached.
+    void theZoomedChartScrolls()
+    {
+        auto chart = openChart();
+        chart->resize(1280, 582);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        auto* bar = chart->findChild<QSlider*>(QStringLiteral("zoom"));
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_End);
+        QCOMPARE(canvas->Zoom(), 2.0);
+        QCoreApplication::processEvents();
+        auto* view = chart->findChild<QScrollArea*>(QStringLiteral("scrMyCAD1"));
+        QVERIFY(view);
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        // The bars reach the whole drawing: its last tooth, at the right end of the lower arch,
+        // comes into the view.
+        QVERIFY(canvas->width() >= canvas->drawing().Width * 2.0);
+        QVERIFY(canvas->height() >= canvas->drawing().Height * 2.0);
+        const QPoint lowest = canvas->toWidget(shape(*chart, "D38")->BoundingRect().center()).toPoint();
+        view->horizontalScrollBar()->setValue(lowest.x() - view->viewport()->width() / 2);
+        view->verticalScrollBar()->setValue(lowest.y() - view->viewport()->height() / 2);
+        QCoreApplication::processEvents();
+        QVERIFY(view->viewport()->rect().contains(canvas->mapTo(view->viewport(), lowest)));
+    }
+
     void thePrintedAccountsAreThePatientsOwnRows()
     {
         // A laboratory (10) and a distributor (20) whose ids equal the patient's own.
@@ -308,6 +387,25 @@ private slots:
         // The item goes to a laboratory: its work is raised with the row.
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 1);
         QCOMPARE(chart->grid()->dataset()->recordCount(), 1);
+    }
+
+    // A cell of the treatment grid being typed in when the chart closes is written to its row.
+    void aTreatmentCellBeingTypedIsKeptWhenTheChartCloses()
+    {
+        auto chart = openChart();
+        selectTeeth(*chart, {21});
+        QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
+        const qint64 id = lastTreatment();
+        DataGrid* grid = chart->grid();
+        const QModelIndex doctor = grid->model()->index(0, grid->columnOf(QStringLiteral("Plan")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(doctor).center());
+        for (const QChar c : QStringLiteral("Dr Sami")) {
+            QWidget* editor = grid->indexWidget(doctor);
+            QTest::keyClick(editor ? editor : grid, c.toLatin1());
+        }
+        QVERIFY(grid->isEditing());
+        QVERIFY(chart->close());
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Plan From Edit Where ID=?"), {id}).toString(), QStringLiteral("Dr Sami"));
     }
 
     void treatmentsAreRedrawnAfterReopening()
@@ -498,6 +596,56 @@ private slots:
         QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1")));
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Dent16 From PatPlans Where PatID=?"), {m_pat}).toInt(), 16);
         QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+    }
+
+    // A milk tooth's picture covers its permanent tooth. A click takes the tooth the chart shows for
+    // the patient, the next click the tooth beneath it; the formula's commands act on the tooth
+    // taken, and say so when they apply to none of the teeth chosen.
+    void clicksReachTheMilkToothAndThePermanentToothBeneath()
+    {
+        ScriptedPrompter prompter;
+        QVERIFY(run(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
+                    {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-4), QTime(0, 0))), m_pat}));
+        m_globals->FDQueryPatients->refresh();
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
+        auto chart = openChart();
+        TMyCAD* canvas = chart->canvas();
+        const QPoint at = canvas->toWidget(shape(*chart, "D14")->BoundingRect().center()).toPoint();
+        const auto clickThere = [&] {
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+            return canvas->GetSelectedShape() ? canvas->GetSelectedShape()->Name : QString();
+        };
+        const auto dent14 = [&] {
+            return scalar(*m_f, QStringLiteral("Select Dent14 From PatPlans Where PatID=?"), {m_pat}).toInt();
+        };
+        QCOMPARE(dent14(), 54); // a child of four: a milk tooth at 14
+
+        QCOMPARE(clickThere(), QStringLiteral("D54"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1"))); // "permanent" on the milk tooth
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY2(prompter.lastText().contains(QStringLiteral("لا ينطبق")), qPrintable(prompter.lastText()));
+        QCOMPARE(dent14(), 54);
+
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("lblFirstDent"))->text(), QStringLiteral("14"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1")));
+        QCOMPARE(dent14(), 14);
+        QVERIFY(!shape(*chart, "D54")->Visible); // the chart shows what is stored
+        QCOMPARE(prompter.shown().size(), 1);
+
+        // Now as an adult's: the permanent tooth is what a click takes, each time.
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+        QCOMPARE(dent14(), 54);
+        QVERIFY(shape(*chart, "D54")->Visible);
+        QCOMPARE(clickThere(), QStringLiteral("D54"));
+
+        // A molar has no milk tooth: "milk" applies to none and says so.
+        selectTeeth(*chart, {16});
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+        QCOMPARE(prompter.shown().size(), 2);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Dent16 From PatPlans Where PatID=?"), {m_pat}).toInt(), 0);
     }
 
     void statusColourAndRefreshOne()

@@ -533,6 +533,42 @@ private slots:
         ScreenOpener::instance().setRightsDataset(nullptr);
     }
 
+    // A user name being typed when the screen closes is stored, by the close button or when
+    // another screen takes the tab.
+    void aNameBeingTypedIsStoredWhenTheScreenCloses_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("close button") << true;
+        QTest::newRow("window close") << false;
+    }
+    void aNameBeingTypedIsStoredWhenTheScreenCloses()
+    {
+        QFETCH(bool, byButton);
+        ScriptedPrompter prompter;
+        QPointer<TfrmUserPer> screen = new TfrmUserPer(*cn(), mainIni(), {});
+        screen->resize(1000, 600);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        DataGrid* grid = screen->cxGrid1DBTableView1;
+        QVERIFY(screen->FDQueryUsers->locate(QStringLiteral("ID"), adminId()));
+        const QModelIndex name = grid->model()->index(screen->FDQueryUsers->currentRow(), grid->columnOf(QStringLiteral("UserName")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());
+        QWidget* editor = grid->indexWidget(name);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("boss"));
+        if (byButton)
+            screen->Button1->click();
+        else
+            screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screen.isNull());
+        QCOMPARE(cn()->scalar(QStringLiteral("SELECT UserName FROM TblUsers WHERE ID = :U"), {{QStringLiteral("U"), adminId()}})
+                     .toString(),
+                 QStringLiteral("boss"));
+    }
+
     void theScreensAreRegisteredWithTheOpener()
     {
         registerAdministrationScreens();

@@ -151,6 +151,14 @@ private slots:
 
         QCOMPARE(applyToothCommand(d, {d16}, ToothCommand::Permanent), (QList<ColumnWrite>{{"Dent16", 16}}));
         QCOMPARE(::brightness(d, 16), 0);
+
+        // A milk tooth made permanent: the milk picture over it goes and its number shows again.
+        QCOMPARE(applyToothCommand(d, {d14}, ToothCommand::Milk), (QList<ColumnWrite>{{"Dent14", 54}}));
+        QVERIFY(d54->Visible);
+        QCOMPARE(applyToothCommand(d, {d14}, ToothCommand::Permanent), (QList<ColumnWrite>{{"Dent14", 14}}));
+        QCOMPARE(::brightness(d, 14), 0);
+        QVERIFY(!d54->Visible);
+        QVERIFY(d14->CaptionShow);
     }
 
     void templateNames_data()
