@@ -4,6 +4,7 @@
 #include "data/ScreenOpener.h"
 #include "data/SettingsFiles.h"
 #include "platform/credentials/PasswordHash.h"
+#include "platform/credentials/ServerPasswordStore.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -95,24 +96,37 @@ void TfrmGlobals::FDMyCNBeforeConnect()
         ConnectionSettings settings;
         settings.driverId = QStringLiteral("MySQL");
         settings.database = g.GDatabase;
-        const IniFile defs(SettingsFiles::connectionDefs());
+        IniFile defs(SettingsFiles::connectionDefs());
         const QString section = SettingsFiles::connectionSection();
         if (g.GDriverID == QLatin1String("SQLite")) {
             settings.driverId = QStringLiteral("SQLite");
         } else if (g.GDriverID == QLatin1String("MySQL")) {
             settings.userName = defs.readString(section, QStringLiteral("User_Name"), QStringLiteral("root"));
-            settings.password = defs.readString(section, QStringLiteral("Password"));
             settings.server = g.GServer;
+            settings.password = serverPassword(defs, settings);
         } else if (g.GDriverID == QLatin1String("MSSQL")) {
             settings.driverId = QStringLiteral("MSSQL");
             settings.userName = defs.readString(section, QStringLiteral("User_Name"), QStringLiteral("sa"));
-            settings.password = defs.readString(section, QStringLiteral("Password"));
             settings.server = g.GServer;
+            settings.password = serverPassword(defs, settings);
         }
         // Any other driver text (compared exactly) keeps the default MySQL driver.
         FDMyCN->setSettings(settings);
     } catch (const std::exception&) {
     }
+}
+
+QString TfrmGlobals::serverPassword(IniFile& defs, const ConnectionSettings& settings)
+{
+    // Asked of the keyring once per account and run: a reconnection does not wait for it again.
+    const ServerAccount account{settings.server, settings.userName, settings.database};
+    if (m_serverPassword && m_serverPassword->first == account.key()
+        && !defs.hasKey(SettingsFiles::connectionSection(), QStringLiteral("Password")))
+        return m_serverPassword->second;
+    ServerPasswordStore store(SettingsFiles::serverKeyring(), programFolder());
+    const QString password = store.passwordFor(defs, SettingsFiles::connectionSection(), account);
+    m_serverPassword = std::make_pair(account.key(), password);
+    return password;
 }
 
 void TfrmGlobals::FDMyCNAfterConnect()

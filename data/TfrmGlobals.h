@@ -3,8 +3,13 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 class DbConnection;
 class Dataset;
+class IniFile;
+struct ConnectionSettings;
 
 // The data module: the one database connection and the datasets every screen shares (the current
 // patient, the logged-in user and his rights, the chosen clinic, the clinic header row).
@@ -78,6 +83,10 @@ signals:
 private:
     void closeUsers();
     void requireOwnDatabase();
+    // The server's password: moved out of an older FDConnectionDefs.ini into the keyring (or the
+    // private file), else read from there.
+    QString serverPassword(IniFile& defs, const ConnectionSettings& settings);
+    std::optional<std::pair<QString, QString>> m_serverPassword; // account key, password
 };
 
 inline TfrmGlobals* frmGlobals()
