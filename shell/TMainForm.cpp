@@ -411,9 +411,29 @@ void TMainForm::BtnNew4Click()
 
 void TMainForm::RzToolButton1Click()
 {
+    if (m_closingCopy)
+        return; // the copy of the first press is still being made
     try {
-        if (m_backupHooks.dailyBackup)
-            m_backupHooks.dailyBackup(this);
+        if (!m_backupHooks.dailyBackup) {
+            askToClose();
+            return;
+        }
+        m_closingCopy = true;
+        QPointer<TMainForm> self(this);
+        m_backupHooks.dailyBackup(this, [self] {
+            if (!self)
+                return;
+            self->m_closingCopy = false;
+            self->askToClose();
+        });
+    } catch (const std::exception&) {
+        m_closingCopy = false;
+    }
+}
+
+void TMainForm::askToClose()
+{
+    try {
         if (Prompter::instance().question(this, closeQuestion()) == Prompter::Answer::Yes)
             endProgram();
     } catch (const std::exception&) {
