@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTimer>
 #include <QtTest>
 
@@ -729,9 +730,17 @@ private slots:
         };
         int ended = 0;
         const auto countEnd = [&](const BackupResult&) { ++ended; };
+        const auto progressShown = [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("dlgBackupProgress") && window->isVisible())
+                    return true;
+            return false;
+        };
         BackupCommands::Backup(nullptr, chooser, countEnd);
         QCOMPARE(asked, 1);
+        QVERIFY(progressShown()); // while the copy runs
         QTRY_COMPARE(ended, 1);
+        QTRY_VERIFY(!progressShown());
         QVERIFY(QFile::exists(chosen));
         QCOMPARE(prompter.texts(), QStringList{ManualBackup::successMessage(chosen)});
 
@@ -751,6 +760,7 @@ private slots:
         prompter.clear();
         std::optional<BackupResult> daily;
         BackupCommands::BackupDaily(nullptr, [&](const BackupResult& r) { daily = r; });
+        QVERIFY(progressShown());
         QTRY_VERIFY(daily.has_value());
         QVERIFY2(daily->copied(), qPrintable(daily->error));
         QVERIFY(QFile::exists(program.filePath(QStringLiteral("Backup/Month/")
