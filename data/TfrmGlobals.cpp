@@ -278,6 +278,9 @@ void TfrmGlobals::reconnect()
 bool TfrmGlobals::switchDatabase(const QString& database, QString* error)
 {
     const QString previous = G().GDatabase;
+    // The logged-in user, to be logged in again on the previous database if the new one fails.
+    const bool loggedIn = FDQueryUsers->isOpen();
+    const QVariant userId = FDQueryUsers->param(QStringLiteral("ID"));
     closeUsers();
     FDMyCN->close();
     G().GDatabase = database;
@@ -289,17 +292,30 @@ bool TfrmGlobals::switchDatabase(const QString& database, QString* error)
         G().GDatabase = previous;
         try {
             FDMyCN->open();
+            if (loggedIn) {
+                FDQueryUsers->setParam(QStringLiteral("ID"), userId);
+                FDQueryUsers->open();
+                FDQueryUser->setParam(QStringLiteral("ID"), userId);
+                FDQueryUser->open();
+            }
         } catch (const DbError& second) {
+            closeUsers();
             message += QLatin1Char('\n') + second.message();
         }
-        closeUsers();
         if (error)
             *error = message;
         return false;
     }
     closeUsers();
-    IniFile defs(SettingsFiles::connectionDefs());
-    if (!defs.writeString(SettingsFiles::connectionSection(), QStringLiteral("Database"), database) && error)
-        *error = defs.lastError();
     return true;
+}
+
+bool TfrmGlobals::saveDatabaseChoice(QString* error)
+{
+    IniFile defs(SettingsFiles::connectionDefs());
+    if (defs.writeString(SettingsFiles::connectionSection(), QStringLiteral("Database"), G().GDatabase))
+        return true;
+    if (error)
+        *error = defs.lastError();
+    return false;
 }

@@ -55,10 +55,14 @@ public:
     qint64 currentPatientId() const;
 
     // Chooses another database file: closes the connection and opens it on `database`. On success
-    // GDatabase keeps it and FDConnectionDefs.ini [ConnectionDef1] Database is written. On failure
-    // the previous database is opened again, GDatabase restored, and the error text returned in
-    // `error`. The users dataset stays closed in both cases (rights are refused until the next start).
+    // GDatabase keeps it and the users dataset stays closed: rights are refused until a user logs
+    // in there. FDConnectionDefs.ini is not written: saveDatabaseChoice() does that once a login on
+    // the new database succeeded, so that a cancelled login never locks anyone out. On failure
+    // the previous database is opened again with the logged-in user and his rights, GDatabase
+    // restored, and the error text returned in `error`.
     bool switchDatabase(const QString& database, QString* error = nullptr);
+    // Writes GDatabase into FDConnectionDefs.ini [ConnectionDef1] Database (the next start opens it).
+    bool saveDatabaseChoice(QString* error = nullptr);
 
     // Closes and re-opens the connection (its steps re-read the patients dataset, so the current
     // patient is refreshed) and re-reads the logged-in user's row and rights, so that rights checks

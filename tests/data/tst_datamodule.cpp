@@ -338,24 +338,43 @@ private slots:
         QVERIFY(!globals.FDMyCN->isOpen());
     }
 
+    void failedDatabaseChoiceRestoresThePrevious_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("missing file") << QStringLiteral("missing/None.db");
+        QTest::newRow("a file that is no database") << QStringLiteral("Notes.db");
+    }
+
     void failedDatabaseChoiceRestoresThePrevious()
     {
+        QFETCH(QString, chosen);
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), QDateTime::currentDateTime());
         useFixture(fixture);
+        {
+            QFile notes(QDir(fixture.folder()).filePath(QStringLiteral("Notes.db")));
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("a list of things to do, not a database\n");
+        }
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), id);
+        G().GUserID = id;
         const QString previous = G().GDatabase;
         const QString bad = fixture.isMySql() ? QStringLiteral("cuspwell_no_such_database")
-                                              : QDir(fixture.folder()).filePath(QStringLiteral("missing/None.db"));
+                                              : QDir(fixture.folder()).filePath(chosen);
         QString error;
         QVERIFY(!globals.switchDatabase(bad, &error));
         QVERIFY(!error.isEmpty());
+        if (!fixture.isMySql() && chosen == QLatin1String("Notes.db"))
+            QVERIFY2(error.contains(QLatin1String("not a Cuspwell database")), qPrintable(error));
         QVERIFY(globals.FDMyCN->isOpen());
         QCOMPARE(G().GDatabase, previous);
         QCOMPARE(globals.FDQueryPatients->recordCount(), 1);
+        // The user is still logged in there: his screens open as before.
+        QCOMPARE(globals.FDQueryUsers->recordCount(), 1);
+        QVERIFY(ScreenOpener::instance().rightsFor(2001).canView);
         const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
         QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), previous);
     }
@@ -389,7 +408,10 @@ private slots:
         QCOMPARE(G().GDatabase, copy);
         QCOMPARE(globals.FDQueryPatients->asString(QStringLiteral("FirstName")), QStringLiteral("Copy"));
         QVERIFY(!ScreenOpener::instance().rightsFor(2001).canView); // refused until the user logs in there
+        // The next start keeps the previous database until a login on the new one succeeded.
         const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
+        QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), fixture.databaseName());
+        QVERIFY(globals.saveDatabaseChoice());
         QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), copy);
     }
 };
