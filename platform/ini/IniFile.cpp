@@ -334,7 +334,7 @@ bool IniFile::save()
     m_lastError.clear();
     const QFileInfo info(m_path);
     if (info.exists() && (!info.isFile() || !info.isWritable())) {
-        m_lastError = QStringLiteral("The file \"%1\" cannot be written").arg(m_path);
+        m_lastError = QStringLiteral("تعذر حفظ الملف \"%1\": الملف للقراءة فقط أو ليس ملفاً").arg(m_path);
         return false;
     }
     const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
