@@ -366,22 +366,43 @@ void TMainForm::openDatabaseFile(const QString& file)
     TfrmGlobals* globals = frmGlobals();
     if (!globals)
         return;
+    const QString previous = G().GDatabase;
     try {
         QString error;
         if (!globals->switchDatabase(file, &error)) {
+            // The user stays logged in on the previous database, with his rights.
             Prompter::instance().error(
                 this, QStringLiteral("تعذر فتح قاعدة البيانات المختارة، وبقي البرنامج على قاعدة البيانات السابقة.")
                           + QLatin1Char('\n') + error);
             return;
         }
-        if (!error.isEmpty())
-            Prompter::instance().warning(this, error);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error));
         return;
     }
-    // The users and rights are those of the new database: log in again there, as at start-up
-    // (closing the login window ends the program, as it does then).
+    // The users and rights are those of the new database: log in again there. Only a successful
+    // login makes it the database of the next start.
+    G().GUserID = 0;
+    if (m_login && m_login->exec() == QDialog::Accepted) {
+        QString error;
+        if (!globals->saveDatabaseChoice(&error))
+            Prompter::instance().warning(this, error);
+        return;
+    }
+    // No login there: back to the previous database, where the user logs in again (closing the
+    // login window then ends the program, as at start-up).
+    try {
+        QString error;
+        if (!globals->switchDatabase(previous, &error)) {
+            Prompter::instance().error(this, error);
+            endProgram();
+            return;
+        }
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorMessage(error));
+        endProgram();
+        return;
+    }
     G().GUserID = 0;
     setWindowTitle(initialCaption());
     if (!m_login || m_login->exec() != QDialog::Accepted) {
@@ -431,9 +452,29 @@ void TMainForm::BtnNew4Click()
 
 void TMainForm::RzToolButton1Click()
 {
+    if (m_closingCopy)
+        return; // the copy of the first press is still being made
     try {
-        if (m_backupHooks.dailyBackup)
-            m_backupHooks.dailyBackup(this);
+        if (!m_backupHooks.dailyBackup) {
+            askToClose();
+            return;
+        }
+        m_closingCopy = true;
+        QPointer<TMainForm> self(this);
+        m_backupHooks.dailyBackup(this, [self] {
+            if (!self)
+                return;
+            self->m_closingCopy = false;
+            self->askToClose();
+        });
+    } catch (const std::exception&) {
+        m_closingCopy = false;
+    }
+}
+
+void TMainForm::askToClose()
+{
+    try {
         if (Prompter::instance().question(this, closeQuestion()) == Prompter::Answer::Yes)
             endProgram();
     } catch (const std::exception&) {

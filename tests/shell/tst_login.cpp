@@ -361,16 +361,19 @@ private slots:
     }
 
     // After another database was chosen, the login window asks again, on that database: its users
-    // and rights count from then on; closing the window ends the program.
+    // and rights count from then on, and the next start opens it. Without a login there the
+    // previous database is opened again and the user logs in on it (closing the window then ends
+    // the program); the settings keep naming the previous database, so nobody is locked out.
     void choosingAnotherDatabaseLogsInAgain_data()
     {
-        QTest::addColumn<bool>("logIn");
-        QTest::newRow("logged in") << true;
-        QTest::newRow("closed") << false;
+        QTest::addColumn<int>("answer");
+        QTest::newRow("logged in there") << 0;
+        QTest::newRow("closed, back on the previous one") << 1;
+        QTest::newRow("closed twice") << 2;
     }
     void choosingAnotherDatabaseLogsInAgain()
     {
-        QFETCH(bool, logIn);
+        QFETCH(int, answer);
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a database file is chosen on SQLite only");
@@ -397,13 +400,28 @@ private slots:
         fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 0, false);
         login.Button1Click();
         QCOMPARE(G().GUserID, first);
+        const QString previous = G().GDatabase;
         login.hide();
         QSignalSpy ending(&form, &TMainForm::programEnding);
 
+        QStringList clinicsSeen;
         answerLoginWhenShown(login, [&] {
-            QCOMPARE(login.CmbClinic->itemText(0), QStringLiteral("Copy clinic"));
-            if (!logIn) {
+            clinicsSeen << login.CmbClinic->itemText(0);
+            if (answer > 0) {
                 login.Button2Click();
+                if (answer == 1) {
+                    // Back on the previous database: its own user logs in again.
+                    answerLoginWhenShown(login, [&] {
+                        clinicsSeen << login.CmbClinic->itemText(0);
+                        fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 0, false);
+                        login.Button1Click();
+                    });
+                } else {
+                    answerLoginWhenShown(login, [&] {
+                        clinicsSeen << login.CmbClinic->itemText(0);
+                        login.Button2Click();
+                    });
+                }
                 return;
             }
             fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 0, false); // not a user there
@@ -412,12 +430,26 @@ private slots:
             login.Button1Click();
         });
         form.openDatabaseFile(copy);
-        QCOMPARE(G().GDatabase, copy);
-        if (logIn) {
+        const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
+        const QString saved = defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database"));
+        QCOMPARE(clinicsSeen.value(0), QStringLiteral("Copy clinic"));
+        if (answer == 0) {
+            QCOMPARE(G().GDatabase, copy);
+            QCOMPARE(saved, copy);
             QCOMPARE(prompter.shown().size(), 1); // "admin" refused on the new database
             QCOMPARE(prompter.lastText(), refusedText);
             QCOMPARE(G().GUserName, QStringLiteral("other"));
             QVERIFY(G().GUserID > 0);
+            QVERIFY(ScreenOpener::instance().rightsFor(2001).canView);
+            QCOMPARE(ending.count(), 0);
+            return;
+        }
+        QCOMPARE(G().GDatabase, previous);
+        QCOMPARE(saved, previous);
+        QCOMPARE(clinicsSeen.size(), 2);
+        QVERIFY(clinicsSeen.at(1) != QStringLiteral("Copy clinic"));
+        if (answer == 1) {
+            QCOMPARE(G().GUserID, first);
             QVERIFY(ScreenOpener::instance().rightsFor(2001).canView);
             QCOMPARE(ending.count(), 0);
         } else {

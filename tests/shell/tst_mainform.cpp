@@ -348,14 +348,19 @@ private slots:
         TMainForm form;
         int backups = 0;
         TMainForm::BackupHooks hooks;
-        hooks.dailyBackup = [&](QWidget*) {
+        std::function<void()> copyEnded;
+        hooks.dailyBackup = [&](QWidget*, std::function<void()> whenDone) {
             ++backups;
-            QVERIFY(prompter.shown().isEmpty()); // the copy is made before the question
+            copyEnded = whenDone;
         };
         form.setBackupHooks(hooks);
         QSignalSpy ending(&form, &TMainForm::programEnding);
         form.RzToolButton1Click();
+        form.RzToolButton1Click(); // a second press while the copy runs does nothing
         QCOMPARE(backups, 1);
+        QVERIFY(prompter.shown().isEmpty()); // the question waits for the copy's end
+        QVERIFY(copyEnded);
+        copyEnded();
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral(" هل تريد اغلاق البرنامج  ...\n")});
         QCOMPARE(ending.size(), yes ? 1 : 0);
     }
@@ -366,7 +371,7 @@ private slots:
         TMainForm form;
         int backups = 0;
         TMainForm::BackupHooks hooks;
-        hooks.dailyBackup = [&](QWidget*) { ++backups; };
+        hooks.dailyBackup = [&](QWidget*, std::function<void()>) { ++backups; };
         form.setBackupHooks(hooks);
         QSignalSpy ending(&form, &TMainForm::programEnding);
         form.FileExit1Execute();
