@@ -130,8 +130,9 @@ private slots:
             QCOMPARE(layout.columnAt(layout.columnRect(c).center().x()), c);
         QCOMPARE(layout.dateOfColumn(3), kMonday.addDays(1));
         QCOMPARE(layout.resourceIdOfColumn(3).toInt(), 2);
-        // An event of a resource that is no column stands in its day's first column.
-        QCOMPARE(layout.columnOf(kMonday.addDays(2), 99), 4);
+        // An event of a resource that is no column stands in no column.
+        QCOMPARE(layout.columnOf(kMonday.addDays(2), 99), -1);
+        QCOMPARE(layout.columnOf(kMonday.addDays(2), 2), 5);
         QCOMPARE(layout.columnOf(kMonday.addDays(5), 1), -1);
     }
 
@@ -242,7 +243,8 @@ private slots:
         storage.load(at(0, 0), at(5, 0));
         QCOMPARE(storage.events().size(), 1);
         SchedulerEvent e = storage.events().first();
-        QVERIFY(e.hasRecurrence);
+        QVERIFY(e.hasRecurrence());
+        QVERIFY(e.recurrenceUnreadable()); // another program's bytes: shown once, kept as stored
         QCOMPARE(e.start, at(0, 9)); // a series shows its first occurrence
         QCOMPARE(e.customFields.value(QStringLiteral("PatID")).toInt(), 9);
         QCOMPARE(e.customFields.value(QStringLiteral("SyncIDField")).toString(), QStringLiteral("sync-1"));
