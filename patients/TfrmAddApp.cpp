@@ -99,17 +99,6 @@ QDateTimeEdit* dateEditor(QWidget* parent, const QString& name)
     return editor;
 }
 
-// A series in words; an occurrence changed alone says so; a pattern that cannot be read too.
-QString recurrenceWords(const QByteArray& stored, int type)
-{
-    if (type == SchedulerEvent::ChangedOccurrence)
-        return QStringLiteral("موعد من سلسلة متكررة، عُدّل وحده");
-    if (stored.isEmpty())
-        return {};
-    const std::optional<RecurrenceInfo> pattern = RecurrenceInfo::fromText(stored);
-    return pattern ? pattern->describe() : QStringLiteral("تعذّرت قراءة نمط التكرار");
-}
-
 // The pattern column shows how a series repeats in words.
 class RecurrenceColumnDelegate final : public QStyledItemDelegate
 {
@@ -126,7 +115,7 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const int typeColumn = m_grid->columnOf(QStringLiteral("Type"));
         const int type = typeColumn < 0 ? 0 : index.sibling(index.row(), typeColumn).data(Qt::EditRole).toInt();
-        option->text = recurrenceWords(index.data(Qt::EditRole).toByteArray(), type);
+        option->text = TfrmAddApp::recurrenceWords(index.data(Qt::EditRole).toByteArray(), type);
     }
 
 private:
@@ -201,6 +190,17 @@ QString TfrmAddApp::rowListSql() const
 {
     // An occurrence deleted alone from a series is no appointment of the patient.
     return QStringLiteral(" Select * From Tasks   Where PatID=:P1 And (Type Is Null Or Type<>3) ");
+}
+
+// A series in words; an occurrence changed alone says so; a pattern that cannot be read too.
+QString TfrmAddApp::recurrenceWords(const QByteArray& stored, int type)
+{
+    if (type == SchedulerEvent::ChangedOccurrence)
+        return QStringLiteral("موعد من سلسلة متكررة، عُدّل وحده");
+    if (stored.isEmpty())
+        return {};
+    const std::optional<RecurrenceInfo> pattern = RecurrenceInfo::fromText(stored);
+    return pattern ? pattern->describe() : QStringLiteral("تعذّرت قراءة نمط التكرار");
 }
 
 QString TfrmAddApp::changedMessage()

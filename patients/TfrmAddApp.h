@@ -35,6 +35,8 @@ public:
     void deleteCurrentAppointment();
 
     static QString changedMessage();
+    // How a stored row repeats, in words (empty for an appointment that does not).
+    static QString recurrenceWords(const QByteArray& stored, int type);
     // The message of a save refused because the box named could not take what was typed in it.
     static QString untakenMessage(const QString& boxCaption, const QString& typed);
 
