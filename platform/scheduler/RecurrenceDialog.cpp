@@ -149,8 +149,9 @@ RecurrenceDialog::RecurrenceDialog(const RecurrenceInfo& pattern, const QDate& f
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("إلغاء"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnRemove = new QPushButton(QStringLiteral("إيقاف التكرار"), this);
+    btnRemove = new QPushButton(QStringLiteral("إلغاء التكرار"), this);
     btnRemove->setObjectName(QStringLiteral("btnRemove"));
+    btnRemove->setToolTip(QStringLiteral("يبقى أول موعد من السلسلة وحده"));
     btnRemove->setVisible(isSeries);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);

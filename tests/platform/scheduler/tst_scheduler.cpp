@@ -918,6 +918,53 @@ private slots:
                  alone ? 1 : 0);
     }
 
+    void aNewPatternAsksBeforeOccurrencesChangedAloneGo_data()
+    {
+        QTest::addColumn<QString>("change"); // "pattern" or "stop"
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("another pattern, agreed") << "pattern" << true;
+        QTest::newRow("another pattern, refused") << "pattern" << false;
+        QTest::newRow("stopped, agreed") << "stop" << true;
+    }
+
+    void aNewPatternAsksBeforeOccurrencesChangedAloneGo()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, agreed);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book);
+        const QVariant series = addMondaysAndWednesdays(*book.db);
+        addTask(*book.db, changedOccurrence(at(0, 12), at(0, 12, 30), series, 2));
+        book.view->refresh();
+        book.view->setBeforeEditing([&](SchedulerEvent& e, bool) {
+            if (change == QLatin1String("stop"))
+                e.clearRecurrence();
+            else
+                e.setRecurrence(*RecurrenceInfo::fromText("v=1;repeat=daily;every=1;end=count:3"));
+            return true;
+        });
+        const Drawn* wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
+        QVERIFY(wednesday);
+        prompter.queueAnswer(Prompter::Answer::No); // the whole series
+        prompter.queueAnswer(agreed ? Prompter::Answer::Yes : Prompter::Answer::No);
+        QTest::mouseDClick(book.view.get(), Qt::LeftButton, {}, book.view->toWidget(wednesday->rect.center()));
+        QCOMPARE(prompter.shown().size(), 2);
+        const QueryRows row = storedRow(*book.db, series);
+        QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), agreed ? 1 : 2);
+        if (!agreed) {
+            QCOMPARE(column(row, "RecurrenceInfo").toByteArray(), kMondaysAndWednesdays);
+        } else if (change == QLatin1String("stop")) {
+            QCOMPARE(column(row, "Type").toInt(), 0);
+            QVERIFY(column(row, "RecurrenceInfo").isNull());
+            QCOMPARE(storedText(column(row, "ActualFinish")), text(at(-7, 9, 30)));
+        } else {
+            QCOMPARE(column(row, "RecurrenceInfo").toByteArray(), QByteArray("v=1;repeat=daily;every=1;end=count:3"));
+            QCOMPARE(storedText(column(row, "ActualFinish")), text(at(-5, 9, 30)));
+        }
+    }
+
     void theRulerMenuMakesARecurringAppointment_data()
     {
         QTest::addColumn<bool>("accepted");
