@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <optional>
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QTextCharFormat>
@@ -170,13 +172,13 @@ QList<Drawn> drawn(const SchedulerView& view)
     return out;
 }
 
-const Drawn* drawnOn(const QList<Drawn>& boxes, const QDate& day)
+std::optional<Drawn> drawnOn(const QList<Drawn>& boxes, const QDate& day)
 {
     for (const Drawn& d : boxes) {
         if (d.start.date() == day)
-            return &d;
+            return d;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 int count(DbConnection& db, const QString& sql)
@@ -779,7 +781,7 @@ private slots:
         makeBook(folder, book);
         const QVariant series = addMondaysAndWednesdays(*book.db);
         book.view->refresh();
-        const Drawn* wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
+        const std::optional<Drawn> wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
         QVERIFY(wednesday);
         QCOMPARE(wednesday->column, 4);
         // Its body moved an hour later.
@@ -829,7 +831,7 @@ private slots:
         // Its Monday occurrence was changed alone before; it keeps its own place.
         addTask(*book.db, changedOccurrence(at(0, 12), at(0, 12, 30), series, 2));
         book.view->refresh();
-        const Drawn* wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
+        const std::optional<Drawn> wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
         QVERIFY(wednesday);
         const QPoint grab = book.view->toWidget(QPoint(wednesday->rect.center().x(), wednesday->rect.top() + 8));
         const QPoint thursday = book.view->toWidget(QPoint(book.view->layoutModel().columnRect(6).center().x(), grab.y()));
@@ -906,7 +908,7 @@ private slots:
             e.caption = QStringLiteral("renamed");
             return true;
         });
-        const Drawn* wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
+        const std::optional<Drawn> wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
         QVERIFY(wednesday);
         prompter.queueAnswer(alone ? Prompter::Answer::Yes : Prompter::Answer::No);
         QTest::mouseDClick(book.view.get(), Qt::LeftButton, {}, book.view->toWidget(wednesday->rect.center()));
@@ -945,7 +947,7 @@ private slots:
                 e.setRecurrence(*RecurrenceInfo::fromText("v=1;repeat=daily;every=1;end=count:3"));
             return true;
         });
-        const Drawn* wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
+        const std::optional<Drawn> wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
         QVERIFY(wednesday);
         prompter.queueAnswer(Prompter::Answer::No); // the whole series
         prompter.queueAnswer(agreed ? Prompter::Answer::Yes : Prompter::Answer::No);
