@@ -391,24 +391,33 @@ private slots:
         QCOMPARE(feedback.backups, 1);
     }
 
-    void laterStepAloneStillReconnects()
+    // The shared connection is re-opened once the run has committed (the patients dataset then
+    // shows the new patients), also when the patients are not ticked; not after a cancelled run.
+    void reconnectsAfterTheRunCommits()
     {
         CUSPWELL_TEST_FOLDER(fixture);
         auto db = fixture.openConnection();
         QTemporaryDir dir;
         const QString path = writeFile(dir, {}, {treatment(12, QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("14"))});
+        db->exec(QStringLiteral("Insert Into Edit (PatNo) Values (5)"));
+        db->exec(QStringLiteral("Insert Into Edit (PatNo) Values (6)"));
+        ImportChoice choice = choose(path);
+        choice.treatments = true;
+        {
+            RecordingFeedback feedback;
+            feedback.cancelAtRow = 1;
+            LegacyImport(*db, feedback).run(choice);
+            QCOMPARE(feedback.reconnects, 0);
+            QCOMPARE(feedback.shown, QStringList({LegacyImport::cancelledMessage()}));
+        }
         RecordingFeedback feedback;
         int editRowsAtReconnect = -1;
         feedback.onReconnect = [&] { editRowsAtReconnect = count(*db, "Select Count(*) From Edit"); };
-        db->exec(QStringLiteral("Insert Into Edit (PatNo) Values (5)"));
-        db->exec(QStringLiteral("Insert Into Edit (PatNo) Values (6)"));
-        LegacyImport import(*db, feedback);
-        ImportChoice choice = choose(path);
-        choice.treatments = true;
-        import.run(choice);
+        LegacyImport(*db, feedback).run(choice);
         QCOMPARE(feedback.reconnects, 1);
-        QCOMPARE(editRowsAtReconnect, 2); // before the treatments were copied
+        QCOMPARE(editRowsAtReconnect, 1);
         QCOMPARE(count(*db, "Select Count(*) From Edit"), 1);
+        QCOMPARE(feedback.shown.last(), LegacyImport::doneMessage());
     }
 
     void undatedRowsAreDeleted()
