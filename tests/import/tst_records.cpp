@@ -275,6 +275,62 @@ private slots:
         QVERIFY(shownStartsWith(feedback, LegacyImport::prescriptionsMessage() + QStringLiteral("2")));
     }
 
+    // Values as wide as the older edition's columns hold (255 characters of text, memos far
+    // beyond 64 KB) arrive whole on both engines, with the links that depend on them: a server in
+    // strict mode refuses a row wider than its column.
+    void wideValuesArriveWhole()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        const QString first(255, QChar(0x0633));
+        const QString last(255, QChar(0x0645));
+        const QString memo(40000, QChar(0x0646)); // 80 KB once stored
+        const QString lab = QString(199, QChar(0x0644)) + QStringLiteral("1");
+        const QString distributor = QString(199, QChar(0x0644)) + QStringLiteral("2");
+        const QString wide(255, QLatin1Char('7'));
+        SourceTablePlan people = patients();
+        people.rows = {patient(1, 12, first, last)};
+        people.rows[0][QStringLiteral("Notes")] = memo;
+        SourceTablePlan money = payments();
+        money.rows = {{{"Date", "2020-01-02"}, {"Dep", 10}, {"AccName", lab}, {"No", wide}}};
+        SourceTablePlan work = works();
+        work.rows = {{{"LabName", lab}, {"PatNo", 12}, {"Date", "2020-01-03"}, {"LabPrice", 50}, {"WrkText", memo}}};
+        SourceTablePlan material = materials();
+        material.rows = {{{"OrderName", distributor}, {"MatName", wide}, {"unit", wide}, {"TotPrice", "5"}}};
+        SourceTablePlan menu = catalogue(QStringLiteral("MainEdit"), wide);
+        menu.rows.removeLast();
+        SourceTablePlan cards = toothCards();
+        cards.rows = {{{"PatName", first}, {"ToothNo", wide}, {"CountNote", wide}}};
+        QVariantMap treated = treatment(12, QStringLiteral("11"), QStringLiteral("11"), QStringLiteral("11"));
+        treated[QStringLiteral("Note")] = QString(70000, QLatin1Char('n'));
+        SourceTablePlan edits{QStringLiteral("Edit"), editColumns(), {treated}};
+        const QString path = writeFile(dir, {people, money, work, material, menu, cards, edits});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        import.run(everything(path));
+
+        QVERIFY2(feedback.shown.filter(QStringLiteral("لم يستورد")).isEmpty(), qPrintable(feedback.shown.join('|').left(2000)));
+        const qint64 patient = value(*db, "Select PatID From Patients").toLongLong();
+        QCOMPARE(value(*db, "Select PatName From Patients").toString(), first + QLatin1Char(' ') + last);
+        QCOMPARE(value(*db, "Select Notes From Patients").toString(), memo);
+        QCOMPARE(value(*db, "Select Note From Edit").toString().size(), 70000);
+        QCOMPARE(value(*db, "Select PatID From Edit").toLongLong(), patient);
+        const qint64 labId = value(*db, "Select ID From Labs").toLongLong();
+        QCOMPARE(value(*db, "Select LabName From Labs").toString(), lab);
+        QCOMPARE(value(*db, "Select LabID From Works").toLongLong(), labId);
+        QCOMPARE(value(*db, "Select PatID From Works").toLongLong(), patient);
+        QCOMPARE(value(*db, "Select WrkText From Works").toString(), memo);
+        QCOMPARE(value(*db, "Select No From Accounts").toString(), wide);
+        QCOMPARE(value(*db, "Select PatID From Accounts Where MainID=10").toLongLong(), labId);
+        QCOMPARE(value(*db, "Select OrderName From Orders").toString(), distributor);
+        QCOMPARE(value(*db, "Select unit From Mat").toString(), wide);
+        QCOMPARE(value(*db, "Select OrdID From Mat").toLongLong(), value(*db, "Select ID From Orders").toLongLong());
+        QCOMPARE(value(*db, "Select MnuCode From MainEdit").toString(), wide);
+        QCOMPARE(value(*db, "Select ToothNo From ToothInfo").toString(), wide);
+        QCOMPARE(value(*db, "Select CountNote From ToothInfo").toString(), wide);
+    }
+
     void onlyTheFailingRowOfAGroupIsSkipped()
     {
         CUSPWELL_TEST_FOLDER(fixture);
