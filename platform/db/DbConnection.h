@@ -88,6 +88,18 @@ public:
     // The native handle of an open SQLite connection (online backup), else nullptr.
     sqlite3* sqliteHandle() const;
 
+    // While held, every statement that writes and every transaction on this connection is refused
+    // at once with DbError(reason), and reads go on: another connection has the database to itself
+    // (the legacy import), and a save here must neither join nor wait for it.
+    void hold(const QString& reason) { m_holdReason = reason; }
+    void release() { m_holdReason.clear(); }
+    bool isHeld() const { return !m_holdReason.isEmpty(); }
+
+    // Whether a server connection that was lost reconnects by itself (the default). A connection
+    // whose long transaction must not go on after a reconnect, statement by statement, turns it
+    // off before open().
+    void setReconnects(bool reconnects) { m_reconnects = reconnects; }
+
 signals:
     void beforeConnect();
     void afterConnect();
@@ -108,6 +120,8 @@ private:
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
     bool m_holdsWriteLock = false; // the server's named write lock (see beginTransaction)
+    QString m_holdReason;
+    bool m_reconnects = true;
 };
 
 // Binds the named parameters of `params` that `query`'s statement mentions (names with or
