@@ -65,21 +65,44 @@ bool PhotoStaging::stage(qint64 patId, const QString& sourceFile, QString* error
 {
     const QString id = QString::number(patId);
     const QString folder = QDir(m_staging).filePath(id);
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("لا يمكن إنشاء المجلد: ") + folder;
-        return false;
-    }
-    if (!m_staged.contains(patId))
-        m_staged.append(patId);
     QStringList& names = m_names[patId];
+    if (names.isEmpty() && !m_staged.contains(patId)) {
+        if (!QDir().mkpath(folder)) {
+            *error = QStringLiteral("لا يمكن إنشاء المجلد: ") + folder;
+            return false;
+        }
+        m_staged.append(patId);
+    }
     const QString suffix = QFileInfo(sourceFile).suffix();
     const QString name = id + QLatin1Char('_') + QString::number(names.size() + 1)
         + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-    QFile file(sourceFile);
-    if (!file.copy(QDir(folder).filePath(name))) {
+    // Copied straight into its new name, which nothing holds yet (a staging folder is new).
+    QFile from(sourceFile);
+    QFile to(QDir(folder).filePath(name));
+    bool created = false;
+    const auto failed = [&](const QFile& file) {
         *error = file.errorString() + QLatin1Char('\n') + QFileInfo(sourceFile).fileName();
+        if (created)
+            to.remove();
         return false;
+    };
+    if (!from.open(QIODevice::ReadOnly))
+        return failed(from);
+    if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return failed(to);
+    created = true;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = from.read(buffer, sizeof buffer);
+        if (read < 0)
+            return failed(from);
+        if (read == 0)
+            break;
+        if (to.write(buffer, read) != read)
+            return failed(to);
     }
+    if (!to.flush())
+        return failed(to);
     names.append(name);
     return true;
 }

@@ -44,6 +44,6 @@ private:
     QString m_lib;     // <libPath>Lib
     QString m_staging; // <libPath>Lib/.import-<time>
     QString m_aside;   // <asideRoot>/BeforeImport-<time>-Lib
-    QList<qint64> m_staged;              // patients with staged pictures, in staging order
+    QList<qint64> m_staged;              // patients with a staging folder, in staging order
     QHash<qint64, QStringList> m_names;  // their pictures' names in staging, in order
 };

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -296,6 +297,41 @@ private slots:
         const qint64 other = db->scalar(QStringLiteral("Select PatID From Patients Where PatNo=120")).toLongLong();
         QCOMPARE(QDir(lib + QStringLiteral("Lib/%1").arg(other)).entryList(QDir::Files),
                  QStringList({QString::number(other) + "_1.jpg"}));
+    }
+
+    // With the photographs ticked the patients still go in groups on a server (one statement per
+    // hundred rows): the pictures are copied for the new ids read back after the rows.
+    void photographsKeepGroupedInserts()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (!fixture.isMySql())
+            QSKIP("rows go in groups on a server only");
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        QTemporaryDir photos;
+        QFile picture(photos.filePath(QStringLiteral("P7_1.jpg")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.close();
+        QList<QVariantMap> many;
+        for (int i = 1; i <= 250; ++i)
+            many.append(patient(i, i, QStringLiteral("A"), QString::number(i)));
+        const QString path = writeFile(dir, many);
+        const auto inserts = [&] {
+            QSqlQuery status = db->run(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_insert'"));
+            return status.next() ? status.value(1).toInt() : -1;
+        };
+        const int before = inserts();
+        RecordingFeedback feedback;
+        ImportChoice choice = choose(path);
+        choice.patients = true;
+        choice.photos = true;
+        choice.photoFolder = photos.path();
+        choice.libPath = fixture.folder() + QLatin1Char('/');
+        LegacyImport(*db, feedback).run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Patients"), 250);
+        QVERIFY2(inserts() - before <= 2 + 50, qPrintable(QString::number(inserts() - before)));
+        const qint64 seven = db->scalar(QStringLiteral("Select PatID From Patients Where PatNo=7")).toLongLong();
+        QCOMPARE(QDir(fixture.filePath(QStringLiteral("Lib/%1").arg(seven))).entryList(QDir::Files).size(), 1);
     }
 
     void missingPhotoFolderIsShownOnce()
