@@ -258,7 +258,7 @@ bool LegacyImport::ensureBackup()
     }
     m_backupTaken = true;
     // From here on the run is one transaction.
-    if (!m_db.inTransaction())
+    if (m_inRun && !m_db.inTransaction())
         m_transaction = std::make_unique<WriteTransaction>(m_db);
     return true;
 }
@@ -267,14 +267,15 @@ void LegacyImport::requireOpenTransaction(const QString& error)
 {
     if (!m_db.isMySql())
         return;
-    // A deadlock or a lost connection ends the server's transaction: what followed would be
-    // saved row by row.
-    bool open = false;
+    // A deadlock ends the server's transaction: what followed would be saved row by row. (A lost
+    // connection fails every later statement: the run's connection does not reconnect.)
+    QVariant open;
     try {
-        open = m_db.scalar(QStringLiteral("SELECT @@in_transaction")).toInt() == 1;
+        open = m_db.scalar(QStringLiteral("SELECT @@in_transaction"));
     } catch (const DbError&) {
+        return; // a server without the variable: nothing to tell
     }
-    if (!open)
+    if (open.isValid() && open.toInt() == 0)
         throw DbError(error);
 }
 
@@ -740,6 +741,17 @@ void LegacyImport::deleteUndatedRows()
 
 void LegacyImport::run(const ImportChoice& choice)
 {
+    // Whatever way the run ends, its steps are no longer in it.
+    struct InRun
+    {
+        bool& flag;
+        explicit InRun(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
+        ~InRun() { flag = false; }
+    } inRun(m_inRun);
     m_backupTaken = false;
     m_stopRun = false;
     m_backupRefused = false;

@@ -193,6 +193,7 @@ private:
     bool m_backupTaken = false;
     bool m_stopRun = false; // cancelled, or the backup refused
     bool m_backupRefused = false;
+    bool m_inRun = false;
     ImportChoice m_choice;
     QDateTime m_started;
     std::unique_ptr<WriteTransaction> m_transaction;

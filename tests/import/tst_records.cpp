@@ -331,6 +331,34 @@ private slots:
         QCOMPARE(value(*db, "Select CountNote From ToothInfo").toString(), wide);
     }
 
+    // Decimal columns are read from their bytes: money kept as decimals comes in, and a decimal
+    // column the import never reads does not refuse its table.
+    void decimalColumnsAreRead()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        SourceTablePlan money = payments();
+        for (W::Column& column : money.columns)
+            if (column.name == QLatin1String("Dep")) {
+                column.type = W::Numeric;
+                column.precision = 18;
+                column.scale = 2;
+            }
+        money.columns.append({QStringLiteral("Discount"), W::Numeric, 255, 28, 4});
+        money.rows = {{{"Date", "2020-01-02"}, {"Dep", "125.75"}, {"Discount", "-0.0001"}, {"AccName", "أحد ما"}},
+                      {{"Date", "2020-01-03"}, {"Dep", QVariant()}, {"Discount", "3"}, {"AccName", "أحد ما"}}};
+        const QString path = writeFile(dir, {money});
+        RecordingFeedback feedback;
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.payments = true;
+        LegacyImport(*db, feedback).run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Accounts"), 2);
+        QCOMPARE(value(*db, "Select Dep From Accounts Where Date<:D", {{"D", QDate(2020, 1, 3)}}).toDouble(), 125.75);
+        QCOMPARE(value(*db, "Select Dep From Accounts Where Date>=:D", {{"D", QDate(2020, 1, 3)}}).toDouble(), 0.0);
+    }
+
     void onlyTheFailingRowOfAGroupIsSkipped()
     {
         CUSPWELL_TEST_FOLDER(fixture);

@@ -169,6 +169,67 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From Edit"), 1);
     }
 
+    // A file edited for years: patients moved by an update are imported once, deleted ones (in
+    // either form) not at all.
+    void movedAndDeletedPatientsAreImportedAsTheyStand()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        W file;
+        const auto pc = patientColumns();
+        const int p = file.addTable(QStringLiteral("Patients"), pc);
+        for (int i = 1; i <= 6; ++i)
+            file.addRow(p, patientRow(pc, patient(500 + i, i, QStringLiteral("مريض"), QString::number(i))));
+        file.moveRow(p, 1);
+        file.moveRow(p, 4);
+        file.deleteRow(p, 2);
+        file.deleteRow(p, 5, W::Deletion::MovedPointer);
+        const QString path = dir.filePath(QStringLiteral("old.mdb"));
+        QVERIFY(file.write(path));
+        RecordingFeedback feedback;
+        ImportChoice choice = choose(path);
+        choice.patients = true;
+        LegacyImport(*db, feedback).run(choice);
+        QVERIFY2(feedback.shown.contains(LegacyImport::patientsMessage() + QStringLiteral("4")), qPrintable(feedback.shown.join('|')));
+        QCOMPARE(count(*db, "Select Count(*) From Patients"), 4);
+        QCOMPARE(count(*db, "Select Count(*) From Patients Where PatNo In (1, 2, 4, 5)"), 4);
+        QCOMPARE(Row(*db, QStringLiteral("Select * From Patients Where PatNo=2")).text("Notes"), QStringLiteral("ملاحظة طويلة"));
+    }
+
+    // A memo that cannot be read whole refuses its table: the step fails with the table named,
+    // and the patients stay as they were.
+    void damagedMemoRefusesTheStep()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        db->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
+        QTemporaryDir dir;
+        W file;
+        file.setMemoForm(W::MemoForm::LongValuePages);
+        const auto pc = patientColumns();
+        const int p = file.addTable(QStringLiteral("Patients"), pc);
+        QVariantMap values = patient(501, 12, QStringLiteral("سامر"), QStringLiteral("حداد"));
+        values[QStringLiteral("Notes")] = QString(5000, QChar(0x0646));
+        file.addRow(p, patientRow(pc, values));
+        QByteArray bytes = file.build();
+        bytes.truncate(bytes.size() - W::kPageSize); // the memo's last page is missing
+        const QString path = dir.filePath(QStringLiteral("old.mdb"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        RecordingFeedback feedback;
+        ImportChoice choice = choose(path);
+        choice.patients = true;
+        LegacyImport(*db, feedback).run(choice);
+        QCOMPARE(count(*db, "Select PatNo From Patients"), 77);
+        QCOMPARE(count(*db, "Select Count(*) From Patients"), 1);
+        QVERIFY2(!feedback.shown.filter(QStringLiteral("الجدول Patients في ملف البيانات القديم تالف")).isEmpty(),
+                 qPrintable(feedback.shown.join('|')));
+        QVERIFY(feedback.shown.filter(LegacyImport::patientsMessage()).isEmpty());
+    }
+
     void treatmentsAreCopiedAndLinked()
     {
         CUSPWELL_TEST_FOLDER(fixture);
