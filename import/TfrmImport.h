@@ -7,6 +7,7 @@
 #include <functional>
 
 class DbConnection;
+class ImportWorker;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,10 @@ class QPushButton;
 
 // The import screen: the older edition's file and photo folder, the ticked steps, the run with
 // its progress and Cancel, the payment re-links and the treatment correction.
+// The window is modal: while it is open no other screen can be reached. A run goes in a worker
+// thread on a connection of its own (ImportWorker) while this window shows its progress; the
+// program's own connection is held meanwhile, so that a save that anything else attempts is
+// refused with heldMessage() instead of joining the run or waiting for it.
 class TfrmImport : public QWidget, private ImportFeedback
 {
     Q_OBJECT
@@ -44,6 +49,12 @@ public:
     void CmdCloseClick();
 
     bool isRunning() const { return m_running; }
+    // What a save attempted on the program's connection during a run is refused with.
+    static QString heldMessage()
+    {
+        return QStringLiteral("لم يحفظ التغيير: يجري استيراد البيانات من نسخة البرنامج القديم. "
+                              "أعد المحاولة بعد انتهاء الاستيراد.");
+    }
 
     QLineEdit* txtFileName = nullptr;
     QPushButton* cxButton1 = nullptr;
@@ -70,8 +81,6 @@ public:
     QPushButton* CmdCancel = nullptr;
     QPushButton* CmdClose = nullptr;
 
-    // Rows a step copies between two refreshes of the window.
-    static constexpr int kRowsPerRefresh = 250;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,7 +103,7 @@ private:
     QString m_step;
     qint64 m_stepRows = 0;
     bool m_running = false;
-    bool m_cancel = false;
+    ImportWorker* m_worker = nullptr; // the running import, while there is one
 };
 
 // Registers TfrmImport with the screen registry, on the data module's connection.

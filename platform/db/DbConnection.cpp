@@ -284,8 +284,10 @@ void DbConnection::open()
         db.setDatabaseName(m_settings.database);
         db.setUserName(m_settings.userName);
         db.setPassword(m_settings.password);
-        // Reconnects by itself; counts matched (not only changed) rows, as SQLite does.
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=10;CLIENT_FOUND_ROWS=1"));
+        // Reconnects by itself (unless told not to); counts matched (not only changed) rows, as
+        // SQLite does.
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=%1;MYSQL_OPT_CONNECT_TIMEOUT=10;CLIENT_FOUND_ROWS=1")
+                                 .arg(m_reconnects ? 1 : 0));
         if (!db.open()) {
             const QString reason = errorText(db.lastError());
             throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on the server \"%2:%3\": %4")
@@ -344,6 +346,9 @@ void DbConnection::ensureOpen()
 
 QSqlQuery DbConnection::run(const QString& sql, const QVariantMap& params, bool announced)
 {
+    if (isHeld() && !startsWithWord(sql, QLatin1StringView("select")) && !startsWithWord(sql, QLatin1StringView("with"))
+        && !startsWithWord(sql, QLatin1StringView("show")))
+        throw DbError(m_holdReason);
     ensureOpen();
     if (!announced)
         aboutToRun(sql);
@@ -386,6 +391,8 @@ QVariant DbConnection::scalar(const QString& sql, const QVariantMap& params)
 
 bool DbConnection::beginTransaction(TransactionKind kind)
 {
+    if (isHeld())
+        throw DbError(m_holdReason);
     ensureOpen();
     if (m_transactionDepth > 0) {
         ++m_transactionDepth;

@@ -102,6 +102,18 @@ public:
             m_statementHook(sql);
     }
 
+    // While held, every statement that writes and every transaction on this connection is refused
+    // at once with DbError(reason), and reads go on: another connection has the database to itself
+    // (the legacy import), and a save here must neither join nor wait for it.
+    void hold(const QString& reason) { m_holdReason = reason; }
+    void release() { m_holdReason.clear(); }
+    bool isHeld() const { return !m_holdReason.isEmpty(); }
+
+    // Whether a server connection that was lost reconnects by itself (the default). A connection
+    // whose long transaction must not go on after a reconnect, statement by statement, turns it
+    // off before open().
+    void setReconnects(bool reconnects) { m_reconnects = reconnects; }
+
 signals:
     void beforeConnect();
     void afterConnect();
@@ -124,6 +136,9 @@ private:
     bool m_rollbackOnly = false;
     bool m_holdsWriteLock = false; // the server's named write lock (see beginTransaction)
     StatementHook m_statementHook;
+
+    QString m_holdReason;
+    bool m_reconnects = true;
 };
 
 // Binds the named parameters of `params` that `query`'s statement mentions (names with or

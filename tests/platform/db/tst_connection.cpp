@@ -8,6 +8,7 @@
 #include "platform/db/WriteTransaction.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <QtTest>
 
 class TestConnection : public QObject
@@ -416,6 +417,60 @@ private slots:
         // The character set survives the reconnection.
         c.exec(QStringLiteral("INSERT INTO T (V, Name) VALUES (2, :N)"), {{QStringLiteral("N"), arabic}});
         QCOMPARE(c.scalar(QStringLiteral("SELECT Name FROM T WHERE V = 2")).toString(), arabic);
+    }
+
+    // A connection told not to reconnect fails after a loss instead of going on in a new session
+    // (where a long transaction would be gone and every later statement saved on its own).
+    void connectionWithoutReconnectFailsAfterLoss()
+    {
+        if (!ScratchDatabase::wantsMySql())
+            QSKIP("only a server connection can be lost");
+        SCRATCH_DATABASE(db);
+        DbConnection c(QStringLiteral("no-reconnect"));
+        c.setSettings(db.settings());
+        c.setReconnects(false);
+        c.open();
+        c.exec(QStringLiteral("CREATE TABLE T (%1, V INT)").arg(db.keyColumn()));
+        c.beginTransaction();
+        c.exec(QStringLiteral("INSERT INTO T (V) VALUES (1)"));
+        const qint64 id = c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        {
+            DbConnection other(QStringLiteral("killer"));
+            other.setSettings(db.settings());
+            other.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, c.exec(QStringLiteral("INSERT INTO T (V) VALUES (2)")));
+        c.close();
+        QCOMPARE(db.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 0);
+    }
+
+    // A held connection refuses every write and transaction with the hold's text, and reads on.
+    void heldConnectionRefusesWritesAndReads()
+    {
+        SCRATCH_DATABASE(db);
+        DbConnection& c = db.connection();
+        c.exec(QStringLiteral("CREATE TABLE T (%1, V INT)").arg(db.keyColumn()));
+        c.exec(QStringLiteral("INSERT INTO T (V) VALUES (1)"));
+        const QString reason = QStringLiteral("held");
+        c.hold(reason);
+        const auto refused = [&](const std::function<void()>& write) {
+            try {
+                write();
+            } catch (const DbError& error) {
+                return error.message() == reason;
+            }
+            return false;
+        };
+        QVERIFY(refused([&] { c.exec(QStringLiteral("INSERT INTO T (V) VALUES (2)")); }));
+        QVERIFY(refused([&] { c.exec(QStringLiteral(" update T Set V=3")); }));
+        QVERIFY(refused([&] { c.exec(QStringLiteral("DELETE FROM T")); }));
+        QVERIFY(refused([&] { TransactionScope scope(c); }));
+        QVERIFY(refused([&] { WriteTransaction transaction(c); }));
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+        c.release();
+        c.exec(QStringLiteral("INSERT INTO T (V) VALUES (2)"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 2);
     }
 
     void textIsUtf8()

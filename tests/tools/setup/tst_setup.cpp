@@ -620,10 +620,12 @@ void tst_Setup::unknownSchemaWordIsAnError()
 void tst_Setup::textColumnsIgnoreLatinCaseOnSqlite()
 {
     const QString source = QStringLiteral("CREATE TABLE t (\n  A VARCHAR(25) {EXACT},\n  B VARCHAR(255) DEFAULT '',\n"
-                                          "  C TEXT,\n  D {DATETIME},\n  E INTEGER\n) {TABLE}");
+                                          "  C TEXT,\n  D {DATETIME},\n  E INTEGER,\n  F {MEMO}\n) {TABLE}");
     QCOMPARE(SchemaDialect::translate(source, SqlEngine::SQLite),
              QStringLiteral("CREATE TABLE t (\n  A VARCHAR(25) ,\n  B VARCHAR(255) COLLATE NOCASE DEFAULT '',\n"
-                            "  C TEXT COLLATE NOCASE,\n  D TEXT,\n  E INTEGER\n) "));
+                            "  C TEXT COLLATE NOCASE,\n  D TEXT,\n  E INTEGER,\n  F TEXT COLLATE NOCASE\n) "));
+    // A memo holds more than a server's TEXT (64 KB).
+    QVERIFY(SchemaDialect::translate(source, SqlEngine::MySql).contains(QStringLiteral("F LONGTEXT\n")));
 }
 
 QTEST_GUILESS_MAIN(tst_Setup)
