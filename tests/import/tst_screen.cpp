@@ -86,6 +86,10 @@ public:
     {
         return scripted.inputText(parent, title, label, defaultValue);
     }
+    Input inputPassword(QWidget* parent, const QString& title, const QString& label) override
+    {
+        return scripted.inputPassword(parent, title, label);
+    }
 };
 
 TfrmImport::Hooks programHooks()
