@@ -737,6 +737,24 @@ void DataGrid::walk(int keyCode)
     setCurrentIndex(next);
 }
 
+void DataGrid::setRowKeyHandler(RowKey key, std::function<void()> handler)
+{
+    (key == RowKey::Delete ? m_deleteKey : m_insertKey) = std::move(handler);
+}
+
+bool DataGrid::hasRowKeyHandler(RowKey key) const
+{
+    return static_cast<bool>(key == RowKey::Delete ? m_deleteKey : m_insertKey);
+}
+
+void DataGrid::showCurrentCell()
+{
+    executeDelayedItemsLayout();
+    updateGeometries();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     const int keyCode = event->key();
@@ -750,14 +768,16 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (state() != QAbstractItemView::EditingState) {
-        if (keyCode == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-            emit deleteRowRequested();
+        if (keyCode == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && m_deleteKey) {
             event->accept();
+            const auto handler = m_deleteKey; // the handler may replace itself
+            handler();
             return;
         }
-        if (keyCode == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-            emit insertRowRequested();
+        if (keyCode == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && m_insertKey) {
             event->accept();
+            const auto handler = m_insertKey;
+            handler();
             return;
         }
     }

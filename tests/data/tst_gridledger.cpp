@@ -324,7 +324,31 @@ private slots:
         QVERIFY(s.ledger->deleteRow(row));
         QCOMPARE(s.ledger->table().recordCount(), 1);
         QCOMPARE(accountRows(*s.folder), 1);
+        // What was typed goes only when the user says so.
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+    }
+
+    // Every ledger asks before a delete (No by default), unless the row was added and never
+    // typed in: it holds nothing to lose.
+    void aDeleteAsksUnlessTheRowIsEmpty()
+    {
+        ScriptedPrompter prompter;
+        LEDGER_SETUP(s);
+        const int row = s.ledger->appendRow();
+        s.ledger->table().setValue(row, QStringLiteral("Dep"), 9);
+        QVERIFY(s.ledger->commit(row));
+        prompter.queueAnswer(Prompter::Answer::No);
+        QVERIFY(!s.ledger->deleteRow(row));
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+        QCOMPARE(prompter.shown().first().text, LedgerPolicy().deleteQuestion);
+        QCOMPARE(accountRows(*s.folder), 1);
+        prompter.clear();
+        const int empty = s.ledger->appendRow();
+        QVERIFY(s.ledger->deleteRow(empty));
         QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(s.ledger->table().recordCount(), 1);
     }
 
     // An update that finds no row (deleted meanwhile) is no save: the row stays marked.
@@ -410,8 +434,8 @@ private slots:
         QVERIFY(!s.ledger->deleteRow(row));
         QCOMPARE(s.ledger->table().recordCount(), 1);
         QCOMPARE(accountRows(*s.folder), 1);
-        QCOMPARE(prompter.shown().size(), 1);
-        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(prompter.shown().size(), 2); // the question, then the error
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
     }
 
     void memoryOnlyDeletionLeavesTheDatabaseRow()
