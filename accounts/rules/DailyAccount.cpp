@@ -83,7 +83,7 @@ Totals totals(DbConnection& db, const Filter& f)
 {
     const QueryRows rows = fetchAllRows(
         db,
-        QStringLiteral(" Select %1 as SumDep, %2 as SumWit, %3 as SumDel, Count(*) as Rows From Accounts Where ")
+        QStringLiteral(" Select %1 as SumDep, %2 as SumWit, %3 as SumDel, Count(*) as MoneyRows From Accounts Where ")
                 .arg(Money::sql(QStringLiteral("Sum(Dep)")), Money::sql(QStringLiteral("Sum(Wit)")),
                      Money::sql(QStringLiteral("Sum(Del)")))
             + kRange + QStringLiteral(" And DrNo Like :P5 "),
@@ -96,7 +96,7 @@ Totals totals(DbConnection& db, const Filter& f)
     t.received = value("SumDep");
     t.paidOut = value("SumWit");
     t.discount = value("SumDel");
-    const QVariant count = firstValue(rows, QStringLiteral("Rows"));
+    const QVariant count = firstValue(rows, QStringLiteral("MoneyRows"));
     t.hasMoney = count.isValid() && count.toLongLong() > 0;
     return t;
 }

@@ -513,6 +513,12 @@ void DataGrid::updateGeometries()
             }
             verticalScrollBar()->setRange(0, qMax(0, rows - fit));
             verticalScrollBar()->setPageStep(qMax(1, fit));
+            // Scrolled to the end, the rows end at the footer: the row header was placed for the
+            // room the rows had before the footer (or a scroll bar) took its share.
+            if (verticalScrollBar()->maximum() > 0 && verticalScrollBar()->value() == verticalScrollBar()->maximum()) {
+                verticalHeader()->setOffsetToLastSection();
+                viewport()->update();
+            }
         } else {
             verticalScrollBar()->setRange(0, qMax(0, verticalHeader()->length() - available));
             verticalScrollBar()->setPageStep(available);
@@ -753,6 +759,12 @@ void DataGrid::showCurrentCell()
     updateGeometries();
     if (currentIndex().isValid())
         scrollTo(currentIndex());
+    // A scroll bar that the new row brings in takes its room only at the next layout: once it
+    // has, the cell is scrolled into sight again.
+    QTimer::singleShot(0, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    });
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event)

@@ -357,6 +357,63 @@ private slots:
         QCOMPARE(grid.currentField(), QStringLiteral("MatName"));
     }
 
+    // Retyping the code or the name of a saved row, a change of letter case being enough, runs no
+    // lookup over it: its purchases stay as they were stored. A new row still takes what is found,
+    // even once the walk has stored it.
+    void theLookupFillsNewRowsOnly_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("name, other case") << "MatName" << "GLOVES";
+        QTest::newRow("code, other case") << "MatNo" << "g1";
+        QTest::newRow("another name") << "MatName" << "bond";
+    }
+    void theLookupFillsNewRowsOnly()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        TfrmMatAcc screen(nullptr, m_globals.get());
+        screen.resize(1280, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        showMarch(screen);
+        GridLedger& mat = screen.ledgerMat();
+        DataGrid& grid = *screen.cxGrid2;
+        MemTable& t = mat.table();
+        int gloves = -1;
+        for (int r = 0; r < t.recordCount(); ++r)
+            if (t.value(r, QStringLiteral("MatName")).toString() == QLatin1String("Gloves"))
+                gloves = r;
+        QVERIFY(gloves >= 0);
+        const qint64 id = mat.keyOf(gloves);
+        const auto typeInto = [&](int row, const QString& text) {
+            grid.setFocus();
+            grid.setCurrentIndex(grid.model()->index(row, grid.columnOf(field)));
+            grid.edit(grid.currentIndex());
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        typeInto(gloves, typed);
+        QVERIFY(mat.commitPending());
+        // 20 received at 2.5 stay 20 at 2.5, totalling 50.
+        QCOMPARE(one(*m_f, QStringLiteral("Select totIn From Mat Where id=?"), {id}).toDouble(), 20.0);
+        QCOMPARE(one(*m_f, QStringLiteral("Select UnitPrice From Mat Where id=?"), {id}).toDouble(), 2.5);
+        QCOMPARE(one(*m_f, QStringLiteral("Select TotPrice From Mat Where id=?"), {id}).toDouble(), 50.0);
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("150"));
+
+        // A new row whose date was typed first (the walk stores it) still takes the values found.
+        const int row = mat.appendRow();
+        t.setValue(row, QStringLiteral("Date"), QDateTime(QDate(2026, 3, 12), QTime(0, 0)));
+        mat.cellLeft(row, QStringLiteral("Date"));
+        QVERIFY(mat.keyOf(row) >= 1);
+        typeInto(row, field == QLatin1String("MatNo") ? QStringLiteral("x9") : QStringLiteral("bond"));
+        QVERIFY(t.value(row, QStringLiteral("UnitPrice")).toDouble() > 0);
+        QCOMPARE(t.value(row, QStringLiteral("totIn")).toDouble(), 1.0);
+    }
+
     void walkingThroughAStoredRowLooksNothingUp()
     {
         TfrmMatAcc screen(nullptr, m_globals.get());
