@@ -21,6 +21,8 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -495,6 +497,39 @@ private slots:
         QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=8")).toInt(), 2);
         QCOMPARE(screen.cmbOrders->count(), 1);
         QCOMPARE(screen.distributorId(), kOther);
+    }
+
+    // The printed totals are those of the rows printed, counted from them, even after only a date
+    // box changed (the boxes follow it, the lists wait for the next reload).
+    void printedTotalsAreThoseOfThePrintedRows()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        for (const char* name : {"4001.fr3", "ClinicHeader.fr3"}) {
+            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
+        }
+        TfrmMatAcc screen(nullptr, m_globals.get());
+        showMarch(screen);
+        screen.CmbLDate->setDate(QDate(2026, 3, 30));
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("100"));
+        QStringList printed;
+        const QString pdf = m_f->filePath(QStringLiteral("mat.pdf"));
+        screen.setReportPresenter([&](ReportEngine& report, TfrmMatAcc::ReportUse) {
+            for (const char* name : {"txtTotEditNew", "txtTotDep", "txtTotDel", "txtBalance"})
+                printed << report.text(QLatin1String(name));
+            QVERIFY(report.exportPdf(pdf));
+        });
+        screen.CmdPrintClick();
+        // Composite 100 and Gloves 50 listed; payments 40, 20 and 10, discount 5.
+        QCOMPARE(printed, (QStringList{"150", "70", "5", "75"}));
+        QProcess convert;
+        convert.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(convert.waitForFinished(20000));
+        const QString text = QString::fromUtf8(convert.readAllStandardOutput());
+        for (const char* figure : {"150", "75"})
+            QVERIFY2(text.contains(QLatin1String(figure)), qPrintable(text));
     }
 
     void printShowsTheLoadedRowsAndTotals()

@@ -2,6 +2,7 @@
 #include "accounts/SummaryScreens.h"
 #include "accounts/TfrmSumAcc.h"
 #include "accounts/TfrmSumPat.h"
+#include "accounts/rules/CashBook.h"
 #include "accounts/rules/PartyAccount.h"
 
 #include "data/LoginValues.h"
@@ -478,6 +479,41 @@ private slots:
                                     screen->txtTotEditOld->text(), screen->txtTotDepOld->text(),
                                     screen->txtTotDelOld->text(), screen->txtOldBalance->text()};
         QCOMPARE(actual, expected);
+    }
+
+    // The summary's totals count the patients' payments only: an owner's deposit written by the
+    // cash book is the clinic's. Over the whole history they agree with the patients' balance
+    // summary of the same data.
+    void totalsAgreeWithThePatientsBalances()
+    {
+        ScriptedPrompter prompter;
+        {
+            auto db = m_f->openConnection();
+            CashBook::save(*db, 0,
+                           {{QStringLiteral("Date"), QDateTime(QDate(2026, 3, 5), QTime(10, 0))},
+                            {QStringLiteral("Dep"), 5000.0},
+                            {QStringLiteral("Wit"), 0.0},
+                            {QStringLiteral("AccName"), QStringLiteral("Owner deposit")},
+                            {QStringLiteral("DrNo"), QStringLiteral("Dr Sami")}},
+                           {}, {});
+        }
+        auto screen = openSummary();
+        screen->CmbFDate->setDate(QDate(2000, 1, 1));
+        screen->CmbLDate->setDate(QDate(2100, 1, 1));
+        QSqlQuery q(m_f->database());
+        QVERIFY(q.exec(QStringLiteral("Select Sum(sumeditnew), Sum(sumnetnew), Sum(balnew), Sum(sumeditold), Sum(netold),"
+                                      " Sum(balold) From PatSumBal")));
+        QVERIFY(q.next());
+        const auto n = [](const QLineEdit* box) { return box->text().toDouble(); };
+        QCOMPARE(n(screen->txtTotEditNew), q.value(0).toDouble());
+        QCOMPARE(n(screen->txtTotDep) + n(screen->txtTotDel), q.value(1).toDouble());
+        QCOMPARE(n(screen->txtBalance), q.value(2).toDouble());
+        QCOMPARE(n(screen->txtTotEditOld), q.value(3).toDouble());
+        QCOMPARE(n(screen->txtTotDepOld) + n(screen->txtTotDelOld), q.value(4).toDouble());
+        QCOMPARE(n(screen->txtOldBalance), q.value(5).toDouble());
+        // The deposit counts in every party's money, where it belongs.
+        const Dataset* dep = screen->aggregateDataset(SummaryAccount::Aggregate::Payments);
+        QCOMPARE(dep->value(0, QStringLiteral("Deposit")).toDouble(), 5183.0);
     }
 
     // A patient whose id equals the laboratory's, and a laboratory row whose id equals a
