@@ -233,6 +233,7 @@ void TfrmClinicAcc::buildUi()
             GridColumn(QStringLiteral("No"), QStringLiteral("الوصل"))},
            QStringLiteral("تفصيلي الحسابات"));
     cxGrid2->setReadOnly(true);
+    cxGrid2->setSumRounding(Money::round);
     cxGrid2->setColumnWidthOf(QStringLiteral("Date"), 130); // the day and the time
     cxGrid2->setColumnWidthOf(QStringLiteral("AccName"), 150);
     cxGrid2->setColumnWidthOf(QStringLiteral("Note"), 180);

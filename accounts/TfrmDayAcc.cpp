@@ -154,6 +154,7 @@ void TfrmDayAcc::buildUi()
         editColumns.append(column);
     }
     cxGrid2->setColumns(editColumns);
+    cxGrid2->setSumRounding(Money::round);
     cxGrid2->setColumnWidthOf(QStringLiteral("Date"), 130); // the day and the time
 
     cxGrid1 = new DataGrid(this);
@@ -173,6 +174,7 @@ void TfrmDayAcc::buildUi()
         accColumns.append(column);
     }
     cxGrid1->setColumns(accColumns);
+    cxGrid1->setSumRounding(Money::round);
     cxGrid1->setColumnWidthOf(QStringLiteral("Date"), 130);
     // Each grid has its find panel above it.
     auto* grids = new QHBoxLayout;

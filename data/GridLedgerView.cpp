@@ -34,6 +34,9 @@ GridLedgerView::GridLedgerView(GridLedger& ledger, DataGrid& grid, GridNavigator
     , m_navigator(navigator)
 {
     grid.setDataset(&ledger.table());
+    // The footer sums money as the ledger stores it.
+    if (ledger.policy().roundMoney)
+        grid.setSumRounding(ledger.policy().roundMoney);
     grid.setColumnReadOnly(ledger.policy().keyField, true);
     grid.setRowStateFunction([this](int row) { return gridStateOf(m_ledger.rowState(row)); });
     connect(&ledger, &GridLedger::rowStateChanged, this, [this] {

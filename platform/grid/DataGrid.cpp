@@ -440,7 +440,13 @@ double DataGrid::footerSum(const QString& field) const
         if (ok)
             sum += value;
     }
-    return sum;
+    return m_sumRounding ? m_sumRounding(sum) : sum;
+}
+
+void DataGrid::setSumRounding(std::function<double(double)> rounding)
+{
+    m_sumRounding = std::move(rounding);
+    updateFooter();
 }
 
 QString DataGrid::formatNumber(double value)

@@ -110,8 +110,11 @@ public:
     // Footer sums ---------------------------------------------------------------------------------
     void setFooterSum(const QString& field, bool on);
     bool hasFooterSum(const QString& field) const;
-    // The sum of the field over the rows shown (nulls and texts that are not numbers count 0).
+    // The sum of the field over the rows shown (nulls and texts that are not numbers count 0),
+    // rounded by the screen's rule when it gave one.
     double footerSum(const QString& field) const;
+    // How the footer's sums are rounded (a screen of money rounds them as money); unset: as summed.
+    void setSumRounding(std::function<double(double)> rounding);
     // The sum as the footer shows it: Latin digits, general format.
     QString footerText(const QString& field) const;
     static QString formatNumber(double value);
@@ -195,6 +198,7 @@ private:
     bool m_managesScrollPolicy = false; // the vertical bar is kept on for the footer's sake
     bool m_inBaseCurrentChanged = false; // the base class closes editors itself when the row changes
     KeyWalkHandler m_keyWalk;
+    std::function<double(double)> m_sumRounding;
     std::function<void()> m_deleteKey;
     std::function<void()> m_insertKey;
 
