@@ -94,7 +94,8 @@ QList<qint64> storedKeys(const GridLedger& ledger)
     return stored;
 }
 
-void copyForReport(const AbstractDataset& source, MemTable& copy, const QStringList& moneyFields, bool datesAsDays)
+void copyForReport(const AbstractDataset& source, MemTable& copy, const QStringList& moneyFields,
+                   const QStringList& dayFields)
 {
     copy.loadFrom(source);
     for (int r = 0; r < copy.recordCount(); ++r) {
@@ -107,12 +108,23 @@ void copyForReport(const AbstractDataset& source, MemTable& copy, const QStringL
             if (const auto number = LedgerValues::toNumber(v))
                 copy.setValue(r, field, Money::round(*number));
         }
-        if (datesAsDays && copy.hasField(QStringLiteral("Date"))) {
-            const QDate day = SqlDates::dayOf(copy.value(r, QStringLiteral("Date")));
+        for (const QString& field : dayFields) {
+            if (!copy.hasField(field))
+                continue;
+            const QDate day = SqlDates::dayOf(copy.value(r, field));
             if (day.isValid())
-                copy.setValue(r, QStringLiteral("Date"), day);
+                copy.setValue(r, field, day);
         }
     }
+}
+
+void copyForReport(const GridLedger& ledger, MemTable& copy, const QStringList& moneyFields, const QStringList& dayFields)
+{
+    copyForReport(ledger.table(), copy, moneyFields, dayFields);
+    // The copy keeps the ledger's row order: an empty new row is found by its position.
+    for (int r = ledger.table().recordCount() - 1; r >= 0; --r)
+        if (ledger.isUntouchedNew(r) && r < copy.recordCount())
+            copy.removeRow(r);
 }
 
 void registerClinic(ReportEngine& report, TfrmGlobals* globals)

@@ -40,10 +40,13 @@ QLineEdit* totalBox(QWidget* parent, const char* name);
 // The keys of a ledger's rows that are stored in the database (what a posting may post).
 QList<qint64> storedKeys(const GridLedger& ledger);
 
-// A copy of rows for a report: the figures of `moneyFields` rounded as money is shown, and with
-// `datesAsDays` the `Date` of each row reduced to its day.
+// A copy of rows for a report: the figures of `moneyFields` rounded as money is shown, and the
+// dates of `dayFields` reduced to their day.
 void copyForReport(const AbstractDataset& source, MemTable& copy, const QStringList& moneyFields,
-                   bool datesAsDays = false);
+                   const QStringList& dayFields = {});
+// The same of a ledger's rows, without a row added and never typed in (it holds nothing).
+void copyForReport(const GridLedger& ledger, MemTable& copy, const QStringList& moneyFields,
+                   const QStringList& dayFields = {});
 
 // The clinic header row as "frxDBDatasetClinic" (before the template is loaded) ...
 void registerClinic(ReportEngine& report, TfrmGlobals* globals);

@@ -525,9 +525,11 @@ void TfrmLabAcc::CmdLabSetupClick()
 
 void TfrmLabAcc::prepareReport(ReportEngine& report)
 {
-    PartyScreenParts::copyForReport(m_ledgerWork->table(), *m_reportWorks,
-                                    {QStringLiteral("LabPrice"), QStringLiteral("PatPrice"), QStringLiteral("UnitPrice")});
-    PartyScreenParts::copyForReport(m_ledgerAcc->table(), *m_reportAcc,
+    // A work's delivery and receipt are days.
+    PartyScreenParts::copyForReport(*m_ledgerWork, *m_reportWorks,
+                                    {QStringLiteral("LabPrice"), QStringLiteral("PatPrice"), QStringLiteral("UnitPrice")},
+                                    {QStringLiteral("Date"), QStringLiteral("GetDate")});
+    PartyScreenParts::copyForReport(*m_ledgerAcc, *m_reportAcc,
                                     {QStringLiteral("Wit"), QStringLiteral("Dep"), QStringLiteral("Del")});
     report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_reportWorks.get());
     report.registerDataset(QStringLiteral("frxDBDatasetDep"), m_reportAcc.get());

@@ -619,9 +619,11 @@ void TfrmMatAcc::prepareReport(ReportEngine& report, const QString& templateName
 {
     cxGrid2->commitEditor();
     cxGrid1->commitEditor();
-    PartyScreenParts::copyForReport(m_ledgerMat->table(), *m_reportMat,
-                                    {QStringLiteral("UnitPrice"), QStringLiteral("TotPrice"), QStringLiteral("Del")});
-    PartyScreenParts::copyForReport(m_ledgerAcc->table(), *m_reportAcc,
+    // A movement's date and expiry are days.
+    PartyScreenParts::copyForReport(*m_ledgerMat, *m_reportMat,
+                                    {QStringLiteral("UnitPrice"), QStringLiteral("TotPrice"), QStringLiteral("Del")},
+                                    {QStringLiteral("Date"), QStringLiteral("ExpDate")});
+    PartyScreenParts::copyForReport(*m_ledgerAcc, *m_reportAcc,
                                     {QStringLiteral("Wit"), QStringLiteral("Dep"), QStringLiteral("Del")});
     report.registerDataset(QStringLiteral("frxDBDatasetMat"), m_reportMat.get());
     report.registerDataset(QStringLiteral("frxDBDatasetAcc"), m_reportAcc.get());

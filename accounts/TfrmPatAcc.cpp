@@ -957,13 +957,14 @@ namespace {
 const QStringList kPaymentFigures{QStringLiteral("Dep"), QStringLiteral("Del"), QStringLiteral("Wit")};
 const QStringList kTreatmentFigures{QStringLiteral("Price"), QStringLiteral("Del"), QStringLiteral("TotalPrice"),
                                     QStringLiteral("TotalUnits")};
+const QStringList kDay{QStringLiteral("Date")}; // the account shows its rows by the day
 const QString kNotPrinted = QStringLiteral("لم يطبع شيء: في الجدول سطور لم تحفظ، صححها ثم اطبع من جديد.");
 } // namespace
 
 void TfrmPatAcc::prepareReport(ReportEngine& report, const QString& templatePath)
 {
-    PartyScreenParts::copyForReport(*FDMemTableAcc, *m_reportAcc, kPaymentFigures, true);
-    PartyScreenParts::copyForReport(*FDMemTableEdit, *m_reportEdit, kTreatmentFigures, true);
+    PartyScreenParts::copyForReport(*m_ledgerAcc, *m_reportAcc, kPaymentFigures, kDay);
+    PartyScreenParts::copyForReport(*m_ledgerEdit, *m_reportEdit, kTreatmentFigures, kDay);
     report.registerDataset(QStringLiteral("frxDBDatasetDep"), m_reportAcc.get());
     report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_reportEdit.get());
     if (m_globals && m_globals->FDQueryPatients)
@@ -1105,10 +1106,10 @@ void TfrmPatAcc::CmdPrintListClick()
             MemTable stored(QStringLiteral("invoice"));
             const AccountRules::Query payments = AccountRules::invoicePayments(m_patId, number);
             stored.loadFromQuery(*m_db, payments.sql, payments.params);
-            PartyScreenParts::copyForReport(stored, *m_reportAcc, kPaymentFigures, true);
+            PartyScreenParts::copyForReport(stored, *m_reportAcc, kPaymentFigures, kDay);
             const AccountRules::Query treatments = AccountRules::invoiceTreatments(m_patId, number);
             stored.loadFromQuery(*m_db, treatments.sql, treatments.params);
-            PartyScreenParts::copyForReport(stored, *m_reportEdit, kTreatmentFigures, true);
+            PartyScreenParts::copyForReport(stored, *m_reportEdit, kTreatmentFigures, kDay);
             taxText = Money::text(AccountRules::invoicedTaxRate(stored).value_or(0.0));
         }
         // Its totals are those of the rows it lists, not of the screen's new boxes.

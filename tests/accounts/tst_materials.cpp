@@ -514,6 +514,9 @@ private slots:
         showMarch(screen);
         screen.CmbLDate->setDate(QDate(2026, 3, 30));
         QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("100"));
+        // A row added and never typed in is not printed.
+        screen.ledgerMat().appendRow();
+        screen.ledgerAcc().appendRow();
         QStringList printed;
         const QString pdf = m_f->filePath(QStringLiteral("mat.pdf"));
         screen.setReportPresenter([&](ReportEngine& report, TfrmMatAcc::ReportUse) {
@@ -530,6 +533,9 @@ private slots:
         const QString text = QString::fromUtf8(convert.readAllStandardOutput());
         for (const char* figure : {"150", "75"})
             QVERIFY2(text.contains(QLatin1String(figure)), qPrintable(text));
+        // Today's date once, in the page footer: the empty rows, dated today, are not printed.
+        QCOMPARE(text.count(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))), 1);
+        QVERIFY2(!text.contains(QLatin1String("00:00")), qPrintable(text)); // days print as days
     }
 
     void printShowsTheLoadedRowsAndTotals()
