@@ -281,6 +281,7 @@ void TfrmAddLab::fillFields(const Dataset* row)
     txtNote->setText(textOf(row, QStringLiteral("Note")));
     const bool namesLab = row && !row->isNull(QStringLiteral("LabID"));
     selectLab(namesLab ? row->asInt(QStringLiteral("LabID")) : kDefaultLabId);
+    markBoxesClean(); // what is typed from here on is asked about before the dialog closes
 }
 
 void TfrmAddLab::selectLab(qint64 labId)

@@ -3,6 +3,7 @@
 #include "chart/rules/ChartRules.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 
 namespace ChartData {
@@ -96,9 +97,14 @@ std::optional<Treatment> treatment(DbConnection& db, qint64 patId, qint64 treatm
     t.sub1 = row.asString(QStringLiteral("Sub1"));
     t.material = row.asString(QStringLiteral("MatColor"));
     t.price = row.asDouble(QStringLiteral("Price"));
-    t.dentCount = int(row.asInt(QStringLiteral("DentCount")));
+    t.dentCount = row.value(QStringLiteral("DentCount"));
     t.note = row.asString(QStringLiteral("Note"));
     t.date = row.asDateTime(QStringLiteral("Date"));
+    t.del = row.value(QStringLiteral("Del"));
+    t.totalPrice = row.value(QStringLiteral("TotalPrice"));
+    t.totalUnits = row.value(QStringLiteral("TotalUnits"));
+    t.verNo = row.value(QStringLiteral("verNo"));
+    t.units = row.value(QStringLiteral("Units"));
     return t;
 }
 
@@ -124,7 +130,7 @@ QList<NoteEntry> notesFor(DbConnection& db, const QString& code)
 QString combinedNote(const QString& oldNote, const QDate& date, const QString& noteText)
 {
     const QString text = noteText.trimmed();
-    if (text.isEmpty() || text == oldNote.trimmed() || oldNote.trimmed().endsWith(text))
+    if (text.isEmpty() || text == oldNote.trimmed())
         return oldNote;
     const QString added = date.toString(kNoteDateFormat) + QLatin1Char(' ') + text;
     return oldNote.isEmpty() ? added : oldNote + QLatin1Char(' ') + added;
@@ -135,16 +141,20 @@ bool saveEdits(DbConnection& db, qint64 patId, qint64 treatmentId, const Edits& 
     const std::optional<Treatment> row = treatment(db, patId, treatmentId);
     if (!row)
         return false;
+    ChartRules::TreatmentPrice total{edits.price, row->dentCount, row->del, row->totalPrice,
+                                     row->totalUnits, row->verNo, row->units};
+    ChartRules::followTotal(total, ChartRules::PriceField::Price);
     QString sql = QStringLiteral("Update Edit Set Plan=:Plan, Note=:Note, Main=:Main, Sub1=:Sub1, MatColor=:MatColor,"
-                                 " Price=:Price, TotalPrice=:TotalPrice");
+                                 " Price=:Price, TotalPrice=:TotalPrice, TotalUnits=:TotalUnits");
     QVariantMap params{
         {"Plan", edits.doctor},
         {"Note", combinedNote(row->note, edits.date, edits.noteText)},
         {"Main", edits.main},
         {"Sub1", edits.sub1},
         {"MatColor", edits.material},
-        {"Price", edits.price},
-        {"TotalPrice", edits.price * row->dentCount},
+        {"Price", total.price},
+        {"TotalPrice", total.totalPrice},
+        {"TotalUnits", total.totalUnits},
         {"ID", treatmentId},
         {"PatID", patId},
     };
@@ -161,7 +171,7 @@ bool saveEdits(DbConnection& db, qint64 patId, qint64 treatmentId, const Edits& 
         }
     }
     sql += QStringLiteral(" Where ID=:ID And PatID=:PatID");
-    db.exec(sql, params);
+    KeyedUpdate::run(db, sql, params);
     return true;
 }
 

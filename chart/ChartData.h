@@ -46,9 +46,15 @@ struct Treatment
     QString sub1;
     QString material; // MatColor
     double price = 0;
-    int dentCount = 0;
+    QVariant dentCount; // as stored: null when not known
     QString note;
     QDateTime date;
+    // The other numbers of its total, as stored.
+    QVariant del;
+    QVariant totalPrice;
+    QVariant totalUnits;
+    QVariant verNo;
+    QVariant units;
 };
 std::optional<Treatment> treatment(DbConnection& db, qint64 patId, qint64 treatmentId);
 
@@ -74,11 +80,13 @@ struct Edits
     QString noteText;           // the note box
     int noteEntry = -1;         // the listed note chosen, or -1
 };
-// The note the row keeps: the old one, followed by the date and the note box text when that text
-// is new (empty, unchanged or already appended text adds nothing).
+// The note the row keeps: the old one, followed by a blank, the date and the note box text. An
+// empty box, or one that still shows the whole stored note, adds nothing; anything else typed is
+// added, even the words the note already ends with (the same words on another visit).
 QString combinedNote(const QString& oldNote, const QDate& date, const QString& noteText);
 // Writes the edit boxes into the patient's treatment row (hatch and colour of a listed note as
-// well); false when the row is not the patient's.
+// well), its total following the price by the chart's one rule (ChartRules::followTotal); false
+// when the row is not the patient's, DbError when it went meanwhile.
 bool saveEdits(DbConnection& db, qint64 patId, qint64 treatmentId, const Edits& edits,
                const ChartSession& session);
 

@@ -32,9 +32,10 @@ qint64 PrescriptionBook::lastPrescription()
         .toLongLong();
 }
 
-qint64 PrescriptionBook::copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate, bool mayAdd)
+qint64 PrescriptionBook::copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate, bool mayAdd,
+                                  const QString& newNotes)
 {
-    return PrescriptionStore(m_db, m_patient).copyDrug(drugId, prescriptionId, lineDate, G().GDrNo, mayAdd);
+    return PrescriptionStore(m_db, m_patient).copyDrug(drugId, prescriptionId, lineDate, G().GDrNo, mayAdd, newNotes);
 }
 
 void PrescriptionBook::deletePrescription(qint64 prescriptionId)

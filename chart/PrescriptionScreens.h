@@ -24,10 +24,11 @@ public:
     // The ID of the patient's last prescription, 0 when he has none.
     qint64 lastPrescription();
     // Copies one drug of the drug list into a prescription, dated lineDate. When prescriptionId is
-    // below 1 a prescription is made with the line in one change, but only when mayAdd. Returns the
-    // prescription used, or 0 when nothing was copied; throws DbError when the write failed, and
-    // never leaves a half-written line or an empty new prescription.
-    qint64 copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate, bool mayAdd);
+    // below 1 a prescription with the notes `newNotes` is made with the line in one change, but only
+    // when mayAdd. Returns the prescription used, or 0 when nothing was copied; throws DbError when
+    // the write failed, and never leaves a half-written line or an empty new prescription.
+    qint64 copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate, bool mayAdd,
+                    const QString& newNotes = {});
     // Deletes a prescription and its lines together.
     void deletePrescription(qint64 prescriptionId);
     // Stores the notes of a prescription; false when it is no longer there.

@@ -296,6 +296,9 @@ void TfrmAddToothInfo::printOrDesign(bool design)
         report.registerDataset(QStringLiteral("frxDBDatasetPatients"), &patientRow);
         if (TfrmGlobals* globals = frmGlobals(); globals && globals->FDQueryClinic)
             report.registerDataset(QStringLiteral("frxDBDatasetClinic"), globals->FDQueryClinic);
+        // The clinic header row for the page's heading (the clinic above is the login's room).
+        if (TfrmGlobals* globals = frmGlobals(); globals && globals->FDQuerySchool)
+            report.registerDataset(QStringLiteral("frxDBDatasetSchool"), globals->FDQuerySchool, 0);
         if (!report.loadFromFile(path, this))
             return;
         if (design)

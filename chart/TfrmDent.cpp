@@ -41,13 +41,17 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -92,6 +96,25 @@ QString patientGoneMessage(const QString& name)
 QString noToothMessage()
 {
     return QString::fromUtf8("لم تُرسم المعالجة على أي سن، فلم يُحفظ شيء. اختر سناً أو أكثر من أسنان المخطط ثم اختر المعالجة.");
+}
+
+// A tooth-state command of the formula menu that changed no tooth.
+QString noToothStateMessage(bool milkToothChosen)
+{
+    QString text = QString::fromUtf8("لا ينطبق هذا الأمر على أي من الأسنان المحددة، فلم يتغير شيء.");
+    if (milkToothChosen)
+        text += QLatin1Char('\n')
+            + QString::fromUtf8("السن المحدد سن لبني: انقره مرة ثانية لتحديد السن الدائم تحته، ثم اختر الأمر.");
+    else
+        text += QLatin1Char('\n') + QString::fromUtf8("اختر سناً أو أكثر من أسنان المخطط ثم اختر الأمر.");
+    return text;
+}
+
+// The pictures of the teeth, permanent and milk; a milk tooth lies over its permanent tooth.
+bool isToothPicture(const TMyShape& shape)
+{
+    return shape.Name.startsWith(QLatin1Char('D')) && shape.Tag >= 11 && shape.Tag <= 85
+        && shape.Name.mid(1) == QString::number(shape.Tag);
 }
 
 QString badPriceMessage(const QString& typed)
@@ -185,12 +208,22 @@ void TfrmDent::buildScreen()
     auto* main = new QVBoxLayout(lcMain);
     main->setContentsMargins(4, 4, 4, 4);
 
-    MyCAD1 = new TMyCAD(lcMain);
+    // The canvas stands in a scrolled area: zoomed beyond the view, the chart scrolls.
+    m_canvasArea = new QScrollArea(lcMain);
+    m_canvasArea->setObjectName(QStringLiteral("scrMyCAD1"));
+    m_canvasArea->setLayoutDirection(Qt::LeftToRight); // the chart is drawn left-to-right
+    m_canvasArea->setWidgetResizable(true);
+    m_canvasArea->setMinimumHeight(200);
+    m_canvasArea->setBackgroundRole(QPalette::Base);
+    MyCAD1 = new TMyCAD;
     MyCAD1->setObjectName(QStringLiteral("MyCAD1"));
     MyCAD1->setFileLoader([](const QString& path, TDrawing& into) { return DrawingFile::LoadFromFile(into, path); });
-    MyCAD1->setMinimumHeight(200);
-    MyCAD1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the zoom follows the canvas, not the reverse
-    main->addWidget(MyCAD1, 3);
+    // A click takes the tooth the chart shows there; a second click the tooth beneath it.
+    MyCAD1->setStackedClickFilter(isToothPicture);
+    // The canvas fills the view, and is never smaller than the drawing at its zoom (applyZoom).
+    MyCAD1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_canvasArea->setWidget(MyCAD1);
+    main->addWidget(m_canvasArea, 3);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -244,10 +277,11 @@ void TfrmDent::buildScreen()
     zoom->setRange(1, 200);
     zoom->setValue(12);
     zoom->setMaximumWidth(160);
-    connect(zoom, &QSlider::valueChanged, this, [this](int v) {
-        MyCAD1->setZoom(v / 100.0);
-        MyCAD1->update();
-    });
+    // Larger to the right, as the chart itself reads, whatever the screen's direction; the bar
+    // shows the chart's zoom in hundredths.
+    zoom->setLayoutDirection(Qt::LeftToRight);
+    zoom->setToolTip(u("نسبة التكبير: اسحب يميناً للتكبير"));
+    connect(zoom, &QSlider::valueChanged, this, [this](int v) { applyZoom(v / 100.0); });
     statusRow->addWidget(zoom);
     statusRow->addStretch();
     Label1 = new QLabel(QStringLiteral("0"), lcMain);
@@ -342,6 +376,11 @@ void TfrmDent::buildScreen()
     FDQueryEdit1->setUpdateTable(QStringLiteral("Edit"), QStringLiteral("ID"));
     connect(FDQueryEdit1, &Dataset::errorOccurred, this,
             [this](const QString& message) { Prompter::instance().error(this, message); });
+    // A price, count or discount edited in the grid: the total follows in the same write, and the
+    // balances after it.
+    connect(FDQueryEdit1, &AbstractDataset::valueChanged, this,
+            [this](int row, const QString& field) { followGridTotal(row, field); });
+    connect(FDQueryEdit1, &Dataset::rowPosted, this, [this] { guarded([this] { showBalances(); }); });
     FDQueryEdit = new Dataset(m_db, QStringLiteral("FDQueryEdit"), this);
     FDQueryEdit->setSql(QStringLiteral("Select * From Edit Where PatID =:PatID And Not Date IS NULL"));
 
@@ -368,6 +407,38 @@ void TfrmDent::buildScreen()
 
     connect(MyCAD1, &TMyCAD::mouseUp, this, &TfrmDent::MyCAD1MouseUp);
     connect(MyCAD1, &TMyCAD::shapeResizeFinished, this, &TfrmDent::MyCAD1ShapeMouseResizeFinished);
+}
+
+void TfrmDent::followGridTotal(int row, const QString& field)
+{
+    // Only the user's own edit of the row: not a cancelled one coming back, nor this rule's writes.
+    const std::optional<ChartRules::PriceField> edited = ChartRules::priceFieldOf(field);
+    if (!edited || m_followingTotal || !FDQueryEdit1->isModified())
+        return;
+    // Text that is no number gives no total (the dataset reports the cell itself).
+    const QVariant typed = FDQueryEdit1->value(row, field);
+    if (typed.metaType().id() == QMetaType::QString && !typed.toString().trimmed().isEmpty()
+        && !ChartRules::parsePrice(typed.toString()))
+        return;
+    m_followingTotal = true;
+    try {
+        const auto cell = [&](const char* name) { return FDQueryEdit1->value(row, QString::fromLatin1(name)); };
+        ChartRules::TreatmentPrice p{cell("Price"), cell("DentCount"), cell("Del"), cell("TotalPrice"),
+                                     cell("TotalUnits"), cell("verNo"), cell("Units")};
+        ChartRules::followTotal(p, *edited);
+        const std::pair<const char*, QVariant> results[] = {{"Price", p.price},          {"DentCount", p.dentCount},
+                                                            {"Del", p.del},              {"TotalPrice", p.totalPrice},
+                                                            {"TotalUnits", p.totalUnits}};
+        for (const auto& [name, value] : results) {
+            const QString column = QString::fromLatin1(name);
+            const QVariant stored = FDQueryEdit1->value(row, column);
+            if (stored.isNull() || stored.toDouble() != value.toDouble() || stored.metaType().id() == QMetaType::QString)
+                FDQueryEdit1->setValue(row, column, value);
+        }
+    } catch (const std::exception&) {
+        // the edit itself is posted and reported by the dataset
+    }
+    m_followingTotal = false;
 }
 
 void TfrmDent::FormCreate()
@@ -422,24 +493,44 @@ void TfrmDent::resizeEvent(QResizeEvent* event)
 
 void TfrmDent::closeEvent(QCloseEvent* event)
 {
+    // The treatment grid writes its rows as they are edited: a cell being typed in goes now, also
+    // when another screen takes the chart's tab.
+    if (cxGrid2->isEditing())
+        cxGrid2->commitEditor();
     G().GCreatingPatientCard = false;
     QWidget::closeEvent(event);
 }
 
 double TfrmDent::fittedZoom() const
 {
-    // The window height / 600, reduced when the whole chart would not fit in the canvas.
+    // The window height / 600, reduced when the chart would be wider than its view: the whole
+    // width shows, with tooth numbers large enough to read; the lower arch may lie below the view,
+    // which then scrolls.
     double z = height() / 600.0;
     const TDrawing& d = MyCAD1->drawing();
-    if (MyCAD1->width() > 50 && MyCAD1->height() > 50 && d.Width > 0 && d.Height > 0)
-        z = std::min({z, MyCAD1->width() / double(d.Width), MyCAD1->height() / double(d.Height)});
+    const int room = m_canvasArea->width() - 2 * m_canvasArea->frameWidth()
+        - m_canvasArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_canvasArea);
+    if (room > 50 && d.Width > 0)
+        z = std::min(z, room / double(d.Width));
     return z;
+}
+
+void TfrmDent::applyZoom(double factor)
+{
+    if (!(factor > 0))
+        return;
+    MyCAD1->setZoom(factor);
+    const TDrawing& d = MyCAD1->drawing();
+    MyCAD1->setMinimumSize(int(std::ceil(d.Width * factor)), int(std::ceil(d.Height * factor)));
+    const QSignalBlocker quiet(zoom);
+    zoom->setValue(std::clamp(int(std::lround(factor * 100)), zoom->minimum(), zoom->maximum()));
+    MyCAD1->update();
 }
 
 void TfrmDent::FormResize()
 {
     if (height() > 0)
-        MyCAD1->setZoom(fittedZoom());
+        applyZoom(fittedZoom());
     MyCAD1->InVisibleLayerByName(kEditLayer);
     MyCAD1->GridShow = false;
     MyCAD1->update();
@@ -497,7 +588,7 @@ void TfrmDent::DentalCharts()
         Prompter::instance().error(this, templateMessage(path));
     }
     if (height() > 0)
-        MyCAD1->setZoom(fittedZoom());
+        applyZoom(fittedZoom());
     MyCAD1->InVisibleLayerByName(kEditLayer);
     const qint32 treatLayer = MyCAD1->GetLayerIdByName(kTreatLayer);
     if (treatLayer >= 0) {
@@ -563,7 +654,7 @@ void TfrmDent::refreshDrawn()
     });
 }
 
-QWidget* TfrmDent::makeDialogForChartPatient(const QString& className)
+QWidget* TfrmDent::makeDialogForChartPatient(const QString& className, QWidget* parent)
 {
     const ScreenFactory factory = ScreenRegistry::instance().factory(className);
     if (!factory)
@@ -575,7 +666,7 @@ QWidget* TfrmDent::makeDialogForChartPatient(const QString& className)
     patient.lastName = m_patient.lastName;
     patient.hasFirstName = patient.hasLastName = true;
     RecordPatientScope scope(patient);
-    return factory(this);
+    return factory(parent ? parent : this);
 }
 
 void TfrmDent::refreshGrid()
@@ -627,12 +718,22 @@ void TfrmDent::toothCommand(int command)
     if (!patientStillExists())
         return;
     try {
-        const QList<ChartRules::ColumnWrite> writes
-            = ChartRules::applyToothCommand(MyCAD1->drawing(), MyCAD1->GetSelectedShapes(), kind);
+        const QList<TMyShape*> selection = MyCAD1->GetSelectedShapes();
+        const QList<ChartRules::ColumnWrite> writes = ChartRules::applyToothCommand(MyCAD1->drawing(), selection, kind);
+        if (writes.isEmpty()) {
+            const bool milk = std::any_of(selection.begin(), selection.end(),
+                                          [](const TMyShape* s) { return isToothPicture(*s) && s->Tag > 48; });
+            Prompter::instance().warning(this, noToothStateMessage(milk));
+            return;
+        }
         ChartStore::ToothPlans(*m_db).write(m_patient.patId, writes);
     } catch (const DbError& e) {
-        if (kind == ChartRules::ToothCommand::Permanent)
-            Prompter::instance().error(this, e.message());
+        // None of the teeth was stored: say so, and show the teeth as they are stored.
+        Prompter::instance().error(this, e.message());
+        guarded([this] {
+            DentalCharts();
+            RedrawTreat();
+        });
     }
     MyCAD1->update();
 }
@@ -696,8 +797,6 @@ void TfrmDent::PopUpClick(QAction* item)
     ChartSession& session = ChartSession::instance();
     try {
         const QString code = ChartRules::normalizedCode(item->statusTip());
-        if (MyCAD1->GetSelectedShapesCount() == 0)
-            return; // nothing chosen to treat
         if (code == QLatin1String("n0")) {
             MisDents();
             return;
@@ -708,6 +807,10 @@ void TfrmDent::PopUpClick(QAction* item)
         }
         if (code == QLatin1String("n2")) {
             MilkDents();
+            return;
+        }
+        if (MyCAD1->GetSelectedShapesCount() == 0) {
+            Prompter::instance().warning(this, noToothMessage()); // nothing chosen to treat
             return;
         }
         if (!patientStillExists())
@@ -783,13 +886,12 @@ qint64 TfrmDent::SaveTreat(const QString& treatName, const QString& dentName, in
     t.material = CmbMat->currentText();
     qint64 id = 0;
     try {
-        id = ChartStore::Treatments(*m_db).insert(t);
+        // The row and its laboratory work together: never a charged treatment without its work.
+        id = ChartStore::Treatments(*m_db).place(t, CmbDate->date());
     } catch (const DbError& e) {
         Prompter::instance().error(this, e.message());
         return 0;
     }
-    if (m_chosenItem->sentToLaboratory)
-        guarded([&] { ChartStore::LabWorks(*m_db).raise(m_patient, id, CmbDate->date()); });
     guarded([this] { showBalances(); });
     return id;
 }
@@ -886,7 +988,13 @@ void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoi
             if (s->Name.size() == 3 && s->Name.startsWith(QLatin1Char('i'))) {
                 const QString toothBox = s->Name;
                 s->ColorEnd = 255;
-                if (QWidget* card = makeDialogForChartPatient(QStringLiteral("TfrmAddToothInfo"))) {
+                // The card stands on its own beside the other windows: it belongs to the main
+                // window, so closing the chart, or another screen taking the chart's tab, leaves
+                // it open with what was typed in it.
+                QWidget* owner = ScreenOpener::instance().defaultParent();
+                if (QWidget* card = makeDialogForChartPatient(QStringLiteral("TfrmAddToothInfo"), owner)) {
+                    if (!owner)
+                        card->setParent(nullptr, card->windowFlags());
                     if (auto* box = card->findChild<QLineEdit*>(QStringLiteral("txtToothNo")))
                         box->setText(toothBox);
                     card->setAttribute(Qt::WA_DeleteOnClose);
@@ -948,10 +1056,16 @@ void TfrmDent::CmdSaveClick()
         e.noteEntry = CmbNote->findText(CmbNote->currentText(), Qt::MatchExactly);
         if (e.noteEntry >= ChartSession::kNoteEntries)
             e.noteEntry = -1;
-        if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
+        try {
+            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
+                return;
+        } catch (const DbError& error) {
+            Prompter::instance().error(this, error.message()); // what was typed stays in the boxes
             return;
+        }
         refreshGrid();
         refreshDrawn();
+        guarded([this] { showBalances(); });
         if (const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, id))
             CmbNote->setCurrentText(t->note);
         TMyShape* s = MyCAD1->GetSelectedShape();
@@ -1217,6 +1331,6 @@ void TfrmDent::CmdAddPaymentsClick()
 void TfrmDent::CmdCloseClick()
 {
     G().GCreatingPatientCard = false;
-    close();
-    deleteLater();
+    if (close()) // freed only when it agrees to close
+        deleteLater();
 }

@@ -17,6 +17,7 @@ class QDateEdit;
 class QLabel;
 class QMenu;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QToolButton;
 class QPushButton;
@@ -103,6 +104,9 @@ private:
     void FormCreate();
     void FormResize();
     double fittedZoom() const;
+    // Sets the chart's zoom: the canvas grows with the drawing (the view scrolls) and the zoom bar
+    // follows.
+    void applyZoom(double factor);
     void showBalances();
     void refreshGrid();
     void selectTreatment(qint64 treatmentId);
@@ -110,13 +114,16 @@ private:
     bool patientStillExists();
     // Re-reads the drawn treatments (the print and filter dataset) after a change.
     void refreshDrawn();
-    // Makes a registered record dialog for the chart's patient, whoever is current meanwhile.
-    QWidget* makeDialogForChartPatient(const QString& className);
+    // Makes a registered record dialog for the chart's patient, whoever is current meanwhile; its
+    // parent is the chart unless another is given.
+    QWidget* makeDialogForChartPatient(const QString& className, QWidget* parent = nullptr);
     void labFlow(bool fromButton);
     void toothCommand(int command);
     void openLabDialog(qint64 workId);
     void deleteTreatment(qint64 treatmentId, bool deleteSelectedShape);
     void fillSub1List();
+    // The grid's total rule: a price, count, discount or total edited in the grid row.
+    void followGridTotal(int row, const QString& field);
     qint64 shownTreatmentId() const;
     QString chartFolder() const;
 
@@ -128,10 +135,12 @@ private:
     bool m_shownOnce = false;
     bool m_dateTouched = false;
     qint64 m_boxesTreatId = 0;
+    bool m_followingTotal = false;
 
     // Controls, by their names.
     QWidget* lcMain = nullptr;
     TMyCAD* MyCAD1 = nullptr;
+    QScrollArea* m_canvasArea = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QList<QToolButton*> m_menuButtons;
     QList<QRadioButton*> m_statusButtons;

@@ -17,6 +17,7 @@
 #include "platform/grid/LayoutStore.h"
 #include "platform/report/ReportEngine.h"
 
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -480,4 +481,25 @@ void TfrmMainEdt::cmdGrdSetupClick()
 void TfrmMainEdt::CmdCloseClick()
 {
     close();
+}
+
+void TfrmMainEdt::closeEvent(QCloseEvent* event)
+{
+    for (DataGrid* grid : {grdNumbers, grdSubEdit})
+        if (grid->isEditing())
+            grid->commitEditor();
+    m_catalogue->items().commitPending();
+    m_catalogue->details().commitPending();
+    const int unsaved = m_catalogue->items().unsavedRowCount() + m_catalogue->details().unsavedRowCount();
+    if (unsaved > 0) {
+        // The reason has been shown; the rows stay marked "!" in their grid.
+        const QString question
+            = QStringLiteral("لم يُحفظ %1 من السطور المعدلة (المعلَّمة بـ ! في الجدول).").arg(unsaved) + QLatin1Char('\n')
+            + QStringLiteral("هل تريد الإغلاق دون حفظها؟");
+        if (Prompter::instance().question(this, question, windowTitle()) != Prompter::Answer::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    QWidget::closeEvent(event);
 }

@@ -49,6 +49,11 @@ public slots:
     void cmdGrdSetupClick();
     void CmdCloseClick();
 
+protected:
+    // What is typed in the grids is kept: an open cell goes to its row, every changed row is saved,
+    // and a row that cannot be saved is asked about before the screen closes.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildUi();
     void fillPriceLists();

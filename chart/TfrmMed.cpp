@@ -18,6 +18,7 @@
 #include "platform/grid/LayoutStore.h"
 #include "platform/report/ReportEngine.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -62,6 +63,11 @@ TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
     // Both grids edit their table in place.
     m_drugs->setUpdateTable(QStringLiteral("MainMed"));
     m_lines->setUpdateTable(QStringLiteral("Med"));
+    // A new row posted with none of its columns typed is no drug, nor a line.
+    m_drugs->setContentFields({QStringLiteral("MedNo"), QStringLiteral("MedName"), QStringLiteral("MedCom"),
+                               QStringLiteral("MedNotes"), QStringLiteral("MedDesc"), QStringLiteral("DispKind")});
+    m_lines->setContentFields(
+        {QStringLiteral("MedName"), QStringLiteral("Notes"), QStringLiteral("MedDesc"), QStringLiteral("Code")});
 
     grpMain = new QGroupBox(QStringLiteral("الوصفة"), this);
     grpMain->setObjectName(QStringLiteral("grpMain"));
@@ -187,7 +193,9 @@ TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
         close();
         deleteLater();
     });
-    connect(txtNotes, &QLineEdit::editingFinished, this, &TfrmMed::saveShownNotes);
+    // Enter stores the notes in the prescription shown. Leaving the box does not: the click that
+    // takes the focus away may be "اضافة وصفة", whose new prescription the typed notes are for.
+    connect(txtNotes, &QLineEdit::returnPressed, this, &TfrmMed::saveShownNotes);
     connect(cmbList, &QComboBox::currentIndexChanged, this, [this] { onListChosen(); });
     connect(m_drugGrid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { copyDrugRow(index.row()); });
@@ -202,7 +210,23 @@ TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
     }
 }
 
-TfrmMed::~TfrmMed() = default;
+TfrmMed::~TfrmMed()
+{
+    // Freed with notes typed for the prescription shown (another screen took the tab): kept.
+    if (m_globals && m_db && m_notesOf > 0 && txtNotes->text() != m_storedNotes) {
+        try {
+            PrescriptionBook(*m_db, currentPatient()).saveNotes(m_notesOf, txtNotes->text());
+        } catch (const std::exception&) {
+            // the window is going: nobody to tell
+        }
+    }
+}
+
+void TfrmMed::closeEvent(QCloseEvent* event)
+{
+    saveShownNotes();
+    QWidget::closeEvent(event);
+}
 
 PrescriptionPatient TfrmMed::currentPatient() const
 {
@@ -303,13 +327,18 @@ void TfrmMed::CmdNewClick()
     // Without a current patient there is nobody to write a prescription for.
     if (!m_db || currentPatient().patId < 1)
         return;
-    saveShownNotes();
-    // Notes typed while no prescription was shown belong to nobody yet: the new one takes them.
-    // Otherwise they were the shown prescription's, and the new one starts empty.
-    const QString notes = m_notesOf > 0 ? QString() : txtNotes->text();
+    // The notes box is the new prescription's: what it shows goes into it, and the prescription
+    // shown before keeps what it had stored.
+    const QString notes = txtNotes->text();
     try {
-        PrescriptionBook book(*m_db, currentPatient());
-        book.addPrescription(notes);
+        PrescriptionBook(*m_db, currentPatient()).addPrescription(notes);
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorText(error)); // the box keeps what was typed
+        return;
+    }
+    m_notesOf = 0; // nothing of the box is for the prescription shown before
+    m_storedNotes.clear();
+    try {
         readPrescriptions(true);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorText(error));
@@ -324,9 +353,11 @@ void TfrmMed::copyDrugRow(int drugRow)
     const qint64 drugId = m_drugs->value(drugRow, QStringLiteral("ID")).toLongLong();
     PrescriptionBook book(*m_db, currentPatient());
     const qint64 chosen = chosenPrescription();
+    // A prescription made for the line is made as "اضافة وصفة" makes one: with the notes box.
+    const QString newNotes = chosen < 1 ? txtNotes->text() : QString();
     qint64 used = 0;
     try {
-        used = book.copyDrug(drugId, chosen, QDateTime(CmbDate->date(), QTime(0, 0)), CmdNew->isEnabled());
+        used = book.copyDrug(drugId, chosen, QDateTime(CmbDate->date(), QTime(0, 0)), CmdNew->isEnabled(), newNotes);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorText(error)); // a lost line is never silent
         return;

@@ -76,7 +76,8 @@ public:
     // The click on the main group's caption: switches the layout customisation (movable panes).
     void grpMainCaptionClick();
     bool isCustomizingLayout() const;
-    // Writes the notes box to the prescription it shows, when they differ from what is stored.
+    // Writes the notes box to the prescription it shows, when they differ from what is stored
+    // (Enter in the box, another prescription or patient chosen, a drug copied, printing, closing).
     void saveShownNotes();
     // Copies the drug on the given row of the drug grid into the chosen prescription.
     void copyDrugRow(int drugRow);
@@ -85,6 +86,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     PrescriptionPatient currentPatient() const;

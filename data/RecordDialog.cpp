@@ -13,6 +13,9 @@
 #include "platform/grid/LayoutCustomiser.h"
 #include "platform/report/ReportEngine.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
@@ -21,9 +24,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -101,6 +106,7 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     outer->addWidget(m_split);
     auto* upper = new QWidget(m_split);
     upper->setObjectName(QStringLiteral("pnlBoxes"));
+    m_boxesPanel = upper;
     auto* layout = new QVBoxLayout(upper);
     layout->setContentsMargins(0, 0, 0, 0);
     m_header = new QGroupBox(upper);
@@ -186,15 +192,13 @@ void RecordDialog::followPatients(AbstractDataset* patients)
             m_rows->setParam(QStringLiteral("P1"), m_patient.patId);
             if (alwaysStartsNew()) {
                 m_rows->open();
-                m_idBox->setText(QStringLiteral("0"));
-                NewRecord();
+                startNewRow();
             } else {
                 reloadRows(0); // the id box goes back to "0" when the patient has no row
             }
         } catch (const DbError& e) {
             m_rows->close();
-            m_idBox->setText(QStringLiteral("0"));
-            NewRecord();
+            startNewRow();
             Prompter::instance().error(this, e.message());
         }
     });
@@ -238,8 +242,7 @@ void RecordDialog::FormShow(bool newRecord)
         if (newRecord || alwaysStartsNew()) {
             if (!m_rows->isOpen())
                 m_rows->open();
-            m_idBox->setText(QStringLiteral("0"));
-            NewRecord();
+            startNewRow();
             return;
         }
         reloadRows(0);
@@ -269,6 +272,96 @@ void RecordDialog::showCurrentRow()
             m_idBox->setText(QString::number(m_rows->asInt(QStringLiteral("ID"))));
         ReadRecord();
     }
+    markBoxesClean();
+}
+
+void RecordDialog::startNewRow()
+{
+    m_idBox->setText(QStringLiteral("0"));
+    NewRecord();
+    markBoxesClean();
+}
+
+void RecordDialog::markBoxesClean()
+{
+    m_shownValues = boxValues();
+    m_boxesShown = true;
+}
+
+QStringList RecordDialog::boxValues() const
+{
+    QStringList values;
+    for (QWidget* box : m_boxesPanel->findChildren<QWidget*>()) {
+        // The line edit inside a list or date box counts through its owner.
+        if (qobject_cast<QComboBox*>(box->parentWidget()) || qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(box)) {
+            if (!line->isReadOnly())
+                values << line->text();
+        } else if (auto* list = qobject_cast<QComboBox*>(box)) {
+            values << list->currentText();
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(box)) {
+            values << spin->text();
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+            values << text->toPlainText();
+        } else if (auto* rich = qobject_cast<QTextEdit*>(box)) {
+            values << rich->toPlainText();
+        } else if (auto* check = qobject_cast<QAbstractButton*>(box); check && check->isCheckable()) {
+            values << QString::number(check->isChecked());
+        }
+    }
+    return values;
+}
+
+bool RecordDialog::hasUnsavedEdits() const
+{
+    return m_boxesShown && boxValues() != m_shownValues;
+}
+
+void RecordDialog::reject()
+{
+    if (isVisible() && !mayClose())
+        return;
+    QDialog::reject();
+}
+
+bool RecordDialog::mayClose()
+{
+    // A cell being edited in the list goes to its row first: the list writes rows as they change.
+    if (m_grid->isEditing())
+        m_grid->commitEditor();
+    if (!hasUnsavedEdits())
+        return true;
+    const QString what = windowTitle().isEmpty() ? QStringLiteral("النافذة") : windowTitle();
+    Prompter& prompter = Prompter::instance();
+    if (!m_save->isEnabled()) {
+        // Without the right to save, the choice is to drop the text or to stay.
+        const QString question = QStringLiteral("لم تُحفظ التعديلات المكتوبة في «%1»، ولا تملك صلاحية حفظها.").arg(what)
+            + QLatin1Char('\n') + QStringLiteral("هل تريد الإغلاق دون حفظها؟");
+        if (prompter.question(this, question, what) != Prompter::Answer::Yes)
+            return false;
+    } else {
+        const QString question = QStringLiteral("لم تُحفظ التعديلات المكتوبة في «%1». هل تريد حفظها قبل الإغلاق؟").arg(what)
+            + QLatin1Char('\n') + QStringLiteral("نعم: تُحفظ وتُغلق النافذة. لا: تُغلق دون حفظ. إلغاء: تبقى النافذة مفتوحة.");
+        switch (prompter.question(this, question, what, true)) {
+        case Prompter::Answer::Cancel:
+            return false;
+        case Prompter::Answer::Yes:
+            m_save->click(); // the member's own save, as the button does it
+            // A failed save said why and keeps the text; a member that closes after saving is closed.
+            return isVisible() && !hasUnsavedEdits();
+        case Prompter::Answer::No:
+            break;
+        }
+    }
+    // Dropped: the boxes show again what is stored, so that nothing looks saved that is not.
+    if (!m_started)
+        markBoxesClean(); // a member that shows its row itself
+    else if (m_idBox->text().trimmed() == QLatin1String("0") || m_rows->currentRow() < 0)
+        startNewRow();
+    else
+        showCurrentRow();
+    return true;
 }
 
 bool RecordDialog::SaveRecord(qint64 id)
@@ -316,8 +409,7 @@ GridNavigator* RecordDialog::makeListNavigator(QWidget* firstBox, std::function<
     navigator->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete
                           | GridNavigator::Refresh);
     navigator->setHandler(GridNavigator::Insert, [this, firstBox] {
-        m_idBox->setText(QStringLiteral("0"));
-        NewRecord();
+        startNewRow();
         if (firstBox)
             firstBox->setFocus();
     });

@@ -106,6 +106,13 @@ public:
     void CmdDesignClick();
     void cmdPrintClick();
 
+    // The boxes hold typed text that is not saved: they differ from the row (or the new row) they
+    // showed when it was last shown or saved.
+    bool hasUnsavedEdits() const;
+    // Every way of closing (the close button, the window's own close, Escape) comes here: with
+    // typed text that is not saved it asks first, to save (as "حفظ" does), to drop it, or to stay.
+    void reject() override;
+
 protected:
     // The list of the patient's rows (":P1" is the patient's PatID).
     virtual QString rowListSql() const = 0;
@@ -133,10 +140,19 @@ protected:
     // Reopens the list and moves to the row with that id (or the last row).
     void reloadRows(qint64 showId);
     void showCurrentRow();
+    // The boxes as they are now count as what is shown: a member that fills its boxes itself,
+    // outside NewRecord and ReadRecord, calls this afterwards.
+    void markBoxesClean();
 
 private:
     void printOrDesign(bool design);
     void takePatient(const RecordPatient& patient);
+    // The id box "0" and the boxes at their defaults: a new row, nothing typed yet.
+    void startNewRow();
+    // What the edit boxes hold, in a fixed order.
+    QStringList boxValues() const;
+    // Asks about typed text before the dialog closes; false to stay open.
+    bool mayClose();
 
     int m_formId;
     DbConnection& m_db;
@@ -148,6 +164,9 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_saveNew = nullptr;
     QSplitter* m_split = nullptr;
+    QWidget* m_boxesPanel = nullptr;
+    QStringList m_shownValues; // the boxes as last shown or saved
+    bool m_boxesShown = false;
     QGroupBox* m_header = nullptr;
     LayoutCustomiser* m_customiser = nullptr;
     QLabel* m_patNo = nullptr;

@@ -35,6 +35,17 @@ QString ScreenOpener::refusalMessage()
     return QStringLiteral("No Permission To view This Form ");
 }
 
+QString ScreenOpener::administratorRefusalMessage()
+{
+    return QStringLiteral("هذه الشاشة تستبدل بيانات البرنامج (جداول المرضى وحساباتهم)، فلا يفتحها إلا مدير البرنامج: "
+                          "المستخدم الذي يملك صلاحية عرض شاشة السماحيات. صلاحية مواعيد المريض وحدها لا تكفي.");
+}
+
+bool ScreenOpener::isAdministrator() const
+{
+    return rightsFor(kAdministrationFormId).canView;
+}
+
 void ScreenOpener::setRightsDataset(AbstractDataset* rights)
 {
     m_rights = rights;
@@ -131,16 +142,18 @@ OpenResult ScreenOpener::openScreen(const QString& className, const OpenOptions&
             window->setObjectName(className.mid(1)); // TfrmDent -> frmDent
 
         bool mayView = true;
+        bool administrator = true;
         if (check) {
             const ScreenRights rights = rightsFor(screen->formId);
             applyButtonRights(window, *screen, rights);
             mayView = rights.canView;
+            administrator = !screen->administratorOnly || isAdministrator();
         }
-        if (!mayView) {
+        if (!mayView || !administrator) {
             delete window.data();
             result.outcome = OpenOutcome::Refused;
             Prompter::instance().warning(options.parent ? options.parent : m_defaultParent.data(),
-                                         refusalMessage());
+                                         mayView ? administratorRefusalMessage() : refusalMessage());
             return result;
         }
         show(window, *screen, result);

@@ -75,6 +75,14 @@ public:
     static ScreenOpener& instance();
 
     static QString refusalMessage(); // "No Permission To view This Form "
+    // The refusal of a screen kept to administrators, saying why.
+    static QString administratorRefusalMessage();
+
+    // The screen whose viewers are the program's administrators: whoever may open users and
+    // rights can grant himself every right.
+    static constexpr int kAdministrationFormId = 1006;
+    // The logged-in user may open users and rights (CanView of FormID 1006).
+    bool isAdministrator() const;
 
     // The rights rows (TblUser of the logged-in user) the check reads; the data module sets it.
     void setRightsDataset(AbstractDataset* rights);
@@ -82,6 +90,8 @@ public:
     void setTabHost(TabHost* host) { m_tabHost = host; }
     TabHost* tabHost() const { return m_tabHost; }
     void setDefaultParent(QWidget* parent) { m_defaultParent = parent; }
+    // The owner of windows that stand on their own (the main window), or nullptr.
+    QWidget* defaultParent() const { return m_defaultParent; }
 
     // Opens with the rights check.
     OpenResult open(const QString& className, const OpenOptions& options = {});

@@ -78,66 +78,86 @@ QList<DocEntry> readEntries(DbConnection& db, const QString& sql, const QVariant
     return entries;
 }
 
-// Folder renames done so far, undone in reverse order when a later step fails.
+// The folder renames of a renumbering: planned (and checked) while its transaction is open, done
+// after the commit, and put back when one of them fails.
 class FolderMoves
 {
 public:
-    ~FolderMoves()
-    {
-        if (!m_kept)
-            undo();
-    }
-    void keep() { m_kept = true; }
-
-    // Moves `from` into `to`: renamed whole when `to` does not exist, else merged entry by
-    // entry. A file that exists on both sides stops the move (nothing is overwritten).
-    void move(const QString& from, const QString& to)
+    // Plans moving `from` into `to`: renamed whole when `to` does not exist, else merged entry by
+    // entry. A file that exists on both sides stops the change (nothing is overwritten).
+    void plan(const QString& from, const QString& to)
     {
         const QFileInfo source(from);
         if (!source.exists() || QDir::cleanPath(from) == QDir::cleanPath(to))
             return;
         if (!QFileInfo::exists(to)) {
-            if (!QDir().mkpath(QFileInfo(to).absolutePath()))
-                fail(to);
-            rename(from, to);
+            m_steps.append({from, to, false});
             return;
         }
         if (!source.isDir() || !QFileInfo(to).isDir())
             throw DbError(QStringLiteral("لا يمكن نقل ملفات المستند: \"%1\" موجود من قبل").arg(to));
         const QDir dir(from);
         for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            move(dir.filePath(name), QDir(to).filePath(name));
-        if (QDir().rmdir(from))
-            m_emptied.append({from, to});
+            plan(dir.filePath(name), QDir(to).filePath(name));
+        m_steps.append({from, to, true}); // the emptied folder goes once its entries moved
+    }
+
+    // Does the planned moves; when one fails, puts back those done and throws DbError.
+    void apply()
+    {
+        try {
+            for (const Step& step : std::as_const(m_steps)) {
+                if (step.removeEmptied) {
+                    if (QDir().rmdir(step.from))
+                        m_done.append(step);
+                    continue;
+                }
+                if (!QFileInfo::exists(step.from))
+                    continue; // it went with a folder moved before it
+                if (!QDir().mkpath(QFileInfo(step.to).absolutePath()) || !QFile::rename(step.from, step.to))
+                    throw DbError(QStringLiteral("لا يمكن نقل ملفات المستند: \"%1\"").arg(step.from));
+                m_done.append(step);
+            }
+        } catch (...) {
+            undo();
+            throw;
+        }
     }
 
 private:
-    void rename(const QString& from, const QString& to)
+    struct Step
     {
-        if (!QFile::rename(from, to))
-            fail(from);
-        m_done.append({from, to});
-    }
-    [[noreturn]] static void fail(const QString& path)
-    {
-        throw DbError(QStringLiteral("لا يمكن نقل ملفات المستند: \"%1\"").arg(path));
-    }
+        QString from;
+        QString to;
+        bool removeEmptied = false;
+    };
     void undo()
     {
-        for (auto it = m_emptied.crbegin(); it != m_emptied.crend(); ++it)
-            QDir().mkpath(it->first);
-        for (auto it = m_done.crbegin(); it != m_done.crend(); ++it)
-            QFile::rename(it->second, it->first);
+        for (auto it = m_done.crbegin(); it != m_done.crend(); ++it) {
+            if (it->removeEmptied)
+                QDir().mkpath(it->from);
+            else
+                QFile::rename(it->to, it->from);
+        }
+        m_done.clear();
     }
 
-    QList<std::pair<QString, QString>> m_done;
-    QList<std::pair<QString, QString>> m_emptied;
-    bool m_kept = false;
+    QList<Step> m_steps;
+    QList<Step> m_done;
 };
 } // namespace
 
 DocConversionError::DocConversionError(const QString& text)
     : std::runtime_error(text.toStdString())
+{
+}
+
+DocCodeTakenError::DocCodeTakenError(qint64 code, const QString& holderName)
+    : std::runtime_error(QStringLiteral("الرمز %1 هو رمز المستند \"%2\"، ولا يأخذ مستندان رمزاً واحداً. "
+                                        "اختر رمزاً آخر؛ لم يحفظ شيء.")
+                             .arg(code)
+                             .arg(holderName)
+                             .toStdString())
 {
 }
 
@@ -222,30 +242,78 @@ DocEntry DocumentLibrary::insert(DocEntry entry)
 
 void DocumentLibrary::update(const DocEntry& entry)
 {
-    WriteTransaction transaction(m_db);
-    const std::optional<DocEntry> stored = this->entry(entry.id);
-    if (!stored)
-        throw DbError(QStringLiteral("هذا المستند لم يعد موجوداً، لم يحفظ شيء"));
-    if (m_db.exec(QString::fromLatin1(updateSql), [&] {
-            QVariantMap params = entryParams(entry);
-            params.insert(QStringLiteral("ID"), entry.id);
-            return params;
-        }()).rowsAffected == 0)
-        throw DbError(QStringLiteral("هذا المستند لم يعد موجوداً، لم يحفظ شيء"));
-
     FolderMoves moves;
-    const bool renumbered = stored->code != entry.code && stored->code != 0;
-    if (renumbered) {
-        m_db.exec(QString::fromLatin1(reparentSql), {{QStringLiteral("pr_parent"), entry.code},
-                                                     {QStringLiteral("parent_name"), entry.name},
-                                                     {QStringLiteral("pr_idold"), stored->code}});
-        // The children's folders lie under the parent's code.
-        moves.move(QDir(m_folder).filePath(QStringLiteral("Archive/Doc/") + QString::number(stored->code)),
-                   QDir(m_folder).filePath(QStringLiteral("Archive/Doc/") + QString::number(entry.code)));
+    std::optional<DocEntry> stored;
+    QList<DocEntry> children; // as they were, for putting back
+    {
+        WriteTransaction transaction(m_db);
+        stored = this->entry(entry.id);
+        if (!stored)
+            throw DbError(QStringLiteral("هذا المستند لم يعد موجوداً، لم يحفظ شيء"));
+        const bool renumbered = stored->code != entry.code && stored->code != 0;
+        if (stored->code != entry.code) {
+            // Codes are unique by construction: taking another entry's code would merge the two
+            // (their children and their folder), which nothing could undo.
+            const std::optional<DocEntry> holder = entryWithCode(entry.code, entry.id);
+            if (holder)
+                throw DocCodeTakenError(entry.code, holder->name);
+        }
+        if (m_db.exec(QString::fromLatin1(updateSql), [&] {
+                QVariantMap params = entryParams(entry);
+                params.insert(QStringLiteral("ID"), entry.id);
+                return params;
+            }()).rowsAffected == 0)
+            throw DbError(QStringLiteral("هذا المستند لم يعد موجوداً، لم يحفظ شيء"));
+        if (renumbered) {
+            children = readEntries(m_db, QStringLiteral("Select * From tblDoc Where pr_parent=:P Order By ID"),
+                                   {{QStringLiteral("P"), stored->code}});
+            m_db.exec(QString::fromLatin1(reparentSql), {{QStringLiteral("pr_parent"), entry.code},
+                                                         {QStringLiteral("parent_name"), entry.name},
+                                                         {QStringLiteral("pr_idold"), stored->code}});
+            // The children's folders lie under the parent's code.
+            moves.plan(QDir(m_folder).filePath(QStringLiteral("Archive/Doc/") + QString::number(stored->code)),
+                       QDir(m_folder).filePath(QStringLiteral("Archive/Doc/") + QString::number(entry.code)));
+        }
+        moves.plan(folderOf(stored->parentCode, stored->code), folderOf(entry.parentCode, entry.code));
+        transaction.commit();
     }
-    moves.move(folderOf(stored->parentCode, stored->code), folderOf(entry.parentCode, entry.code));
-    transaction.commit();
-    moves.keep();
+    // The files follow the stored entry: moved only once the change is committed, so that no
+    // failure leaves them under a code the entry does not have.
+    try {
+        moves.apply();
+    } catch (const DbError& moveError) {
+        // The folders are back where they were: so goes the entry's code.
+        try {
+            WriteTransaction transaction(m_db);
+            m_db.exec(QStringLiteral("Update tblDoc Set pr_id=:Old, pr_parent=:OldParent Where ID=:ID And pr_id=:New"),
+                      {{QStringLiteral("Old"), stored->code},
+                       {QStringLiteral("OldParent"), stored->parentCode},
+                       {QStringLiteral("ID"), entry.id},
+                       {QStringLiteral("New"), entry.code}});
+            for (const DocEntry& child : std::as_const(children))
+                m_db.exec(QStringLiteral("Update tblDoc Set pr_parent=:Old, parent_name=:Name Where ID=:ID And pr_parent=:New"),
+                          {{QStringLiteral("Old"), stored->code},
+                           {QStringLiteral("Name"), child.parentName},
+                           {QStringLiteral("ID"), child.id},
+                           {QStringLiteral("New"), entry.code}});
+            transaction.commit();
+        } catch (const DbError& undoError) {
+            throw DbError(moveError.message() + QStringLiteral("\nوحفظ المستند بالرمز %1 وبقيت ملفاته في مجلد الرمز %2: %3")
+                                                    .arg(entry.code)
+                                                    .arg(stored->code)
+                                                    .arg(undoError.message()));
+        }
+        throw DbError(moveError.message() + QStringLiteral("\nلم يغير رمز المستند، وبقيت ملفاته في مكانها."));
+    }
+}
+
+std::optional<DocEntry> DocumentLibrary::entryWithCode(qint64 code, qint64 exceptId) const
+{
+    const QList<DocEntry> rows = readEntries(m_db, QStringLiteral("Select * From tblDoc Where pr_id=:P1 And ID<>:ID Order By ID"),
+                                            {{QStringLiteral("P1"), code}, {QStringLiteral("ID"), exceptId}});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
 }
 
 void DocumentLibrary::remove(qint64 id)

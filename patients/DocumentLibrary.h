@@ -38,6 +38,14 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// A renumbering to the code another entry has: refused, with a message to show as it stands.
+class DocCodeTakenError : public std::runtime_error
+{
+public:
+    DocCodeTakenError(qint64 code, const QString& holderName);
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
 // Where an entry stands in the library's tree.
 struct DocPlacement
 {
@@ -71,9 +79,13 @@ public:
 
     // Updates the entry entry.id with these values. When its code changed, the entries under the
     // old code follow it (their parent code and parent name), and the folders move with them:
-    // the entry's own folder and its children's folders, all or nothing with the update.
-    // DbError when the entry is no longer stored or a folder cannot move.
+    // the entry's own folder and its children's folders, once the update is committed (a folder
+    // that cannot move puts back those moved and the code). DocCodeTakenError, writing nothing,
+    // when another entry has the new code; DbError when the entry is no longer stored or a folder
+    // cannot move.
     void update(const DocEntry& entry);
+    // The first entry other than `exceptId` whose code is `code`.
+    std::optional<DocEntry> entryWithCode(qint64 code, qint64 exceptId) const;
 
     // Deletes the entry; its children and its folder stay. DbError when it is no longer stored.
     void remove(qint64 id);

@@ -96,6 +96,9 @@ void printOrDesign(QWidget* screen, DbConnection& db, int formId, AbstractDatase
         if (globals && globals->FDQueryClinic && globals->FDQueryClinic->isOpen())
             report.registerDataset(QStringLiteral("frxDBDatasetClinic"), globals->FDQueryClinic,
                                    qMax(0, globals->FDQueryClinic->currentRow()));
+        // The clinic header row for the page's heading (the clinic above is the login's room).
+        if (globals && globals->FDQuerySchool)
+            report.registerDataset(QStringLiteral("frxDBDatasetSchool"), globals->FDQuerySchool, 0);
         if (!report.loadFromFile(path, screen))
             return;
         if (design)

@@ -28,7 +28,8 @@ bool saveLayout(QWidget* screen, DataGrid* grid, int formId);
 
 // Runs the template "Rep/<FormID>.fr3" under the data folder in the designer or the preview, with
 // the datasets the templates name: "frxDBDatasetQuery1" (`rows`), "frxDBDatasetPatients" (the
-// dialog's patient) and "frxDBDatasetClinic" (the clinic chosen at login).
+// dialog's patient), "frxDBDatasetClinic" (the clinic chosen at login) and "frxDBDatasetSchool"
+// (the clinic header row).
 void printOrDesign(QWidget* screen, DbConnection& db, int formId, AbstractDataset* rows,
                    const RecordPatient& patient, bool design);
 

@@ -415,6 +415,9 @@ void TfrmAddDoc::WriteRec()
     } catch (const DocConversionError& error) {
         Prompter::instance().error(this, error.text());
         return;
+    } catch (const DocCodeTakenError& error) {
+        Prompter::instance().error(this, error.text()); // the boxes keep what was typed
+        return;
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error) + QStringLiteral("   error = ") + QString::number(e.code));
         return;

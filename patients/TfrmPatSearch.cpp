@@ -5,6 +5,7 @@
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
 #include "patients/PatientSearch.h"
+#include "patients/PatientSearchGrid.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
@@ -62,11 +63,7 @@ TfrmPatSearch::TfrmPatSearch(TfrmGlobals* globals, QWidget* parent)
     cxGrid1 = new DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
-    QList<GridColumn> columns;
-    const QList<PatientSearchField>& fields = PatientSearch::fields();
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it)
-        columns << GridColumn(it->column, it->caption, 0, it->shown);
-    cxGrid1->setColumns(columns);
+    setUpPatientSearchGrid(cxGrid1);
     cxGrid1->setDataset(FDQueryPatients);
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex&) { cxGrid1DBTableView1DblClick(); });

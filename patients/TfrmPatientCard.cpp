@@ -5,6 +5,7 @@
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
 #include "patients/PatientSearch.h"
+#include "patients/PatientSearchGrid.h"
 #include "patients/PatientStore.h"
 #include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
@@ -336,11 +337,7 @@ void TfrmPatientCard::buildSearchTab(QWidget* page)
     cxGrid1 = new DataGrid(page);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
-    QList<GridColumn> columns;
-    const QList<PatientSearchField>& fields = PatientSearch::fields();
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it)
-        columns << GridColumn(it->column, it->caption, 0, it->shown);
-    cxGrid1->setColumns(columns);
+    setUpPatientSearchGrid(cxGrid1);
     if (m_patients)
         cxGrid1->setDataset(m_patients);
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this,

@@ -9,11 +9,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -164,6 +166,11 @@ SmsClientError::SmsClientError(const QString& text)
 {
 }
 
+SmsClientGone::SmsClientGone()
+    : SmsClientError(QStringLiteral("توقف انتظار رد خدمة الرسائل: أغلقت وحدة البيانات قبل وصوله"))
+{
+}
+
 const QList<SmsOperation>& SmsClient::operations()
 {
     static const QList<SmsOperation> table = makeOperations();
@@ -214,7 +221,8 @@ SmsClient::SmsClient()
 
 SmsClient::~SmsClient()
 {
-    delete m_network;
+    *m_alive = false;
+    delete m_network; // frees a reply still awaited: its wait ends
     for (MemTable* t : {FDMemTableCountries, FDMemTableCities, FDMemTableMainGroup, FDMemTableSubGruop,
                         FDMemTableNumbers, FDMemTableSenders})
         delete t;
@@ -295,35 +303,49 @@ QByteArray SmsClient::fetch(const SmsOperation& op, const QStringList& values, c
         request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
 
     m_busy = true;
+    const std::shared_ptr<bool> alive = m_alive;
     struct Idle
     {
+        const std::shared_ptr<bool>& alive;
         bool& busy;
-        ~Idle() { busy = false; }
-    } idle{m_busy};
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        form ? m_network->post(request, encoded) : m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+        ~Idle()
+        {
+            if (*alive)
+                busy = false;
+        }
+    } idle{alive, m_busy};
+    const int timeoutMs = m_timeoutMs;
+    QPointer<QNetworkReply> reply(form ? m_network->post(request, encoded) : m_network->get(request));
     bool timedOut = false;
     bool tooLarge = false;
     QEventLoop loop;
+    // The wait ends with the reply, with the time-out, or when the reply is freed with the client.
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&] {
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
-        reply->abort();
+        if (reply)
+            reply->abort();
+        loop.quit();
     });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64 total) {
-        if (received > maxReplyBytes || total > maxReplyBytes) {
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (reply && (received > maxReplyBytes || total > maxReplyBytes)) {
             tooLarge = true;
             reply->abort();
         }
     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(m_timeoutMs);
+    QObject::connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
     timer.stop();
+    if (!*alive || !reply)
+        throw SmsClientGone();
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> done(reply.data(),
+                                                                       [](QNetworkReply* r) { r->deleteLater(); });
     if (timedOut)
-        throw SmsClientError(QStringLiteral("لم تجب خدمة الرسائل خلال %1 ثانية").arg(m_timeoutMs / 1000.0));
+        throw SmsClientError(QStringLiteral("لم تجب خدمة الرسائل خلال %1 ثانية").arg(timeoutMs / 1000.0));
     const QByteArray body = tooLarge ? QByteArray() : reply->readAll();
     if (tooLarge || body.size() > maxReplyBytes)
         throw SmsClientError(QStringLiteral("رد خدمة الرسائل أكبر من 1 ميغابايت"));
@@ -334,14 +356,21 @@ QByteArray SmsClient::fetch(const SmsOperation& op, const QStringList& values, c
 
 std::optional<QString> SmsClient::run(const SmsOperation& op, const QStringList& values, const QStringList& extra)
 {
-    if (op.name == QLatin1String("Send"))
+    if (op.name == QLatin1String("Send")) {
+        const std::shared_ptr<bool> alive = m_alive;
         QCoreApplication::processEvents();
+        if (!*alive)
+            throw SmsClientGone();
+    }
+    m_lastId.clear();
     try {
         const QByteArray reply = fetch(op, values, extra);
         QString result = readReply(op, reply, values);
         if (op.showResult)
             Prompter::instance().information(nullptr, result);
         return result;
+    } catch (const SmsClientGone&) {
+        throw; // nothing of the client may be touched any more
     } catch (const SmsClientError& error) {
         switch (op.onError) {
         case SmsOperation::OnError::Throw:
@@ -368,12 +397,8 @@ QString SmsClient::readReply(const SmsOperation& op, const QByteArray& reply, co
         return {};
     case SmsOperation::Reply::Text:
         return trimmedReply(reply);
-    case SmsOperation::Reply::Code: {
-        const QString text = trimmedReply(reply);
-        const int code = int(integer(text));
-        const QString message = op.name == QLatin1String("addnewuser") ? newUserMessage(code) : balanceMessage(code);
-        return message.isEmpty() ? text : message;
-    }
+    case SmsOperation::Reply::Code:
+        return codeReplyMessage(op.name, trimmedReply(reply));
     case SmsOperation::Reply::XmlTexts: {
         QXmlStreamReader xml(trimmedReply(reply));
         QString errorMsg;
@@ -393,8 +418,8 @@ QString SmsClient::readReply(const SmsOperation& op, const QByteArray& reply, co
         }
         if (xml.hasError())
             throw SmsClientError(QStringLiteral("رد خدمة الرسائل ليس XML سليماً: ") + xml.errorString());
-        if (op.name == QLatin1String("AddMainGroupToWeb") || op.name == QLatin1String("addsubgrouptoweb"))
-            return errorMsg + QLatin1Char('\n') + lastId;
+        // Kept apart from the message, whatever lines the message holds.
+        m_lastId = lastId;
         return errorMsg;
     }
     case SmsOperation::Reply::List:
@@ -556,14 +581,14 @@ bool SmsClient::GetSenders()
 
 SmsClient::Added SmsClient::AddMainGroupToWeb(const QString& name)
 {
-    const QStringList texts = call(QStringLiteral("AddMainGroupToWeb"), {name}).split(QLatin1Char('\n'));
-    return {texts.value(0), texts.value(1)};
+    const QString errorMsg = call(QStringLiteral("AddMainGroupToWeb"), {name});
+    return {errorMsg, m_lastId};
 }
 
 SmsClient::Added SmsClient::addsubgrouptoweb(const QString& name, const QString& parent)
 {
-    const QStringList texts = call(QStringLiteral("addsubgrouptoweb"), {name, parent}).split(QLatin1Char('\n'));
-    return {texts.value(0), texts.value(1)};
+    const QString errorMsg = call(QStringLiteral("addsubgrouptoweb"), {name, parent});
+    return {errorMsg, m_lastId};
 }
 
 QString SmsClient::renmaingroupweb(const QString& name, const QString& id, const QString& parent)
@@ -699,6 +724,17 @@ QString SmsClient::newUserMessage(int code)
     case 116: return QStringLiteral("تم تسجيل الاشتراك بنجاح ولكن يجب عليك تفعيل بياناتك ");
     default: return {};
     }
+}
+
+QString SmsClient::codeReplyMessage(const QString& operation, const QString& reply)
+{
+    const qint64 value = integer(reply);
+    // Only a code of the tables has a message: a larger number is no code, however its low bits read.
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return reply;
+    const int code = int(value);
+    const QString message = operation == QLatin1String("addnewuser") ? newUserMessage(code) : balanceMessage(code);
+    return message.isEmpty() ? reply : message;
 }
 
 QString SmsClient::balanceMessage(int code)

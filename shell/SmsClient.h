@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -22,6 +23,14 @@ class SmsClientError : public std::runtime_error
 public:
     explicit SmsClientError(const QString& text);
     QString text() const { return QString::fromUtf8(what()); }
+};
+
+// The client was freed (with the data module) while an operation waited for its reply: the wait
+// ends at once with this error, whatever the operation does with its other errors.
+class SmsClientGone : public SmsClientError
+{
+public:
+    SmsClientGone();
 };
 
 // How one operation of the service is called and what its reply is.
@@ -60,7 +69,8 @@ struct SmsOperation
 // request to the base address + its path and reads the reply; the call waits in a local event
 // loop (the screens keep painting) for at most timeout(), then fails. Passwords go to https base
 // addresses only. The list operations fill the memory tables below (emptied first). Messages the
-// operations show go through the prompter.
+// operations show go through the prompter. Freeing the client while an operation waits ends that
+// wait with SmsClientGone.
 class SmsClient
 {
 public:
@@ -135,6 +145,9 @@ public:
     // The messages of the reply codes; empty for a code without one.
     static QString newUserMessage(int code);
     static QString balanceMessage(int code);
+    // The message of a code reply: the code's message, or the reply text itself for another
+    // number (one beyond the integer range included); a reply that is no number fails.
+    static QString codeReplyMessage(const QString& operation, const QString& reply);
 
     // The reply trimmed of blanks and control characters at both ends.
     static QString trimmedReply(const QByteArray& reply);
@@ -156,4 +169,7 @@ private:
     QSslConfiguration m_tls = QSslConfiguration::defaultConfiguration();
     bool m_busy = false;
     QString m_lastText; // the last text a list operation read
+    QString m_lastId;   // the "lastid" of the last reply that carried one
+    // False once the client is freed: an operation waiting in its event loop then touches nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

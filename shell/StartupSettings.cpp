@@ -2,6 +2,8 @@
 
 #include "data/LoginValues.h"
 #include "data/SettingsFiles.h"
+#include "platform/files/FilePrivacy.h"
+#include "platform/files/ProgramFolderFiles.h"
 #include "platform/ini/IniFile.h"
 #include "shell/PasswordKeeper.h"
 
@@ -29,6 +31,8 @@ LoginBoxValues StartupSettings::read()
 {
     LoginBoxValues box;
     LoginValues& g = G();
+    // Every file written from now on gets the privacy of the program folder.
+    FilePrivacy::setSharing(FilePrivacy::sharingOfFolder(programFolder()));
     try {
         const IniFile main(SettingsFiles::mainIni());
         g.GSiteURL = main.readString(QStringLiteral("Web"), QStringLiteral("SiteURL"));
@@ -86,12 +90,23 @@ void StartupSettings::readConnection()
         }
     } catch (const std::exception&) {
     }
+    protectDataFiles();
     g.GDataDir = folderPart(QDir::fromNativeSeparators(g.GDatabase));
     // A server database name has no folder: the program folder then holds templates and photos.
     g.GRepPath = g.GDataDir.isEmpty() ? exePath : g.GDataDir;
     g.GExePath = exePath;
     if (g.GLibPath.isEmpty())
         g.GLibPath = g.GRepPath;
+}
+
+void StartupSettings::protectDataFiles()
+{
+    // Files this run writes get the folder's privacy; files an older edition or a copy left
+    // readable by every account are tightened now. What cannot be tightened (a file of another
+    // account) stays as it is: the program still starts.
+    const LoginValues& g = G();
+    const bool sqlite = g.GDriverID == QLatin1String("SQLite") || g.GDriverID.isEmpty();
+    ProgramFolderFiles::tightenAll(programFolder(), sqlite ? g.GDatabase : QString());
 }
 
 void StartupSettings::saveLogin(const QString& userName, const QString& password, bool remember,

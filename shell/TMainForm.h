@@ -22,11 +22,13 @@ class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Backup steps provided by the backup commands (empty hooks do nothing).
+    // Backup steps provided by the backup commands (empty hooks do nothing). The copies run off
+    // the screen thread: the daily copy calls `whenDone` once it has ended, and only then is the
+    // close question asked.
     struct BackupHooks
     {
         std::function<void(QWidget*)> hourlyTick;   // the timer's hourly step
-        std::function<void(QWidget*)> dailyBackup;  // before the toolbar's close question
+        std::function<void(QWidget*, std::function<void()> whenDone)> dailyBackup; // before the close question
         std::function<void(QWidget*)> backupToFile; // the menu's backup command
     };
 
@@ -61,7 +63,7 @@ public:
     void SetDataLocation1Click();
     void openDatabaseFile(const QString& file); // the choose-database step after the dialog
     void BtnNew4Click();                   // X-ray images
-    void RzToolButton1Click();             // toolbar close: daily backup, question, end
+    void RzToolButton1Click();             // toolbar close: daily backup, then question, end
     void FileExit1Execute();               // menu close: ends at once
     void BtnPatientCardClick();            // shows the patient file window
 
@@ -82,7 +84,14 @@ private:
     QMenu* makeSkinMenu(const QStringList& names, QWidget* parent);
     void updateClock();
     void endProgram();
+    // Asks every open window to close, the working screens first; false when one kept typed text
+    // (its closeEvent refused), which then stays open and the program goes on.
+    bool closeWindowsForEnd();
     void createPatientCard();
+    // The caption names the current patient only while someone is logged in.
+    void followPatientCaption(const QString& caption);
+    void showPatientCaption();
+    void askToClose();
 
     ScreenTabs* m_tabs = nullptr;
     QToolBar* m_toolBar = nullptr;
@@ -96,4 +105,5 @@ private:
     bool m_firstShowDone = false;
     bool m_startupDone = false;
     bool m_ending = false;
+    bool m_closingCopy = false; // the toolbar close command's copy is running
 };

@@ -151,7 +151,7 @@ QString InitialPasswordSetting::hashForNewUser(QWidget* parent) const
         return hash;
     }
 
-    const Prompter::Input typed = Prompter::instance().inputText(
+    const Prompter::Input typed = Prompter::instance().inputPassword(
         parent, QStringLiteral("مستخدم جديد"), QStringLiteral("كلمة المرور الأولى للمستخدم الجديد:"));
     if (!typed.accepted)
         return {};

@@ -59,7 +59,9 @@ int main(int argc, char* argv[])
         mainForm.setDataModule(dataModule);
         TMainForm::BackupHooks hooks;
         hooks.hourlyTick = [](QWidget* parent) { BackupCommands::HourlyTick(parent); };
-        hooks.dailyBackup = [](QWidget* parent) { BackupCommands::BackupDaily(parent); };
+        hooks.dailyBackup = [](QWidget* parent, std::function<void()> whenDone) {
+            BackupCommands::BackupDaily(parent, [whenDone](const BackupResult&) { whenDone(); });
+        };
         hooks.backupToFile = [](QWidget* parent) { BackupCommands::Backup(parent); };
         mainForm.setBackupHooks(hooks);
 
@@ -68,6 +70,7 @@ int main(int argc, char* argv[])
             mainForm.setGeometry(screen->availableGeometry());
         mainForm.showMaximized();
         const int code = app.exec();
+        BackupCommands::finish(); // a copy still running stops; its previous copy stays
         delete dataModule.data();
         return code;
     } catch (...) {

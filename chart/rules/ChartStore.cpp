@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 
 namespace ChartStore {
@@ -86,13 +87,27 @@ bool ToothPlans::ensure(const ChartPatient& patient, const QDate& today, const Q
 
 void ToothPlans::write(qint64 patId, const QList<ChartRules::ColumnWrite>& writes)
 {
-    for (const ChartRules::ColumnWrite& w : writes) {
+    if (writes.isEmpty())
+        return;
+    // One statement for all the teeth: a command on several teeth is stored whole or not at all.
+    QStringList assignments;
+    QVariantMap params{{QStringLiteral("PatID"), patId}};
+    QStringList written;
+    for (qsizetype i = writes.size() - 1; i >= 0; --i) { // a tooth named twice keeps its last value
+        const ChartRules::ColumnWrite& w = writes.at(i);
         // The column name comes from the fixed list of tooth columns, never from elsewhere.
         if (!ChartRules::toothColumns().contains(w.column))
             throw DbError(QStringLiteral("الحقل '%1' غير موجود").arg(w.column));
-        m_db.exec(QStringLiteral("Update PatPlans Set ") + w.column + QStringLiteral("=:Value Where PatID=:PatID"),
-                  {{QStringLiteral("Value"), w.value}, {QStringLiteral("PatID"), patId}});
+        if (written.contains(w.column))
+            continue;
+        written << w.column;
+        const QString holder = QStringLiteral("V%1").arg(i);
+        assignments.prepend(w.column + QStringLiteral("=:") + holder);
+        params.insert(holder, w.value);
     }
+    KeyedUpdate::run(m_db, QStringLiteral("Update PatPlans Set ") + assignments.join(QStringLiteral(", "))
+                               + QStringLiteral(" Where PatID=:PatID"),
+                     params);
 }
 
 qint64 Treatments::insert(const NewTreatment& t)
@@ -148,6 +163,16 @@ qint64 Treatments::insert(const NewTreatment& t)
     const qint64 id = result.lastInsertId.toLongLong(&ok);
     if (!ok || id <= 0)
         throw DbError(QStringLiteral("لم تحفظ المعالجة"));
+    return id;
+}
+
+qint64 Treatments::place(const NewTreatment& treatment, const QDate& receiptDay)
+{
+    TransactionScope transaction(m_db);
+    const qint64 id = insert(treatment);
+    if (treatment.item.sentToLaboratory && !LabWorks(m_db).raise(treatment.patient, id, receiptDay))
+        throw DbError(QStringLiteral("لم يحفظ عمل المخبر للمعالجة"));
+    transaction.commit();
     return id;
 }
 

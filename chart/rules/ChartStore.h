@@ -43,7 +43,8 @@ public:
     // Makes the patient's row from the age template when there is none; true when it made one.
     // A patient without a birthday is charted as an adult.
     bool ensure(const ChartPatient& patient, const QDate& today, const QDateTime& now);
-    // Stores the values a tooth-state command gave.
+    // Stores the values a tooth-state command gave, every tooth or none (DbError when the
+    // patient's row is gone).
     void write(qint64 patId, const QList<ChartRules::ColumnWrite>& writes);
 
 private:
@@ -88,6 +89,9 @@ public:
 
     // Inserts the row a placement made and gives its id (from the insert itself).
     qint64 insert(const NewTreatment& treatment);
+    // Stores a placement: its row and, for an item that goes to a laboratory, the laboratory work
+    // received on `receiptDay`, both or neither. Gives the row's id.
+    qint64 place(const NewTreatment& treatment, const QDate& receiptDay);
     // Deletes the row and its laboratory works together.
     void remove(qint64 treatmentId);
     // The drawn treatments of the patient (rows with a date), optionally of one status, by id.

@@ -49,13 +49,13 @@ qint64 PrescriptionStore::newPrescription(const QString& notes, const QDate& tod
 }
 
 qint64 PrescriptionStore::copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate,
-                                   const QString& drNo, bool mayAdd, const QDate& today)
+                                   const QString& drNo, bool mayAdd, const QString& newNotes, const QDate& today)
 {
     if (prescriptionId < 1 && !mayAdd)
         return 0;
     WriteTransaction transaction(m_db);
     if (prescriptionId < 1)
-        prescriptionId = insertPrescription(QString(), today);
+        prescriptionId = insertPrescription(newNotes, today);
     // One statement copies the whole line, so a drug that cannot be read leaves no line behind.
     const int copied = m_db.exec(QStringLiteral("Insert Into Med (MedName, Code, MedDesc, Notes, DispKind, PatID, "
                                                 "PatNo, PatName, ListID, Date, DrNo) Select MedName, MedCom, MedDesc, "

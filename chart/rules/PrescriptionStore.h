@@ -33,11 +33,12 @@ public:
     qint64 newPrescription(const QString& notes, const QDate& today = QDate::currentDate());
 
     // Copies drug `drugId` of the drug list into prescription `prescriptionId`, dated `lineDate`,
-    // written by doctor `drNo`. When prescriptionId is below 1 a new prescription is made for the
-    // line in the same transaction, but only when `mayAdd`. Returns the prescription that holds the
-    // line, or 0 when nothing was written (no right to add one, or the drug no longer exists).
+    // written by doctor `drNo`. When prescriptionId is below 1 a new prescription with the notes
+    // `newNotes` is made for the line in the same transaction, but only when `mayAdd`. Returns the
+    // prescription that holds the line, or 0 when nothing was written (no right to add one, or the
+    // drug no longer exists).
     qint64 copyDrug(qint64 drugId, qint64 prescriptionId, const QDateTime& lineDate, const QString& drNo,
-                    bool mayAdd, const QDate& today = QDate::currentDate());
+                    bool mayAdd, const QString& newNotes = {}, const QDate& today = QDate::currentDate());
 
 private:
     qint64 insertPrescription(const QString& notes, const QDate& today);

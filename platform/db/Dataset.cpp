@@ -253,8 +253,29 @@ QVariant Dataset::keyValueOf(int storageRow) const
     return rawStorageValue(storageRow, keyIdx);
 }
 
-void Dataset::postStorageRow(int storageRow)
+bool Dataset::isBlankAppendedRow(int storageRow) const
 {
+    if (m_contentFields.isEmpty() || !m_appended.contains(storageRow))
+        return false;
+    for (const QString& field : m_contentFields) {
+        const int fieldIdx = fieldIndex(field);
+        if (fieldIdx < 0)
+            continue;
+        const QVariant value = rawStorageValue(storageRow, fieldIdx);
+        if (!value.isNull() && !value.toString().trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void Dataset::postStorageRow(int storageRow, BlankRow blank)
+{
+    if (isBlankAppendedRow(storageRow)) {
+        // Nothing was typed into it: no record to store.
+        if (blank == BlankRow::Drop)
+            forgetStorageRow(storageRow);
+        return;
+    }
     const bool appended = m_appended.contains(storageRow);
     QList<int> changed = m_changed.value(storageRow).values();
     if (!appended && changed.isEmpty())
@@ -448,7 +469,7 @@ bool Dataset::setData(const QModelIndex& index, const QVariant& value, int role)
         setCurrentRow(index.row());
         setValue(index.row(), fieldNames().at(index.column()), value);
         if (m_autoPost)
-            postStorageRow(storageRow);
+            postStorageRow(storageRow, BlankRow::Keep);
         return true;
     } catch (const std::exception& error) {
         // The grid keeps the stored value; the screen shows why.

@@ -63,6 +63,10 @@ public:
     // With auto-post (default on for live datasets), every setData() from a grid posts at once.
     void setAutoPost(bool on) { m_autoPost = on; }
     bool autoPost() const { return m_autoPost; }
+    // The fields that make a row a record: an appended row none of them holds a value for (null,
+    // or text of blanks only) is not inserted. post() and moving away drop it, a grid edit leaves
+    // it unposted (the user is still filling it). None set: every appended row is inserted.
+    void setContentFields(const QStringList& fields) { m_contentFields = fields; }
 
     // Master-detail: whenever `master`'s current row moves or it opens, each parameter takes the
     // master's value of its field and this dataset re-opens (closes when the master is empty).
@@ -94,7 +98,9 @@ private:
     void requireLive() const;
     QVariant normalized(int fieldIdx, const QVariant& value) const;
     QVariant keyValueOf(int storageRow) const;
-    void postStorageRow(int storageRow);
+    enum class BlankRow { Drop, Keep };
+    void postStorageRow(int storageRow, BlankRow blank = BlankRow::Drop);
+    bool isBlankAppendedRow(int storageRow) const;
     void cancelStorageRow(int storageRow);
     void forgetStorageRow(int storageRow);
     void followMaster();
@@ -111,6 +117,7 @@ private:
     QHash<int, QSet<int>> m_changed;
     QHash<int, QHash<int, QVariant>> m_originals; // values before the unposted changes
     QSet<int> m_appended;
+    QStringList m_contentFields;
     QVector<QMetaType> m_types;
     QPointer<AbstractDataset> m_master;
     QList<std::pair<QString, QString>> m_masterParams;

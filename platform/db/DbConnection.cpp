@@ -342,9 +342,11 @@ void DbConnection::ensureOpen()
         open();
 }
 
-QSqlQuery DbConnection::run(const QString& sql, const QVariantMap& params)
+QSqlQuery DbConnection::run(const QString& sql, const QVariantMap& params, bool announced)
 {
     ensureOpen();
+    if (!announced)
+        aboutToRun(sql);
     QSqlQuery query(database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -430,6 +432,13 @@ void DbConnection::commit()
         db.rollback();
         releaseWriteLock();
         throw DbError(QStringLiteral("The changes were undone because a part of them failed."));
+    }
+    try {
+        aboutToRun(QStringLiteral("COMMIT"));
+    } catch (...) {
+        db.rollback();
+        releaseWriteLock();
+        throw;
     }
     if (!db.commit()) {
         const QSqlError error = db.lastError();

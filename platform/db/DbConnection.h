@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 struct sqlite3;
 class DbError;
 class QSqlError;
@@ -88,6 +90,18 @@ public:
     // The native handle of an open SQLite connection (online backup), else nullptr.
     sqlite3* sqliteHandle() const;
 
+    // Fault injection for tests: the hook sees the text of every statement this connection runs
+    // (reads included) and "COMMIT" before the outermost commit; a DbError it throws is that
+    // statement's failure (a failed commit rolls the transaction back). An empty hook removes it.
+    using StatementHook = std::function<void(const QString& sql)>;
+    void setStatementHook(StatementHook hook) { m_statementHook = std::move(hook); }
+    // Runs the hook for a statement about to run (the row readers call it for their own paths).
+    void aboutToRun(const QString& sql)
+    {
+        if (m_statementHook)
+            m_statementHook(sql);
+    }
+
 signals:
     void beforeConnect();
     void afterConnect();
@@ -96,7 +110,8 @@ public:
     // Opens the connection when it is closed.
     void ensureOpen();
     // Prepares, binds and runs a statement (forward only, decimals as doubles); throws DbError.
-    QSqlQuery run(const QString& sql, const QVariantMap& params = {});
+    // `announced`: the caller ran the statement hook already.
+    QSqlQuery run(const QString& sql, const QVariantMap& params = {}, bool announced = false);
 
 private:
     QString m_connectionName;
@@ -108,6 +123,7 @@ private:
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
     bool m_holdsWriteLock = false; // the server's named write lock (see beginTransaction)
+    StatementHook m_statementHook;
 };
 
 // Binds the named parameters of `params` that `query`'s statement mentions (names with or

@@ -26,7 +26,7 @@ bool isSmallInt(int typeId)
 // library's reader cannot take).
 StoredRows fetchThroughQt(DbConnection& connection, const QString& sql, const QVariantMap& params)
 {
-    QSqlQuery query = connection.run(sql, params);
+    QSqlQuery query = connection.run(sql, params, true);
     StoredRows out;
     if (!query.isSelect())
         return out;
@@ -233,6 +233,7 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
 StoredRows fetchStoredRows(DbConnection& connection, const QString& sql, const QVariantMap& params)
 {
     connection.ensureOpen();
+    connection.aboutToRun(sql);
     if (connection.isSQLite())
         return fetchFromSqlite(connection, sql, params);
     if (std::optional<StoredRows> rows = fetchFromMariaDb(connection, sql, params))

@@ -146,6 +146,20 @@ QString CompiledText::evaluate(const ExpressionContext& context) const
     return result;
 }
 
+bool CompiledText::singleValue(const ExpressionContext& context, QVariant* value) const
+{
+    if (m_segments.size() != 1)
+        return false;
+    const Segment& segment = m_segments.first();
+    if (segment.kind == Kind::Field)
+        *value = context.fieldValue(segment.text, segment.field);
+    else if (segment.kind == Kind::Aggregate)
+        *value = context.aggregate(segment.aggregate, segment.text, segment.field);
+    else
+        return false;
+    return true;
+}
+
 QString CompiledText::formatValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

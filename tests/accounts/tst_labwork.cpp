@@ -178,6 +178,28 @@ private slots:
         QCOMPARE(dialog.rowList()->recordCount(), 1);
     }
 
+    // A work changed and not saved is asked about when the dialog closes; saving from the question
+    // updates the work shown, as its own save button does.
+    void aChangedWorkIsAskedAboutWhenTheDialogCloses()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        const qint64 lab = addLab(*db, QStringLiteral("Smile Lab"));
+        const qint64 id = addWork(*db, 7, lab, QStringLiteral("w"));
+        TfrmAddLab dialog(*db, patient(7));
+        dialog.setWorkId(id);
+        dialog.show();
+        QTest::keyClicks(dialog.txtNote, QStringLiteral(" shade A2"));
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(count(*db, "Select Count(*) From Works"), 1);
+        QCOMPARE(db->scalar(QStringLiteral("Select Note From Works Where ID=:ID"), {{"ID", id}}).toString(),
+                 QStringLiteral("n shade A2"));
+    }
+
     void aNewWorkIsInsertedOnceAndThenUpdated()
     {
         CUSPWELL_TEST_FOLDER(folder);

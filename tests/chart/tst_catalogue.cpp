@@ -15,6 +15,7 @@
 #include "tests/support/TestProgramFolder.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
@@ -502,6 +503,55 @@ private slots:
         QCOMPARE(items->model()->index(row, 0).data(GridModel::RowStateRole).toInt(),
                  static_cast<int>(GridRowState::Normal));
     }
+    // A price being typed when the screen closes is stored; one that cannot be stored is asked
+    // about, and the screen stays open unless the user gives it up.
+    void aPriceBeingTypedIsKeptWhenTheScreenCloses_data()
+    {
+        QTest::addColumn<bool>("itemGone");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("a price") << false << -1 << false;
+        // Another workstation deleted the item meanwhile: the price cannot be stored.
+        QTest::newRow("item gone, stay") << true << int(Prompter::Answer::No) << true;
+        QTest::newRow("item gone, give up") << true << int(Prompter::Answer::Yes) << false;
+    }
+    void aPriceBeingTypedIsKeptWhenTheScreenCloses()
+    {
+        QFETCH(bool, itemGone);
+        QFETCH(int, answer);
+        QFETCH(bool, staysOpen);
+        ScriptedPrompter prompter;
+        CATALOGUE_SETUP(s);
+        QPointer<TfrmMainEdt> screen = new TfrmMainEdt(nullptr, s.connection.get());
+        screen->resize(1100, 600);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        auto* items = screen->findChild<DataGrid*>(QStringLiteral("grdNumbers"));
+        QVERIFY(items && items->model()->rowCount() > 0);
+        const qint64 key = screen->catalogue().items().keyOf(0);
+        const QModelIndex price = items->model()->index(0, items->columnOf(QStringLiteral("Price")));
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(price).center());
+        for (const QChar c : QStringLiteral("175")) { // the first key opens the cell's editor, the others go into it
+            QWidget* editor = items->indexWidget(price);
+            QTest::keyClick(editor ? editor : items, c.toLatin1());
+        }
+        QVERIFY(items->isEditing());
+        if (itemGone)
+            QVERIFY(QSqlQuery(s.folder->database()).exec(QStringLiteral("Delete From MainEdit Where ID=%1").arg(key)));
+        if (answer >= 0)
+            prompter.queueAnswer(Prompter::Answer(answer));
+        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("CmdClose")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!itemGone)
+            QCOMPARE(scalar(*s.folder, QStringLiteral("Select Price From MainEdit Where ID=%1").arg(key)).toDouble(), 175.0);
+        QCOMPARE(!screen.isNull() && screen->isVisible(), staysOpen);
+        if (answer >= 0)
+            QVERIFY2(prompter.lastText().contains(QStringLiteral("هل تريد الإغلاق دون حفظها")), qPrintable(prompter.texts().join(QLatin1Char('|'))));
+        else
+            QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.texts().join(QLatin1Char('\n'))));
+        delete screen.data();
+    }
+
     void anItemTypedButNotCommittedIsStoredWhenTheGroupChanges()
     {
         ScriptedPrompter prompter;

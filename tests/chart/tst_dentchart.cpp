@@ -13,6 +13,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "tests/support/AllOrNothing.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QAction>
@@ -25,6 +26,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -120,6 +124,11 @@ class TestDentChart : public QObject
         }
         return false;
     }
+    // The first crown of the catalogue: an item that goes to a laboratory.
+    qint64 crownItem()
+    {
+        return scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0' And Posted=1")).toLongLong();
+    }
     qint64 lastTreatment() { return scalar(*m_f, QStringLiteral("Select Max(ID) From Edit Where PatID=?"), {m_pat}).toLongLong(); }
     // Places the catalogue row `id` (code `code`) on the teeth; the row's id.
     qint64 place(TfrmDent& chart, const QList<int>& teeth, const QString& code, qint64 id)
@@ -147,6 +156,33 @@ class TestDentChart : public QObject
     {
         TDrawing& d = chart.canvas()->drawing();
         return int(d.GetShapesByLayerId(d.GetLayerIdByName(QStringLiteral("Treat"))).size());
+    }
+
+    // The patient's treatment rows and laboratory works, and the tooth states, as text.
+    QString chartRowsOf(DbConnection& db)
+    {
+        QString text;
+        const auto add = [&](const QString& sql) {
+            Dataset rows(&db, QStringLiteral("state"));
+            rows.setSql(sql);
+            rows.setParam(QStringLiteral("P"), m_pat);
+            rows.open();
+            for (int r = 0; r < rows.recordCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < rows.fieldCount(); ++c)
+                    cells << AbstractDataset::displayText(rows.value(r, rows.fieldNames().at(c)));
+                text += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
+            }
+            text += QStringLiteral("--\n");
+        };
+        add(QStringLiteral("Select ID, DentName, DentCount, TotalPrice From Edit Where PatID=:P Order By ID"));
+        add(QStringLiteral("Select EditID, Labprice, DentCount From Works Where PatID=:P Order By ID"));
+        QStringList teeth;
+        for (int q = 1; q <= 4; ++q)
+            for (int t = 1; t <= 8; ++t)
+                teeth << QStringLiteral("Dent%1%2").arg(q).arg(t);
+        add(QStringLiteral("Select ") + teeth.join(QLatin1Char(',')) + QStringLiteral(" From PatPlans Where PatID=:P"));
+        return text;
     }
 
 private slots:
@@ -228,6 +264,82 @@ private slots:
                  qPrintable(QStringLiteral("%1+%2 in %3").arg(left).arg(header->sectionSize(total)).arg(header->viewport()->width())));
     }
 
+    // At its first zoom the chart's whole width shows in its tab on the smallest screens, with the
+    // tooth numbers large enough to read.
+    void theChartFitsItsWidthWithReadableNumbers_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("1280x720") << QSize(1280, 582);
+        QTest::newRow("1366x768") << QSize(1366, 630);
+    }
+    void theChartFitsItsWidthWithReadableNumbers()
+    {
+        QFETCH(QSize, area);
+        auto chart = openChart();
+        chart->resize(area);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        TMyShape* number = shape(*chart, "D11");
+        QVERIFY(number);
+        const double numberPixels = std::abs(number->Font.Height) * canvas->Zoom();
+        QVERIFY2(numberPixels >= 10, qPrintable(QString::number(numberPixels)));
+        auto* view = chart->findChild<QScrollArea*>(QStringLiteral("scrMyCAD1"));
+        const int room = view ? view->viewport()->width() : canvas->width();
+        QVERIFY2(canvas->drawing().Width * canvas->Zoom() <= room,
+                 qPrintable(QStringLiteral("%1 in %2").arg(canvas->drawing().Width * canvas->Zoom()).arg(room)));
+        QVERIFY(view);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // Larger is larger: the zoom bar shows the chart's zoom and enlarges it towards its right end,
+    // by the mouse and by the keys, on the right-to-left screen.
+    void theZoomBarMakesTheChartLarger()
+    {
+        auto chart = openChart();
+        chart->resize(1280, 582);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        auto* bar = chart->findChild<QSlider*>(QStringLiteral("zoom"));
+        QVERIFY(bar);
+        const double start = canvas->Zoom();
+        QCOMPARE(bar->value(), qRound(start * 100));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+        const double clicked = canvas->Zoom();
+        QVERIFY2(clicked > start, qPrintable(QStringLiteral("%1 after %2").arg(clicked).arg(start)));
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right);
+        QVERIFY(canvas->Zoom() > clicked);
+        QTest::keyClick(bar, Qt::Key_Left);
+        QCOMPARE(canvas->Zoom(), clicked);
+    }
+
+    // Zoomed beyond its view the chart scrolls, so that its lower arch can be reached.
+    void theZoomedChartScrolls()
+    {
+        auto chart = openChart();
+        chart->resize(1280, 582);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        auto* bar = chart->findChild<QSlider*>(QStringLiteral("zoom"));
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_End);
+        QCOMPARE(canvas->Zoom(), 2.0);
+        QCoreApplication::processEvents();
+        auto* view = chart->findChild<QScrollArea*>(QStringLiteral("scrMyCAD1"));
+        QVERIFY(view);
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        // The bars reach the whole drawing: its last tooth, at the right end of the lower arch,
+        // comes into the view.
+        QVERIFY(canvas->width() >= canvas->drawing().Width * 2.0);
+        QVERIFY(canvas->height() >= canvas->drawing().Height * 2.0);
+        const QPoint lowest = canvas->toWidget(shape(*chart, "D38")->BoundingRect().center()).toPoint();
+        view->horizontalScrollBar()->setValue(lowest.x() - view->viewport()->width() / 2);
+        view->verticalScrollBar()->setValue(lowest.y() - view->viewport()->height() / 2);
+        QCoreApplication::processEvents();
+        QVERIFY(view->viewport()->rect().contains(canvas->mapTo(view->viewport(), lowest)));
+    }
+
     void thePrintedAccountsAreThePatientsOwnRows()
     {
         // A laboratory (10) and a distributor (20) whose ids equal the patient's own.
@@ -275,6 +387,25 @@ private slots:
         // The item goes to a laboratory: its work is raised with the row.
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 1);
         QCOMPARE(chart->grid()->dataset()->recordCount(), 1);
+    }
+
+    // A cell of the treatment grid being typed in when the chart closes is written to its row.
+    void aTreatmentCellBeingTypedIsKeptWhenTheChartCloses()
+    {
+        auto chart = openChart();
+        selectTeeth(*chart, {21});
+        QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
+        const qint64 id = lastTreatment();
+        DataGrid* grid = chart->grid();
+        const QModelIndex doctor = grid->model()->index(0, grid->columnOf(QStringLiteral("Plan")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(doctor).center());
+        for (const QChar c : QStringLiteral("Dr Sami")) {
+            QWidget* editor = grid->indexWidget(doctor);
+            QTest::keyClick(editor ? editor : grid, c.toLatin1());
+        }
+        QVERIFY(grid->isEditing());
+        QVERIFY(chart->close());
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Plan From Edit Where ID=?"), {id}).toString(), QStringLiteral("Dr Sami"));
     }
 
     void treatmentsAreRedrawnAfterReopening()
@@ -465,6 +596,56 @@ private slots:
         QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1")));
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Dent16 From PatPlans Where PatID=?"), {m_pat}).toInt(), 16);
         QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+    }
+
+    // A milk tooth's picture covers its permanent tooth. A click takes the tooth the chart shows for
+    // the patient, the next click the tooth beneath it; the formula's commands act on the tooth
+    // taken, and say so when they apply to none of the teeth chosen.
+    void clicksReachTheMilkToothAndThePermanentToothBeneath()
+    {
+        ScriptedPrompter prompter;
+        QVERIFY(run(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
+                    {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-4), QTime(0, 0))), m_pat}));
+        m_globals->FDQueryPatients->refresh();
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
+        auto chart = openChart();
+        TMyCAD* canvas = chart->canvas();
+        const QPoint at = canvas->toWidget(shape(*chart, "D14")->BoundingRect().center()).toPoint();
+        const auto clickThere = [&] {
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+            return canvas->GetSelectedShape() ? canvas->GetSelectedShape()->Name : QString();
+        };
+        const auto dent14 = [&] {
+            return scalar(*m_f, QStringLiteral("Select Dent14 From PatPlans Where PatID=?"), {m_pat}).toInt();
+        };
+        QCOMPARE(dent14(), 54); // a child of four: a milk tooth at 14
+
+        QCOMPARE(clickThere(), QStringLiteral("D54"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1"))); // "permanent" on the milk tooth
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY2(prompter.lastText().contains(QStringLiteral("لا ينطبق")), qPrintable(prompter.lastText()));
+        QCOMPARE(dent14(), 54);
+
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("lblFirstDent"))->text(), QStringLiteral("14"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1")));
+        QCOMPARE(dent14(), 14);
+        QVERIFY(!shape(*chart, "D54")->Visible); // the chart shows what is stored
+        QCOMPARE(prompter.shown().size(), 1);
+
+        // Now as an adult's: the permanent tooth is what a click takes, each time.
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+        QCOMPARE(dent14(), 54);
+        QVERIFY(shape(*chart, "D54")->Visible);
+        QCOMPARE(clickThere(), QStringLiteral("D54"));
+
+        // A molar has no milk tooth: "milk" applies to none and says so.
+        selectTeeth(*chart, {16});
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+        QCOMPARE(prompter.shown().size(), 2);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Dent16 From PatPlans Where PatID=?"), {m_pat}).toInt(), 0);
     }
 
     void statusColourAndRefreshOne()
@@ -814,6 +995,149 @@ private slots:
         chart->CmdSaveClick();
         QCOMPARE(SqlDates::fromDb(scalar(*m_f, QStringLiteral("Select Date From Edit Where ID=?"), {id})).date(),
                  QDate(2026, 2, 2));
+    }
+
+    void aLaterVisitWithTheSameWordsIsAdded()
+    {
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        auto* date = chart->findChild<QDateEdit*>(QStringLiteral("CmbDate"));
+        auto* notes = chart->findChild<QComboBox*>(QStringLiteral("CmbNote"));
+        date->setDate(QDate(2026, 3, 1));
+        selectTeeth(*chart, {21});
+        QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
+        const qint64 id = lastTreatment();
+        click(*chart, QStringLiteral("treat%1").arg(id));
+        notes->setCurrentText(QStringLiteral("pain on biting"));
+        chart->CmdSaveClick();
+        // The next visit: the same words on another day are that visit's note.
+        date->setDate(QDate(2026, 3, 8));
+        notes->setCurrentText(QStringLiteral("pain on biting"));
+        chart->CmdSaveClick();
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Note From Edit Where ID=?"), {id}).toString(),
+                 QStringLiteral("01/03/2026 pain on biting 08/03/2026 pain on biting"));
+        // Saved again without typing (the box shows the whole note): nothing more.
+        chart->CmdSaveClick();
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Note From Edit Where ID=?"), {id}).toString(),
+                 QStringLiteral("01/03/2026 pain on biting 08/03/2026 pain on biting"));
+    }
+
+    void theGridTotalFollowsItsNumbers_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("typed");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("total");
+        QTest::newRow("price") << QStringLiteral("Price") << QVariant(QStringLiteral("150")) << 150.0 << 300.0;
+        QTest::newRow("count") << QStringLiteral("DentCount") << QVariant(3) << 100.0 << 300.0;
+        QTest::newRow("discount") << QStringLiteral("Del") << QVariant(QStringLiteral("30")) << 100.0 << 170.0;
+        QTest::newRow("total") << QStringLiteral("TotalPrice") << QVariant(250.0) << 125.0 << 250.0;
+    }
+    void theGridTotalFollowsItsNumbers()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, typed);
+        QFETCH(double, price);
+        QFETCH(double, total);
+        ScriptedPrompter prompter;
+        QVERIFY(run(*m_f, QStringLiteral("Update MainEdit Set Price=100 Where ID=?"), {crownItem()}));
+        auto chart = openChart();
+        const qint64 id = place(*chart, {14, 15}, QStringLiteral("c0"), crownItem());
+        QVERIFY(id > 0);
+        QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("200"));
+
+        auto* rows = qobject_cast<Dataset*>(chart->grid()->dataset());
+        QVERIFY(rows);
+        QVERIFY(rows->locate(QStringLiteral("ID"), id));
+        const QModelIndex cell = rows->index(rows->currentRow(), rows->fieldIndex(column));
+        QVERIFY(rows->setData(cell, typed, Qt::EditRole));
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Price From Edit Where ID=?"), {id}).toDouble(), price);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {id}).toDouble(), total);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalUnits From Edit Where ID=?"), {id}).toDouble(), total);
+        QCOMPARE(rows->value(rows->currentRow(), QStringLiteral("TotalPrice")).toDouble(), total);
+        // The balance follows the total.
+        QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString::number(total));
+        QVERIFY(prompter.shown().isEmpty());
+        // CUSPWELL_KEEP_SHOT=<file.png> keeps a picture of the chart for a look at it.
+        if (const QString keep = qEnvironmentVariable("CUSPWELL_KEEP_SHOT"); !keep.isEmpty()) {
+            chart->resize(1366, 768);
+            QTest::qWait(200);
+            chart->grab().save(keep);
+        }
+    }
+
+    void theEditBoxTotalKeepsTheDiscount()
+    {
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const qint64 id = place(*chart, {14, 15}, QStringLiteral("c0"), crownItem());
+        QVERIFY(run(*m_f, QStringLiteral("Update Edit Set Price=100, TotalPrice=150, TotalUnits=150, Del=50 Where ID=?"), {id}));
+        click(*chart, QStringLiteral("treat%1").arg(id));
+        chart->findChild<QComboBox*>(QStringLiteral("CmbPrice"))->setCurrentText(QStringLiteral("150"));
+        chart->CmdSaveClick();
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {id}).toDouble(), 250.0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalUnits From Edit Where ID=?"), {id}).toDouble(), 250.0);
+        QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("250"));
+    }
+
+    void placingALaboratoryTreatmentIsOneChange()
+    {
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const auto observer = m_f->openConnection();
+        AllOrNothing change(*m_globals->FDMyCN, *observer, [this](DbConnection& db) { return chartRowsOf(db); },
+                            [&] {
+                                selectTeeth(*chart, {14, 15});
+                                QAction item;
+                                item.setStatusTip(QStringLiteral("c0"));
+                                item.setData(crownItem());
+                                chart->PopUpClick(&item);
+                            });
+        QVERIFY2(change.run(), qPrintable(change.failure()));
+        QVERIFY(change.failures() >= 4); // the reads, both inserts and the commit
+        const qint64 id = lastTreatment();
+        QVERIFY(id > 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 1);
+        // A failed placement leaves no drawing behind either: only the stored one is drawn.
+        QCOMPARE(rectsOf(*chart, id).size(), 2);
+        QCOMPARE(treatShapes(*chart), 2);
+    }
+
+    void toothStateCommandsOnSeveralTeethAreOneChange_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<int>>("stored");
+        QTest::newRow("missing") << QStringLiteral("n0") << QList<int>{0, 0, 0};
+        QTest::newRow("milk") << QStringLiteral("n2") << QList<int>{54, 55, 84};
+        QTest::newRow("permanent") << QStringLiteral("n1") << QList<int>{14, 15, 44};
+    }
+    void toothStateCommandsOnSeveralTeethAreOneChange()
+    {
+        QFETCH(QString, command);
+        QFETCH(QList<int>, stored);
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        if (command == QLatin1String("n1")) { // something to make permanent
+            selectTeeth(*chart, {14, 15, 44});
+            QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n0")));
+        }
+        const auto observer = m_f->openConnection();
+        AllOrNothing change(*m_globals->FDMyCN, *observer, [this](DbConnection& db) { return chartRowsOf(db); },
+                            [&] {
+                                selectTeeth(*chart, {14, 15, 44});
+                                QAction item;
+                                item.setStatusTip(command);
+                                chart->PopUpClick(&item);
+                            });
+        QVERIFY2(change.run(), qPrintable(change.failure()));
+        QVERIFY(change.failures() >= 2);
+        QList<int> values;
+        for (const char* column : {"Dent14", "Dent15", "Dent44"})
+            values << scalar(*m_f, QStringLiteral("Select %1 From PatPlans Where PatID=?").arg(QLatin1String(column)), {m_pat}).toInt();
+        QCOMPARE(values, stored);
+        // Each failure was told, and the chart went back to what is stored.
+        QVERIFY(!prompter.shown().isEmpty());
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
     }
 
     // Not a check: CUSPWELL_RENDER_DIR=<folder> (under a display) writes the chart of a child with

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTest>
@@ -215,48 +216,91 @@ private slots:
         QCOMPARE(screen.cmbList->currentText(), QStringLiteral("2"));
     }
 
-    void notesGoToTheShownPrescriptionAndANewOneStartsEmpty()
+    void notesTypedBeforeANewPrescriptionAreItsOwn()
     {
         CUSPWELL_TEST_FOLDER(folder);
         ScreenOnFixture f;
         QVERIFY(f.start(folder));
         TfrmMed& screen = *f.screen;
         ScriptedPrompter prompter;
+        screen.txtNotes->setText(QStringLiteral("first visit"));
         screen.CmdNewClick();
-        screen.CmdNewClick();
-        QCOMPARE(screen.cmbList->count(), 2);
-        const qint64 first = screen.cmbList->itemData(0).toLongLong();
-        const qint64 second = screen.cmbList->itemData(1).toLongLong();
-        QCOMPARE(screen.chosenPrescription(), second);
+        const qint64 first = screen.chosenPrescription();
+        QCOMPARE(notesOf(*f.db, first), QStringLiteral("first visit"));
+        screen.resize(1200, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
 
-        // Typed while 2 is shown, stored to 2 on leaving the box.
-        screen.txtNotes->setText(QStringLiteral("بعد الطعام"));
-        emit screen.txtNotes->editingFinished();
-        QCOMPARE(notesOf(*f.db, second), QStringLiteral("بعد الطعام"));
-        // Typed and then another prescription chosen: still stored to the one that was shown.
-        screen.txtNotes->setText(QStringLiteral("twice a day"));
-        screen.choosePrescription(first);
+        // The shown prescription's notes replaced by typing, then "اضافة وصفة" clicked: the typed
+        // notes are the new prescription's, and the one shown keeps its own.
+        screen.txtNotes->setFocus();
+        screen.txtNotes->selectAll();
+        QTest::keyClicks(screen.txtNotes, QStringLiteral("after food"));
+        QTest::mouseClick(screen.CmdNew, Qt::LeftButton);
+        const qint64 second = screen.chosenPrescription();
+        QVERIFY(second != first);
+        QCOMPARE(screen.cmbList->currentText(), QStringLiteral("2"));
+        QCOMPARE(notesOf(*f.db, second), QStringLiteral("after food"));
+        QCOMPARE(notesOf(*f.db, first), QStringLiteral("first visit"));
+        QCOMPARE(screen.txtNotes->text(), QStringLiteral("after food"));
+
+        // Enter stores the notes in the prescription shown; so does choosing another one.
+        screen.txtNotes->setFocus();
+        screen.txtNotes->selectAll();
+        QTest::keyClicks(screen.txtNotes, QStringLiteral("twice a day"));
+        QTest::keyClick(screen.txtNotes, Qt::Key_Return);
         QCOMPARE(notesOf(*f.db, second), QStringLiteral("twice a day"));
-        QCOMPARE(screen.txtNotes->text(), QString());
-        screen.choosePrescription(second);
-        QCOMPARE(screen.txtNotes->text(), QStringLiteral("twice a day"));
-
-        // A new prescription starts empty; the notes shown before stay with their prescription.
-        screen.txtNotes->setText(QStringLiteral("for prescription 2"));
-        screen.CmdNewClick();
-        QCOMPARE(screen.cmbList->currentText(), QStringLiteral("3"));
-        QCOMPARE(screen.txtNotes->text(), QString());
-        QCOMPARE(notesOf(*f.db, screen.chosenPrescription()), QString());
-        QCOMPARE(notesOf(*f.db, second), QStringLiteral("for prescription 2"));
-        QCOMPARE(notesOf(*f.db, first), QString());
+        screen.txtNotes->setText(QStringLiteral("three times a day"));
+        screen.choosePrescription(first);
+        QCOMPARE(notesOf(*f.db, second), QStringLiteral("three times a day"));
+        QCOMPARE(screen.txtNotes->text(), QStringLiteral("first visit"));
         QVERIFY(prompter.shown().isEmpty());
 
         // Deleted by another workstation meanwhile: told, not taken as saved.
-        const qint64 shown = screen.chosenPrescription();
-        f.db->exec(QStringLiteral("Delete From MedHed Where ID=:I"), {{"I", shown}});
+        f.db->exec(QStringLiteral("Delete From MedHed Where ID=:I"), {{"I", first}});
         screen.txtNotes->setText(QStringLiteral("lost?"));
-        emit screen.txtNotes->editingFinished();
+        QTest::keyClick(screen.txtNotes, Qt::Key_Return);
         QCOMPARE(prompter.lastText(), QStringLiteral("لم تعد هذه الوصفة موجودة، لم تحفظ الملاحظات"));
+    }
+
+    void notesTypedAreKeptWhenTheScreenGoes_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("closed") << true;
+        QTest::newRow("freed") << false;
+    }
+    void notesTypedAreKeptWhenTheScreenGoes()
+    {
+        QFETCH(bool, closed);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScreenOnFixture f;
+        QVERIFY(f.start(folder));
+        ScriptedPrompter prompter;
+        f.screen->CmdNewClick();
+        const qint64 shown = f.screen->chosenPrescription();
+        f.screen->txtNotes->setText(QStringLiteral("مراجعة بعد أسبوع"));
+        if (closed)
+            f.screen->close();
+        f.screen.reset();
+        QCOMPARE(notesOf(*f.db, shown), QStringLiteral("مراجعة بعد أسبوع"));
+    }
+
+    void aDrugCopiedWithoutPrescriptionMakesOneWithTheNotes()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        ScreenOnFixture f;
+        QVERIFY(f.start(folder));
+        const qint64 drug = addDrug(*f.db);
+        TfrmMed& screen = *f.screen;
+        ScriptedPrompter prompter;
+        screen.loadPatient();
+        QCOMPARE(screen.chosenPrescription(), 0);
+        screen.txtNotes->setText(QStringLiteral("بعد الطعام"));
+        QVERIFY(screen.drugs()->locate(QStringLiteral("ID"), drug));
+        screen.copyDrugRow(screen.drugs()->currentRow());
+        QVERIFY(screen.chosenPrescription() > 0);
+        QCOMPARE(notesOf(*f.db, screen.chosenPrescription()), QStringLiteral("بعد الطعام"));
+        QCOMPARE(screen.txtNotes->text(), QStringLiteral("بعد الطعام"));
     }
 
     void theNewPrescriptionStampsThePatientWithTheTime()
@@ -316,6 +360,70 @@ private slots:
         navigator->trigger(GridNavigator::Delete);
         QCOMPARE(count(*f.db, QStringLiteral("Select Count(*) From MainMed")), 0);
         QCOMPARE(screen.drugs()->recordCount(), 0);
+    }
+
+    void anEmptyNewRowStoresNoDrug_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("posted") << QStringLiteral("post");
+        QTest::newRow("left for another row") << QStringLiteral("move");
+        QTest::newRow("blanks typed, then posted") << QStringLiteral("blanks");
+        QTest::newRow("another row appended") << QStringLiteral("append");
+    }
+    void anEmptyNewRowStoresNoDrug()
+    {
+        QFETCH(QString, leave);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScreenOnFixture f;
+        QVERIFY(f.start(folder));
+        addDrug(*f.db);
+        TfrmMed& screen = *f.screen;
+        screen.loadPatient();
+        ScriptedPrompter prompter;
+        GridNavigator* navigator = screen.drugNavigator();
+        Dataset* drugs = screen.drugs();
+        navigator->trigger(GridNavigator::Insert);
+        QCOMPARE(drugs->recordCount(), 2);
+        if (leave == QLatin1String("post")) {
+            navigator->trigger(GridNavigator::Post);
+        } else if (leave == QLatin1String("move")) {
+            navigator->trigger(GridNavigator::First);
+        } else if (leave == QLatin1String("blanks")) {
+            const QModelIndex name = drugs->index(drugs->currentRow(), drugs->fieldIndex(QStringLiteral("MedName")));
+            QVERIFY(drugs->setData(name, QStringLiteral("   "), Qt::EditRole)); // still being filled: kept
+            QCOMPARE(drugs->recordCount(), 2);
+            navigator->trigger(GridNavigator::Post);
+        } else {
+            navigator->trigger(GridNavigator::Insert);
+            navigator->trigger(GridNavigator::Post);
+        }
+        QCOMPARE(count(*f.db, QStringLiteral("Select Count(*) From MainMed")), 1);
+        QCOMPARE(drugs->recordCount(), 1);
+        QVERIFY(prompter.shown().isEmpty());
+
+        // A row typed into is a drug, stored once.
+        navigator->trigger(GridNavigator::Insert);
+        const QModelIndex name = drugs->index(drugs->currentRow(), drugs->fieldIndex(QStringLiteral("MedName")));
+        QVERIFY(drugs->setData(name, QStringLiteral("Brufen"), Qt::EditRole));
+        navigator->trigger(GridNavigator::Post);
+        navigator->trigger(GridNavigator::First);
+        QCOMPARE(count(*f.db, QStringLiteral("Select Count(*) From MainMed")), 2);
+        QCOMPARE(count(*f.db, QStringLiteral("Select Count(*) From MainMed Where MedName='Brufen'")), 1);
+    }
+
+    void anEmptyNewLineIsNoLine()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        ScreenOnFixture f;
+        QVERIFY(f.start(folder));
+        TfrmMed& screen = *f.screen;
+        ScriptedPrompter prompter;
+        screen.CmdNewClick();
+        // Its prescription, patient and date are filled in for it, but nothing was typed.
+        screen.lineNavigator()->trigger(GridNavigator::Insert);
+        screen.lineNavigator()->trigger(GridNavigator::Post);
+        QCOMPARE(count(*f.db, QStringLiteral("Select Count(*) From Med")), 0);
+        QCOMPARE(screen.lines()->recordCount(), 0);
     }
 
     void aLineAppendedCarriesTheChosenPrescription()

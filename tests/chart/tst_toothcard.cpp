@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -86,6 +87,49 @@ private slots:
         QVERIFY(!handle->isEnabled());
         QTest::mouseClick(group, Qt::LeftButton, {}, LayoutCustomiser::captionRect(group).center());
         QVERIFY(handle->isEnabled());
+    }
+
+    // The card closes without losing what is typed: a cell of its list being edited is written to
+    // its row, and typed boxes are asked about (here kept by "نعم", which saves them).
+    void theCardKeepsWhatIsTypedWhenItCloses()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        const qint64 id = addCard(*db, 7, QStringLiteral("i16"), QStringLiteral("MB2"));
+        QPointer<TfrmAddToothInfo> card = new TfrmAddToothInfo(*db, patient(7));
+        card->setAttribute(Qt::WA_DeleteOnClose);
+        card->setToothNo(QStringLiteral("i16"));
+        card->resize(900, 600);
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        DataGrid* grid = card->grid();
+        const QModelIndex note = grid->model()->index(0, grid->columnOf(QStringLiteral("Note")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(note).center());
+        for (const QChar c : QStringLiteral("apex")) {
+            QWidget* editor = grid->indexWidget(note);
+            QTest::keyClick(editor ? editor : grid, c.toLatin1());
+        }
+        QVERIFY(grid->isEditing());
+        QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("CmdClose")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(card.isNull());
+        QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(db->scalar(QStringLiteral("Select Note From ToothInfo Where ID=:ID"), {{"ID", id}}).toString(),
+                 QStringLiteral("apex"));
+
+        card = new TfrmAddToothInfo(*db, patient(7));
+        card->setAttribute(Qt::WA_DeleteOnClose);
+        card->setToothNo(QStringLiteral("i16"));
+        card->show();
+        QTest::keyClicks(card->txtCountNote, QStringLiteral(" curved"));
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        card->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(card.isNull());
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(db->scalar(QStringLiteral("Select CountNote From ToothInfo Where ID=:ID"), {{"ID", id}}).toString(),
+                 QStringLiteral("MB2 curved"));
     }
 
     void aToothWithoutCardsStartsNewAndSavesOneCardThenUpdatesIt()

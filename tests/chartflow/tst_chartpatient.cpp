@@ -19,6 +19,7 @@
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/report/ReportPreview.h"
+#include "shell/ScreenTabs.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QAction>
@@ -26,7 +27,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -130,6 +133,15 @@ class TestChartPatient : public QObject
         chart.canvas()->SelectShapeByCode(s->ShapeId, true);
         chart.MyCAD1MouseUp(button, {}, s->ThePoints.isEmpty() ? s->BoundingRect().center() : s->ThePoints.first());
     }
+    // The tooth card the chart opened last, wherever it stands.
+    static TfrmAddToothInfo* openedToothCard()
+    {
+        TfrmAddToothInfo* card = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TfrmAddToothInfo*>(window); found && found->isVisible())
+                card = found;
+        return card;
+    }
     qint64 placeCrown(TfrmDent& chart, int tooth)
     {
         chart.canvas()->DeSelectedAllShapesByCode();
@@ -221,7 +233,7 @@ private slots:
         auto chart = openChart();
         makeCurrent(m_omar);
         click(*chart, QStringLiteral("i16"));
-        auto* card = chart->findChild<TfrmAddToothInfo*>();
+        QPointer<TfrmAddToothInfo> card = openedToothCard();
         QVERIFY(card);
         QCOMPARE(card->patient().patId, m_sara);
         QCOMPARE(card->toothNo(), QStringLiteral("i16"));
@@ -231,6 +243,73 @@ private slots:
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From ToothInfo Where PatID=?"), {m_omar}).toInt(), 0);
         chart->CmdRefreshAllClick();
         QCOMPARE(chart->canvas()->GetShapeByName(QStringLiteral("i16"))->Caption, QStringLiteral("3 canals"));
+        delete card.data();
+    }
+
+    // The chart's tab says whose chart it is, and still does after another patient is made current.
+    void theChartsTabSaysWhoseItIs()
+    {
+        ScreenTabs tabs;
+        tabs.resize(1200, 700);
+        tabs.show();
+        auto* chart = new TfrmDent(nullptr, m_globals.get());
+        tabs.addScreenTab(chart);
+        QCOMPARE(tabs.tabText(tabs.indexOf(chart)), QStringLiteral("Dental Chart :Sara Test"));
+        makeCurrent(m_omar);
+        QCoreApplication::processEvents();
+        QCOMPARE(tabs.tabText(tabs.indexOf(chart)), QStringLiteral("Dental Chart :Sara Test"));
+        QCOMPARE(chart->windowTitle(), QStringLiteral("Dental Chart :Sara Test"));
+    }
+
+    // The tooth card is a window of its own: closing the chart, or another screen taking the
+    // chart's tab, leaves it open with what was typed, still for the chart's patient.
+    void theToothCardOutlivesItsChart_data()
+    {
+        QTest::addColumn<bool>("byAnotherScreen");
+        QTest::newRow("another screen takes the tab") << true;
+        QTest::newRow("the chart's close button") << false;
+    }
+
+    void theToothCardOutlivesItsChart()
+    {
+        QFETCH(bool, byAnotherScreen);
+        ScriptedPrompter prompter;
+        QWidget mainWindow;
+        ScreenOpener::instance().setDefaultParent(&mainWindow);
+        ScreenTabs tabs;
+        tabs.resize(1200, 700);
+        tabs.show();
+        QPointer<TfrmDent> chart = new TfrmDent(nullptr, m_globals.get());
+        tabs.addScreenTab(chart);
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        TMyCAD* canvas = chart->canvas();
+        TMyShape* cardShape = canvas->GetShapeByName(QStringLiteral("i16"));
+        QVERIFY(cardShape);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(cardShape->BoundingRect().center()).toPoint());
+        QPointer<TfrmAddToothInfo> card = openedToothCard();
+        QVERIFY(card);
+        QCOMPARE(card->toothNo(), QStringLiteral("i16"));
+        card->txtCountNote->setFocus();
+        QTest::keyClicks(card->txtCountNote, QStringLiteral("3 canals"));
+        makeCurrent(m_omar);
+
+        if (byAnotherScreen)
+            QVERIFY(tabs.closeTab(chart));
+        else
+            QTest::mouseClick(chart->findChild<QPushButton*>(QStringLiteral("CmdClose")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(chart.isNull());
+        QVERIFY(card);
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->txtCountNote->text(), QStringLiteral("3 canals"));
+        QVERIFY(prompter.shown().isEmpty());
+
+        QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select CountNote From ToothInfo Where PatID=?"), {m_sara}).toString(),
+                 QStringLiteral("3 canals"));
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From ToothInfo Where PatID=?"), {m_omar}).toInt(), 0);
+        delete card.data();
+        ScreenOpener::instance().setDefaultParent(nullptr);
     }
 
     void thePaymentIsForTheChartsPatientAndRefusedWithoutTheRight()
@@ -339,7 +418,7 @@ private slots:
         copyTemplate(QStringLiteral("ClinicHeader.fr3"));
         auto chart = openChart();
         click(*chart, QStringLiteral("i36"));
-        auto* card = chart->findChild<TfrmAddToothInfo*>();
+        std::unique_ptr<TfrmAddToothInfo> card(openedToothCard());
         QVERIFY(card);
         card->txtCountNote->setText(QStringLiteral("MB2"));
         card->txtNote->setText(QStringLiteral("apex 21mm"));

@@ -1,6 +1,7 @@
 // Runs on both engines: CUSPWELL_BOTH_ENGINES
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
+#include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
 #include "platform/credentials/PasswordHash.h"
 #include "platform/db/DbConnection.h"
@@ -8,6 +9,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
 #include "platform/ini/IniFile.h"
+#include "platform/credentials/ServerPasswordStore.h"
+#include "tests/support/FakeKeyring.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QDateTime>
@@ -62,7 +65,53 @@ class TestDataModule : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { setProgramFolder({}); }
+    void cleanup()
+    {
+        setProgramFolder({});
+        SettingsFiles::setServerKeyring(nullptr);
+    }
+
+    // An older FDConnectionDefs.ini holds the server's password in clear: its first use moves it
+    // into the keyring, or without a keyring service into the private file, and the connection
+    // works on from there.
+    void theServerPasswordLeavesTheSettingsFile_data()
+    {
+        QTest::addColumn<bool>("keyringRunning");
+        QTest::newRow("keyring") << true;
+        QTest::newRow("no keyring service") << false;
+    }
+
+    void theServerPasswordLeavesTheSettingsFile()
+    {
+        QFETCH(bool, keyringRunning);
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (!fixture.isMySql())
+            QSKIP("an SQLite file has no password");
+        useFixture(fixture);
+        const QString defsPath = QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini"));
+        QFile::remove(QDir(fixture.folder()).filePath(ServerPasswordStore::fileName()));
+        QVERIFY(IniFile(defsPath).writeString(QStringLiteral("ConnectionDef1"), QStringLiteral("Password"),
+                                              fixture.password()));
+        FakeKeyring keyring(keyringRunning);
+        SettingsFiles::setServerKeyring(&keyring);
+        {
+            TfrmGlobals globals;
+            globals.ensureConnected();
+            QVERIFY(globals.FDMyCN->isOpen());
+        }
+        QFile defs(defsPath);
+        QVERIFY(defs.open(QIODevice::ReadOnly));
+        const QByteArray text = defs.readAll();
+        QVERIFY2(!text.contains(fixture.password().toUtf8()), text.constData());
+        QVERIFY(!IniFile(defsPath).hasKey(QStringLiteral("ConnectionDef1"), QStringLiteral("Password")));
+        const ServerAccount account{fixture.server(), fixture.userName(), fixture.databaseName()};
+        QCOMPARE(keyring.secrets().value(account.key()), keyringRunning ? fixture.password() : QString());
+        QCOMPARE(QFile::exists(QDir(fixture.folder()).filePath(ServerPasswordStore::fileName())), !keyringRunning);
+        // The next start connects with the kept password.
+        TfrmGlobals again;
+        again.ensureConnected();
+        QVERIFY(again.FDMyCN->isOpen());
+    }
 
     void connectingOpensTheSharedDatasets()
     {
@@ -289,24 +338,43 @@ private slots:
         QVERIFY(!globals.FDMyCN->isOpen());
     }
 
+    void failedDatabaseChoiceRestoresThePrevious_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("missing file") << QStringLiteral("missing/None.db");
+        QTest::newRow("a file that is no database") << QStringLiteral("Notes.db");
+    }
+
     void failedDatabaseChoiceRestoresThePrevious()
     {
+        QFETCH(QString, chosen);
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), QDateTime::currentDateTime());
         useFixture(fixture);
+        {
+            QFile notes(QDir(fixture.folder()).filePath(QStringLiteral("Notes.db")));
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("a list of things to do, not a database\n");
+        }
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), id);
+        G().GUserID = id;
         const QString previous = G().GDatabase;
         const QString bad = fixture.isMySql() ? QStringLiteral("cuspwell_no_such_database")
-                                              : QDir(fixture.folder()).filePath(QStringLiteral("missing/None.db"));
+                                              : QDir(fixture.folder()).filePath(chosen);
         QString error;
         QVERIFY(!globals.switchDatabase(bad, &error));
         QVERIFY(!error.isEmpty());
+        if (!fixture.isMySql() && chosen == QLatin1String("Notes.db"))
+            QVERIFY2(error.contains(QLatin1String("not a Cuspwell database")), qPrintable(error));
         QVERIFY(globals.FDMyCN->isOpen());
         QCOMPARE(G().GDatabase, previous);
         QCOMPARE(globals.FDQueryPatients->recordCount(), 1);
+        // The user is still logged in there: his screens open as before.
+        QCOMPARE(globals.FDQueryUsers->recordCount(), 1);
+        QVERIFY(ScreenOpener::instance().rightsFor(2001).canView);
         const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
         QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), previous);
     }
@@ -340,7 +408,10 @@ private slots:
         QCOMPARE(G().GDatabase, copy);
         QCOMPARE(globals.FDQueryPatients->asString(QStringLiteral("FirstName")), QStringLiteral("Copy"));
         QVERIFY(!ScreenOpener::instance().rightsFor(2001).canView); // refused until the user logs in there
+        // The next start keeps the previous database until a login on the new one succeeded.
         const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
+        QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), fixture.databaseName());
+        QVERIFY(globals.saveDatabaseChoice());
         QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), copy);
     }
 };

@@ -189,11 +189,49 @@ private slots:
             registerScreen(className);
         }
         addRight(7, formId, true);
+        if (className == QLatin1String("TfrmImport"))
+            addRight(7, ScreenOpener::kAdministrationFormId, true); // kept to administrators as well
         QCOMPARE(ScreenOpener::instance().open(className).outcome, OpenOutcome::Shown);
         QVERIFY(prompter.shown().isEmpty());
         rights.clear();
         addRight(7, formId, false);
+        if (className == QLatin1String("TfrmImport"))
+            addRight(7, ScreenOpener::kAdministrationFormId, true);
         QCOMPARE(ScreenOpener::instance().open(className).outcome, OpenOutcome::Refused);
+        QCOMPARE(prompter.lastText(), ScreenOpener::refusalMessage());
+    }
+
+    // FormID 1008 serves the patient appointments and the legacy import: the right to book a
+    // patient's appointments must not open the screen that replaces the patient tables.
+    void theImportIsKeptToAdministrators_data()
+    {
+        QTest::addColumn<QVariant>("administration");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no users-and-rights row") << QVariant() << false;
+        QTest::newRow("users and rights not viewable") << QVariant(false) << false;
+        QTest::newRow("administrator") << QVariant(true) << true;
+    }
+
+    void theImportIsKeptToAdministrators()
+    {
+        QFETCH(QVariant, administration);
+        QFETCH(bool, opens);
+        ScriptedPrompter prompter;
+        registerScreen(QStringLiteral("TfrmImport"));
+        registerScreen(QStringLiteral("TfrmAddApp"));
+        addRight(7, 1008, true);
+        if (administration.isValid())
+            addRight(7, ScreenOpener::kAdministrationFormId, administration);
+        const OpenResult result = ScreenOpener::instance().open(QStringLiteral("TfrmImport"));
+        QCOMPARE(result.outcome, opens ? OpenOutcome::Shown : OpenOutcome::Refused);
+        if (opens) {
+            QVERIFY(prompter.shown().isEmpty());
+        } else {
+            QCOMPARE(prompter.lastText(), ScreenOpener::administratorRefusalMessage());
+            QVERIFY(!result.window);
+        }
+        // The appointments of the same FormID open as before, without the check.
+        QCOMPARE(ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmAddApp")).outcome, OpenOutcome::Shown);
     }
 
     void secondClickWhileOpening()

@@ -8,9 +8,11 @@
 #include "platform/db/DbConnection.h"
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
+#include "tests/support/AllOrNothing.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,6 +48,43 @@ qint64 addEntry(TfrmAddDoc& window, const QString& parentCode, const QString& na
     window.txtpr_name->setText(name);
     window.CmdSaveClick();
     return window.txtID->text().toLongLong();
+}
+
+// The library's rows and every file under Archive/Doc with its content, as text.
+QString libraryState(DbConnection& db, const QString& programFolder)
+{
+    QString text;
+    const DocumentLibrary library(db, programFolder);
+    for (const DocEntry& e : library.entries())
+        text += QStringLiteral("%1 %2 %3 %4 %5\n").arg(e.id).arg(e.code).arg(e.parentCode).arg(e.name, e.parentName);
+    const QString root = QDir(programFolder).filePath(QStringLiteral("Archive/Doc"));
+    QStringList files;
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        files << QDir(root).relativeFilePath(path) + QLatin1Char('=') + QString::fromUtf8(readFile(path));
+    }
+    files.sort();
+    return text + files.join(QLatin1Char('\n'));
+}
+
+// A parent "Labs" (102) with a child (10201) and a grandchild, each with a file in its folder.
+struct LabsTree
+{
+    qint64 labs = 0;
+    qint64 child = 0;
+};
+LabsTree makeLabsTree(TfrmAddDoc& window, const QString& doc)
+{
+    LabsTree tree;
+    addEntry(window, QStringLiteral("-1"), QStringLiteral("a"));
+    tree.labs = addEntry(window, QStringLiteral("-1"), QStringLiteral("Labs"));
+    tree.child = addEntry(window, QStringLiteral("102"), QStringLiteral("lab one"));
+    addEntry(window, QStringLiteral("10201"), QStringLiteral("grandchild"));
+    writeFile(doc + QStringLiteral("/-1/101/a.txt"), "a");
+    writeFile(doc + QStringLiteral("/-1/102/contract.pdf"), "parent");
+    writeFile(doc + QStringLiteral("/102/10201/price.txt"), "child");
+    writeFile(doc + QStringLiteral("/10201/1020101/g.txt"), "grandchild");
+    return tree;
 }
 
 QStringList topLevelTexts(const QTreeWidget* tree)
@@ -199,6 +238,90 @@ private slots:
         QCOMPARE(count(*db, "Select pr_id From tblDoc Where ID=:I", {{"I", entry}}), 101);
         QCOMPARE(readFile(doc + QStringLiteral("/-1/101/same.txt")), QByteArray("mine"));
         QCOMPARE(readFile(doc + QStringLiteral("/-1/107/same.txt")), QByteArray("left behind by another entry"));
+    }
+
+    void aCodeAnotherEntryHasIsRefused_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("a top-level entry's") << QStringLiteral("101");
+        QTest::newRow("a child's") << QStringLiteral("10201");
+    }
+    void aCodeAnotherEntryHasIsRefused()
+    {
+        QFETCH(QString, code);
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        TfrmAddDoc window(*db, folder.folder());
+        const QString doc = folder.filePath(QStringLiteral("Archive/Doc"));
+        const LabsTree tree = makeLabsTree(window, doc);
+        const QString before = libraryState(*db, folder.folder());
+        QVERIFY(window.selectEntry(tree.labs));
+        window.txtpr_id->setText(code);
+        window.txtpr_name->setText(QStringLiteral("Labs renamed"));
+        prompter.clear();
+        window.cxButton1Click();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QVERIFY2(prompter.lastText().contains(code) && prompter.lastText().contains(QStringLiteral("لم يحفظ شيء")),
+                 qPrintable(prompter.lastText()));
+        QCOMPARE(libraryState(*db, folder.folder()), before);
+        // What was typed stays for another code.
+        QCOMPARE(window.txtpr_name->text(), QStringLiteral("Labs renamed"));
+        QVERIFY_THROWS_EXCEPTION(DocCodeTakenError, [&] {
+            DocEntry e = *DocumentLibrary(*db, folder.folder()).entry(tree.labs);
+            e.code = code.toLongLong();
+            DocumentLibrary(*db, folder.folder()).update(e);
+        }());
+    }
+
+    void renumberingIsOneChangeAndTheFilesFollowItsCommit()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        auto observer = folder.openConnection();
+        ScriptedPrompter prompter;
+        TfrmAddDoc window(*db, folder.folder());
+        const QString doc = folder.filePath(QStringLiteral("Archive/Doc"));
+        const LabsTree tree = makeLabsTree(window, doc);
+        DocEntry renumbered = *DocumentLibrary(*db, folder.folder()).entry(tree.labs);
+        renumbered.code = 105;
+        AllOrNothing change(*db, *observer, [&](DbConnection& on) { return libraryState(on, folder.folder()); },
+                            [&] { DocumentLibrary(*db, folder.folder()).update(renumbered); });
+        QVERIFY2(change.run(), qPrintable(change.failure()));
+        QVERIFY(change.failures() >= 4); // the reads, two updates and the commit
+        QCOMPARE(count(*db, "Select Count(*) From tblDoc Where ID=:I And pr_id=105", {{"I", tree.labs}}), 1);
+        QCOMPARE(count(*db, "Select Count(*) From tblDoc Where ID=:I And pr_parent=105", {{"I", tree.child}}), 1);
+        QCOMPARE(readFile(doc + QStringLiteral("/-1/105/contract.pdf")), QByteArray("parent"));
+        QCOMPARE(readFile(doc + QStringLiteral("/105/10201/price.txt")), QByteArray("child"));
+        QVERIFY(!QFileInfo::exists(doc + QStringLiteral("/-1/102")));
+        QVERIFY(!QFileInfo::exists(doc + QStringLiteral("/102")));
+    }
+
+    void aFolderThatCannotMoveAfterTheCommitPutsTheCodeBack()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        TfrmAddDoc window(*db, folder.folder());
+        const QString doc = folder.filePath(QStringLiteral("Archive/Doc"));
+        const LabsTree tree = makeLabsTree(window, doc);
+        const QString before = libraryState(*db, folder.folder());
+        // Something takes the entry's new folder while the change is being committed.
+        db->setStatementHook([&](const QString& sql) {
+            if (sql == QLatin1String("COMMIT") && !QFileInfo::exists(doc + QStringLiteral("/-1/105")))
+                writeFile(doc + QStringLiteral("/-1/105"), "in the way");
+        });
+        QVERIFY(window.selectEntry(tree.labs));
+        window.txtpr_id->setText(QStringLiteral("105"));
+        prompter.clear();
+        window.cxButton1Click();
+        db->setStatementHook({});
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QFile::remove(doc + QStringLiteral("/-1/105"));
+        QCOMPARE(libraryState(*db, folder.folder()), before);
+        QCOMPARE(count(*db, "Select Count(*) From tblDoc Where ID=:I And pr_parent=102", {{"I", tree.child}}), 1);
     }
 
     void aNineDigitParentRefusesANewEntry()

@@ -30,6 +30,9 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <limits>
+#include <memory>
+
 namespace {
 void useFixture(const TestProgramFolder& fixture)
 {
@@ -428,6 +431,52 @@ private slots:
 
         QVERIFY(card.closeFile());
         QCOMPARE(globals.FDQueryPatients->recordCount(), all);
+    }
+
+    // The search grid reads from the right: the number and the names first; every shown column
+    // is whole on the screen of a 1280x720 workstation.
+    void searchGridReadsFromTheRight_data()
+    {
+        QTest::addColumn<bool>("searchWindow");
+        QTest::newRow("patient file") << false;
+        QTest::newRow("search window") << true;
+    }
+    void searchGridReadsFromTheRight()
+    {
+        QFETCH(bool, searchWindow);
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Fax, Phone) "
+                                    "Values (12, 'Rana', 'Haddad', '0933000001', '0110000001')"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        std::unique_ptr<QWidget> window;
+        if (searchWindow)
+            window = std::make_unique<TfrmPatSearch>(&globals);
+        else
+            window = std::make_unique<TfrmPatientCard>(&globals);
+        // The patient file opens at its own size; the search window has none of its own.
+        window->resize(searchWindow ? QSize(1260, 690) : window->sizeHint().boundedTo(QSize(1280, 720)));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("cxPageControl1")))
+            tabs->setCurrentIndex(1);
+        auto* grid = child<DataGrid>(window.get(), "cxGrid1");
+        QTRY_VERIFY(grid->isVisible());
+        QCOMPARE(grid->layoutDirection(), Qt::RightToLeft);
+        const QStringList shown = grid->visibleFields();
+        QCOMPARE(shown.mid(0, 4), (QStringList{"PatNo", "FirstName", "FatherName", "LastName"}));
+        QVERIFY(shown.contains(QStringLiteral("Fax")) && shown.contains(QStringLiteral("Phone")));
+        int previousLeft = std::numeric_limits<int>::max();
+        for (const QString& field : shown) {
+            const QRect cell = grid->visualRect(grid->model()->index(0, grid->columnOf(field)));
+            QVERIFY2(cell.left() < previousLeft, qPrintable(field)); // each one left of the one before
+            QVERIFY2(cell.left() >= 0 && cell.right() < grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(field).arg(cell.left()).arg(cell.right())
+                                    .arg(grid->viewport()->width())));
+            previousLeft = cell.left();
+        }
     }
 
     void searchFieldsFromSettings()

@@ -93,6 +93,21 @@ QString writePicture(const QString& path, const char* format, QColor color)
     return path;
 }
 
+// Records the folders the desktop was asked to open, in place of the desktop's own opener.
+class RecordingFolderOpener final : public ExternalViewer::FolderOpener
+{
+public:
+    RecordingFolderOpener() { ExternalViewer::setFolderOpener(this); }
+    ~RecordingFolderOpener() override { ExternalViewer::setFolderOpener(nullptr); }
+    bool openFolder(const QString& folder) override
+    {
+        opened << folder;
+        return answer;
+    }
+    QStringList opened;
+    bool answer = true;
+};
+
 QStringList sorted(QStringList names)
 {
     names.sort();
@@ -399,6 +414,52 @@ private slots:
         TfrmCamera camera(nullptr, &globals, std::make_unique<FedFrameSource>());
         camera.cxImage1DblClick();
         QCOMPARE(arguments, QStringList{folder});
+    }
+
+    // With no viewer set, the patient file and the camera open the folder in the desktop's own
+    // application for folders; a viewer set still wins.
+    void withNoViewerTheDesktopOpensTheFolder()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        RecordingFolderOpener desktop;
+        QStringList launched;
+        ExternalViewer::setLauncher([&](const QString& program, const QStringList&) {
+            launched << program;
+            return true;
+        });
+        TfrmPatientCard card(&globals);
+        card.show();
+        TfrmCamera camera(nullptr, &globals, std::make_unique<FedFrameSource>());
+        const QString folder = fixture.filePath(QStringLiteral("Lib/") + QString::number(patId));
+
+        QVERIFY(G().GViewer.isEmpty());
+        card.lstFilesDblClick();
+        camera.cxImage1DblClick();
+        QCOMPARE(desktop.opened, (QStringList{folder + QLatin1Char('/'), folder}));
+        QVERIFY(QDir(folder).exists());
+        QVERIFY(launched.isEmpty());
+        QVERIFY(prompter.shown().isEmpty());
+
+        // The desktop cannot open it: said so, with the folder.
+        desktop.answer = false;
+        card.lstFilesDblClick();
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY(prompter.lastText().contains(folder));
+
+        // A viewer set in Main.ini wins.
+        desktop.opened.clear();
+        const QString viewer = writeFile(fixture.filePath(QStringLiteral("viewer.sh")), "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        G().GViewer = QStringLiteral("viewer.sh");
+        card.lstFilesDblClick();
+        camera.cxImage1DblClick();
+        QCOMPARE(launched, (QStringList{viewer, viewer}));
+        QVERIFY(desktop.opened.isEmpty());
     }
 
     // The camera ----------------------------------------------------------------------------

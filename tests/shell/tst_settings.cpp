@@ -9,7 +9,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
+unsigned modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
+}
+
 // A keyring that answers, kept in memory.
 class MemoryKeeper final : public PasswordKeeper
 {
@@ -231,6 +239,49 @@ private slots:
         MemoryKeeper keeper;
         const LoginBoxValues box = StartupSettings(keeper).read();
         QCOMPARE(box.password, QString());
+    }
+
+    // A folder laid out by an older setup, or copied, leaves every data file readable by every
+    // account: the start-up takes that away (the group keeps its access where the folder is shared
+    // with it).
+    void theStartTightensOlderDataFiles_data()
+    {
+        QTest::addColumn<unsigned>("folderMode");
+        QTest::addColumn<unsigned>("fileMode");
+        QTest::newRow("owner's folder") << 0755u << 0600u;
+        QTest::newRow("folder shared with a group") << 02770u << 0640u;
+    }
+
+    void theStartTightensOlderDataFiles()
+    {
+        QFETCH(unsigned, folderMode);
+        QFETCH(unsigned, fileMode);
+        QDir(folder->path()).mkpath(QStringLiteral("Backup/Hour"));
+        QDir(folder->path()).mkpath(QStringLiteral("Backup/Month"));
+        const QStringList files{QStringLiteral("Main.ini"), QStringLiteral("FDConnectionDefs.ini"),
+                                QStringLiteral("Data.db"), QStringLiteral("Data.db-journal"),
+                                QStringLiteral("Backup/Hour/Data14.db"), QStringLiteral("Backup/Month/Data05.db"),
+                                QStringLiteral("Backup/BeforeImport-20260305-140500.db")};
+        writeFile(path(QStringLiteral("FDConnectionDefs.ini")),
+                  "[ConnectionDef1]\nDriverID=SQLite\nDatabase=" + QFile::encodeName(path(QStringLiteral("Data.db"))) + "\n");
+        for (const QString& name : files) {
+            if (!QFile::exists(path(name)))
+                writeFile(path(name), "x");
+            ::chmod(QFile::encodeName(path(name)).constData(), 0644);
+        }
+        const QString layout = path(QStringLiteral("1001.lt2")); // not a data file: left alone
+        writeFile(layout, "x");
+        ::chmod(QFile::encodeName(layout).constData(), 0644);
+        ::chmod(QFile::encodeName(folder->path()).constData(), folderMode);
+
+        MemoryKeeper keeper;
+        StartupSettings(keeper).read();
+        ::chmod(QFile::encodeName(folder->path()).constData(), 0700);
+        for (const QString& name : files)
+            QVERIFY2(modeOf(path(name)) == fileMode,
+                     qPrintable(QStringLiteral("%1: %2").arg(name).arg(modeOf(path(name)), 0, 8)));
+        QCOMPARE(modeOf(layout), 0644u);
+        QCOMPARE(modeOf(path(QStringLiteral("Backup"))) & 0007u, 0u);
     }
 
     void otherKeysAreKept()

@@ -396,6 +396,10 @@ private slots:
         QTest::newRow("balance 119") << "addbalance" << QByteArray("119")
                                      << "خطا فى ادخال البيانات من فضلك اتصل بالدعم الفنى ";
         QTest::newRow("balance, other code") << "addbalance" << QByteArray("112") << "112";
+        // 2^32 + 117: no code of the table, however its low 32 bits read.
+        QTest::newRow("balance, beyond the integer range") << "addbalance" << QByteArray("4294967413") << "4294967413";
+        QTest::newRow("new user, beyond the integer range") << "addnewuser" << QByteArray("-4294967181")
+                                                            << "-4294967181";
     }
 
     void replyCodesGiveTheirMessages()
@@ -414,6 +418,64 @@ private slots:
         QCOMPARE(client.call(operation, QStringList(9, QStringLiteral("v"))), message);
         QCOMPARE(prompter.lastText(), message);
         QVERIFY(!service->received.first().query.contains("return="));
+    }
+
+    // The new group's id is its own element: a message of several lines does not move it.
+    void theNewGroupIdIsReadWhateverTheMessage_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("one line") << QByteArray("<r><ErrorMsg>ok</ErrorMsg><lastid>77</lastid></r>") << "ok" << "77";
+        QTest::newRow("a line break in the message")
+            << QByteArray("<r><ErrorMsg>تمت الإضافة\nبنجاح</ErrorMsg><lastid>78</lastid></r>")
+            << QStringLiteral("تمت الإضافة\nبنجاح") << "78";
+        QTest::newRow("no id") << QByteArray("<r><ErrorMsg>name used\r\nbefore</ErrorMsg></r>")
+                               << QStringLiteral("name used\nbefore") << "";
+    }
+
+    void theNewGroupIdIsReadWhateverTheMessage()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, message);
+        QFETCH(QString, id);
+        ScriptedPrompter prompter;
+        SmsClient client;
+        auto service = httpsService(client);
+        if (!service)
+            QSKIP(qPrintable(m_tlsMissing));
+        service->replies.insert("/sspaifcaisamls/addmaingrups.php", {200, reply, {}, false});
+        service->replies.insert("/sspaifcaisamls/addsubgroups.php", {200, reply, {}, false});
+        const SmsClient::Added main = client.AddMainGroupToWeb(QStringLiteral("group"));
+        QCOMPARE(main.errorMsg, message);
+        QCOMPARE(main.lastId, id);
+        const SmsClient::Added sub = client.addsubgrouptoweb(QStringLiteral("sub"), QStringLiteral("4"));
+        QCOMPARE(sub.errorMsg, message);
+        QCOMPARE(sub.lastId, id);
+    }
+
+    // The data module, and the client with it, is freed while a screen's operation waits.
+    void freeingTheClientEndsAWait()
+    {
+        ScriptedPrompter prompter;
+        auto* client = new SmsClient;
+        auto service = httpsService(*client);
+        if (!service)
+            QSKIP(qPrintable(m_tlsMissing));
+        service->replies.insert("/sspaifcaisamls/getmaingroups.php", {200, {}, {}, true}); // never answers
+        bool waiting = true;
+        // Should the wait never end, the test ends here rather than hanging.
+        QTimer::singleShot(20000, this, [&] {
+            if (waiting)
+                qFatal("the operation went on waiting after its client was freed");
+        });
+        QTimer::singleShot(200, this, [&] { delete client; });
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY_THROWS_EXCEPTION(SmsClientGone, client->GetMainGroupWeb()); // shows its errors, but not this one
+        waiting = false;
+        QVERIFY(waited.elapsed() < 10000);
+        QVERIFY(prompter.shown().isEmpty());
     }
 
     void aCodeThatIsTextFails()

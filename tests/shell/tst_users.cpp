@@ -332,7 +332,7 @@ private slots:
         QVERIFY(PasswordHash::isHash(hash));
         QVERIFY(PasswordHash::verify(hash, QStringLiteral("start 1")));
         QCOMPARE(prompter.shown().size(), 1);
-        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Input);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::PasswordInput); // typed as dots
 
         prompter.queueInput(QStringLiteral("ignored"), false);
         QVERIFY(setting.hashForNewUser(nullptr).isEmpty());
@@ -531,6 +531,42 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(alive.isNull());
         ScreenOpener::instance().setRightsDataset(nullptr);
+    }
+
+    // A user name being typed when the screen closes is stored, by the close button or when
+    // another screen takes the tab.
+    void aNameBeingTypedIsStoredWhenTheScreenCloses_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("close button") << true;
+        QTest::newRow("window close") << false;
+    }
+    void aNameBeingTypedIsStoredWhenTheScreenCloses()
+    {
+        QFETCH(bool, byButton);
+        ScriptedPrompter prompter;
+        QPointer<TfrmUserPer> screen = new TfrmUserPer(*cn(), mainIni(), {});
+        screen->resize(1000, 600);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        DataGrid* grid = screen->cxGrid1DBTableView1;
+        QVERIFY(screen->FDQueryUsers->locate(QStringLiteral("ID"), adminId()));
+        const QModelIndex name = grid->model()->index(screen->FDQueryUsers->currentRow(), grid->columnOf(QStringLiteral("UserName")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());
+        QWidget* editor = grid->indexWidget(name);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("boss"));
+        if (byButton)
+            screen->Button1->click();
+        else
+            screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screen.isNull());
+        QCOMPARE(cn()->scalar(QStringLiteral("SELECT UserName FROM TblUsers WHERE ID = :U"), {{QStringLiteral("U"), adminId()}})
+                     .toString(),
+                 QStringLiteral("boss"));
     }
 
     void theScreensAreRegisteredWithTheOpener()

@@ -72,8 +72,9 @@ public:
     // A program connection (DbConnection) of its own on the fixture's database, open.
     std::unique_ptr<DbConnection> openConnection() const;
 
-    // Writes FDConnectionDefs.ini ([ConnectionDef1] Database, DriverID, Server, User_Name,
-    // Password) into the folder.
+    // Writes FDConnectionDefs.ini ([ConnectionDef1] Database, DriverID, Server, User_Name) into
+    // the folder; on MariaDB the password goes into the folder's private ServerPassword.ini, as
+    // the setup keeps it where no keyring service runs.
     bool writeConnectionDefs() const;
 
     // Adds a user with every right (as the setup makes "admin"); returns its TblUsers.ID or -1.

@@ -151,6 +151,14 @@ private slots:
 
         QCOMPARE(applyToothCommand(d, {d16}, ToothCommand::Permanent), (QList<ColumnWrite>{{"Dent16", 16}}));
         QCOMPARE(::brightness(d, 16), 0);
+
+        // A milk tooth made permanent: the milk picture over it goes and its number shows again.
+        QCOMPARE(applyToothCommand(d, {d14}, ToothCommand::Milk), (QList<ColumnWrite>{{"Dent14", 54}}));
+        QVERIFY(d54->Visible);
+        QCOMPARE(applyToothCommand(d, {d14}, ToothCommand::Permanent), (QList<ColumnWrite>{{"Dent14", 14}}));
+        QCOMPARE(::brightness(d, 14), 0);
+        QVERIFY(!d54->Visible);
+        QVERIFY(d14->CaptionShow);
     }
 
     void templateNames_data()
@@ -299,6 +307,62 @@ private slots:
             many += "11-";
         QCOMPARE(splitDentName(many).size(), 33);
         QCOMPARE(joinDentName({14, 13, 12, 11, 21, 22}), QStringLiteral("14-13-12-11-21-22-"));
+    }
+
+    void theTotalFollowsItsNumbers_data()
+    {
+        QTest::addColumn<QVariantList>("row"); // price, count, discount, total, taxed total, invoice, exchange
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<QVariantList>("expected"); // price, count, discount, total, taxed total
+        const QVariant none;
+        const int price = int(PriceField::Price);
+        const int count = int(PriceField::DentCount);
+        const int del = int(PriceField::Del);
+        const int total = int(PriceField::TotalPrice);
+        QTest::newRow("price of two teeth") << QVariantList{150, 2, none, 200, 200, none, none} << price
+                                            << QVariantList{150, 2, 0, 300, 300};
+        QTest::newRow("count") << QVariantList{100, 3, 0, 200, 200, 0, none} << count << QVariantList{100, 3, 0, 300, 300};
+        QTest::newRow("discount") << QVariantList{100, 2, 30, 200, 200, none, none} << del
+                                  << QVariantList{100, 2, 30, 170, 170};
+        QTest::newRow("typed texts") << QVariantList{QStringLiteral("150"), QStringLiteral("2"), QStringLiteral(" "), 0, 0,
+                                                     QString(), QString()}
+                                     << price << QVariantList{150, 2, 0, 300, 300};
+        QTest::newRow("empty count is one") << QVariantList{100, none, none, 0, 0, none, none} << price
+                                            << QVariantList{100, 1, 0, 100, 100};
+        QTest::newRow("total gives the price") << QVariantList{100, 2, 20, 300, 300, none, none} << total
+                                               << QVariantList{160, 2, 20, 300, 300};
+        QTest::newRow("total over no tooth") << QVariantList{100, 0, 0, 250, 0, none, none} << total
+                                             << QVariantList{250, 1, 0, 250, 250};
+        // Invoiced (tax 10 %, exchange 1.5): the new total keeps the invoice's tax and exchange.
+        QTest::newRow("invoiced") << QVariantList{150, 2, 0, 200, 330, 7, 1.5} << price
+                                  << QVariantList{150, 2, 0, 300, 495};
+        QTest::newRow("invoiced, unchanged") << QVariantList{100, 2, 0, 200, 330, 7, 1.5} << price
+                                             << QVariantList{100, 2, 0, 200, 330};
+        QTest::newRow("invoiced at 0") << QVariantList{100, 2, 0, 0, 0, 7, 1.5} << price
+                                       << QVariantList{100, 2, 0, 200, 300};
+    }
+    void theTotalFollowsItsNumbers()
+    {
+        QFETCH(QVariantList, row);
+        QFETCH(int, edited);
+        QFETCH(QVariantList, expected);
+        TreatmentPrice p{row.at(0), row.at(1), row.at(2), row.at(3), row.at(4), row.at(5), row.at(6)};
+        followTotal(p, PriceField(edited));
+        const QVariantList got{p.price, p.dentCount, p.del, p.totalPrice, p.totalUnits};
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            QCOMPARE(got.at(i).metaType().id(), QMetaType::Double);
+            QCOMPARE(got.at(i).toDouble(), expected.at(i).toDouble());
+        }
+    }
+
+    void priceFieldsByColumnName()
+    {
+        QCOMPARE(priceFieldOf(QStringLiteral("price")), PriceField::Price);
+        QCOMPARE(priceFieldOf(QStringLiteral("DENTCOUNT")), PriceField::DentCount);
+        QCOMPARE(priceFieldOf(QStringLiteral("Del")), PriceField::Del);
+        QCOMPARE(priceFieldOf(QStringLiteral("TotalPrice")), PriceField::TotalPrice);
+        QVERIFY(!priceFieldOf(QStringLiteral("TotalUnits")));
+        QVERIFY(!priceFieldOf(QStringLiteral("Note")));
     }
 
     void storedTexts()

@@ -4,6 +4,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/AllOrNothing.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QSqlQuery>
@@ -180,6 +181,53 @@ private slots:
         treatments.remove(id);
         QCOMPARE(count(*db, "Select Count(*) From Works"), 0);
         QCOMPARE(count(*db, "Select Count(*) From Edit"), 0);
+    }
+
+    void aPlacementIsStoredWithItsLaboratoryWork()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        auto observer = folder.openConnection();
+        NewTreatment t;
+        t.patient = patient(7);
+        t.item.main = "Crowns";
+        t.item.sub1 = "Zirconia";
+        t.item.price = 100;
+        t.item.sentToLaboratory = true;
+        t.code = "c0";
+        t.dentName = "14-15-";
+        t.dentCount = 2;
+        t.date = QDate(2026, 3, 1);
+        const auto state = [](DbConnection& on) {
+            return QStringLiteral("%1 treatments, %2 works, %3 works of no treatment")
+                .arg(count(on, "Select Count(*) From Edit"))
+                .arg(count(on, "Select Count(*) From Works"))
+                .arg(count(on, "Select Count(*) From Works Where EditID Not In (Select ID From Edit)"));
+        };
+        qint64 id = 0;
+        AllOrNothing change(*db, *observer, state, [&] { id = Treatments(*db).place(t, QDate(2026, 3, 1)); });
+        QVERIFY2(change.run(), qPrintable(change.failure()));
+        QVERIFY(change.failures() >= 4);
+        QCOMPARE(state(*db), QStringLiteral("1 treatments, 1 works, 0 works of no treatment"));
+        QCOMPARE(LabWorks(*db).workOf(id) > 0, true);
+        // An item that stays in the clinic gets no work.
+        t.item.sentToLaboratory = false;
+        Treatments(*db).place(t, QDate(2026, 3, 1));
+        QCOMPARE(state(*db), QStringLiteral("2 treatments, 1 works, 0 works of no treatment"));
+    }
+
+    void toothStatesAreStoredTogether()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ToothPlans plans(*db);
+        QVERIFY(plans.ensure(patient(7), QDate(2026, 3, 1), QDateTime(QDate(2026, 3, 1), QTime(9, 0))));
+        plans.write(7, {{"Dent14", 54}, {"Dent15", 55}, {"Dent14", 0}});
+        QCOMPARE(plans.load(7)->at(3), 0); // the last value given for a tooth
+        QCOMPARE(plans.load(7)->at(4), 55);
+        // The row went meanwhile (the patient file deleted it): told, not taken as stored.
+        db->exec(QStringLiteral("Delete From PatPlans"));
+        QVERIFY_THROWS_EXCEPTION(DbError, plans.write(7, {{"Dent16", 0}}));
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
 
@@ -183,6 +184,39 @@ private slots:
             scope.commit();
         }
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+    }
+
+    void aStatementHookFailsStatementsAndCommits()
+    {
+        SCRATCH_DATABASE(db);
+        DbConnection& c = db.connection();
+        c.exec(QStringLiteral("CREATE TABLE T (%1, V INT)").arg(db.keyColumn()));
+        QStringList seen;
+        QString failOn;
+        c.setStatementHook([&](const QString& sql) {
+            seen << sql;
+            if (sql.contains(failOn))
+                throw DbError(QStringLiteral("refused"));
+        });
+        failOn = QStringLiteral("V) VALUES (2)");
+        c.exec(QStringLiteral("INSERT INTO T (V) VALUES (1)"));
+        QVERIFY_THROWS_EXCEPTION(DbError, c.exec(QStringLiteral("INSERT INTO T (V) VALUES (2)")));
+        failOn = QStringLiteral("COMMIT");
+        {
+            TransactionScope scope(c);
+            c.exec(QStringLiteral("INSERT INTO T (V) VALUES (3)"));
+            QVERIFY_THROWS_EXCEPTION(DbError, scope.commit());
+        }
+        QVERIFY(!c.inTransaction());
+        failOn = QStringLiteral("no such text");
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+        QCOMPARE(fetchAllRows(c, QStringLiteral("SELECT V FROM T"), {}).rows.size(), 1);
+        QCOMPARE(seen, QStringList({QStringLiteral("INSERT INTO T (V) VALUES (1)"), QStringLiteral("INSERT INTO T (V) VALUES (2)"),
+                                    QStringLiteral("INSERT INTO T (V) VALUES (3)"), QStringLiteral("COMMIT"),
+                                    QStringLiteral("SELECT COUNT(*) FROM T"), QStringLiteral("SELECT V FROM T")}));
+        c.setStatementHook({});
+        c.exec(QStringLiteral("INSERT INTO T (V) VALUES (4)"));
+        QCOMPARE(seen.size(), 6);
     }
 
     void nestedTransactions()

@@ -435,6 +435,42 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, ds.setUpdateTable(QStringLiteral("Notes; DROP TABLE Notes")));
     }
 
+    void aNewRowWithNothingTypedIsNoRecord()
+    {
+        SCRATCH_DATABASE(db);
+        DbConnection& c = db.connection();
+        c.exec(QStringLiteral("CREATE TABLE Drugs (%1, Name VARCHAR(20), Dose VARCHAR(20), Owner INT)").arg(db.keyColumn()));
+        c.exec(QStringLiteral("INSERT INTO Drugs (Name) VALUES ('kept')"));
+        Dataset ds(&c, QStringLiteral("q"));
+        ds.setSql(QStringLiteral("Select * From Drugs Order By ID"));
+        ds.setUpdateTable(QStringLiteral("Drugs"));
+        ds.setContentFields({QStringLiteral("Name"), QStringLiteral("Dose")});
+        ds.open();
+        const auto stored = [&] { return c.scalar(QStringLiteral("Select Count(*) From Drugs")).toInt(); };
+
+        ds.append();
+        ds.setValue(QStringLiteral("Owner"), 7); // filled in for it, not typed
+        ds.post();
+        QCOMPARE(stored(), 1);
+        QCOMPARE(ds.recordCount(), 1);
+
+        ds.append();
+        QVERIFY(ds.setData(ds.index(1, ds.fieldIndex(QStringLiteral("Dose"))), QStringLiteral("  ")));
+        QCOMPARE(ds.recordCount(), 2); // still being filled in the grid
+        QCOMPARE(stored(), 1);
+        ds.first(); // left: dropped
+        QCOMPARE(stored(), 1);
+        QCOMPARE(ds.recordCount(), 1);
+        QCOMPARE(ds.currentRow(), 0);
+
+        ds.append();
+        QVERIFY(ds.setData(ds.index(1, ds.fieldIndex(QStringLiteral("Dose"))), QStringLiteral("5 ml")));
+        QCOMPARE(stored(), 2);
+        QCOMPARE(c.scalar(QStringLiteral("Select Dose From Drugs Where ID=:I"), {{"I", ds.value(1, QStringLiteral("ID"))}})
+                     .toString(),
+                 QStringLiteral("5 ml"));
+    }
+
     void smallIntegersAndBoundDates()
     {
         SCRATCH_DATABASE(db);

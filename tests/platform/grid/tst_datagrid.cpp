@@ -4,8 +4,10 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DayCellDelegate.h"
 #include "platform/grid/GridNavigator.h"
 
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,6 +77,8 @@ private slots:
     void footerNeedsScrollBarOnlyForItsOwnRoom();
     void textEditPostsLiveDataset();
     void commitAndCancelEditor();
+    void dateCellsAreEditedInDateBoxes_data();
+    void dateCellsAreEditedInDateBoxes();
     void formatNumber_data();
     void formatNumber();
     void keyboardWalk_data();
@@ -508,6 +512,57 @@ void TestDataGrid::textEditPostsLiveDataset()
     QTest::keyClick(editor, Qt::Key_Tab);
     QCOMPARE(db.connection->scalar(QStringLiteral("Select FormName From TblUser Where ID = 2")).toString(),
              QStringLiteral("المرضى"));
+}
+
+// A cell holding a date opens the program's date box, and a whole date typed over its selected
+// text replaces it; a day cell takes back a day.
+void TestDataGrid::dateCellsAreEditedInDateBoxes_data()
+{
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<bool>("dayCell");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QVariant>("after");
+    const QDateTime morning(QDate(2027, 6, 20), QTime(9, 30));
+    QTest::newRow("date-time") << QVariant(morning) << false << QStringLiteral("1985/04/12 10:15")
+                               << QStringLiteral("yyyy/MM/dd HH:mm") << QVariant(QDateTime(QDate(1985, 4, 12), QTime(10, 15)));
+    QTest::newRow("a day") << QVariant(QDate(2027, 6, 20)) << false << QStringLiteral("1985/04/12")
+                           << QStringLiteral("yyyy/MM/dd") << QVariant(QDate(1985, 4, 12));
+    QTest::newRow("day cell keeps the time") << QVariant(morning) << true << QStringLiteral("1985/04/12")
+                                             << QStringLiteral("yyyy/MM/dd")
+                                             << QVariant(QDateTime(QDate(1985, 4, 12), QTime(9, 30)));
+    QTest::newRow("day cell at midnight") << QVariant(QDateTime(QDate(2027, 6, 20), QTime(0, 0))) << true
+                                          << QStringLiteral("1985/04/12") << QStringLiteral("yyyy/MM/dd")
+                                          << QVariant(QDate(1985, 4, 12));
+}
+
+void TestDataGrid::dateCellsAreEditedInDateBoxes()
+{
+    QFETCH(QVariant, before);
+    QFETCH(bool, dayCell);
+    QFETCH(QString, typed);
+    QFETCH(QString, format);
+    QFETCH(QVariant, after);
+    auto table = makeTable();
+    table->setValue(0, QStringLiteral("Date"), before);
+    DataGrid grid;
+    grid.setDataset(table.get());
+    DayCellDelegate days;
+    if (dayCell)
+        grid.setFieldDelegate(QStringLiteral("Date"), &days);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    const QModelIndex cell = grid.model()->index(0, grid.columnOf(QStringLiteral("Date")));
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* box = qobject_cast<QDateTimeEdit*>(QApplication::focusWidget());
+    QVERIFY(box);
+    QCOMPARE(box->displayFormat(), format);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, typed);
+    grid.commitEditor();
+    QCOMPARE(table->value(0, QStringLiteral("Date")), after);
 }
 
 void TestDataGrid::commitAndCancelEditor()

@@ -4,6 +4,7 @@
 #include "tests/platform/report/ReportTestData.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +27,36 @@ private slots:
                      qPrintable(name + QStringLiteral(": ") + error));
             QVERIFY2(!report.isEmpty(), qPrintable(name));
         }
+    }
+
+    // A fixed text that does not wrap fits its cell in every shipped template: no caption is cut.
+    void noFixedTextIsCutOff()
+    {
+        const QDir reports(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports"));
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(600 / 0.0254));
+        device.setDotsPerMeterY(qRound(600 / 0.0254));
+        QStringList cut;
+        for (const QString& name : reports.entryList({QStringLiteral("*.fr3")}, QDir::Files)) {
+            ReportTemplate report;
+            QString error;
+            QVERIFY2(TemplateXml::loadFile(reports.filePath(name), &report, &error), qPrintable(error));
+            for (const ReportBand& band : report.bands) {
+                for (const ReportObject& object : band.objects) {
+                    if (object.kind != ObjectKind::Text || object.wordWrap || object.text.contains(u'['))
+                        continue;
+                    QFont font = object.font;
+                    font.setHintingPreference(QFont::PreferNoHinting);
+                    const qreal widthMm = QFontMetricsF(font, &device).horizontalAdvance(object.text) * 25.4 / 600;
+                    if (widthMm > object.rect.width() - 2 * PagePainter::kTextPadding)
+                        cut << QStringLiteral("%1 %2 \"%3\" needs %4 mm of %5")
+                                   .arg(name, object.name, object.text)
+                                   .arg(widthMm, 0, 'f', 1)
+                                   .arg(object.rect.width());
+                }
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     void clinicInformationPrints()

@@ -2,6 +2,9 @@
 #include "platform/credentials/PasswordHash.h"
 #include "tests/support/TestProgramFolder.h"
 
+#include "platform/credentials/ServerPasswordStore.h"
+#include "tests/support/FakeKeyring.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -119,7 +122,14 @@ void tst_Fixture::writesConnectionDefinitions()
     QVERIFY(text.contains(QStringLiteral("\nDriverID=%1\n").arg(fixture.driverId())));
     QVERIFY(text.contains(QStringLiteral("\nServer=%1\n").arg(fixture.server())));
     QVERIFY(text.contains(QStringLiteral("\nUser_Name=%1\n").arg(fixture.userName())));
-    QVERIFY(text.contains(QStringLiteral("\nPassword=%1\n").arg(fixture.password())));
+    // The settings file holds no password; a server's is kept where the program finds it.
+    QVERIFY(!text.contains(QLatin1String("Password")));
+    if (fixture.isMySql()) {
+        FakeKeyring noKeyring(false);
+        QCOMPARE(ServerPasswordStore(noKeyring, fixture.folder())
+                     .read({fixture.server(), fixture.userName(), fixture.databaseName()}),
+                 fixture.password());
+    }
 }
 
 void tst_Fixture::addsUsersWithEveryRight()

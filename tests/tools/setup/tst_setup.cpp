@@ -1,6 +1,12 @@
 // The setup: program folder layout, first user, refusals, program files and the command line.
 #include "platform/credentials/PasswordHash.h"
 #include "tools/setup/ProgramFolderSetup.h"
+#include "tools/setup/ServerFolderSettings.h"
+
+#include "platform/credentials/ServerPasswordStore.h"
+#include "platform/files/FilePrivacy.h"
+#include "platform/ini/IniFile.h"
+#include "tests/support/FakeKeyring.h"
 #include "tools/setup/ScopedConnection.h"
 #include "tools/setup/SchemaDialect.h"
 #include "tools/setup/ServerAddress.h"
@@ -8,14 +14,51 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QtTest>
 
+#include <grp.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
+
+unsigned modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
+}
+
+gid_t groupOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_gid : gid_t(-1);
+}
+
+// Sets the process umask for a scope (the usual 022 lets every account read new files).
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_saved(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_saved); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_saved;
+};
 
 QByteArray fileDigest(const QString& path)
 {
@@ -94,8 +137,14 @@ private slots:
     void copiesTheProgramFilesWhenPresent();
     void updateKeepsTheDatabase();
     void updateNeedsAnExistingFolder();
+    void theFolderAndItsDataAreTheOwnersOnly();
+    void aGroupSharesTheFolder();
+    void updateTightensOlderDataFiles();
+    void aServerFolderKeepsNoPasswordInItsSettings_data();
+    void aServerFolderKeepsNoPasswordInItsSettings();
     void toolPrintsAGeneratedPasswordOnce();
     void toolReadsThePasswordFromAFileOrStandardInput();
+    void toolHidesAPasswordTypedAtATerminal();
     void toolRefusesAnExistingDatabase();
     void toolReportsAnUnreachableServer();
     void serverAddresses_data();
@@ -222,6 +271,115 @@ void tst_Setup::updateNeedsAnExistingFolder()
     QVERIFY(!QFileInfo::exists(temp.filePath(QStringLiteral("missing"))));
 }
 
+void tst_Setup::theFolderAndItsDataAreTheOwnersOnly()
+{
+    const Umask usual(022);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("program"));
+    ProgramFolderSetup setup(folder, ProgramFiles{});
+    QVERIFY2(setup.create(QStringLiteral("pw")), qPrintable(setup.errorText()));
+    QCOMPARE(modeOf(folder), 0700u);
+    for (const char* sub : {"Backup", "Backup/Hour", "Backup/Month", "Archive", "Lib", "Rep"})
+        QCOMPARE(modeOf(QDir(folder).filePath(QLatin1String(sub))), 0700u);
+    QCOMPARE(modeOf(setup.databasePath()), 0600u);
+
+    // The engine's journal of a write takes the database's permissions.
+    ScopedConnection connection(QStringLiteral("QSQLITE"), QStringLiteral("tst-setup-journal"));
+    connection.database().setDatabaseName(setup.databasePath());
+    QVERIFY(connection.database().open());
+    QSqlQuery query(connection.database());
+    QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(query.exec(QStringLiteral("DELETE FROM tblPer")));
+    QVERIFY(QFileInfo::exists(setup.databasePath() + QStringLiteral("-journal")));
+    QCOMPARE(modeOf(setup.databasePath() + QStringLiteral("-journal")), 0600u);
+    QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+}
+
+void tst_Setup::aGroupSharesTheFolder()
+{
+    const struct group* staff = ::getgrnam("users");
+    if (!staff)
+        QSKIP("no group \"users\" here");
+    const gid_t gid = staff->gr_gid;
+    const Umask usual(022);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("program"));
+    ProgramFolderSetup setup(folder, ProgramFiles{});
+    setup.setSharedGroup(QStringLiteral("users"));
+    QVERIFY2(setup.create(QStringLiteral("pw")), qPrintable(setup.errorText()));
+    FilePrivacy::setSharing(FilePrivacy::Sharing::OwnerOnly);
+    QCOMPARE(modeOf(folder), 02770u);
+    QCOMPARE(groupOf(folder), gid);
+    QCOMPARE(modeOf(QDir(folder).filePath(QStringLiteral("Backup/Hour"))), 02770u);
+    QCOMPARE(modeOf(setup.databasePath()), 0660u);
+    QCOMPARE(groupOf(setup.databasePath()), gid);
+    QCOMPARE(FilePrivacy::sharingOfFolder(folder), FilePrivacy::Sharing::Group);
+
+    ProgramFolderSetup unknown(temp.filePath(QStringLiteral("other")), ProgramFiles{});
+    unknown.setSharedGroup(QStringLiteral("no-such-group-here"));
+    QVERIFY(!unknown.create(QStringLiteral("pw")));
+    QVERIFY(unknown.errorText().contains(QStringLiteral("no-such-group-here")));
+}
+
+void tst_Setup::updateTightensOlderDataFiles()
+{
+    QTemporaryDir temp;
+    ProgramFolderSetup first(temp.path(), ProgramFiles{});
+    QVERIFY2(first.create(QStringLiteral("pw")), qPrintable(first.errorText()));
+    const QDir folder(temp.path());
+    const QStringList files{QStringLiteral("Data.db"), QStringLiteral("Main.ini"), QStringLiteral("FDConnectionDefs.ini"),
+                            QStringLiteral("Backup/Hour/Data03.db"), QStringLiteral("Backup/Month/Data12.db")};
+    for (const QString& name : files) {
+        if (!QFile::exists(folder.filePath(name)))
+            QVERIFY(writeFile(folder.filePath(name), "x"));
+        ::chmod(QFile::encodeName(folder.filePath(name)).constData(), 0644);
+    }
+    ::chmod(QFile::encodeName(temp.path()).constData(), 0755);
+    ProgramFolderSetup update(temp.path(), ProgramFiles{});
+    QVERIFY2(update.updateFiles(), qPrintable(update.errorText()));
+    QCOMPARE(modeOf(temp.path()), 0700u);
+    for (const QString& name : files)
+        QVERIFY2(modeOf(folder.filePath(name)) == 0600u, qPrintable(name));
+}
+
+void tst_Setup::aServerFolderKeepsNoPasswordInItsSettings_data()
+{
+    QTest::addColumn<bool>("keyringRunning");
+    QTest::newRow("keyring") << true;
+    QTest::newRow("no keyring service") << false;
+}
+
+void tst_Setup::aServerFolderKeepsNoPasswordInItsSettings()
+{
+    QFETCH(bool, keyringRunning);
+    const Umask usual(022);
+    QTemporaryDir temp;
+    FakeKeyring keyring(keyringRunning);
+    const ServerLogin login{QStringLiteral("db.clinic:3306"), QStringLiteral("cuspwell"), QStringLiteral("Pa55 w0rd")};
+    ServerFolderSettings settings(temp.path(), keyring);
+    QVERIFY2(settings.write(login, QStringLiteral("dental")), qPrintable(settings.errorText()));
+
+    const QString defsPath = QDir(temp.path()).filePath(QStringLiteral("FDConnectionDefs.ini"));
+    QFile defs(defsPath);
+    QVERIFY(defs.open(QIODevice::ReadOnly));
+    QVERIFY(!defs.readAll().contains("Pa55"));
+    const IniFile ini(defsPath);
+    QCOMPARE(ini.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("DriverID")), QStringLiteral("MySQL"));
+    QCOMPARE(ini.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), QStringLiteral("dental"));
+    QCOMPARE(ini.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("User_Name")), QStringLiteral("cuspwell"));
+    QCOMPARE(modeOf(defsPath), 0600u);
+
+    ServerPasswordStore store(keyring, temp.path());
+    QCOMPARE(store.read({login.server, login.user, QStringLiteral("dental")}), login.password);
+    QCOMPARE(QFile::exists(store.filePath()), !keyringRunning);
+    // Without a keyring service the setup says where the password went.
+    QCOMPARE(settings.note().isEmpty(), keyringRunning);
+    if (!keyringRunning) {
+        QVERIFY(settings.note().contains(QDir::toNativeSeparators(store.filePath())));
+        QCOMPARE(modeOf(store.filePath()), 0600u);
+    }
+}
+
 void tst_Setup::toolPrintsAGeneratedPasswordOnce()
 {
     if (!QFileInfo(setupExecutable()).isExecutable())
@@ -309,6 +467,49 @@ void tst_Setup::toolReadsThePasswordFromAFileOrStandardInput()
         QCOMPARE(tool.exitCode(), 2);
         QVERIFY(!QFileInfo::exists(target));
     }
+}
+
+// Typed at a terminal, the password is not shown: the terminal stops echoing while the tool waits
+// for it, and what it shows never holds the password.
+void tst_Setup::toolHidesAPasswordTypedAtATerminal()
+{
+    if (!QFileInfo(setupExecutable()).isExecutable())
+        QSKIP("cuspwell-setup is not built");
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("program"));
+    const QByteArray program = QFile::encodeName(setupExecutable());
+    const QByteArray folderName = QFile::encodeName(folder);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        execl(program.constData(), program.constData(), "--folder", folderName.constData(), "--admin-password-file",
+              "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool hidden = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!hidden && clock.elapsed() < 10000) {
+        termios now{};
+        hidden = tcgetattr(terminal, &now) == 0 && !(now.c_lflag & ECHO);
+        if (!hidden)
+            QThread::msleep(20);
+    }
+    const QByteArray typed("typed secret 7\n");
+    QCOMPARE(write(terminal, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    QByteArray shown;
+    char buffer[512];
+    for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    QVERIFY(hidden);
+    QVERIFY2(!shown.contains("typed secret"), shown.constData());
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(PasswordHash::verify(readAdmin(QDir(folder).filePath(QStringLiteral("Data.db"))).storedPassword,
+                                 QStringLiteral("typed secret 7")));
 }
 
 void tst_Setup::toolRefusesAnExistingDatabase()
