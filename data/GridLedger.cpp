@@ -232,6 +232,7 @@ int GridLedger::appendRow()
     m_info.insert(key, info);
     InternalWrite guard(m_internalWrites);
     const int row = m_table->appendRow(known);
+    m_info[key].initial = valuesOf(row);
     emit rowStateChanged(row);
     return row;
 }
@@ -256,6 +257,7 @@ void GridLedger::onRowsInserted(int first, int last)
         RowInfo info;
         info.isNew = true;
         info.added = true;
+        info.initial = valuesOf(row);
         m_info.insert(key, info);
         emit rowStateChanged(row);
     }
@@ -270,11 +272,39 @@ void GridLedger::onValueChanged(int row, const QString& field)
     const qint64 key = ensureKey(row);
     RowInfo& info = m_info[key];
     const bool wasTouched = info.touched;
-    info.touched = true;
-    if (!wasTouched)
+    // A new row typed back to what it was added with holds nothing to store.
+    if (info.isNew && !info.committed && info.error.isEmpty() && !info.initial.isEmpty())
+        info.touched = !holdsOnly(row, info.initial);
+    else
+        info.touched = true;
+    const bool touched = info.touched;
+    if (touched != wasTouched)
         emit rowStateChanged(row);
-    if (m_policy.commitOnValueChange)
+    if (m_policy.commitOnValueChange && touched)
         commit(row);
+}
+
+QVariantMap GridLedger::valuesOf(int row) const
+{
+    QVariantMap values;
+    for (const QString& field : m_table->fieldNames())
+        if (field.compare(m_policy.keyField, Qt::CaseInsensitive) != 0)
+            values.insert(field, m_table->value(row, field));
+    return values;
+}
+
+bool GridLedger::holdsOnly(int row, const QVariantMap& values) const
+{
+    const auto blank = [](const QVariant& v) {
+        return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    };
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QVariant now = m_table->value(row, it.key());
+        if ((blank(now) && blank(it.value())) || now == it.value())
+            continue;
+        return false;
+    }
+    return true;
 }
 
 qint64 GridLedger::ensureKey(int row)

@@ -187,6 +187,7 @@ private:
         bool isNew = false;     // never stored in the database
         bool committed = false; // committed at least once (a memory-only ledger keeps it new)
         bool added = false;     // added in the grid since the rows were loaded (saved or not)
+        QVariantMap initial;    // a new row's values as added: typed back to them, it holds nothing
         QString error;          // the last save's error
     };
     struct KeptRow
@@ -198,6 +199,8 @@ private:
     void onValueChanged(int row, const QString& field);
     void onRowsInserted(int first, int last);
     qint64 ensureKey(int row);
+    QVariantMap valuesOf(int row) const;
+    bool holdsOnly(int row, const QVariantMap& values) const;
     qint64 nextProvisionalKey() { return m_nextProvisional--; }
     bool save(int row, QString* error);
     void writeBack(int row, const QVariantMap& fieldValues);

@@ -534,6 +534,37 @@ private slots:
         QCOMPARE(saved.count(), 0);
     }
 
+    // An empty row is never stored: one added and never typed in, or typed back to what it was
+    // added with, is not saved by a move of the focus and holds nothing to lose.
+    void anEmptyNewRowIsNeverStored_data()
+    {
+        QTest::addColumn<bool>("typedBack");
+        QTest::newRow("never typed in") << false;
+        QTest::newRow("typed back") << true;
+    }
+    void anEmptyNewRowIsNeverStored()
+    {
+        QFETCH(bool, typedBack);
+        ScriptedPrompter prompter;
+        LEDGER_SETUP(s);
+        const int row = s.ledger->appendRow();
+        if (typedBack) {
+            s.ledger->table().setValue(row, QStringLiteral("Dep"), 5);
+            QCOMPARE(s.ledger->rowState(row), GridLedger::RowState::Modified);
+            s.ledger->table().setValue(row, QStringLiteral("Dep"), QString());
+        }
+        QCOMPARE(s.ledger->rowState(row), GridLedger::RowState::New);
+        QVERIFY(s.ledger->isUntouchedNew(row));
+        QVERIFY(s.ledger->commitIfPending(row));
+        s.ledger->cellLeft(row, QStringLiteral("Dep"));
+        QVERIFY(s.ledger->commitPending());
+        QCOMPARE(accountRows(*s.folder), 0);
+        QCOMPARE(s.ledger->unsavedRowCount(), 0);
+        s.ledger->rowLeft(row);
+        QCOMPARE(s.ledger->table().recordCount(), 0);
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
     void afterCommitRunsAfterEverySave()
     {
         ScriptedPrompter prompter;
