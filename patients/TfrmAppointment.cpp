@@ -155,6 +155,7 @@ void TfrmAppointment::CmdCloseClick()
 
 bool TfrmAppointment::SchedulerBeforeEditing(SchedulerEvent& event, bool isNew)
 {
+    const SchedulerEvent opened = event;
     G().GSchedulerEvent = &event;
     try {
         TfrmAddTask dialog(m_db, event, currentPatientId(), this);
@@ -166,11 +167,11 @@ bool TfrmAppointment::SchedulerBeforeEditing(SchedulerEvent& event, bool isNew)
         // The event keeps what the dialog wrote before the error.
     }
     G().GSchedulerEvent = nullptr;
-    if (isNew)
-        return true;
+    if (isNew || !event.isStored())
+        return true; // a new event, or an occurrence of a series not yet stored alone
     // Re-read what is stored: an appointment deleted meanwhile is then not written back, and one
     // moved meanwhile on another workstation keeps its new place; the dialog changes only the
-    // name and the patient.
+    // name, the patient and how it repeats.
     try {
         SchedulerDBStorage->refresh();
     } catch (const std::exception&) {
@@ -180,6 +181,14 @@ bool TfrmAppointment::SchedulerBeforeEditing(SchedulerEvent& event, bool isNew)
         merged.caption = event.caption;
         merged.customFields.insert(AppointmentPatientLink::patIdField(),
                                    event.customFields.value(AppointmentPatientLink::patIdField()));
+        if (event.recurrenceText != opened.recurrenceText) {
+            merged.recurrence = event.recurrence;
+            merged.recurrenceText = event.recurrenceText;
+            merged.type = event.type;
+        }
+        merged.seriesId = event.seriesId;
+        merged.occurrenceIndex = event.occurrenceIndex;
+        merged.patternStart = event.patternStart;
         event = merged;
     }
     return true;

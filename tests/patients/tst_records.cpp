@@ -489,8 +489,9 @@ private slots:
         QCOMPARE(dialog.idBox()->text(), QStringLiteral("0"));
         QVERIFY(dialog.txtNote->text().isEmpty());
         QCOMPARE(dialog.rowList()->recordCount(), 1);
+        // Read from the right: when first, then whose and how it repeats.
         QCOMPARE(dialog.grid()->visibleFields(),
-                 (QStringList{"Location", "Message", "Mobile", "Caption", "Finish", "Start"}));
+                 (QStringList{"Start", "Finish", "Caption", "RecurrenceInfo", "Location", "Mobile", "Message"}));
         // Saving without moving in the list books another appointment.
         dialog.CmdSaveClick();
         QCOMPARE(count(*db, "Select Count(*) From Tasks"), 2);
