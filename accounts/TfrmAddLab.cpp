@@ -1,6 +1,7 @@
 #include "accounts/TfrmAddLab.h"
 
 #include "accounts/rules/AccountRules.h"
+#include "accounts/rules/MoneyWriters.h"
 #include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
@@ -323,48 +324,36 @@ qint64 TfrmAddLab::writeRow(qint64 id)
         throw std::invalid_argument("Choose the laboratory (Labrotary Name) before saving");
 
     const QVariantMap values{
-        {QStringLiteral("Drno"), QStringLiteral("0")},
+        {QStringLiteral("DrNo"), QStringLiteral("0")},
         {QStringLiteral("LabID"), cmbLab->currentData().toLongLong()},
         {QStringLiteral("PatID"), patient().patId},
         {QStringLiteral("EditID"), editId},
-        {QStringLiteral("PatNo"), 0},
+        {QStringLiteral("PatNO"), 0},
         {QStringLiteral("Note"), txtNote->text()},
-        {QStringLiteral("labName"), cmbLab->currentText()},
+        {QStringLiteral("LabName"), cmbLab->currentText()},
         {QStringLiteral("DentName"), txtDentName->text()},
-        {QStringLiteral("Wrktext"), txtWrkText->text()},
-        {QStringLiteral("Labprice"), labPrice},
-        {QStringLiteral("GetDate"), SqlDates::toDb(cmbGetDate->date())},
-        {QStringLiteral("Date"), SqlDates::toDb(cmbDate->date())},
-        {QStringLiteral("name"), patient().firstName + QLatin1Char(' ') + patient().lastName},
+        {QStringLiteral("WrkText"), txtWrkText->text()},
+        {QStringLiteral("LabPrice"), labPrice},
+        {QStringLiteral("GetDate"), cmbGetDate->date()},
+        {QStringLiteral("Date"), cmbDate->date()},
+        {QStringLiteral("Name"), patient().firstName + QLatin1Char(' ') + patient().lastName},
         {QStringLiteral("UnitPrice"), unitPrice},
         {QStringLiteral("DentCount"), dentCount},
         {QStringLiteral("Don"), 0},
         {QStringLiteral("Posted"), 0},
         {QStringLiteral("Checked"), 0},
-        {QStringLiteral("ID"), id},
     };
-    if (id == 0) {
-        const ExecResult inserted = db().exec(
-            QStringLiteral("insert into Works( Drno,LabID,PatID,EditID,PatNo,Note,labName,DentName,Wrktext,Labprice,"
-                           "GetDate,Date,name,UnitPrice,DentCount,Don,Posted,Checked) Values (:Drno,:LabID,:PatID,"
-                           ":EditID,:PatNo,:Note,:labName,:DentName,:Wrktext,:Labprice,:GetDate,:Date,:name,"
-                           ":UnitPrice,:DentCount,:Don,:Posted,:Checked)"),
-            values);
-        return inserted.lastInsertId.toLongLong();
-    }
-    const ExecResult updated = db().exec(
-        QStringLiteral("Update Works Set  Drno=:Drno,LabID=:LabID,PatID=:PatID,EditID=:EditID,PatNo=:PatNo,Note=:Note,"
-                       "labName=:labName,DentName=:DentName,Wrktext=:Wrktext,Labprice=:Labprice,GetDate=:GetDate,"
-                       "Date=:Date,name=:name,UnitPrice=:UnitPrice,DentCount=:DentCount,Don=:Don,Posted=:Posted,"
-                       "Checked=:Checked Where ID=:ID"),
-        values);
-    if (updated.rowsAffected == 0) {
-        // MariaDB counts only changed rows: tell "unchanged" from "gone".
-        if (db().scalar(QStringLiteral("Select Count(*) From Works Where ID=:ID"), {{QStringLiteral("ID"), id}}).toInt() == 0)
-            throw std::invalid_argument(QStringLiteral("The work %1 is no longer stored; nothing was saved. Use \"Save New\" "
-                                                       "to store it as a new work.")
-                                            .arg(id)
-                                            .toStdString());
+    if (id == 0)
+        return WorksWriter::insert(db(), values);
+    try {
+        WorksWriter::update(db(), id, values);
+    } catch (const DbError&) {
+        if (db().scalar(QStringLiteral("Select Count(*) From Works Where ID=:ID"), {{QStringLiteral("ID"), id}}).toInt() != 0)
+            throw;
+        throw std::invalid_argument(QStringLiteral("The work %1 is no longer stored; nothing was saved. Use \"Save New\" "
+                                                   "to store it as a new work.")
+                                        .arg(id)
+                                        .toStdString());
     }
     return id;
 }

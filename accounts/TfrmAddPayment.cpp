@@ -1,13 +1,14 @@
 #include "accounts/TfrmAddPayment.h"
 
 #include "accounts/rules/AccountRules.h"
+#include "accounts/rules/Money.h"
+#include "accounts/rules/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LoginValues.h"
 #include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/grid/DataGrid.h"
@@ -117,8 +118,8 @@ void TfrmAddPayment::NewRecord()
 void TfrmAddPayment::ReadRecord()
 {
     Dataset* rows = rowList();
-    txtDep->setText(AccountRules::formatNumber(rows->asDouble(QStringLiteral("Dep"))));
-    txtDel->setText(AccountRules::formatNumber(rows->asDouble(QStringLiteral("Del"))));
+    txtDep->setText(Money::text(rows->asDouble(QStringLiteral("Dep"))));
+    txtDel->setText(Money::text(rows->asDouble(QStringLiteral("Del"))));
     txtNo->setText(rows->asString(QStringLiteral("No")));
     txtNote->setText(rows->asString(QStringLiteral("Note")));
     CmbTrDr->setEditText(rows->asString(QStringLiteral("DrNo")));
@@ -130,13 +131,14 @@ void TfrmAddPayment::ReadRecord()
 
 qint64 TfrmAddPayment::writeRow(qint64 id)
 {
+    // The payment is the dialog's patient's own; an update touches only a row of his (the list
+    // offers only those, and another party's row with the same id is never turned into his).
+    const PartyAccount::Party party{PartyAccount::Kind::Patient, patient().patId};
     const QVariantMap values{
-        {"Date", SqlDates::toDb(CmbDate->date())},
+        {"Date", CmbDate->date()},
         {"Wit", 0},
         {"Dep", amountOf(txtDep, QStringLiteral("الدفعة"))},
         {"Del", amountOf(txtDel, QStringLiteral("الحسم"))},
-        {"PatID", patient().patId},
-        {"MainID", 0},
         {"AccName", patient().name()},
         {"PatName", patient().name()},
         {"Note", txtNote->text()},
@@ -146,23 +148,9 @@ qint64 TfrmAddPayment::writeRow(qint64 id)
         {"DrID", G().GUserID},
         {"ClinicID", G().GClinicID},
         {"No", txtNo->text()},
-        {"ID", id},
     };
-    if (id <= 0) {
-        const ExecResult r = db().exec(
-            QStringLiteral(" INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,"
-                           "DrID,ClinicID,No) Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,"
-                           ":Posted,:Checked,:DrID,:ClinicID,:No )"),
-            values);
-        return r.lastInsertId.toLongLong();
-    }
-    // The row must be one of this patient's own: the list only offers those, and a row of another
-    // party with the same id is never turned into a patient payment.
-    KeyedUpdate::run(db(),
-                     QStringLiteral("Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
-                                    "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,"
-                                    "DrID=:DrID,ClinicID=:ClinicID,No=:No Where ID=:ID And ")
-                         + PartyAccount::moneyCondition(PartyAccount::Kind::Patient, QStringLiteral("PatID")),
-                     values);
+    if (id <= 0)
+        return AccountsWriter::insert(db(), party, values);
+    AccountsWriter::update(db(), party, id, values);
     return id;
 }

@@ -81,6 +81,10 @@ public slots:
     void MonthCalendar1Click(const QDate& day);
     void CmdSaveGrdClick();
 
+protected:
+    // A window holding rows that did not save asks before it closes (No keeps it open).
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildUi();
     void setupLedger();

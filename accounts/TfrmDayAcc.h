@@ -5,11 +5,15 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "accounts/rules/DailyAccount.h"
+
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class Dataset;
 class GridSearchPanel;
+class MemTable;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
@@ -86,8 +90,13 @@ private:
     void buildUi();
     void load(bool allStatuses);
     void report(ReportUse use);
+    // What the boxes say; `allStatuses` for "عرض الكل".
+    DailyAccount::Filter filter(bool allStatuses) const;
 
     TfrmGlobals* m_globals = nullptr;
     ReportPresenter m_presenter;
+    // What the report lists: every money row of the days, the treatments listed.
+    std::unique_ptr<MemTable> m_reportDep;
+    std::unique_ptr<MemTable> m_reportEdit;
     bool m_building = true;
 };

@@ -3,6 +3,8 @@
 #include "accounts/LabDirectory.h"
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
+#include "accounts/rules/Money.h"
+#include "accounts/rules/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
@@ -23,6 +25,7 @@
 #include "platform/report/ReportEngine.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -45,27 +48,11 @@ using PartyScreenParts::totalBox;
 
 const QString kPostQuestion = QStringLiteral(" هذا الامر سيحول الاعمال الى أعمال قديمة  ...\r\n");
 
-const char* const kInsertWork =
-    "insert into Works( LabID,LabName,PatID, PatNO, DrNo, Date, DentName, GetDate, LabPrice, PatPrice, UnitPrice, DentCount,"
-    " Don, Note, Name, WrkText, DayLater, verflg, verno, Posted, Checked, EditID)  values(:LabID,:LabName, :PatID, :PatNO,"
-    " :DrNo, :Date, :DentName, :GetDate, :LabPrice, :PatPrice, :UnitPrice, :DentCount, :Don, :Note, :Name, :WrkText,"
-    " :DayLater, :verflg, :verno, :Posted, :Checked, :EditID) ";
-const char* const kUpdateWork =
-    "Update  Works Set  LabID=:LabID,LabName=:LabName,PatID=:PatID, PatNO=:PatNO, DrNo=:DrNo, Date=:Date, DentName=:DentName,"
-    " GetDate=:GetDate, LabPrice=:LabPrice, PatPrice=:PatPrice, UnitPrice=:UnitPrice, DentCount=:DentCount, Don=:Don,"
-    " Note=:Note, Name=:Name, WrkText=:WrkText, DayLater=:DayLater, verflg=:verflg, verno=:verno, Posted=:Posted,"
-    " Checked=:Checked, EditID=:EditID Where ID=:ID And LabID=:OwnerID ";
-
 constexpr PartyAccount::Kind kLab = PartyAccount::Kind::Laboratory;
 
 QDateTime today()
 {
     return QDateTime(QDate::currentDate(), QTime(0, 0));
-}
-
-double boxValue(const QLineEdit* box)
-{
-    return AccountRules::parseNumber(box->text()).value_or(0.0);
 }
 
 QDate dayOf(const QVariant& value)
@@ -94,6 +81,8 @@ TfrmLabAcc::TfrmLabAcc(QWidget* parent, TfrmGlobals* globals)
     m_ledgerAcc->setPromptParent(this);
     m_ledgerWork->setPromptParent(this);
     FDQueryLabs = new Dataset(m_db, QStringLiteral("FDQueryLabs"), this);
+    m_reportWorks = std::make_unique<MemTable>(QStringLiteral("frxDBDatasetEdit"));
+    m_reportAcc = std::make_unique<MemTable>(QStringLiteral("frxDBDatasetDep"));
     FDQueryLabs->setSql(QStringLiteral("Select * From Labs "));
     setupLedgers();
     buildUi();
@@ -291,8 +280,12 @@ void TfrmLabAcc::setupLedgers()
 {
     const QVariant empty = QString(QLatin1String(""));
     LedgerPolicy acc = PartyScreenParts::paymentsPolicy(
-        kLab, [this] { return PartyScreenParts::ShownParty{m_shownLab, m_shownLabName, m_shownLabFull}; });
-    acc.deletion = LedgerPolicy::Deletion::MemoryOnly;
+        m_db, kLab, [this] { return PartyScreenParts::ShownParty{m_shownLab, m_shownLabName, m_shownLabFull}; });
+    // A deleted row is deleted from the database, as in every ledger (asked first).
+    acc.deletion = LedgerPolicy::Deletion::Database;
+    // The totals follow every saved or deleted row.
+    acc.afterCommit = [this] { showTotals(); };
+    acc.afterDelete = [this] { showTotals(); };
     m_ledgerAcc->setPolicy(acc);
 
     LedgerPolicy work;
@@ -301,23 +294,35 @@ void TfrmLabAcc::setupLedgers()
         work.columns.append({QString::fromLatin1(integer), Kind::Integer, 0, {}});
     for (const char* text : {"LabName", "DrNo", "DentName", "Note", "Name", "WrkText"})
         work.columns.append({QString::fromLatin1(text), Kind::Text, empty, {}});
-    for (const char* number : {"LabPrice", "PatPrice", "UnitPrice"})
-        work.columns.append({QString::fromLatin1(number), Kind::Number, 0.0, {}});
+    work.columns.append({QStringLiteral("UnitPrice"), Kind::Number, 0.0, {}});
+    for (const char* money : {"LabPrice", "PatPrice"})
+        work.columns.append({QString::fromLatin1(money), Kind::Money, 0.0, {}});
     for (const char* flag : {"Don", "Posted", "Checked"})
         work.columns.append({QString::fromLatin1(flag), Kind::Flag, 0, {}});
-    work.insertSql = QString::fromLatin1(kInsertWork);
-    work.updateSql = QString::fromLatin1(kUpdateWork);
-    work.deletion = LedgerPolicy::Deletion::MemoryOnly;
-    work.imposedValues = [this] {
-        return QVariantMap{{QStringLiteral("LabID"), m_shownLab}, {QStringLiteral("OwnerID"), m_shownLab}};
+    work.roundMoney = Money::round;
+    // A work is the shown laboratory's; an update or delete touches only a work of it.
+    work.write = [this](qint64 key, const QVariantMap& values) {
+        DbConnection& db = PartyScreenParts::connected(m_db);
+        if (key < 1)
+            return WorksWriter::insert(db, values);
+        WorksWriter::update(db, key, values, WorksWriter::Owner{m_shownLab, std::nullopt});
+        return key;
     };
+    work.remove = [this](qint64 key) {
+        WorksWriter::remove(PartyScreenParts::connected(m_db), key, WorksWriter::Owner{m_shownLab, std::nullopt});
+    };
+    work.deletion = LedgerPolicy::Deletion::Database;
+    work.imposedValues = [this] { return QVariantMap{{QStringLiteral("LabID"), m_shownLab}}; };
     work.newRowValues = [this] {
         return QVariantMap{{QStringLiteral("LabID"), m_shownLab}, {QStringLiteral("LabName"), m_shownLabName},
                            {QStringLiteral("Date"), today()},  {QStringLiteral("Don"), false},
                            {QStringLiteral("Checked"), false}, {QStringLiteral("Posted"), false}};
     };
     work.commitOnColumnChange = true;
-    work.reportErrors = false;
+    // A work the database refuses is shown, as every refused save.
+    work.reportErrors = true;
+    work.afterCommit = [this] { showTotals(); };
+    work.afterDelete = [this] { showTotals(); };
     m_ledgerWork->setPolicy(work);
 }
 
@@ -395,20 +400,36 @@ void TfrmLabAcc::DoSum()
         m_ledgerAcc->load(payments.sql, payments.params);
         const PartyAccount::Statement works = PartyAccount::itemRows(party(), period, old);
         m_ledgerWork->load(works.sql, works.params);
-        const PartyAccount::Totals t = PartyAccount::totals(*m_db, party(), period);
-        using AccountRules::formatNumber;
-        // The first row of boxes shows the rows of the chosen status, the second the old ones.
-        txtTotEditNew->setText(formatNumber(old ? t.itemsOld : t.itemsNew));
-        txtTotDep->setText(formatNumber(old ? t.paidOld : t.paidNew));
-        txtTotDel->setText(formatNumber(old ? t.delOld : t.delNew));
-        txtTotEditOld->setText(formatNumber(t.itemsOld));
-        txtTotDepOld->setText(formatNumber(t.paidOld));
-        txtTotDelOld->setText(formatNumber(t.delOld));
-        txtBalance->setText(
-            formatNumber(boxValue(txtTotEditNew) - (boxValue(txtTotDep) + boxValue(txtTotDel))));
-        txtOldBalance->setText(formatNumber(t.oldBalance()));
     } catch (const std::exception&) {
-        // The figures stay as far as they were set.
+        // The lists stay as far as they were set.
+    }
+    showTotals();
+}
+
+void TfrmLabAcc::showTotals()
+{
+    for (QLineEdit* box : {txtTotEditNew, txtTotEditOld, txtTotDep, txtTotDepOld, txtTotDel, txtTotDelOld, txtBalance,
+                           txtOldBalance})
+        box->setText(QStringLiteral("0"));
+    if (!m_db || m_shownLab < 1)
+        return;
+    try {
+        const bool old = statusFlag();
+        const PartyAccount::Totals t = PartyAccount::totals(*m_db, party(), {CmbFDate->date(), CmbLDate->date()});
+        // The first row of boxes shows the rows of the chosen status, the second the old ones.
+        const double items = old ? t.itemsOld : t.itemsNew;
+        const double paid = old ? t.paidOld : t.paidNew;
+        const double discount = old ? t.delOld : t.delNew;
+        txtTotEditNew->setText(Money::text(items));
+        txtTotDep->setText(Money::text(paid));
+        txtTotDel->setText(Money::text(discount));
+        txtBalance->setText(Money::text(items - (paid + discount)));
+        txtTotEditOld->setText(Money::text(t.itemsOld));
+        txtTotDepOld->setText(Money::text(t.paidOld));
+        txtTotDelOld->setText(Money::text(t.delOld));
+        txtOldBalance->setText(Money::text(t.oldBalance()));
+    } catch (const std::exception&) {
+        // The figures stay at "0".
     }
 }
 
@@ -431,14 +452,30 @@ void TfrmLabAcc::RadioButton1Click()
     DoSum();
 }
 
+QList<std::pair<QString, GridLedger*>> TfrmLabAcc::ledgers() const
+{
+    return {{QStringLiteral("الاعمال"), m_ledgerWork.get()}, {QStringLiteral("الدفعات"), m_ledgerAcc.get()}};
+}
+
+void TfrmLabAcc::closeEvent(QCloseEvent* event)
+{
+    if (!GridLedger::mayClose(this, ledgers())) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TfrmLabAcc::CmdPostClick()
 {
     if (Prompter::instance().question(this, kPostQuestion) != Prompter::Answer::Yes)
         return;
     if (!m_db)
         return;
-    m_ledgerAcc->commitPending();
-    m_ledgerWork->commitPending();
+    // A row whose typed value did not save would be posted with its old value.
+    if (!GridLedger::ensureSaved(this, ledgers(),
+                                 QStringLiteral("لم يرحل شيء: في الجدول سطور لم تحفظ، صححها ثم رحل من جديد.")))
+        return;
     try {
         // All the shown rows or none: a failure undoes the whole posting.
         PartyAccount::post(*m_db, party(), PartyScreenParts::storedKeys(*m_ledgerAcc),
@@ -488,23 +525,54 @@ void TfrmLabAcc::CmdLabSetupClick()
 
 void TfrmLabAcc::prepareReport(ReportEngine& report)
 {
-    report.registerDataset(QStringLiteral("frxDBDatasetEdit"), &m_ledgerWork->table());
-    report.registerDataset(QStringLiteral("frxDBDatasetDep"), &m_ledgerAcc->table());
+    // A work's delivery and receipt are days.
+    PartyScreenParts::copyForReport(*m_ledgerWork, *m_reportWorks,
+                                    {QStringLiteral("LabPrice"), QStringLiteral("PatPrice"), QStringLiteral("UnitPrice")},
+                                    {QStringLiteral("Date"), QStringLiteral("GetDate")});
+    PartyScreenParts::copyForReport(*m_ledgerAcc, *m_reportAcc,
+                                    {QStringLiteral("Wit"), QStringLiteral("Dep"), QStringLiteral("Del")});
+    report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_reportWorks.get());
+    report.registerDataset(QStringLiteral("frxDBDatasetDep"), m_reportAcc.get());
     PartyScreenParts::registerClinic(report, m_globals);
     // The shipped laboratory template stands in when the screen's own is missing.
     const QString own = templatePath(QString::number(FormID));
     report.loadFromFile(QFileInfo::exists(own) ? own : templatePath(QStringLiteral("Labs")), this);
     PartyScreenParts::putClinicLogo(report, m_globals);
+    // The totals as the screen shows them, fresh from the same figures; the first row is that of
+    // the rows listed, counted from them.
+    showTotals();
+    const PartyAccount::Totals listed = PartyAccount::listedTotals(kLab, *m_reportAcc, *m_reportWorks);
+    const bool old = statusFlag();
+    const double items = old ? listed.itemsOld : listed.itemsNew;
+    const double paid = old ? listed.paidOld : listed.paidNew;
+    const double discount = old ? listed.delOld : listed.delNew;
+    report.setText(QStringLiteral("MemoLabName"), m_shownLabName);
+    report.setText(QStringLiteral("MemoRange"), CmbFDate->date().toString(QStringLiteral("yyyy/MM/dd"))
+                                                    + QStringLiteral("  -  ")
+                                                    + CmbLDate->date().toString(QStringLiteral("yyyy/MM/dd")));
+    report.setText(QStringLiteral("txtTotEditNew"), Money::text(items));
+    report.setText(QStringLiteral("txtTotDep"), Money::text(paid));
+    report.setText(QStringLiteral("txtTotDel"), Money::text(discount));
+    report.setText(QStringLiteral("txtBalance"), Money::text(items - (paid + discount)));
+    for (const QLineEdit* box : {txtTotEditOld, txtTotDepOld, txtTotDelOld, txtOldBalance})
+        report.setText(box->objectName(), box->text());
 }
 
 void TfrmLabAcc::cmdPrintClick()
 {
-    ReportEngine report;
-    prepareReport(report);
-    if (m_presenter)
-        m_presenter(report, ReportUse::Preview);
-    else
-        report.showPreview(this);
+    try {
+        if (!GridLedger::ensureSaved(this, ledgers(),
+                                     QStringLiteral("لم يطبع شيء: في الجدول سطور لم تحفظ، صححها ثم اطبع من جديد.")))
+            return;
+        ReportEngine report;
+        prepareReport(report);
+        if (m_presenter)
+            m_presenter(report, ReportUse::Preview);
+        else
+            report.showPreview(this);
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
+    }
 }
 
 void TfrmLabAcc::CmdDesignClick()

@@ -14,6 +14,7 @@ class DbConnection;
 class GridLedger;
 class GridLedgerView;
 class GridNavigator;
+class MemTable;
 class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
@@ -93,9 +94,16 @@ public slots:
     // Re-reads the laboratory list, keeping the chosen laboratory when it is still there.
     void reloadLabs();
 
+protected:
+    // A window holding rows that did not save asks before it closes (No keeps it open).
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildUi();
     void setupLedgers();
+    // The eight boxes from the database, for the laboratory shown (the lists stay).
+    void showTotals();
+    QList<std::pair<QString, GridLedger*>> ledgers() const;
     void prepareReport(ReportEngine& report);
     bool statusFlag() const;
     void onLabChosen();
@@ -106,6 +114,9 @@ private:
     DbConnection* m_db = nullptr;
     std::unique_ptr<GridLedger> m_ledgerAcc;
     std::unique_ptr<GridLedger> m_ledgerWork;
+    // What the report lists: copies of the grids' rows, their figures rounded.
+    std::unique_ptr<MemTable> m_reportWorks;
+    std::unique_ptr<MemTable> m_reportAcc;
     GridLedgerView* m_viewAcc = nullptr;
     GridLedgerView* m_viewWork = nullptr;
     ReportPresenter m_presenter;

@@ -1,7 +1,7 @@
 #include "accounts/TfrmLabEdit.h"
 
 #include "accounts/LabDirectory.h"
-#include "accounts/rules/AccountRules.h"
+#include "accounts/rules/Money.h"
 #include "accounts/TfrmLabAcc.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
@@ -18,6 +18,7 @@
 #include "platform/grid/LayoutStore.h"
 #include "platform/report/ReportEngine.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,6 +142,15 @@ void TfrmLabEdit::buildUi()
     connect(cmdGrdSetup, &QPushButton::clicked, this, [this] { grdNumbers->customizeColumns(); });
     connect(CmdSaveGrd, &QPushButton::clicked, this, &TfrmLabEdit::CmdSaveGrdClick);
     connect(CmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TfrmLabEdit::closeEvent(QCloseEvent* event)
+{
+    if (!GridLedger::mayClose(this, {{QStringLiteral("الاسعار"), m_ledger.get()}})) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TfrmLabEdit::CmdSaveGrdClick()
@@ -321,7 +331,7 @@ void TfrmLabEdit::preparePriceListReport(ReportEngine& report)
         values.insert(QStringLiteral("Notes"),
                       QStringLiteral("%1: %2 - %3   سعر المعمل %4   التسليم بعد %5 يوم")
                           .arg(text("LabName"), text("Main"), text("sub1"),
-                               AccountRules::formatNumber(prices.value(r, QStringLiteral("Price")).toDouble()),
+                               Money::text(prices.value(r, QStringLiteral("Price")).toDouble()),
                                text("Days")));
         m_reportPrices->appendRow(values);
     }

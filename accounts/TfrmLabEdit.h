@@ -66,6 +66,10 @@ public slots:
     void CmdSaveGrdClick();
     void reloadLabs();
 
+protected:
+    // A window holding rows that did not save asks before it closes (No keeps it open).
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildUi();
     void setupLedger();

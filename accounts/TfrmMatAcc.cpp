@@ -3,8 +3,10 @@
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
 #include "accounts/rules/MaterialRules.h"
+#include "accounts/rules/Money.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
+#include "data/LedgerValues.h"
 #include "data/LoginValues.h"
 #include "data/ReportTemplates.h"
 #include "data/TfrmGlobals.h"
@@ -21,6 +23,7 @@
 #include "platform/report/ReportEngine.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
@@ -62,11 +65,6 @@ QDateTime today()
     return QDateTime(QDate::currentDate(), QTime(0, 0));
 }
 
-double boxValue(const QLineEdit* box)
-{
-    return AccountRules::parseNumber(box->text()).value_or(0.0);
-}
-
 GridColumn shown(const char* field, const QString& caption, int width)
 {
     return GridColumn(QString::fromLatin1(field), caption, width);
@@ -102,6 +100,8 @@ TfrmMatAcc::TfrmMatAcc(QWidget* parent, TfrmGlobals* globals)
     FDQueryOrders = new Dataset(m_db, QStringLiteral("FDQueryOrders"), this);
     FDQueryOrders->setSql(QStringLiteral("Select * From Orders Order By ID"));
     FDQuerytblMat2 = new MemTable(QStringLiteral("FDQuerytblMat2"), this);
+    m_reportMat = std::make_unique<MemTable>(QStringLiteral("frxDBDatasetMat"));
+    m_reportAcc = std::make_unique<MemTable>(QStringLiteral("frxDBDatasetAcc"));
     setupLedgers();
     buildUi();
     reloadOrders();
@@ -314,9 +314,8 @@ void TfrmMatAcc::setupLedgers()
     const QVariant empty = QString(QLatin1String(""));
 
     LedgerPolicy acc = PartyScreenParts::paymentsPolicy(
-        kDistributor, [this] { return PartyScreenParts::ShownParty{m_shownId, m_shownName, m_shownFullName}; });
-    acc.deleteSql = QStringLiteral("Delete From Accounts Where ID=:ID");
-    acc.deletion = LedgerPolicy::Deletion::Database;
+        m_db, kDistributor, [this] { return PartyScreenParts::ShownParty{m_shownId, m_shownName, m_shownFullName}; });
+    acc.deletion = LedgerPolicy::Deletion::Database; // asked first, as every ledger's delete
     acc.afterCommit = [this] { DoSum(); };
     acc.afterDelete = [this] { DoSum(); };
     m_ledgerAcc->setPolicy(acc);
@@ -325,15 +324,22 @@ void TfrmMatAcc::setupLedgers()
     mat.keyField = QStringLiteral("id");
     for (const char* text : {"OrderName", "MatNo", "MatName", "unit", "rem"})
         mat.columns.append({QString::fromLatin1(text), Kind::Text, empty, {}});
-    for (const char* number : {"totIn", "totout", "Qnty", "UnitPrice", "TotPrice", "Del"})
+    for (const char* number : {"totIn", "totout", "Qnty", "UnitPrice"})
         mat.columns.append({QString::fromLatin1(number), Kind::Number, 0.0, {}});
+    for (const char* money : {"TotPrice", "Del"})
+        mat.columns.append({QString::fromLatin1(money), Kind::Money, 0.0, {}});
+    mat.roundMoney = Money::round;
     mat.columns.append({QStringLiteral("Date"), Kind::Day, {}, {}});
     mat.columns.append({QStringLiteral("ExpDate"), Kind::Day, {}, {}});
     mat.columns.append({QStringLiteral("Posted"), Kind::Flag, 0, {}});
     mat.columns.append({QStringLiteral("Checked"), Kind::Flag, 0, {}});
     mat.insertSql = QString::fromLatin1(kInsertMat);
     mat.updateSql = QString::fromLatin1(kUpdateMat);
-    mat.deleteSql = QStringLiteral("Delete From Mat Where ID=:id");
+    // A delete touches only a row of the distributor shown.
+    mat.remove = [this](qint64 key) {
+        PartyScreenParts::connected(m_db).exec(QStringLiteral("Delete From Mat Where id=:id And OrdID=:OwnerID"),
+                                               {{QStringLiteral("id"), key}, {QStringLiteral("OwnerID"), m_shownId}});
+    };
     mat.deletion = LedgerPolicy::Deletion::Database;
     mat.newRowValues = [this] {
         return QVariantMap{{QStringLiteral("OrdID"), m_shownId},   {QStringLiteral("OrderName"), m_shownName},
@@ -465,16 +471,14 @@ void TfrmMatAcc::DoSum()
     try {
         const PartyAccount::Totals t =
             PartyAccount::totals(*m_db, party(), {CmbFDate->date(), CmbLDate->date()});
-        using AccountRules::formatNumber;
-        txtTotEditNew->setText(formatNumber(t.itemsNew));
-        txtTotDep->setText(formatNumber(t.paidNew));
-        txtTotDel->setText(formatNumber(t.delNew));
-        txtTotEditOld->setText(formatNumber(t.itemsOld));
-        txtTotDepOld->setText(formatNumber(t.paidOld));
-        txtTotDelOld->setText(formatNumber(t.delOld));
-        txtBalance->setText(formatNumber(boxValue(txtTotEditNew) - (boxValue(txtTotDep) + boxValue(txtTotDel))));
-        txtOldBalance->setText(
-            formatNumber(boxValue(txtTotEditOld) - (boxValue(txtTotDepOld) + boxValue(txtTotDelOld))));
+        txtTotEditNew->setText(Money::text(t.itemsNew));
+        txtTotDep->setText(Money::text(t.paidNew));
+        txtTotDel->setText(Money::text(t.delNew));
+        txtTotEditOld->setText(Money::text(t.itemsOld));
+        txtTotDepOld->setText(Money::text(t.paidOld));
+        txtTotDelOld->setText(Money::text(t.delOld));
+        txtBalance->setText(Money::text(t.balance()));
+        txtOldBalance->setText(Money::text(t.oldBalance()));
     } catch (const std::exception& e) {
         Prompter::instance().error(this, errorMessage(e));
     }
@@ -485,8 +489,12 @@ void TfrmMatAcc::lookUpMaterial(int row, const QString& field)
     MemTable& t = m_ledgerMat->table();
     if (!isLookupField(field) || row < 0 || row >= t.recordCount() || !m_db)
         return;
-    // Walking through a stored row that nobody edited looks nothing up (it would refill it).
-    if (!m_ledgerMat->isPending(row))
+    // Only a new row takes what is found: one added here that has no price yet (the walk may have
+    // stored it already). A saved row keeps its quantities, prices and totals, however its code
+    // or name is retyped.
+    const QVariant price = t.value(row, QStringLiteral("UnitPrice"));
+    const bool priced = LedgerValues::toNumber(price).value_or(0.0) != 0.0;
+    if (!m_ledgerMat->isAddedHere(row) || priced)
         return;
     const QString typed = t.value(row, field).toString();
     if (typed.trimmed().isEmpty())
@@ -530,12 +538,9 @@ void TfrmMatAcc::CmdPostClick()
     if (Prompter::instance().confirmDestructive(this, kPostQuestion) != Prompter::Answer::Yes || !m_db)
         return;
     // What is typed is stored first; a row that cannot be stored stops the posting.
-    const bool accSaved = m_ledgerAcc->commitPending();
-    const bool matSaved = m_ledgerMat->commitPending();
-    if (!accSaved || !matSaved || m_ledgerAcc->unsavedRowCount() > 0 || m_ledgerMat->unsavedRowCount() > 0) {
-        Prompter::instance().error(this, QStringLiteral("لم يرحل شيء: في الجدول سطور لم تحفظ، صححها ثم رحل من جديد."));
+    if (!GridLedger::ensureSaved(this, ledgers(),
+                                 QStringLiteral("لم يرحل شيء: في الجدول سطور لم تحفظ، صححها ثم رحل من جديد.")))
         return;
-    }
     try {
         // All the shown rows or none.
         PartyAccount::post(*m_db, party(), PartyScreenParts::storedKeys(*m_ledgerAcc),
@@ -582,7 +587,7 @@ void TfrmMatAcc::cmdDeleteClick()
             ? QStringLiteral("\r\nليس لهذا الموزع دفعات.")
             : QStringLiteral("\r\nتبقى دفعاته في الحسابات ولا تحذف: %1 دفعة مجموعها %2 وحسمها %3.")
                   .arg(kept.count)
-                  .arg(AccountRules::formatNumber(kept.paid), AccountRules::formatNumber(kept.discount));
+                  .arg(Money::text(kept.paid), Money::text(kept.discount));
         if (Prompter::instance().confirmDestructive(this, question) != Prompter::Answer::Yes)
             return;
         // Rows typed for the distributor go in with it rather than being left behind unsaved.
@@ -596,35 +601,67 @@ void TfrmMatAcc::cmdDeleteClick()
     reloadOrders();
 }
 
+QList<std::pair<QString, GridLedger*>> TfrmMatAcc::ledgers() const
+{
+    return {{QStringLiteral("المواد"), m_ledgerMat.get()}, {QStringLiteral("الدفعات"), m_ledgerAcc.get()}};
+}
+
+void TfrmMatAcc::closeEvent(QCloseEvent* event)
+{
+    if (!GridLedger::mayClose(this, ledgers())) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TfrmMatAcc::prepareReport(ReportEngine& report, const QString& templateName)
 {
     cxGrid2->commitEditor();
     cxGrid1->commitEditor();
-    report.registerDataset(QStringLiteral("frxDBDatasetMat"), &m_ledgerMat->table());
-    report.registerDataset(QStringLiteral("frxDBDatasetAcc"), &m_ledgerAcc->table());
+    // A movement's date and expiry are days.
+    PartyScreenParts::copyForReport(*m_ledgerMat, *m_reportMat,
+                                    {QStringLiteral("UnitPrice"), QStringLiteral("TotPrice"), QStringLiteral("Del")},
+                                    {QStringLiteral("Date"), QStringLiteral("ExpDate")});
+    PartyScreenParts::copyForReport(*m_ledgerAcc, *m_reportAcc,
+                                    {QStringLiteral("Wit"), QStringLiteral("Dep"), QStringLiteral("Del")});
+    report.registerDataset(QStringLiteral("frxDBDatasetMat"), m_reportMat.get());
+    report.registerDataset(QStringLiteral("frxDBDatasetAcc"), m_reportAcc.get());
     PartyScreenParts::registerClinic(report, m_globals);
     // The materials list loaded on opening stands in when the screen's own template is missing.
     const QString own = templatePath(templateName);
     report.loadFromFile(QFileInfo::exists(own) ? own : templatePath(QStringLiteral("mat")), this);
     PartyScreenParts::putClinicLogo(report, m_globals);
-    // The totals as the screen shows them, and whose account it is.
+    // Whose account it is, and the totals of the rows it lists, counted from them (the boxes may
+    // follow a date range the lists were not reloaded for).
     report.setText(QStringLiteral("MemoOrderName"), m_shownName);
     report.setText(QStringLiteral("MemoRange"), CmbFDate->date().toString(QStringLiteral("yyyy/MM/dd"))
                                                     + QStringLiteral("  -  ")
                                                     + CmbLDate->date().toString(QStringLiteral("yyyy/MM/dd")));
-    for (const QLineEdit* box : {txtTotEditNew, txtTotEditOld, txtTotDep, txtTotDepOld, txtTotDel, txtTotDelOld,
-                                 txtBalance, txtOldBalance})
-        report.setText(box->objectName(), box->text());
+    const PartyAccount::Totals t = PartyAccount::listedTotals(kDistributor, *m_reportAcc, *m_reportMat);
+    const std::pair<const char*, double> figures[] = {
+        {"txtTotEditNew", t.itemsNew}, {"txtTotDep", t.paidNew},    {"txtTotDel", t.delNew},
+        {"txtBalance", t.balance()},   {"txtTotEditOld", t.itemsOld}, {"txtTotDepOld", t.paidOld},
+        {"txtTotDelOld", t.delOld},    {"txtOldBalance", t.oldBalance()}};
+    for (const auto& [name, value] : figures)
+        report.setText(QString::fromLatin1(name), Money::text(value));
 }
 
 void TfrmMatAcc::CmdPrintClick()
 {
-    ReportEngine report;
-    prepareReport(report, QString::number(FormID));
-    if (m_presenter)
-        m_presenter(report, ReportUse::Preview);
-    else
-        report.showPreview(this);
+    try {
+        if (!GridLedger::ensureSaved(this, ledgers(),
+                                     QStringLiteral("لم يطبع شيء: في الجدول سطور لم تحفظ، صححها ثم اطبع من جديد.")))
+            return;
+        ReportEngine report;
+        prepareReport(report, QString::number(FormID));
+        if (m_presenter)
+            m_presenter(report, ReportUse::Preview);
+        else
+            report.showPreview(this);
+    } catch (const std::exception& e) {
+        Prompter::instance().error(this, errorMessage(e));
+    }
 }
 
 void TfrmMatAcc::CmdDesignClick()

@@ -96,9 +96,14 @@ public slots:
     // Re-reads the distributor list, keeping the chosen distributor when it is still there.
     void reloadOrders();
 
+protected:
+    // A window holding rows that did not save asks before it closes (No keeps it open).
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildUi();
     void setupLedgers();
+    QList<std::pair<QString, GridLedger*>> ledgers() const;
     void prepareReport(ReportEngine& report, const QString& templateName);
     void onDistributorChosen();
     // Takes the list's current distributor as the one shown (its id and names).
@@ -110,6 +115,9 @@ private:
     DbConnection* m_db = nullptr;
     std::unique_ptr<GridLedger> m_ledgerAcc;
     std::unique_ptr<GridLedger> m_ledgerMat;
+    // What the report lists: copies of the grids' rows, their figures rounded.
+    std::unique_ptr<MemTable> m_reportMat;
+    std::unique_ptr<MemTable> m_reportAcc;
     GridLedgerView* m_viewAcc = nullptr;
     GridLedgerView* m_viewMat = nullptr;
     ReportPresenter m_presenter;

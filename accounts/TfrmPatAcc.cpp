@@ -1,6 +1,8 @@
 #include "accounts/TfrmPatAcc.h"
 
 #include "accounts/PartyScreenParts.h"
+#include "accounts/rules/Money.h"
+#include "accounts/rules/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
@@ -24,6 +26,7 @@
 #include "platform/report/ReportEngine.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -51,32 +54,7 @@ const QString kSettingsSection = QStringLiteral("PatAcc");
 const QString kPostQuestion = QStringLiteral(" هذا الامر سيحول الاعمال الى أعمال قديمة  ...\r\n");
 const QString kInvoiceQuestion = QStringLiteral("  هل تريد اضافة رقم الفاتورة للمريض وحساب الضريبة   ...\r\n");
 
-const char* const kInsertAcc =
-    " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No,verNo)"
-    " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No,:verNo )";
-const char* const kUpdateAcc =
-    "Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,AccName=:AccName,"
-    "PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,ClinicID=:ClinicID,No=:No,"
-    "verNo=:verNo Where ID = :ID And PatID=:OwnerID And (MainID=0 Or MainID Is Null)";
-const char* const kDeleteAcc = "Delete From Accounts Where ID=:ID";
 const QString kDeleteQuestion = QStringLiteral("هل تريد حذف هذا السطر من الحساب؟");
-
-const char* const kInsertEdit =
-    "insert into Edit(PatNo,PatID,Drno,Code,Date,Main,MainID,Plan,patname,Sub1,Price,Units,MatColor,FirstDentName,"
-    "LastDentName,DentCount,Del,Sub2,QurtOfCircle,TotalPrice,TotalUnits,DentName,MasterClr,Clr,Hclr,TFClr,TRClr,ClrNDX,"
-    "TfClrNDX,TrClrNDX,Hach,Note,ObjectName,Posted,Checked,verNo)  values(:PatNo,:PatID, :Drno,:Code,  :Date, :Main,"
-    ":MainID, :Plan, :patname, :Sub1, :Price, :Units, :MatColor, :FirstDentName, :LastDentName, :DentCount,:Del, :Sub2,"
-    " :QurtOfCircle, :TotalPrice, :TotalUnits, :DentName, :MasterClr,:Clr, :Hclr, :TFClr, :TRClr, :ClrNDX, :TfClrNDX,"
-    " :TrClrNDX, :Hach, :Note, :ObjectName,:Posted,:Checked,:verNo) ";
-const char* const kUpdateEdit =
-    "Update Edit Set PatNo=:PatNo,PatID=:PatID,Drno=:Drno,Code=:Code,Date=:Date,Main=:Main,MainID=:MainID,Plan=:Plan,"
-    "patname=:patname, Sub1=:Sub1,Price=:Price,Units=:Units,MatColor=:MatColor,FirstDentName=:FirstDentName,"
-    "LastDentName=:LastDentName,DentCount=:DentCount,Del=:Del,Sub2=:Sub2, QurtOfCircle=:QurtOfCircle,"
-    "TotalPrice=:TotalPrice,TotalUnits=:TotalUnits,DentName=:DentName,MasterClr=:MasterClr,Clr=:Clr,Hclr=:Hclr,"
-    "TFClr=:TFClr, TRClr=:TRClr,ClrNDX=:ClrNDX,TfClrNDX=:TfClrNDX,TrClrNDX=:TrClrNDX,Hach=:Hach,Note=:Note,"
-    "ObjectName=:ObjectName,Posted=:Posted,Checked=:Checked,verNo=:verNo Where ID = :ID And PatID=:OwnerID ";
-const char* const kDeleteEdit = "Delete From Edit Where ID=:ID";
-
 
 QLineEdit* totalBox(QWidget* parent, const char* name)
 {
@@ -84,31 +62,6 @@ QLineEdit* totalBox(QWidget* parent, const char* name)
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumWidth(90);
     return box;
-}
-
-// The day of a date cell, whichever form the engine handed it over in (SQLite keeps text).
-QDate dayOf(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    if (value.metaType().id() == QMetaType::QString)
-        return SqlDates::fromDb(value).date();
-    return {};
-}
-
-// A copy of a grid's rows for a report, its dates reduced to the day as the grids show them.
-void copyForReport(const MemTable& source, MemTable& copy)
-{
-    copy.loadFrom(source);
-    if (!copy.hasField(QStringLiteral("Date")))
-        return;
-    for (int r = 0; r < copy.recordCount(); ++r) {
-        const QDate day = dayOf(copy.value(r, QStringLiteral("Date")));
-        if (day.isValid())
-            copy.setValue(r, QStringLiteral("Date"), day);
-    }
 }
 
 QDateTime today()
@@ -471,17 +424,26 @@ void TfrmPatAcc::setupLedgers()
     LedgerPolicy acc;
     acc.columns = {
         {QStringLiteral("Date"), Kind::Day, {}, {}},
-        {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
-        {QStringLiteral("Del"), Kind::Number, 0.0, {}},
+        {QStringLiteral("Dep"), Kind::Money, 0.0, {}},
+        {QStringLiteral("Del"), Kind::Money, 0.0, {}},
         {QStringLiteral("Note"), Kind::Text, empty, {}},
         {QStringLiteral("No"), Kind::Text, empty, {}},
         {QStringLiteral("DrNo"), Kind::Text, empty, {}},
         {QStringLiteral("Posted"), Kind::Flag, 0, {}},
         {QStringLiteral("verNo"), Kind::Integer, 0, {}},
     };
-    acc.insertSql = QString::fromLatin1(kInsertAcc);
-    acc.updateSql = QString::fromLatin1(kUpdateAcc);
-    acc.deleteSql = QString::fromLatin1(kDeleteAcc);
+    acc.roundMoney = Money::round;
+    // The payment is the patient's shown (kind 0 and his id), whatever the row holds.
+    acc.write = [this](qint64 key, const QVariantMap& values) {
+        const PartyAccount::Party patient{PartyAccount::Kind::Patient, m_patId};
+        if (key < 1)
+            return AccountsWriter::insert(PartyScreenParts::connected(m_db), patient, values);
+        AccountsWriter::update(PartyScreenParts::connected(m_db), patient, key, values);
+        return key;
+    };
+    acc.remove = [this](qint64 key) {
+        AccountsWriter::remove(PartyScreenParts::connected(m_db), {PartyAccount::Kind::Patient, m_patId}, key);
+    };
     acc.deletion = LedgerPolicy::Deletion::Database;
     acc.newRowValues = [this] {
         return QVariantMap{{QStringLiteral("PatID"), m_patId},
@@ -497,17 +459,14 @@ void TfrmPatAcc::setupLedgers()
                            {QStringLiteral("Wit"), 0},
                            {QStringLiteral("Del"), 0}};
     };
-    // The owner, the user and the clinic are the screen's, whatever the row holds.
+    // The names, the user and the clinic are the screen's, whatever the row holds.
     acc.imposedValues = [this] {
         return QVariantMap{{QStringLiteral("Wit"), 0},
-                           {QStringLiteral("PatID"), m_patId},
-                           {QStringLiteral("MainID"), 0},
                            {QStringLiteral("AccName"), m_patName},
                            {QStringLiteral("PatName"), m_patName},
                            {QStringLiteral("Checked"), 0},
                            {QStringLiteral("DrID"), G().GUserID},
-                           {QStringLiteral("ClinicID"), G().GClinicID},
-                           {QStringLiteral("OwnerID"), m_patId}};
+                           {QStringLiteral("ClinicID"), G().GClinicID}};
     };
     acc.deleteQuestion = kDeleteQuestion;
     acc.commitOnColumnChange = true;
@@ -518,9 +477,8 @@ void TfrmPatAcc::setupLedgers()
     LedgerPolicy edit;
     edit.columns = {
         {QStringLiteral("PatNo"), Kind::Integer, 0, {}},
-        {QStringLiteral("PatID"), Kind::Integer, 0, {}},
         {QStringLiteral("Code"), Kind::Text, empty, {}},
-        {QStringLiteral("PatName"), Kind::Text, empty, QStringLiteral("patname")},
+        {QStringLiteral("PatName"), Kind::Text, empty, {}},
         {QStringLiteral("Date"), Kind::Day, {}, {}},
     };
     for (const char* text : {"Main", "Sub1", "Plan", "MatColor", "FirstDentName", "LastDentName", "Sub2", "DentName", "Note",
@@ -528,16 +486,25 @@ void TfrmPatAcc::setupLedgers()
         edit.columns.append({QString::fromLatin1(text), Kind::Text, empty, {}});
     for (const char* integer : {"MainID", "DentCount", "QurtOfCircle", "ClrNDX", "TfClrNDX", "TrClrNDX", "verNo"})
         edit.columns.append({QString::fromLatin1(integer), Kind::Integer, 0, {}});
-    for (const char* number : {"Price", "Units", "Del", "TotalPrice", "TotalUnits"})
+    // The unit price and the exchange factor are rates; the totals and the discount are money.
+    for (const char* number : {"Price", "Units"})
         edit.columns.append({QString::fromLatin1(number), Kind::Number, 0.0, {}});
+    for (const char* money : {"Del", "TotalPrice", "TotalUnits"})
+        edit.columns.append({QString::fromLatin1(money), Kind::Money, 0.0, {}});
     for (const char* colour : {"MasterClr", "Clr", "Hclr", "TFClr", "TRClr"})
         edit.columns.append({QString::fromLatin1(colour), Kind::Integer, 255, {}});
     edit.columns.append({QStringLiteral("Hach"), Kind::Integer, 1, {}});
     edit.columns.append({QStringLiteral("Posted"), Kind::Flag, 0, {}});
     edit.columns.append({QStringLiteral("Checked"), Kind::Flag, 0, {}});
-    edit.insertSql = QString::fromLatin1(kInsertEdit);
-    edit.updateSql = QString::fromLatin1(kUpdateEdit);
-    edit.deleteSql = QString::fromLatin1(kDeleteEdit);
+    edit.roundMoney = Money::round;
+    // A treatment row is the patient's shown, whatever its PatID cell holds.
+    edit.write = [this](qint64 key, const QVariantMap& values) {
+        if (key < 1)
+            return EditWriter::insert(PartyScreenParts::connected(m_db), m_patId, values);
+        EditWriter::update(PartyScreenParts::connected(m_db), m_patId, key, values);
+        return key;
+    };
+    edit.remove = [this](qint64 key) { EditWriter::remove(PartyScreenParts::connected(m_db), m_patId, key); };
     edit.deletion = LedgerPolicy::Deletion::Database;
     edit.newRowValues = [this] {
         QVariantMap v{{QStringLiteral("PatID"), m_patId},
@@ -560,9 +527,7 @@ void TfrmPatAcc::setupLedgers()
             v.insert(QString::fromLatin1(colour), 255);
         return v;
     };
-    edit.imposedValues = [this] {
-        return QVariantMap{{QStringLiteral("Drno"), QString(QLatin1String(""))}, {QStringLiteral("OwnerID"), m_patId}};
-    };
+    edit.imposedValues = [] { return QVariantMap{{QStringLiteral("DrNo"), QString(QLatin1String(""))}}; };
     edit.deleteQuestion = kDeleteQuestion;
     edit.commitOnColumnChange = true;
     edit.reportErrors = true;
@@ -852,7 +817,7 @@ void TfrmPatAcc::resetTotals()
 
 void TfrmPatAcc::showTotals(const AccountRules::Totals& t, bool withTax)
 {
-    using AccountRules::formatNumber;
+    const auto formatNumber = [](double value) { return Money::text(value); };
     txtTotEditNew->setText(formatNumber(t.editNew));
     txtTotDep->setText(formatNumber(t.depNew));
     txtTotDel->setText(formatNumber(t.delNew));
@@ -919,14 +884,22 @@ QList<qint64> TfrmPatAcc::storedKeys(const GridLedger& ledger) const
     return keys;
 }
 
+QList<std::pair<QString, GridLedger*>> TfrmPatAcc::ledgers() const
+{
+    return {{QStringLiteral("الدفعات"), m_ledgerAcc.get()}, {QStringLiteral("المعالجات"), m_ledgerEdit.get()}};
+}
+
 void TfrmPatAcc::CmdPostClick()
 {
     if (Prompter::instance().question(this, kPostQuestion) != Prompter::Answer::Yes)
         return;
     if (!m_db)
         return;
-    m_ledgerAcc->commitPending();
-    m_ledgerEdit->commitPending();
+    // Posting stores what the database holds: a row whose typed value did not save would be posted
+    // with its old value, and un-posted by its next save.
+    if (!GridLedger::ensureSaved(this, ledgers(),
+                                 QStringLiteral("لم يرحل شيء: في الجدول سطور لم تحفظ، صححها ثم رحل من جديد.")))
+        return;
     try {
         AccountRules::post(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit));
     } catch (const std::exception& e) {
@@ -969,38 +942,52 @@ void TfrmPatAcc::CmdCloseClick()
     close();
 }
 
+void TfrmPatAcc::closeEvent(QCloseEvent* event)
+{
+    if (!GridLedger::mayClose(this, ledgers())) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 // Reports ----------------------------------------------------------------------------------------
+
+namespace {
+const QStringList kPaymentFigures{QStringLiteral("Dep"), QStringLiteral("Del"), QStringLiteral("Wit")};
+const QStringList kTreatmentFigures{QStringLiteral("Price"), QStringLiteral("Del"), QStringLiteral("TotalPrice"),
+                                    QStringLiteral("TotalUnits")};
+const QStringList kDay{QStringLiteral("Date")}; // the account shows its rows by the day
+const QString kNotPrinted = QStringLiteral("لم يطبع شيء: في الجدول سطور لم تحفظ، صححها ثم اطبع من جديد.");
+} // namespace
 
 void TfrmPatAcc::prepareReport(ReportEngine& report, const QString& templatePath)
 {
-    copyForReport(*FDMemTableAcc, *m_reportAcc);
-    copyForReport(*FDMemTableEdit, *m_reportEdit);
+    PartyScreenParts::copyForReport(*m_ledgerAcc, *m_reportAcc, kPaymentFigures, kDay);
+    PartyScreenParts::copyForReport(*m_ledgerEdit, *m_reportEdit, kTreatmentFigures, kDay);
     report.registerDataset(QStringLiteral("frxDBDatasetDep"), m_reportAcc.get());
     report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_reportEdit.get());
     if (m_globals && m_globals->FDQueryPatients)
         report.registerDataset(QStringLiteral("frxDBDatasetPatients"), m_globals->FDQueryPatients,
                                qMax(0, m_globals->FDQueryPatients->currentRow()));
-    if (m_globals && m_globals->FDQuerySchool)
-        report.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
+    PartyScreenParts::registerClinic(report, m_globals);
     report.loadFromFile(templatePath, this);
-    try {
-        Dataset* school = m_globals ? m_globals->FDQuerySchool : nullptr;
-        if (school && school->isOpen() && !school->isEmpty()) {
-            const QString logo = school->asString(QStringLiteral("SchoolLogo"));
-            if (!logo.isEmpty())
-                report.setPicture(QStringLiteral("Picture2"), logo);
-        }
-    } catch (const std::exception&) {
-        // A logo that cannot be loaded leaves the report without it.
-    }
+    PartyScreenParts::putClinicLogo(report, m_globals);
 }
 
 void TfrmPatAcc::fillTotalsTexts(ReportEngine& report)
 {
-    report.setText(QStringLiteral("MemoTotEdit"), txtTotEditNew->text());
-    report.setText(QStringLiteral("MemoTotDep"), txtTotDep->text());
-    report.setText(QStringLiteral("MemoTotDel"), txtTotDel->text());
-    report.setText(QStringLiteral("MemoBalance"), txtBalance->text());
+    // The totals of the rows the statement lists (each as the screen counts it: treatments of
+    // status 0 and 3, every payment), whatever the view and the date boxes say by now.
+    const PartyAccount::Totals t =
+        PartyAccount::listedTotals(PartyAccount::Kind::Patient, *m_reportAcc, *m_reportEdit);
+    const double treatments = Money::round(t.itemsNew + t.itemsOld);
+    const double received = Money::round(t.paidNew + t.paidOld);
+    const double discount = Money::round(t.delNew + t.delOld);
+    report.setText(QStringLiteral("MemoTotEdit"), Money::text(treatments));
+    report.setText(QStringLiteral("MemoTotDep"), Money::text(received));
+    report.setText(QStringLiteral("MemoTotDel"), Money::text(discount));
+    report.setText(QStringLiteral("MemoBalance"), Money::text(treatments - (received + discount)));
 }
 
 void TfrmPatAcc::present(ReportEngine& report, ReportUse use, const QString& templatePath)
@@ -1018,6 +1005,8 @@ void TfrmPatAcc::present(ReportEngine& report, ReportUse use, const QString& tem
 void TfrmPatAcc::cmdPrintClick()
 {
     try {
+        if (!GridLedger::ensureSaved(this, ledgers(), kNotPrinted))
+            return;
         ReportEngine report;
         const QString path = statementTemplatePath();
         prepareReport(report, path);
@@ -1054,56 +1043,85 @@ void TfrmPatAcc::cxButton1Click()
     }
 }
 
-AccountRules::InvoiceResult TfrmPatAcc::AddVerNo()
+std::optional<AccountRules::InvoiceResult> TfrmPatAcc::numberShownRows()
 {
-    AccountRules::InvoiceResult result;
     if (!m_db)
-        return result;
+        return std::nullopt;
+    if (!AccountRules::taxRate(CmbTax->currentText())) {
+        Prompter::instance().error(this, QStringLiteral("لم ترقم الفاتورة: نسبة الضريبة \"%1\" ليست رقماً.")
+                                             .arg(CmbTax->currentText()));
+        return std::nullopt;
+    }
+    if (!AccountRules::exchangeFactor(txtExcange->text())) {
+        Prompter::instance().error(this, QStringLiteral("لم ترقم الفاتورة: معامل التحويل \"%1\" ليس رقماً.")
+                                             .arg(txtExcange->text()));
+        return std::nullopt;
+    }
     m_ledgerAcc->commitPending();
     m_ledgerEdit->commitPending();
     try {
-        result = AccountRules::numberInvoice(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit),
-                                             {CmbTax->currentText(), txtExcange->text()});
+        return AccountRules::numberInvoice(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit),
+                                           {CmbTax->currentText(), txtExcange->text()});
     } catch (const std::exception& e) {
         // Nothing numbered: the transaction was undone; the user is told why.
-        Prompter::instance().error(this, errorMessage(e));
+        Prompter::instance().error(this, QStringLiteral("لم ترقم الفاتورة:\n") + errorMessage(e));
     }
-    return result;
+    return std::nullopt;
+}
+
+AccountRules::InvoiceResult TfrmPatAcc::AddVerNo()
+{
+    return numberShownRows().value_or(AccountRules::InvoiceResult{});
 }
 
 void TfrmPatAcc::CmdPrintListClick()
 {
     try {
+        if (!GridLedger::ensureSaved(this, ledgers(), kNotPrinted))
+            return;
         qint64 number = 0;
         const AccountRules::Filter filter = currentFilter();
         if (filter.invoice) {
-            number = *filter.invoice; // a reprint: the grids show that invoice's rows already
+            number = *filter.invoice; // a reprint: no question, no numbering
         } else if (Prompter::instance().question(this, kInvoiceQuestion) == Prompter::Answer::Yes) {
-            number = AddVerNo().number;
+            const std::optional<AccountRules::InvoiceResult> numbered = numberShownRows();
+            if (!numbered)
+                return; // the failure has been shown; no invoice is printed without its number
+            if (numbered->number == 0) {
+                Prompter::instance().information(
+                    this, QStringLiteral("لم ترقم فاتورة: لا سطر معروض إلا وله رقم فاتورة من قبل."));
+                return;
+            }
+            number = numbered->number;
             loadInvoiceList();
             DoView();
         }
         ReportEngine report;
         const QString path = invoiceTemplatePath();
         prepareReport(report, path);
-        if (number > 0) {
-            // An invoice lists its own rows, whichever view shows them.
-            for (MemTable* rows : {m_reportAcc.get(), m_reportEdit.get()})
-                for (int r = rows->recordCount() - 1; r >= 0; --r)
-                    if (rows->value(r, QStringLiteral("verNo")).toLongLong() != number)
-                        rows->removeRow(r);
+        QString taxText = CmbTax->currentText();
+        if (number > 0 && m_db) {
+            // An invoice lists every row of its number, whichever rows the view shows, with the
+            // tax its rows were numbered with.
+            MemTable stored(QStringLiteral("invoice"));
+            const AccountRules::Query payments = AccountRules::invoicePayments(m_patId, number);
+            stored.loadFromQuery(*m_db, payments.sql, payments.params);
+            PartyScreenParts::copyForReport(stored, *m_reportAcc, kPaymentFigures, kDay);
+            const AccountRules::Query treatments = AccountRules::invoiceTreatments(m_patId, number);
+            stored.loadFromQuery(*m_db, treatments.sql, treatments.params);
+            PartyScreenParts::copyForReport(stored, *m_reportEdit, kTreatmentFigures, kDay);
+            taxText = Money::text(AccountRules::invoicedTaxRate(stored).value_or(0.0));
         }
         // Its totals are those of the rows it lists, not of the screen's new boxes.
-        using AccountRules::formatNumber;
         const AccountRules::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
-        report.setText(QStringLiteral("MemoTotEdit"), formatNumber(listed.editNew));
-        report.setText(QStringLiteral("MemoTotDep"), formatNumber(listed.depNew));
-        report.setText(QStringLiteral("MemoTotDel"), formatNumber(listed.delNew));
-        report.setText(QStringLiteral("MemoBalance"), formatNumber(listed.balance()));
+        report.setText(QStringLiteral("MemoTotEdit"), Money::text(listed.editNew));
+        report.setText(QStringLiteral("MemoTotDep"), Money::text(listed.depNew));
+        report.setText(QStringLiteral("MemoTotDel"), Money::text(listed.delNew));
+        report.setText(QStringLiteral("MemoBalance"), Money::text(listed.balance()));
         report.setText(QStringLiteral("MemListNo"), QString::number(number));
-        report.setText(QStringLiteral("MemTax"), CmbTax->currentText());
-        report.setText(QStringLiteral("MemoTotEditTax"), formatNumber(listed.editTax));
-        report.setText(QStringLiteral("MemoBalanceTax"), formatNumber(listed.balanceTax()));
+        report.setText(QStringLiteral("MemTax"), taxText);
+        report.setText(QStringLiteral("MemoTotEditTax"), Money::text(listed.editTax));
+        report.setText(QStringLiteral("MemoBalanceTax"), Money::text(listed.balanceTax()));
         present(report, ReportUse::Preview, path);
     } catch (const std::exception& e) {
         Prompter::instance().error(this, errorMessage(e));

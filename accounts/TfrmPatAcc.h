@@ -132,6 +132,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A window holding rows that did not save asks before it closes (No keeps it open).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildUi();
@@ -151,6 +153,9 @@ private:
     void onPatientMoved();
     void onEditCellLeft(int row, const QString& field);
     QList<qint64> storedKeys(const GridLedger& ledger) const;
+    QList<std::pair<QString, GridLedger*>> ledgers() const;
+    // Numbers the shown rows; none when numbering failed (the failure has been shown).
+    std::optional<AccountRules::InvoiceResult> numberShownRows();
     // A report with its datasets, template and logo; texts filled by the caller.
     void prepareReport(ReportEngine& report, const QString& templatePath);
     void fillTotalsTexts(ReportEngine& report);

@@ -1,5 +1,6 @@
 #include "accounts/TfrmSumPat.h"
 
+#include "accounts/rules/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
@@ -95,6 +96,7 @@ void TfrmSumPat::buildUi()
     }
     columns.append(GridColumn(QStringLiteral("PatID"), {}, 0, false));
     cxGrid1->setColumns(columns);
+    cxGrid1->setSumRounding(Money::round); // the balances are money
     cxGrid1->setColumnWidthOf(QStringLiteral("PatNo"), 55);
     cxGrid1->setColumnWidthOf(QStringLiteral("MainID"), 70);
     for (const QString& field : money)

@@ -612,19 +612,21 @@ CREATE TABLE Counters (
 -- money plus discounts (unposted new, posted old). Both sides are summed per patient before the
 -- join, so several treatments and several payments do not multiply each other. Payments are the
 -- patient's own money rows (MainID 0 or empty): a laboratory or distributor row with the same id
--- is another party's. "+ 0.0" keeps SQLite's results real.
+-- is another party's, and the clinic's own cash-book rows (PatID 0) join no patient. Every figure
+-- is rounded to four decimals, the accounts' money rule, so that a balance paid in full is 0
+-- ("+ 0.0" turns a rounded -0 into 0).
 CREATE {VIEW} VIEW PatSumBal AS
 SELECT p.PatID, p.PatNo, p.FirstName, p.LastName, p.FatherName, p.Phone, p.Fax, p.MainID,
-       COALESCE(e.sumeditnew, 0) + 0.0                                AS sumeditnew,
-       COALESCE(a.sumnetnew, 0) + 0.0                                 AS sumnetnew,
-       COALESCE(e.sumeditnew, 0) - COALESCE(a.sumnetnew, 0) + 0.0     AS balnew,
-       COALESCE(e.sumeditold, 0) + 0.0                                AS sumeditold,
-       COALESCE(a.netold, 0) + 0.0                                    AS netold,
-       COALESCE(e.sumeditold, 0) - COALESCE(a.netold, 0) + 0.0        AS balold,
-       COALESCE(e.sumeditnew, 0) + COALESCE(e.sumeditold, 0) + 0.0    AS sumeditall,
-       COALESCE(a.sumnetnew, 0) + COALESCE(a.netold, 0) + 0.0         AS netall,
-       COALESCE(e.sumeditnew, 0) + COALESCE(e.sumeditold, 0)
-         - COALESCE(a.sumnetnew, 0) - COALESCE(a.netold, 0) + 0.0     AS balall
+       ROUND(COALESCE(e.sumeditnew, 0), 4) + 0.0                                AS sumeditnew,
+       ROUND(COALESCE(a.sumnetnew, 0), 4) + 0.0                                 AS sumnetnew,
+       ROUND(COALESCE(e.sumeditnew, 0) - COALESCE(a.sumnetnew, 0), 4) + 0.0     AS balnew,
+       ROUND(COALESCE(e.sumeditold, 0), 4) + 0.0                                AS sumeditold,
+       ROUND(COALESCE(a.netold, 0), 4) + 0.0                                    AS netold,
+       ROUND(COALESCE(e.sumeditold, 0) - COALESCE(a.netold, 0), 4) + 0.0        AS balold,
+       ROUND(COALESCE(e.sumeditnew, 0) + COALESCE(e.sumeditold, 0), 4) + 0.0    AS sumeditall,
+       ROUND(COALESCE(a.sumnetnew, 0) + COALESCE(a.netold, 0), 4) + 0.0         AS netall,
+       ROUND(COALESCE(e.sumeditnew, 0) + COALESCE(e.sumeditold, 0)
+             - COALESCE(a.sumnetnew, 0) - COALESCE(a.netold, 0), 4) + 0.0       AS balall
 FROM Patients p
 LEFT JOIN (SELECT PatID,
                   SUM(CASE WHEN ClrNDX = 0 THEN COALESCE(TotalPrice, 0) ELSE 0 END) AS sumeditnew,

@@ -419,6 +419,9 @@ void TfrmPatientCard::FormShow()
         // Show the current patient at once rather than waiting for the first move.
         m_firstShow = false;
         DataSourcePatientsDataChange();
+    } else if (FDQueryBal && FDQueryBal->isOpen()) {
+        // Payments and postings made in other screens meanwhile show in the balances.
+        runGuarded([this] { FDQueryBal->refresh(); });
     }
 }
 

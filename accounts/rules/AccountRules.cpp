@@ -1,5 +1,6 @@
 #include "accounts/rules/AccountRules.h"
 
+#include "accounts/rules/Money.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LedgerValues.h"
 #include "platform/db/Dataset.h"
@@ -9,6 +10,8 @@
 #include "platform/db/WriteTransaction.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 namespace AccountRules {
 
@@ -45,7 +48,7 @@ QList<double> sums(DbConnection& db, const QString& sql, const QVariantMap& para
     q.open();
     QList<double> values;
     for (int i = 0; i < count; ++i)
-        values << (q.isEmpty() || i >= q.fieldCount() ? 0.0 : q.asDouble(q.fieldNames().at(i)));
+        values << (q.isEmpty() || i >= q.fieldCount() ? 0.0 : Money::round(q.asDouble(q.fieldNames().at(i))));
     return values;
 }
 
@@ -70,6 +73,21 @@ QString treatmentKindCondition(const Filter& f)
 
 } // namespace
 
+double Totals::balance() const
+{
+    return Money::round(editNew - (depNew + delNew));
+}
+
+double Totals::oldBalance() const
+{
+    return Money::round(editOld - (depOld + delOld));
+}
+
+double Totals::balanceTax() const
+{
+    return Money::round(editTax - (depNew + delNew));
+}
+
 std::optional<double> parseNumber(const QString& text)
 {
     return LedgerValues::parseNumber(text);
@@ -85,10 +103,12 @@ Totals periodTotals(DbConnection& db, const Filter& f)
     // New and old are summed by one statement per table, so the patient's rows are read once.
     Totals t;
     const QString payments = QStringLiteral(
-        " Select Sum(Case When Posted=0 And ClrIndx=0 Then Dep End) as SumDep,"
-        " Sum(Case When Posted=0 And ClrIndx=0 Then Del End) as SumDel,"
-        " Sum(Case When Posted=1 Then Dep End) as SumDepOld, Sum(Case When Posted=1 Then Del End) as SumDelOld"
-        " From Accounts Where %1 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ").arg(patientMoney());
+        " Select %2 as SumDep, %3 as SumDel, %4 as SumDepOld, %5 as SumDelOld"
+        " From Accounts Where %1 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ")
+        .arg(patientMoney(), Money::sql(QStringLiteral("Sum(Case When Posted=0 And ClrIndx=0 Then Dep End)")),
+             Money::sql(QStringLiteral("Sum(Case When Posted=0 And ClrIndx=0 Then Del End)")),
+             Money::sql(QStringLiteral("Sum(Case When Posted=1 Then Dep End)")),
+             Money::sql(QStringLiteral("Sum(Case When Posted=1 Then Del End)")));
     const QList<double> pay = sumsOrZero(db, payments, rangeParams(f), 4);
     t.depNew = pay[0];
     t.delNew = pay[1];
@@ -105,10 +125,11 @@ Totals periodTotals(DbConnection& db, const Filter& f)
     if (!f.cash && !f.insurance)
         kind = QStringLiteral("1=0");
     const QString treatments = QStringLiteral(
-        " Select Sum(Case When clrndx=0 And %1 Then TotalPrice End) as SumTotalPrice,"
-        " Sum(Case When clrndx=0 And %1 Then TotalUnits End) as SumTotalUnits,"
-        " Sum(Case When clrndx=3 Then TotalPrice End) as SumTotalPriceOld From Edit Where PatID=:P1"
-        " And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And clrndx In (0, 3) ").arg(kind);
+        " Select %1 as SumTotalPrice, %2 as SumTotalUnits, %3 as SumTotalPriceOld From Edit Where PatID=:P1"
+        " And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And clrndx In (0, 3) ")
+        .arg(Money::sql(QStringLiteral("Sum(Case When clrndx=0 And %1 Then TotalPrice End)").arg(kind)),
+             Money::sql(QStringLiteral("Sum(Case When clrndx=0 And %1 Then TotalUnits End)").arg(kind)),
+             Money::sql(QStringLiteral("Sum(Case When clrndx=3 Then TotalPrice End)")));
     const QList<double> edit = sumsOrZero(db, treatments, rangeParams(f), 3);
     t.editNew = edit[0];
     t.editTax = edit[1];
@@ -130,18 +151,19 @@ Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& trea
         return total;
     };
     Totals t;
-    t.editNew = sum(treatments, QStringLiteral("TotalPrice"));
-    t.editTax = sum(treatments, QStringLiteral("TotalUnits"));
-    t.depNew = sum(payments, QStringLiteral("Dep"));
-    t.delNew = sum(payments, QStringLiteral("Del"));
+    t.editNew = Money::round(sum(treatments, QStringLiteral("TotalPrice")));
+    t.editTax = Money::round(sum(treatments, QStringLiteral("TotalUnits")));
+    t.depNew = Money::round(sum(payments, QStringLiteral("Dep")));
+    t.delNew = Money::round(sum(payments, QStringLiteral("Del")));
     return t;
 }
 
 Totals historyTotals(DbConnection& db, qint64 patId)
 {
     Totals t;
-    const QString payments = QStringLiteral(
-        " Select Sum(Dep) as SumDep, Sum(Del) as SumDel From Accounts Where %1 And Posted=:P2 ").arg(patientMoney());
+    const QString payments = QStringLiteral(" Select %2 as SumDep, %3 as SumDel From Accounts Where %1 And Posted=:P2 ")
+                                 .arg(patientMoney(), Money::sql(QStringLiteral("Sum(Dep)")),
+                                      Money::sql(QStringLiteral("Sum(Del)")));
     const QList<double> newPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 0}}, 2);
     const QList<double> oldPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 1}}, 2);
     t.depNew = newPay[0];
@@ -149,7 +171,8 @@ Totals historyTotals(DbConnection& db, qint64 patId)
     t.depOld = oldPay[0];
     t.delOld = oldPay[1];
     // New and old treatments are told apart by their status, as posting marks them.
-    const QString treatments = QStringLiteral(" Select Sum(TotalPrice) as SumTotalPrice From Edit Where PatID=:P1 And clrndx=:P6 ");
+    const QString treatments = QStringLiteral(" Select %1 as SumTotalPrice From Edit Where PatID=:P1 And clrndx=:P6 ")
+                                   .arg(Money::sql(QStringLiteral("Sum(TotalPrice)")));
     t.editNew = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 0}}, 1)[0];
     t.editOld = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 3}}, 1)[0];
     return t;
@@ -217,7 +240,7 @@ void leaveCell(PriceRow& row, PriceCell cell)
     double newTotal = 0;
     if (cell == PriceCell::TotalPrice) {
         // The price cells still hold the total the row had before the typed one.
-        previousTotal = oldPrice * oldCount - oldDel;
+        previousTotal = Money::round(oldPrice * oldCount - oldDel);
         const double total = number(row.totalPrice, 0);
         double count = oldCount;
         row.totalPrice = total;
@@ -225,14 +248,17 @@ void leaveCell(PriceRow& row, PriceCell cell)
         if (count == 0) // a count of 0 would give an infinite price
             count = 1;
         row.dentCount = count;
+        // A unit price is a rate, kept whole: 100 over 3 teeth stays 33.333..., so that walking
+        // through the price cell gives the total of 100 back.
         row.price = (total + oldDel) / count;
-        newTotal = total;
+        newTotal = Money::round(total);
+        row.totalPrice = newTotal;
     } else {
         previousTotal = number(row.totalPrice, 0);
         row.price = oldPrice;
         row.del = oldDel;
         row.dentCount = oldCount;
-        newTotal = oldPrice * oldCount - oldDel;
+        newTotal = Money::round(oldPrice * oldCount - oldDel);
         row.totalPrice = newTotal;
     }
 
@@ -241,7 +267,7 @@ void leaveCell(PriceRow& row, PriceCell cell)
         row.totalUnits = newTotal;
         return;
     }
-    if (newTotal == previousTotal)
+    if (Money::same(newTotal, previousTotal))
         return; // the focus only passed through: the invoiced total stays as invoiced
     const double taxedBefore = number(row.totalUnits, 0);
     double ratio = 0;
@@ -252,7 +278,7 @@ void leaveCell(PriceRow& row, PriceCell cell)
         const double b = exchangeFactor(row.units.toString()).value_or(1.0);
         ratio = (1 + tax / 100) * b;
     }
-    row.totalUnits = newTotal * ratio;
+    row.totalUnits = Money::round(newTotal * ratio);
 }
 
 int post(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds, const QList<qint64>& treatmentIds)
@@ -302,6 +328,53 @@ std::optional<double> exchangeFactor(const QString& text)
     return *b == 0 ? 1.0 : *b;
 }
 
+std::optional<double> taxRate(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return parseNumber(text);
+}
+
+Query invoicePayments(qint64 patId, qint64 number)
+{
+    return {QStringLiteral(" Select * From Accounts Where %1 And verNo=:P6 Order By Date").arg(patientMoney()),
+            {{"P1", patId}, {"P6", number}}};
+}
+
+Query invoiceTreatments(qint64 patId, qint64 number)
+{
+    return {QStringLiteral(" Select * From Edit Where PatID=:P1 And verNo=:P7 Order By Date"),
+            {{"P1", patId}, {"P7", number}}};
+}
+
+std::optional<double> invoicedTaxRate(const AbstractDataset& treatments)
+{
+    const auto number = [&](int row, const char* field) -> std::optional<double> {
+        const QString name = QString::fromLatin1(field);
+        if (!treatments.hasField(name))
+            return std::nullopt;
+        const QVariant v = treatments.value(row, name);
+        return LedgerValues::isEmptyCell(v, false) ? std::nullopt : LedgerValues::toNumber(v);
+    };
+    double untaxed = 0;
+    double taxed = 0;
+    for (int r = 0; r < treatments.recordCount(); ++r) {
+        const double total = number(r, "TotalPrice").value_or(0.0);
+        const std::optional<double> units = number(r, "TotalUnits");
+        if (total == 0 || !units)
+            continue;
+        double factor = number(r, "Units").value_or(1.0);
+        if (factor == 0)
+            factor = 1;
+        untaxed += total;
+        taxed += *units / factor;
+    }
+    if (untaxed == 0)
+        return std::nullopt;
+    const double rate = std::round((taxed / untaxed - 1) * 100 * 100) / 100;
+    return rate == 0 ? 0.0 : rate;
+}
+
 InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds,
                             const QList<qint64>& treatmentIds, const InvoiceSettings& settings)
 {
@@ -327,7 +400,7 @@ InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>&
             if (total.isNull())
                 continue; // already numbered, another patient's, or without a total
             const double tp = total.toDouble();
-            const double units = (tp + tp * *tax / 100) * *b;
+            const double units = Money::round((tp + tp * *tax / 100) * *b);
             result.treatmentsNumbered += db.exec(QStringLiteral("Update Edit Set verNo=:verNo, TotalUnits=:TotalUnits,"
                                                                 " Units=:Units Where ID=:ID And PatID=:P1"
                                                                 " And (verNo Is Null Or verNo=0)"),

@@ -39,9 +39,10 @@ struct Totals
     double depOld = 0;
     double delOld = 0;
     double editTax = 0;   // new treatments with tax and exchange (TotalUnits)
-    double balance() const { return editNew - (depNew + delNew); }
-    double oldBalance() const { return editOld - (depOld + delOld); }
-    double balanceTax() const { return editTax - (depNew + delNew); }
+    // Balances, rounded as every figure of money.
+    double balance() const;
+    double oldBalance() const;
+    double balanceTax() const;
 };
 
 // The totals of the rows an invoice lists: treatments (TotalPrice, taxed TotalUnits) against
@@ -117,5 +118,17 @@ InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>&
                             const QList<qint64>& treatmentIds, const InvoiceSettings& settings);
 // The exchange factor a box text gives (1 for empty, zero or unreadable... see numberInvoice).
 std::optional<double> exchangeFactor(const QString& text);
+// The tax percentage a box text gives (0 for empty); none when it is not a number.
+std::optional<double> taxRate(const QString& text);
+
+// Every row of the patient's invoice `number`, whatever a view shows (posted or not, any status,
+// any date): what a printed invoice lists.
+Query invoicePayments(qint64 patId, qint64 number);
+Query invoiceTreatments(qint64 patId, qint64 number);
+// The tax percentage the invoice's treatments were numbered with, read back from their stored
+// totals: the taxed and converted totals (TotalUnits) over the totals (TotalPrice) times their
+// exchange factors (Units), rounded to two decimals. None when no row tells (no treatment, or
+// totals of 0).
+std::optional<double> invoicedTaxRate(const AbstractDataset& treatments);
 
 } // namespace AccountRules

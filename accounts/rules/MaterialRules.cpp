@@ -1,5 +1,6 @@
 #include "accounts/rules/MaterialRules.h"
 
+#include "accounts/rules/Money.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LedgerValues.h"
 #include "platform/db/AbstractDataset.h"
@@ -43,7 +44,7 @@ QVariant lineTotal(const QVariant& totIn, const QVariant& totOut, const QVariant
     const std::optional<double> price = numberOf(unitPrice);
     if (!quantity || !price)
         return {};
-    return *quantity * *price - numberOf(discount).value_or(0.0);
+    return Money::round(*quantity * *price - numberOf(discount).value_or(0.0));
 }
 
 bool changesLineTotal(const QString& field)
@@ -124,7 +125,8 @@ qint64 addDistributor(DbConnection& db, const QString& name)
 KeptPayments paymentsOf(DbConnection& db, qint64 distributorId)
 {
     const PartyAccount::Party party{kDistributor, distributorId};
-    QSqlQuery q = db.run(QStringLiteral("Select Count(*), Sum(Wit), Sum(Del) From Accounts Where ")
+    QSqlQuery q = db.run(QStringLiteral("Select Count(*), %1, %2 From Accounts Where ")
+                             .arg(Money::sql(QStringLiteral("Sum(Wit)")), Money::sql(QStringLiteral("Sum(Del)")))
                              + PartyAccount::moneyCondition(kDistributor),
                          PartyAccount::moneyParams(party));
     KeptPayments kept;

@@ -1,5 +1,8 @@
 #include "accounts/rules/PartyAccount.h"
 
+#include "accounts/rules/Money.h"
+#include "data/LedgerValues.h"
+#include "platform/db/AbstractDataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
@@ -44,7 +47,28 @@ QDate dayOf(const QVariant& value)
 
 int mainIdOf(Kind kind)
 {
-    return static_cast<int>(kind);
+    return kind == Kind::Clinic ? 0 : static_cast<int>(kind);
+}
+
+qint64 patIdOf(const Party& party)
+{
+    return party.kind == Kind::Clinic ? 0 : party.id;
+}
+
+std::optional<Party> partyOfRow(const QVariant& mainId, const QVariant& patId)
+{
+    const qint64 id = patId.isNull() ? 0 : patId.toLongLong();
+    const int kind = mainId.isNull() ? 0 : mainId.toInt();
+    switch (kind) {
+    case 0:
+        return id == 0 ? Party{Kind::Clinic, 0} : Party{Kind::Patient, id};
+    case 10:
+        return Party{Kind::Laboratory, id};
+    case 20:
+        return Party{Kind::Distributor, id};
+    default:
+        return std::nullopt;
+    }
 }
 
 const ItemLedger& itemLedger(Kind kind)
@@ -65,6 +89,7 @@ const ItemLedger& itemLedger(Kind kind)
     case Kind::Distributor:
         return materials;
     case Kind::Patient:
+    case Kind::Clinic: // the clinic owes nothing; it has no second ledger of its own
         break;
     }
     return treatments;
@@ -77,22 +102,28 @@ QString paymentColumn(Kind kind)
 
 QString kindCondition(Kind kind, const QString& qualifier, const QString& kindParam)
 {
-    if (kind == Kind::Patient) // rows written before the kind was stored carry no MainID
-        return QStringLiteral("(%1MainID=0 Or %1MainID Is Null)").arg(qualifier);
+    // Rows written before the kind was stored carry no MainID; the cash book's own rows carry the
+    // patients' kind and no party.
+    if (kind == Kind::Patient)
+        return QStringLiteral("(%1MainID=0 Or %1MainID Is Null) And Coalesce(%1PatID, 0)<>0").arg(qualifier);
+    if (kind == Kind::Clinic)
+        return QStringLiteral("(%1MainID=0 Or %1MainID Is Null) And Coalesce(%1PatID, 0)=0").arg(qualifier);
     return QStringLiteral("%1MainID=:%2").arg(qualifier, kindParam);
 }
 
 QVariantMap kindParams(Kind kind, const QString& kindParam)
 {
-    if (kind == Kind::Patient)
+    if (kind == Kind::Patient || kind == Kind::Clinic)
         return {};
     return {{kindParam, mainIdOf(kind)}};
 }
 
 QString moneyCondition(Kind kind, const QString& idParam, const QString& qualifier)
 {
-    return QStringLiteral(" %1PatID=:%2 And %3 ").arg(qualifier, idParam,
-                                                      kindCondition(kind, qualifier, idParam + QStringLiteral("Kind")));
+    const QString kindTest = kindCondition(kind, qualifier, idParam + QStringLiteral("Kind"));
+    if (kind == Kind::Clinic) // one party: the clinic
+        return QStringLiteral(" %1 ").arg(kindTest);
+    return QStringLiteral(" %1PatID=:%2 And %3 ").arg(qualifier, idParam, kindTest);
 }
 
 QVariantMap moneyParams(const Party& party, const QString& idParam)
@@ -143,7 +174,7 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
     QVariantMap params = moneyParams(party);
     insertPeriodParams(params, period);
     const QString paid = paymentColumn(party.kind);
-    const QString sum = QStringLiteral("Sum(Case When %1 Then %2 Else 0 End)");
+    const QString sum = Money::sql(QStringLiteral("Sum(Case When %1 Then %2 Else 0 End)"));
     QSqlQuery money = db.run(QStringLiteral(" Select ") + sum.arg(QStringLiteral("Posted=0"), paid) + QLatin1Char(',')
                                  + sum.arg(QStringLiteral("Posted=0"), QStringLiteral("Del")) + QLatin1Char(',')
                                  + sum.arg(QStringLiteral("Posted=1"), paid) + QLatin1Char(',')
@@ -166,6 +197,53 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
         t.itemsNew = owed.value(0).toDouble();
         t.itemsOld = owed.value(1).toDouble();
     }
+    return t;
+}
+
+double Totals::balance() const
+{
+    return Money::round(itemsNew - (paidNew + delNew));
+}
+
+double Totals::oldBalance() const
+{
+    return Money::round(itemsOld - (paidOld + delOld));
+}
+
+Totals listedTotals(Kind kind, const AbstractDataset& money, const AbstractDataset& items)
+{
+    const auto number = [](const AbstractDataset& rows, int row, const QString& field) {
+        if (!rows.hasField(field))
+            return 0.0;
+        const QVariant v = rows.value(row, field);
+        return LedgerValues::isEmptyCell(v, false) ? 0.0 : LedgerValues::toNumber(v).value_or(0.0);
+    };
+    const auto flag = [](const AbstractDataset& rows, int row, const QString& field) {
+        return rows.hasField(field) && LedgerValues::toFlag(rows.value(row, field)).value_or(false);
+    };
+    Totals t;
+    const QString paid = paymentColumn(kind);
+    for (int r = 0; r < money.recordCount(); ++r) {
+        const bool old = flag(money, r, QStringLiteral("Posted"));
+        (old ? t.paidOld : t.paidNew) += number(money, r, paid);
+        (old ? t.delOld : t.delNew) += number(money, r, QStringLiteral("Del"));
+    }
+    const ItemLedger& ledger = itemLedger(kind);
+    for (int r = 0; r < items.recordCount(); ++r) {
+        const double amount = number(items, r, ledger.amountColumn);
+        if (kind == Kind::Patient) {
+            // Treatments owe by status: 0 new, 3 old; planned work and another's owe nothing.
+            const int status = static_cast<int>(number(items, r, QStringLiteral("clrndx")));
+            if (status == 0)
+                t.itemsNew += amount;
+            else if (status == 3)
+                t.itemsOld += amount;
+        } else {
+            (flag(items, r, QStringLiteral("Posted")) ? t.itemsOld : t.itemsNew) += amount;
+        }
+    }
+    for (double* v : {&t.itemsNew, &t.paidNew, &t.delNew, &t.itemsOld, &t.paidOld, &t.delOld})
+        *v = Money::round(*v);
     return t;
 }
 

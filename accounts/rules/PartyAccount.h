@@ -3,10 +3,12 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <optional>
 
+class AbstractDataset;
 class DbConnection;
 
 // The account of one party, without a window: the money rows of `Accounts` that belong to it, the
@@ -19,7 +21,8 @@ class DbConnection;
 // (patient 34 and laboratory 34 are different parties), so every statement here names the kind
 // (`MainID`: 0 or empty for a patient, 10 laboratory, 20 distributor) beside the id. A screen that
 // reads or writes a party's money rows takes its condition from moneyCondition() and never selects
-// by `PatID` alone.
+// by `PatID` alone. The clinic's own rows of the cash book (an owner's deposit, the rent) carry the
+// patients' kind 0 but no party (`PatID` 0): they are the clinic's, never a patient's.
 //
 //     const PartyAccount::Party lab{PartyAccount::Kind::Laboratory, labId};
 //     const auto rows = PartyAccount::moneyRows(lab, period, /*posted*/ false);   // into a ledger
@@ -27,7 +30,9 @@ class DbConnection;
 //     PartyAccount::post(db, lab, shownPaymentIds, shownWorkIds);                  // all or nothing
 namespace PartyAccount {
 
-enum class Kind : int { Patient = 0, Laboratory = 10, Distributor = 20 };
+// The value is the kind's `MainID`, except for the clinic, which stores 0 (its value is the kind
+// code the cash book gives its rows in memory).
+enum class Kind : int { Patient = 0, Laboratory = 10, Distributor = 20, Clinic = 50 };
 
 struct Party
 {
@@ -37,6 +42,11 @@ struct Party
 
 // The value a money row of this kind stores in `MainID`.
 int mainIdOf(Kind kind);
+// The value a money row of this party stores in `PatID` (0 for the clinic).
+qint64 patIdOf(const Party& party);
+// The party a stored money row belongs to, from its `MainID` and `PatID`; none for a kind no
+// screen writes.
+std::optional<Party> partyOfRow(const QVariant& mainId, const QVariant& patId);
 
 // A statement with its named parameters.
 struct Statement
@@ -62,12 +72,14 @@ const ItemLedger& itemLedger(Kind kind);
 // to a laboratory or a distributor (`Wit`).
 QString paymentColumn(Kind kind);
 
-// The condition selecting the party's money rows: "PatID=:<idParam> And <kind>". `qualifier` is
-// put before the column names ("Accounts." in a join). Its parameters come from moneyParams().
+// The condition selecting the party's money rows: "PatID=:<idParam> And <kind>" (the clinic's: its
+// kind alone). `qualifier` is put before the column names ("Accounts." in a join). Its parameters
+// come from moneyParams().
 QString moneyCondition(Kind kind, const QString& idParam = QStringLiteral("P1"), const QString& qualifier = {});
 QVariantMap moneyParams(const Party& party, const QString& idParam = QStringLiteral("P1"));
-// The kind alone (for aggregates over every party of a kind, and for joins): "(MainID=0 Or MainID
-// Is Null)" for patients, "MainID=:<kindParam>" otherwise, with kindParams() for its parameter.
+// The kind alone (for aggregates over every party of a kind, and for joins): patients "(MainID=0 Or
+// MainID Is Null) And Coalesce(PatID, 0)<>0", the clinic the same with "=0", "MainID=:<kindParam>"
+// otherwise, with kindParams() for its parameter.
 QString kindCondition(Kind kind, const QString& qualifier = {}, const QString& kindParam = QStringLiteral("PK"));
 QVariantMap kindParams(Kind kind, const QString& kindParam = QStringLiteral("PK"));
 
@@ -94,12 +106,16 @@ struct Totals
     double itemsOld = 0;
     double paidOld = 0;
     double delOld = 0;
-    double balance() const { return itemsNew - (paidNew + delNew); }
-    double oldBalance() const { return itemsOld - (paidOld + delOld); }
+    double balance() const;    // rounded, as every figure of money
+    double oldBalance() const;
 };
 // The totals of the party in the period: new and old money rows by their posted flag, new and old
 // items by the ledger's conditions.
 Totals totals(DbConnection& db, const Party& party, const Period& period);
+// The same figures of the rows a screen lists (what its report prints): each money row new or old
+// by its posted flag, each item by the ledger's conditions (a treatment that is neither status 0
+// nor 3 owes nothing), each sum rounded.
+Totals listedTotals(Kind kind, const AbstractDataset& money, const AbstractDataset& items);
 
 // The earliest and latest `Date` of the party's money rows and items (invalid days when it has
 // none): the span a "show all" widens its range to.

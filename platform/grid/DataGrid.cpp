@@ -440,7 +440,13 @@ double DataGrid::footerSum(const QString& field) const
         if (ok)
             sum += value;
     }
-    return sum;
+    return m_sumRounding ? m_sumRounding(sum) : sum;
+}
+
+void DataGrid::setSumRounding(std::function<double(double)> rounding)
+{
+    m_sumRounding = std::move(rounding);
+    updateFooter();
 }
 
 QString DataGrid::formatNumber(double value)
@@ -513,6 +519,12 @@ void DataGrid::updateGeometries()
             }
             verticalScrollBar()->setRange(0, qMax(0, rows - fit));
             verticalScrollBar()->setPageStep(qMax(1, fit));
+            // Scrolled to the end, the rows end at the footer: the row header was placed for the
+            // room the rows had before the footer (or a scroll bar) took its share.
+            if (verticalScrollBar()->maximum() > 0 && verticalScrollBar()->value() == verticalScrollBar()->maximum()) {
+                verticalHeader()->setOffsetToLastSection();
+                viewport()->update();
+            }
         } else {
             verticalScrollBar()->setRange(0, qMax(0, verticalHeader()->length() - available));
             verticalScrollBar()->setPageStep(available);
@@ -737,6 +749,30 @@ void DataGrid::walk(int keyCode)
     setCurrentIndex(next);
 }
 
+void DataGrid::setRowKeyHandler(RowKey key, std::function<void()> handler)
+{
+    (key == RowKey::Delete ? m_deleteKey : m_insertKey) = std::move(handler);
+}
+
+bool DataGrid::hasRowKeyHandler(RowKey key) const
+{
+    return static_cast<bool>(key == RowKey::Delete ? m_deleteKey : m_insertKey);
+}
+
+void DataGrid::showCurrentCell()
+{
+    executeDelayedItemsLayout();
+    updateGeometries();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+    // A scroll bar that the new row brings in takes its room only at the next layout: once it
+    // has, the cell is scrolled into sight again.
+    QTimer::singleShot(0, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    });
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     const int keyCode = event->key();
@@ -750,14 +786,16 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (state() != QAbstractItemView::EditingState) {
-        if (keyCode == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-            emit deleteRowRequested();
+        if (keyCode == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && m_deleteKey) {
             event->accept();
+            const auto handler = m_deleteKey; // the handler may replace itself
+            handler();
             return;
         }
-        if (keyCode == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-            emit insertRowRequested();
+        if (keyCode == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && m_insertKey) {
             event->accept();
+            const auto handler = m_insertKey;
+            handler();
             return;
         }
     }

@@ -30,7 +30,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlError>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTest>
 
@@ -251,6 +253,49 @@ private slots:
         QVERIFY(logoShown);
         QVERIFY2(texts.contains(QStringLiteral("Lab Alpha")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(prompter.shown().isEmpty());
+    }
+
+    // The printed day is the screen's: every money row of the day, posted or not, whatever status
+    // the lists show, and the figures of the boxes, the cash box included.
+    void dayPrintShowsTheScreensFigures_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("new") << "Opt0";
+        QTest::newRow("old") << "Opt3";
+        QTest::newRow("all") << "OptAll";
+    }
+    void dayPrintShowsTheScreensFigures()
+    {
+        QFETCH(QString, option);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        for (const char* name : {"6001.fr3", "ClinicHeader.fr3"}) {
+            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
+        }
+        ScriptedPrompter prompter;
+        auto day = openDay();
+        day->findChild<QRadioButton*>(option)->click();
+        QStringList printed;
+        const QString pdf = m_f->filePath(QStringLiteral("day.pdf"));
+        day->setReportPresenter([&](ReportEngine& report, TfrmDayAcc::ReportUse, const QString&) {
+            for (const char* name : {"MemoSumDep", "MemoSumWit", "MemoSumDel", "MemoSumBox"})
+                printed << report.text(QLatin1String(name));
+            QVERIFY(report.exportPdf(pdf));
+        });
+        day->cmdPrintClick();
+        QCOMPARE(printed, (QStringList{day->txtTotDep->text(), day->txtTotWit->text(), day->txtTotDel->text(),
+                                       day->txtBalance->text()}));
+        QCOMPARE(printed, (QStringList{"700", "100", "50", "600"}));
+        QProcess convert;
+        convert.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(convert.waitForFinished(20000));
+        const QString text = QString::fromUtf8(convert.readAllStandardOutput());
+        for (const char* expected : {"700", "600", "Lina", "Omar", "Lab Alpha"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + QLatin1Char('\n') + text));
+        QVERIFY2(text.contains(QStringLiteral("الصندوق")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("Other")), qPrintable(text)); // the next day's row
     }
 
     // Clinic cash book ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/report/RenderedReport.h"
 #include "platform/report/ReportEngine.h"
 #include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -280,6 +283,106 @@ private slots:
         QVERIFY(pdf);
         QVERIFY2(texts.contains(QStringLiteral("Lina Haddad")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(withOwnTemplate ? QStringLiteral("كشف حساب المخبر") : QStringLiteral("حساب المخبر")));
+    }
+
+    // The report prints the laboratory's totals and balance as the screen shows them: the first
+    // row those of the rows it lists, the second the old ones.
+    void printShowsTheTotalsAsTheScreen_data()
+    {
+        QTest::addColumn<bool>("oldRows");
+        QTest::newRow("new works") << false;
+        QTest::newRow("old works") << true;
+    }
+    void printShowsTheTotalsAsTheScreen()
+    {
+        QFETCH(bool, oldRows);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        for (const char* name : {"4002.fr3", "ClinicHeader.fr3"}) {
+            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
+        }
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        showRange(screen);
+        if (oldRows) {
+            screen.Opt1->setChecked(true);
+            screen.DoSum();
+        }
+        QStringList printed;
+        const QString pdf = m_f->filePath(QStringLiteral("labs.pdf"));
+        screen.setReportPresenter([&](ReportEngine& report, TfrmLabAcc::ReportUse) {
+            for (const char* name : {"txtTotEditNew", "txtTotDep", "txtTotDel", "txtBalance", "txtTotEditOld",
+                                     "txtTotDepOld", "txtTotDelOld", "txtOldBalance"})
+                printed << report.text(QLatin1String(name));
+            QVERIFY(report.exportPdf(pdf));
+        });
+        screen.cmdPrintClick();
+        const QStringList onScreen{screen.txtTotEditNew->text(), screen.txtTotDep->text(), screen.txtTotDel->text(),
+                                   screen.txtBalance->text(),    screen.txtTotEditOld->text(), screen.txtTotDepOld->text(),
+                                   screen.txtTotDelOld->text(),  screen.txtOldBalance->text()};
+        QCOMPARE(printed, onScreen);
+        QCOMPARE(printed, oldRows ? (QStringList{"30", "10", "0", "20", "30", "10", "0", "20"})
+                                  : (QStringList{"150", "40", "5", "105", "30", "10", "0", "20"}));
+        QProcess convert;
+        convert.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(convert.waitForFinished(20000));
+        const QString text = QString::fromUtf8(convert.readAllStandardOutput());
+        for (const char* figure : {"105", "20"})
+            if (!oldRows || QLatin1String(figure) == QLatin1String("20"))
+                QVERIFY2(text.contains(QLatin1String(figure)), qPrintable(QLatin1String(figure) + QLatin1Char('\n') + text));
+        QVERIFY2(text.contains(QStringLiteral("Lab A")), qPrintable(text));
+    }
+
+    // A payment or a work saved in the grid shows in the totals at once.
+    void theTotalsFollowASavedRow()
+    {
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        showRange(screen);
+        GridLedger& acc = screen.ledgerAcc();
+        const int row = acc.appendRow();
+        acc.table().setValue(row, QStringLiteral("Wit"), 25);
+        acc.table().setValue(row, QStringLiteral("Date"), QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+        QVERIFY(acc.commit(row));
+        QCOMPARE(screen.txtTotDep->text(), QStringLiteral("65"));
+        QCOMPARE(screen.txtBalance->text(), QStringLiteral("80"));
+        GridLedger& works = screen.ledgerWork();
+        works.table().setValue(0, QStringLiteral("LabPrice"), 110);
+        works.cellLeft(0, QStringLiteral("LabPrice"));
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("160"));
+        m_prompter.queueAnswer(Prompter::Answer::Yes);
+        acc.table().setCurrentRow(row);
+        QVERIFY(acc.deleteRow(row));
+        QCOMPARE(screen.txtTotDep->text(), QStringLiteral("40"));
+    }
+
+    // A work the database refuses is shown and kept as typed; posting waits for it, and closing
+    // the screen asks first.
+    void aRefusedWorkIsShownAndBlocksPosting()
+    {
+        RefusingTrigger refuse(*m_f, QStringLiteral("Works"), QStringLiteral("LabPrice"), 1000);
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        screen.setAttribute(Qt::WA_DeleteOnClose, false);
+        showRange(screen);
+        GridLedger& works = screen.ledgerWork();
+        m_prompter.clear();
+        works.table().setValue(0, QStringLiteral("LabPrice"), 5000);
+        QVERIFY(!works.commit(0));
+        QCOMPARE(m_prompter.shown().size(), 1);
+        QCOMPARE(m_prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        m_prompter.queueAnswer(Prompter::Answer::Yes);
+        screen.CmdPostClick();
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where Posted=1")).toInt(), 1);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where Posted=1 And MainID=10")).toInt(), 1);
+        QVERIFY2(m_prompter.lastText().contains(QStringLiteral("الاعمال")), qPrintable(m_prompter.lastText()));
+        QCOMPARE(works.table().value(0, QStringLiteral("LabPrice")).toDouble(), 5000.0);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        m_prompter.clear();
+        m_prompter.queueAnswer(Prompter::Answer::No);
+        screen.close();
+        QCOMPARE(m_prompter.shown().size(), 1);
+        QVERIFY(screen.isVisible());
     }
 
     // A row typed for one laboratory and not yet saved is saved under it before another

@@ -21,6 +21,8 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -357,6 +359,63 @@ private slots:
         QCOMPARE(grid.currentField(), QStringLiteral("MatName"));
     }
 
+    // Retyping the code or the name of a saved row, a change of letter case being enough, runs no
+    // lookup over it: its purchases stay as they were stored. A new row still takes what is found,
+    // even once the walk has stored it.
+    void theLookupFillsNewRowsOnly_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("name, other case") << "MatName" << "GLOVES";
+        QTest::newRow("code, other case") << "MatNo" << "g1";
+        QTest::newRow("another name") << "MatName" << "bond";
+    }
+    void theLookupFillsNewRowsOnly()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        TfrmMatAcc screen(nullptr, m_globals.get());
+        screen.resize(1280, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        showMarch(screen);
+        GridLedger& mat = screen.ledgerMat();
+        DataGrid& grid = *screen.cxGrid2;
+        MemTable& t = mat.table();
+        int gloves = -1;
+        for (int r = 0; r < t.recordCount(); ++r)
+            if (t.value(r, QStringLiteral("MatName")).toString() == QLatin1String("Gloves"))
+                gloves = r;
+        QVERIFY(gloves >= 0);
+        const qint64 id = mat.keyOf(gloves);
+        const auto typeInto = [&](int row, const QString& text) {
+            grid.setFocus();
+            grid.setCurrentIndex(grid.model()->index(row, grid.columnOf(field)));
+            grid.edit(grid.currentIndex());
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        typeInto(gloves, typed);
+        QVERIFY(mat.commitPending());
+        // 20 received at 2.5 stay 20 at 2.5, totalling 50.
+        QCOMPARE(one(*m_f, QStringLiteral("Select totIn From Mat Where id=?"), {id}).toDouble(), 20.0);
+        QCOMPARE(one(*m_f, QStringLiteral("Select UnitPrice From Mat Where id=?"), {id}).toDouble(), 2.5);
+        QCOMPARE(one(*m_f, QStringLiteral("Select TotPrice From Mat Where id=?"), {id}).toDouble(), 50.0);
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("150"));
+
+        // A new row whose date was typed first (the walk stores it) still takes the values found.
+        const int row = mat.appendRow();
+        t.setValue(row, QStringLiteral("Date"), QDateTime(QDate(2026, 3, 12), QTime(0, 0)));
+        mat.cellLeft(row, QStringLiteral("Date"));
+        QVERIFY(mat.keyOf(row) >= 1);
+        typeInto(row, field == QLatin1String("MatNo") ? QStringLiteral("x9") : QStringLiteral("bond"));
+        QVERIFY(t.value(row, QStringLiteral("UnitPrice")).toDouble() > 0);
+        QCOMPARE(t.value(row, QStringLiteral("totIn")).toDouble(), 1.0);
+    }
+
     void walkingThroughAStoredRowLooksNothingUp()
     {
         TfrmMatAcc screen(nullptr, m_globals.get());
@@ -438,6 +497,45 @@ private slots:
         QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=8")).toInt(), 2);
         QCOMPARE(screen.cmbOrders->count(), 1);
         QCOMPARE(screen.distributorId(), kOther);
+    }
+
+    // The printed totals are those of the rows printed, counted from them, even after only a date
+    // box changed (the boxes follow it, the lists wait for the next reload).
+    void printedTotalsAreThoseOfThePrintedRows()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        for (const char* name : {"4001.fr3", "ClinicHeader.fr3"}) {
+            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
+        }
+        TfrmMatAcc screen(nullptr, m_globals.get());
+        showMarch(screen);
+        screen.CmbLDate->setDate(QDate(2026, 3, 30));
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("100"));
+        // A row added and never typed in is not printed.
+        screen.ledgerMat().appendRow();
+        screen.ledgerAcc().appendRow();
+        QStringList printed;
+        const QString pdf = m_f->filePath(QStringLiteral("mat.pdf"));
+        screen.setReportPresenter([&](ReportEngine& report, TfrmMatAcc::ReportUse) {
+            for (const char* name : {"txtTotEditNew", "txtTotDep", "txtTotDel", "txtBalance"})
+                printed << report.text(QLatin1String(name));
+            QVERIFY(report.exportPdf(pdf));
+        });
+        screen.CmdPrintClick();
+        // Composite 100 and Gloves 50 listed; payments 40, 20 and 10, discount 5.
+        QCOMPARE(printed, (QStringList{"150", "70", "5", "75"}));
+        QProcess convert;
+        convert.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(convert.waitForFinished(20000));
+        const QString text = QString::fromUtf8(convert.readAllStandardOutput());
+        for (const char* figure : {"150", "75"})
+            QVERIFY2(text.contains(QLatin1String(figure)), qPrintable(text));
+        // Today's date once, in the page footer: the empty rows, dated today, are not printed.
+        QCOMPARE(text.count(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))), 1);
+        QVERIFY2(!text.contains(QLatin1String("00:00")), qPrintable(text)); // days print as days
     }
 
     void printShowsTheLoadedRowsAndTotals()

@@ -193,7 +193,7 @@ private slots:
             TfrmSumAcc summary(nullptr, m_globals.get());
             summary.setAttribute(Qt::WA_DeleteOnClose, false);
             summary.DoSum();
-            using A = SumAccStatements::Aggregate;
+            using A = SummaryAccount::Aggregate;
             const Dataset* labs = summary.aggregateDataset(A::LabMoney);
             QCOMPARE(labs->value(0, QStringLiteral("Labrotary_Withdraw")).toDouble(), 200.0);
             QCOMPARE(labs->value(0, QStringLiteral("Labrotary_Deposit")).toDouble(), 7.0);

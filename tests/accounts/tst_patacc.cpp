@@ -15,6 +15,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportEngine.h"
 #include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QCheckBox>
@@ -115,6 +116,24 @@ private:
 double number(const QLineEdit* box)
 {
     return box->text().toDouble();
+}
+
+// The text of a PDF, or empty when pdftotext is missing.
+QString pdfText(const QString& pdf)
+{
+    QProcess convert;
+    convert.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!convert.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(convert.readAllStandardOutput());
+}
+
+int rowOf(const MemTable& t, qint64 id)
+{
+    for (int r = 0; r < t.recordCount(); ++r)
+        if (t.value(r, QStringLiteral("ID")).toLongLong() == id)
+            return r;
+    return -1;
 }
 
 } // namespace
@@ -586,6 +605,51 @@ private slots:
         QVERIFY(!G().GNewRecord);
     }
 
+    // A payment the database refuses stays as typed and marked; posting is refused while it is
+    // unsaved, saying which row, and closing the screen asks first.
+    void aRefusedEditBlocksPostingAndClosingAsks()
+    {
+        RefusingTrigger refuse(*m_f, QStringLiteral("Accounts"), QStringLiteral("Dep"), 1000);
+        ScriptedPrompter prompter;
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->DoView();
+        const int row = rowOf(*screen->FDMemTableAcc, m_ids.value("dep1"));
+        QVERIFY(row >= 0);
+        screen->FDMemTableAcc->setValue(row, "Dep", 5000);
+        QVERIFY(!screen->ledgerAcc().commit(row));
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QVERIFY2(prompter.lastText().contains(QLatin1String("refused by the server")), qPrintable(prompter.lastText()));
+        QCOMPARE(screen->ledgerAcc().rowState(row), GridLedger::RowState::Failed);
+
+        prompter.clear();
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->CmdPostClick();
+        QCOMPARE(posted("dep1"), 0);
+        QCOMPARE(posted("dep2"), 0);
+        QCOMPARE(status("cash0"), 0);
+        const QString refusal = prompter.lastText();
+        QVERIFY2(refusal.startsWith(QStringLiteral("لم يرحل شيء")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("الدفعات")) && refusal.contains(QStringLiteral("السطر %1").arg(row + 1))
+                     && refusal.contains(QLatin1String("refused by the server")),
+                 qPrintable(refusal));
+        // The typed value is kept; the stored one is unchanged.
+        QCOMPARE(screen->FDMemTableAcc->value(row, "Dep").toDouble(), 5000.0);
+        QCOMPARE(scalar(*m_f, "Select Dep From Accounts Where ID=?", {m_ids.value("dep1")}).toDouble(), 50.0);
+
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        prompter.clear();
+        prompter.queueAnswer(Prompter::Answer::No);
+        screen->close();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+        QVERIFY(screen->isVisible());
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->close();
+        QVERIFY(!screen->isVisible());
+    }
+
     void settingsAreReadAtCreationAndWrittenOnClose()
     {
         IniFile ini(SettingsFiles::mainIni());
@@ -657,6 +721,122 @@ private slots:
         screen->CmdPrintListClick();
         QCOMPARE(printed, expected);
         QCOMPARE(screen->txtTotEditNew->text(), QStringLiteral("0")); // the screen's new boxes are empty now
+    }
+
+    // An invoice reprinted from the default view lists every row of its number, posted or not, with
+    // the tax its rows were numbered with, whatever the tax box says now.
+    void aReprintedInvoiceListsItsOwnRowsAndRate_data()
+    {
+        QTest::addColumn<QString>("posting");
+        QTest::newRow("all posted") << QStringLiteral("");
+        QTest::newRow("posted in part") << QStringLiteral("Sami");
+        QTest::newRow("none posted") << QStringLiteral("-");
+    }
+    void aReprintedInvoiceListsItsOwnRowsAndRate()
+    {
+        QFETCH(QString, posting);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->CmbTax->setEditText(QStringLiteral("5"));
+        QStringList printed;
+        const QString pdf = m_f->filePath("invoice.pdf");
+        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+            printed.clear();
+            for (const char* name : {"MemListNo", "MemoTotEdit", "MemoTotDep", "MemoTotDel", "MemoBalance", "MemTax",
+                                     "MemoTotEditTax", "MemoBalanceTax"})
+                printed << report.text(QLatin1String(name));
+            QVERIFY2(report.exportPdf(pdf), qPrintable(report.errorString()));
+        });
+        ScriptedPrompter prompter;
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->CmdPrintListClick();
+        const QStringList expected{"1", "340", "80", "5", "255", "5", "357", "272"};
+        QCOMPARE(printed, expected);
+        if (posting != QLatin1String("-")) {
+            screen->CmbPlan->setEditText(posting); // a doctor: only his rows are posted
+            prompter.queueAnswer(Prompter::Answer::Yes);
+            screen->CmdPostClick();
+            screen->CmbPlan->setEditText(QString());
+        }
+        // Back to the default view, the tax box at 0, and the invoice chosen again.
+        screen->Opt0->setChecked(true);
+        screen->CmbTax->setEditText(QStringLiteral("0"));
+        screen->CmbListNo->setEditText(QStringLiteral("1"));
+        printed.clear();
+        screen->CmdPrintListClick();
+        QCOMPARE(printed, expected);
+        const QString text = pdfText(pdf);
+        for (const char* line : {"Crown", "Bridge", "Scaling", "357", "272", "255"})
+            QVERIFY2(text.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + text));
+        QVERIFY2(!text.contains(QLatin1String("Filling")), qPrintable(text));
+    }
+
+    // When the numbering fails the invoice is not printed: no preview opens and nothing is numbered.
+    void aFailedNumberingPrintsNothing_data()
+    {
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("database refuses") << QStringLiteral("5") << true;
+        QTest::newRow("tax is no number") << QStringLiteral("five") << false;
+    }
+    void aFailedNumberingPrintsNothing()
+    {
+        QFETCH(QString, tax);
+        QFETCH(bool, refused);
+        std::unique_ptr<RefusingTrigger> refuse;
+        if (refused)
+            refuse = std::make_unique<RefusingTrigger>(*m_f, QStringLiteral("Edit"), QStringLiteral("verNo"), 0);
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->CmbTax->setEditText(tax);
+        int previews = 0;
+        screen->setReportPresenter([&](ReportEngine&, TfrmPatAcc::ReportUse, const QString&) { ++previews; });
+        ScriptedPrompter prompter;
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->CmdPrintListClick();
+        QCOMPARE(previews, 0);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(scalar(*m_f, "Select Count(*) From Edit Where verNo<>0").toInt(), 0);
+        QCOMPARE(scalar(*m_f, "Select Count(*) From Accounts Where verNo<>0").toInt(), 0);
+    }
+
+    // A statement prints the totals of the rows it lists: printed from the old rows, the old
+    // totals; after only a date box changed, those of the rows still listed.
+    void aStatementTotalsWhatItLists_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QStringList>("totals"); // treatments, received, discount, balance
+        QTest::newRow("old rows") << QStringLiteral("old") << QStringList{"300", "70", "0", "230"};
+        QTest::newRow("a date changed since") << QStringLiteral("date") << QStringList{"340", "80", "5", "255"};
+    }
+    void aStatementTotalsWhatItLists()
+    {
+        QFETCH(QString, view);
+        QFETCH(QStringList, totals);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->DoView();
+        if (view == QLatin1String("old"))
+            screen->Opt3->setChecked(true);
+        else
+            screen->CmbLDate->setDate(QDate(2026, 3, 4)); // the boxes follow, the lists stay
+        QStringList printed;
+        const QString pdf = m_f->filePath("statement.pdf");
+        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+            for (const char* name : {"MemoTotEdit", "MemoTotDep", "MemoTotDel", "MemoBalance"})
+                printed << report.text(QLatin1String(name));
+            QVERIFY2(report.exportPdf(pdf), qPrintable(report.errorString()));
+        });
+        ScriptedPrompter prompter;
+        screen->cmdPrintClick();
+        QCOMPARE(printed, totals);
+        const QString text = pdfText(pdf);
+        for (const QString& figure : totals)
+            QVERIFY2(text.contains(figure), qPrintable(figure + QLatin1Char('\n') + text));
     }
 
     // Moving the focus through the price cells of an invoiced row keeps its taxed total.

@@ -324,7 +324,31 @@ private slots:
         QVERIFY(s.ledger->deleteRow(row));
         QCOMPARE(s.ledger->table().recordCount(), 1);
         QCOMPARE(accountRows(*s.folder), 1);
+        // What was typed goes only when the user says so.
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+    }
+
+    // Every ledger asks before a delete (No by default), unless the row was added and never
+    // typed in: it holds nothing to lose.
+    void aDeleteAsksUnlessTheRowIsEmpty()
+    {
+        ScriptedPrompter prompter;
+        LEDGER_SETUP(s);
+        const int row = s.ledger->appendRow();
+        s.ledger->table().setValue(row, QStringLiteral("Dep"), 9);
+        QVERIFY(s.ledger->commit(row));
+        prompter.queueAnswer(Prompter::Answer::No);
+        QVERIFY(!s.ledger->deleteRow(row));
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+        QCOMPARE(prompter.shown().first().text, LedgerPolicy().deleteQuestion);
+        QCOMPARE(accountRows(*s.folder), 1);
+        prompter.clear();
+        const int empty = s.ledger->appendRow();
+        QVERIFY(s.ledger->deleteRow(empty));
         QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(s.ledger->table().recordCount(), 1);
     }
 
     // An update that finds no row (deleted meanwhile) is no save: the row stays marked.
@@ -410,8 +434,8 @@ private slots:
         QVERIFY(!s.ledger->deleteRow(row));
         QCOMPARE(s.ledger->table().recordCount(), 1);
         QCOMPARE(accountRows(*s.folder), 1);
-        QCOMPARE(prompter.shown().size(), 1);
-        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(prompter.shown().size(), 2); // the question, then the error
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
     }
 
     void memoryOnlyDeletionLeavesTheDatabaseRow()
@@ -508,6 +532,37 @@ private slots:
         QSignalSpy saved(s.ledger.get(), &GridLedger::rowSaved);
         s.ledger->rowLeft(0);
         QCOMPARE(saved.count(), 0);
+    }
+
+    // An empty row is never stored: one added and never typed in, or typed back to what it was
+    // added with, is not saved by a move of the focus and holds nothing to lose.
+    void anEmptyNewRowIsNeverStored_data()
+    {
+        QTest::addColumn<bool>("typedBack");
+        QTest::newRow("never typed in") << false;
+        QTest::newRow("typed back") << true;
+    }
+    void anEmptyNewRowIsNeverStored()
+    {
+        QFETCH(bool, typedBack);
+        ScriptedPrompter prompter;
+        LEDGER_SETUP(s);
+        const int row = s.ledger->appendRow();
+        if (typedBack) {
+            s.ledger->table().setValue(row, QStringLiteral("Dep"), 5);
+            QCOMPARE(s.ledger->rowState(row), GridLedger::RowState::Modified);
+            s.ledger->table().setValue(row, QStringLiteral("Dep"), QString());
+        }
+        QCOMPARE(s.ledger->rowState(row), GridLedger::RowState::New);
+        QVERIFY(s.ledger->isUntouchedNew(row));
+        QVERIFY(s.ledger->commitIfPending(row));
+        s.ledger->cellLeft(row, QStringLiteral("Dep"));
+        QVERIFY(s.ledger->commitPending());
+        QCOMPARE(accountRows(*s.folder), 0);
+        QCOMPARE(s.ledger->unsavedRowCount(), 0);
+        s.ledger->rowLeft(row);
+        QCOMPARE(s.ledger->table().recordCount(), 0);
+        QVERIFY(prompter.shown().isEmpty());
     }
 
     void afterCommitRunsAfterEverySave()

@@ -333,6 +333,31 @@ private slots:
         QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), 0.0);
     }
 
+    // A payment and a posting made in other screens while the file was hidden show in its
+    // balances when it is shown again.
+    void balancesFollowWhatOtherScreensWrote()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        useFixture(fixture);
+        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
+        run(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
+        run(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 1));
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), 70.0);
+        card.hide();
+        run(fixture, QStringLiteral("Update Edit Set ClrNDX=3 Where PatID=1"));
+        run(fixture, QStringLiteral("Update Accounts Set Posted=1 Where PatID=1"));
+        run(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 20, 0)"));
+        card.show();
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), -20.0);
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balold")), 70.0);
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balall")), 50.0);
+    }
+
     void searchTab()
     {
         CUSPWELL_TEST_FOLDER(fixture);

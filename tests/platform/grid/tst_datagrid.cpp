@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -68,6 +70,8 @@ private slots:
     void refusedPostOnLeavingARow();
     void readOnlyColumnIsNotEditable();
     void footerSumsFollowFilter();
+    void footerSumsAreRoundedByTheScreensRule();
+    void aRowKeyHasOneHandler();
     void footerLeavesLastRowReachable_data();
     void footerLeavesLastRowReachable();
     void footerNeedsScrollBarOnlyForItsOwnRoom();
@@ -363,6 +367,48 @@ void TestDataGrid::footerSumsFollowFilter()
     table->setFiltered(false);
     QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("40.1"));
     QVERIFY(!grid.hasFooterSum(QStringLiteral("ID")));
+}
+
+void TestDataGrid::footerSumsAreRoundedByTheScreensRule()
+{
+    MemTable table(QStringLiteral("FDMemTableAcc"));
+    table.setFields({QStringLiteral("Amount")});
+    for (const double amount : {0.1, 0.2, -0.3})
+        table.appendRow({{QStringLiteral("Amount"), amount}});
+    DataGrid grid;
+    grid.setDataset(&table);
+    grid.setFooterSum(QStringLiteral("Amount"), true);
+    QVERIFY(grid.footerText(QStringLiteral("Amount")) != QStringLiteral("0")); // binary residue
+    grid.setSumRounding([](double v) { return std::round(v * 10000) / 10000 + 0.0; });
+    QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("0"));
+}
+
+// Ctrl+Delete and Insert each do one thing: the last handler set for a key replaces the one
+// before (a navigator attached to the grid sets its own).
+void TestDataGrid::aRowKeyHasOneHandler()
+{
+    auto table = makeTable();
+    DataGrid grid;
+    grid.setDataset(table.get());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    int first = 0;
+    int second = 0;
+    grid.setRowKeyHandler(DataGrid::RowKey::Delete, [&] { ++first; });
+    grid.setRowKeyHandler(DataGrid::RowKey::Delete, [&] { ++second; });
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(first, 0);
+    QCOMPARE(second, 1);
+    int navigatorDeletes = 0;
+    GridNavigator navigator;
+    navigator.setButtons(GridNavigator::All);
+    navigator.setHandler(GridNavigator::Delete, [&] { ++navigatorDeletes; });
+    navigator.setGrid(&grid);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(navigatorDeletes, 1);
+    QCOMPARE(second, 1);
+    QCOMPARE(table->recordCount(), 4);
 }
 
 void TestDataGrid::footerLeavesLastRowReachable_data()
