@@ -11,7 +11,9 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,21 +48,11 @@ qint64 addWork(DbConnection& db, qint64 patId, const QVariant& labId, const QStr
         .lastInsertId.toLongLong();
 }
 
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
 // The program's data module on the fixture, with one patient as the current patient.
 qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
 {
-    resetLoginValues();
-    if (!fixture.writeConnectionDefs())
+    if (!useAsProgramFolder(fixture, TestLogin::Nobody))
         return 0;
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
     return db
         .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
               {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})

@@ -16,7 +16,9 @@
 #include "platform/grid/GridSearchPanel.h"
 #include "platform/grid/LatinRunDelegate.h"
 #include "platform/report/ReportEngine.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -57,20 +59,9 @@ qint64 addDrug(DbConnection& db)
 // The program's data module on the fixture; returns the patient made current.
 qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
 {
-    resetLoginValues();
-    if (!fixture.writeConnectionDefs())
+    if (!useAsProgramFolder(fixture, TestLogin::Nobody))
         return 0;
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
     return addPatient(db);
-}
-
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
 }
 
 QString notesOf(DbConnection& db, qint64 id)
@@ -577,11 +568,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(folder);
         ScreenOnFixture f;
         QVERIFY(f.start(folder));
-        for (const char* name : {"0.fr3", "ClinicHeader.fr3"}) {
-            const QString target = folder.filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(folder.addReports({"0.fr3", "ClinicHeader.fr3"}));
         QImage logo(120, 80, QImage::Format_RGB32);
         logo.fill(QColor(30, 110, 170));
         const QString logoFile = folder.filePath(QStringLiteral("Archive/logo.png"));

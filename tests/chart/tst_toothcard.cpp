@@ -14,7 +14,9 @@
 #include <QHeaderView>
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutCustomiser.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,21 +44,11 @@ qint64 addCard(DbConnection& db, qint64 patId, const QString& tooth, const QStri
         .lastInsertId.toLongLong();
 }
 
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
 // The program's data module on the fixture, with one patient as the current patient.
 qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
 {
-    resetLoginValues();
-    if (!fixture.writeConnectionDefs())
+    if (!useAsProgramFolder(fixture, TestLogin::Nobody))
         return 0;
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
     return db
         .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
               {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})
