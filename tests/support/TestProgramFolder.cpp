@@ -376,6 +376,13 @@ bool TestProgramFolder::addReports(const QStringList& names) const
     return true;
 }
 
+bool TestProgramFolder::addShippedReports() const
+{
+    const QDir shipped(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports"));
+    const QStringList names = shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files);
+    return !names.isEmpty() && addReports(names);
+}
+
 bool TestProgramFolder::addChartTemplate() const
 {
     return QFile::copy(QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx"),

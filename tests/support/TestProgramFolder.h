@@ -81,6 +81,8 @@ public:
     // Copies the named report templates the program ships (tools/reports: "1002.fr3") into Rep,
     // in place of any there.
     bool addReports(const QStringList& names) const;
+    // Copies every report template the program ships into Rep.
+    bool addShippedReports() const;
     // Copies the tooth chart template the build makes (Data.idx) into the folder.
     bool addChartTemplate() const;
 
