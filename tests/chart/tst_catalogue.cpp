@@ -58,12 +58,6 @@ bool fillCatalogue(const TestProgramFolder& folder)
     return true;
 }
 
-// The rows of `table` (the price list when not named) that `where` holds for.
-int rowsWhere(const TestProgramFolder& folder, const QString& where, const QString& table = QStringLiteral("MainEdit"))
-{
-    return count(folder, QStringLiteral("Select Count(*) From %1 Where %2").arg(table, where));
-}
-
 int rowOfGroup(MemTable& groups, const QString& main)
 {
     for (int row = 0; row < groups.recordCount(); ++row)
@@ -181,7 +175,7 @@ private slots:
         prompter.queueInput(QStringLiteral("7"), false);
         prompter.queueInput(QStringLiteral("x"), false);
         QVERIFY(s.catalogue->newPriceList());
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub2='3'")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='3'")), 3);
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select Sum(Price) From MainEdit Where sub2='3'")).toDouble(), 180.0);
         QVERIFY(prompter.texts().contains(QStringLiteral("    - Done - :3")));
         QVERIFY(s.catalogue->priceLists().contains(QStringLiteral("3")));
@@ -195,7 +189,7 @@ private slots:
         prompter.queueInput(QStringLiteral("1.1"));
         prompter.queueInput(QStringLiteral("Gold"));
         QVERIFY(s.catalogue->newPriceList());
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub2='Gold'")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='Gold'")), 3);
         QSqlQuery q(s.folder->database());
         QVERIFY(q.exec(QStringLiteral("Select MnuCode, No, Code, Price, Units, Main, sub1, VerNo, VerFlg, Color, "
                                       "Clr, TFclr, THclr, Hach, DrNo, Posted, Checked From MainEdit "
@@ -242,7 +236,7 @@ private slots:
         prompter.queueInput(QStringLiteral("abc"));
         prompter.queueInput(QStringLiteral("Bad"));
         QVERIFY(!s.catalogue->newPriceList());
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub2='Bad'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='Bad'")), 0);
         QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
     }
 
@@ -252,13 +246,13 @@ private slots:
         CATALOGUE_SETUP(s);
         prompter.queueInput(QStringLiteral("VIP"), false); // Cancel
         QVERIFY(!s.catalogue->deletePriceList());
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("1=1")), 4);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("1=1")), 4);
 
         prompter.queueInput(QStringLiteral("VIP"));
         QVERIFY(s.catalogue->deletePriceList());
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub2='VIP'")), 0);
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("1=1")), 3);
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("1=1"), QStringLiteral("SubEdit")), 2);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='VIP'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("1=1")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("SubEdit"), QStringLiteral("1=1")), 2);
         QCOMPARE(prompter.lastText(), QStringLiteral("    - Done :VIP"));
         QCOMPARE(s.catalogue->priceLists(), QStringList{QString()});
     }
@@ -273,8 +267,8 @@ private slots:
         prompter.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(s.catalogue->renameGroup());
         QVERIFY(prompter.texts().contains(QStringLiteral("Rename treatment to Caps2")));
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("Main='Crowns'")), 0);
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("Main='Caps2'")), 2); // base and VIP
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("Main='Crowns'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("Main='Caps2'")), 2); // base and VIP
         QVERIFY(rowOfGroup(groups, QStringLiteral("Caps2")) >= 0);
         QVERIFY(rowOfGroup(groups, QStringLiteral("Crowns")) < 0);
         QCOMPARE(s.catalogue->groupName(), QStringLiteral("Caps2"));
@@ -285,7 +279,7 @@ private slots:
         QVERIFY(!s.catalogue->renameGroup());
         prompter.queueInput(QStringLiteral("Other"), false);
         QVERIFY(!s.catalogue->renameGroup());
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("Main='Other'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("Main='Other'")), 0);
     }
 
     void detailCellEditsInsertOneRowThenUpdateIt()
@@ -298,10 +292,10 @@ private slots:
         const int row = details.appendRow();
         QCOMPARE(details.table().value(row, QStringLiteral("hach")).toInt(), 0);
         QCOMPARE(details.table().value(row, QStringLiteral("clr")).toInt(), 255);
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("1=1"), QStringLiteral("SubEdit")), 2);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("SubEdit"), QStringLiteral("1=1")), 2);
 
         details.table().setValue(row, QStringLiteral("Notes"), QStringLiteral("Shade B1"));
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("1=1"), QStringLiteral("SubEdit")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("SubEdit"), QStringLiteral("1=1")), 3);
         const qint64 id = details.keyOf(row);
         QVERIFY(id >= 1);
         QSqlQuery q(s.folder->database());
@@ -317,7 +311,7 @@ private slots:
         q.finish(); // an open read would keep the other connection from writing
 
         details.table().setValue(row, QStringLiteral("verno"), 5);
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("1=1"), QStringLiteral("SubEdit")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("SubEdit"), QStringLiteral("1=1")), 3);
         QCOMPARE(details.keyOf(row), id);
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select verno From SubEdit Where ID=%1").arg(id)).toInt(), 5);
         QVERIFY(prompter.shown().isEmpty());
@@ -351,7 +345,7 @@ private slots:
         // A second commit updates the same row.
         items.table().setValue(row, QStringLiteral("Price"), QStringLiteral("75"));
         QVERIFY(items.commit(row));
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub1='Porcelain'")), 1);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub1='Porcelain'")), 1);
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select Price From MainEdit Where sub1='Porcelain'")).toDouble(), 75.0);
         QVERIFY(prompter.shown().isEmpty());
     }
@@ -368,7 +362,7 @@ private slots:
         QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
         QCOMPARE(items.rowState(row), GridLedger::RowState::Failed);
         QCOMPARE(items.table().value(row, QStringLiteral("Price")).toString(), QStringLiteral("cheap"));
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("1=1")), 4);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("1=1")), 4);
     }
 
     void deletingAnItemAsksAndDeletesByKey()
@@ -380,10 +374,10 @@ private slots:
         QCOMPARE(items.table().recordCount(), 1);
         prompter.queueAnswer(Prompter::Answer::No);
         QVERIFY(!items.deleteRow(0));
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub2='VIP'")), 1);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='VIP'")), 1);
         prompter.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(items.deleteRow(0));
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub2='VIP'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='VIP'")), 0);
     }
     // Every template code the item grid offers has its picture from the chart drawing, and the
     // eight hatch patterns are told apart.
@@ -461,7 +455,7 @@ private slots:
         QVERIFY(items->model()->setData(items->model()->index(row, items->columnOf(QStringLiteral("Price"))),
                                         QStringLiteral("oops")));
         nav->trigger(GridNavigator::Post);
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub1='Resin'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub1='Resin'")), 0);
         QCOMPARE(items->model()->index(row, 0).data(GridModel::RowStateRole).toInt(),
                  static_cast<int>(GridRowState::SaveFailed));
         QCOMPARE(prompter.shown().size(), 1);
@@ -469,7 +463,7 @@ private slots:
         QVERIFY(items->model()->setData(items->model()->index(row, items->columnOf(QStringLiteral("Price"))),
                                         QStringLiteral("20")));
         nav->trigger(GridNavigator::Post);
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub1='Resin'")), 1);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub1='Resin'")), 1);
         QCOMPARE(items->model()->index(row, 0).data(GridModel::RowStateRole).toInt(),
                  static_cast<int>(GridRowState::Normal));
     }
@@ -532,7 +526,7 @@ private slots:
         const int row = items.appendRow();
         items.table().setValue(row, QStringLiteral("sub1"), QStringLiteral("Amalgam"));
         groups.setCurrentRow(rowOfGroup(groups, QStringLiteral("Crowns")));
-        QCOMPARE(rowsWhere(*s.folder, QStringLiteral("sub1='Amalgam' And Main='Fillings' And MnuCode='a0'")), 1);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub1='Amalgam' And Main='Fillings' And MnuCode='a0'")), 1);
         QVERIFY(prompter.shown().isEmpty());
         QCOMPARE(items.table().recordCount(), 2); // the c0 items
     }

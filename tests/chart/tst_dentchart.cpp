@@ -48,12 +48,6 @@ qint64 addPatient(const TestProgramFolder& f, const QString& first, const QDateT
                       {"BirthDay", SqlDates::toDb(QDateTime(birthDay, QTime(0, 0)))}, {"Date", SqlDates::toDb(stamp)}});
 }
 
-// The rows of the patient in `table`.
-int patientRows(const TestProgramFolder& f, const QString& table, qint64 patId)
-{
-    return count(f, QStringLiteral("Select Count(*) From %1 Where PatID=?").arg(table), {patId});
-}
-
 } // namespace
 
 class TestDentChart : public QObject
@@ -184,7 +178,7 @@ private slots:
     {
         openChart();
         openChart();
-        QCOMPARE(patientRows(*m_f, QStringLiteral("PatPlans"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 1);
         QCOMPARE(ChartSession::instance().ChartPatID, m_pat);
         QCOMPARE(ChartSession::instance().ChartPatName, QStringLiteral("Sara Test"));
         QCOMPARE(SqlDates::fromDb(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat})).date(),
@@ -198,7 +192,7 @@ private slots:
         const QVariant before = scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat});
         const OpenResult result = ScreenOpener::instance().open(QStringLiteral("TfrmDent"));
         QCOMPARE(result.outcome, OpenOutcome::Refused);
-        QCOMPARE(patientRows(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat}), before);
         ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));
     }
@@ -339,7 +333,7 @@ private slots:
         auto chart = openChart();
         selectTeeth(*chart, {14, 15, 16});
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(patientRows(*m_f, QStringLiteral("Edit"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 1);
         const qint64 id = lastTreatment();
         QCOMPARE(scalar(*m_f, QStringLiteral("Select DentName From Edit Where ID=?"), {id}).toString(),
                  QStringLiteral("14-15-16-"));
@@ -400,9 +394,9 @@ private slots:
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), other));
         selectTeeth(*chart, {21});
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(patientRows(*m_f, QStringLiteral("Edit"), m_pat), 1);
-        QCOMPARE(patientRows(*m_f, QStringLiteral("Edit"), other), 0);
-        QCOMPARE(patientRows(*m_f, QStringLiteral("PatPlans"), other), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {other}), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {other}), 0);
     }
 
     void deletingRemovesTheRowItsWorksAndShapes()
@@ -419,7 +413,7 @@ private slots:
         chart->cmdDeleteClick();
         QVERIFY(prompter.lastText().startsWith(QStringLiteral(" Delete Treatment...\r\n")));
         QVERIFY(prompter.shown().last().kind == ScriptedPrompter::Kind::DestructiveQuestion); // No by default
-        QCOMPARE(patientRows(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 0);
         QCOMPARE(treatShapes(*chart), 0);
     }
@@ -435,7 +429,7 @@ private slots:
         QVERIFY(navigator);
         prompter.queueAnswer(Prompter::Answer::Yes);
         navigator->trigger(GridNavigator::Delete);
-        QCOMPARE(patientRows(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 0);
         QCOMPARE(treatShapes(*chart), 0);
     }
@@ -560,7 +554,7 @@ private slots:
         selectTeeth(*chart, {16});
         QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1")));
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Dent16 From PatPlans Where PatID=?"), {m_pat}).toInt(), 16);
-        QCOMPARE(patientRows(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
     }
 
     // A milk tooth's picture covers its permanent tooth. A click takes the tooth the chart shows for
@@ -641,7 +635,7 @@ private slots:
         auto chart = openChart();
         selectTeeth(*chart, {14, 15});
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(patientRows(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(treatShapes(*chart), 0);
         QVERIFY(prompter.lastText().contains(QStringLiteral("disk full")));
     }
@@ -772,10 +766,10 @@ private slots:
         QCOMPARE(rectsOf(*chart, id), placedRects);
 
         // A selection that yields no tooth saves nothing and says so.
-        const int rows = patientRows(*m_f, QStringLiteral("Edit"), m_pat);
+        const int rows = rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat});
         chart->canvas()->SelectShapeByCode(shape(*chart, "i16")->ShapeId, true);
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(patientRows(*m_f, QStringLiteral("Edit"), m_pat), rows);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), rows);
         QVERIFY(!prompter.shown().isEmpty());
     }
 
@@ -853,9 +847,9 @@ private slots:
         chart->findChild<QComboBox*>(QStringLiteral("CmbPrice"))->setCurrentText(QStringLiteral("10"));
         chart->CmdSaveClick();
         chart->CmdRefreshAllClick();
-        QCOMPARE(patientRows(*m_f, QStringLiteral("Edit"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 1);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {id}).toDouble(), 600.0);
-        QCOMPARE(patientRows(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QVERIFY(prompter.shown().size() >= shown + 3);
         QVERIFY(prompter.lastText().contains(QStringLiteral("Sara Test")));
     }
@@ -927,7 +921,7 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("Data.idx")), qPrintable(shown));
         QCOMPARE(chart->grid()->dataset()->recordCount(), 1);
         QVERIFY(chart->grid()->visibleFields().contains(QStringLiteral("DentName")));
-        QCOMPARE(patientRows(*m_f, QStringLiteral("PatPlans"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 1);
     }
     void aRightClickRaisesTheLaboratoryWorkAfterAsking()
     {

@@ -9,7 +9,9 @@
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
 #include "tests/support/AllOrNothing.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,11 +23,6 @@
 #include <QTreeWidget>
 
 namespace {
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-
 void writeFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -12,7 +12,9 @@
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/FileChooser.h"
 #include "platform/dialogs/Prompter.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,37 +30,11 @@
 #include <QTest>
 
 namespace {
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    G().GLibPath = fixture.folder() + QLatin1Char('/');
-}
-
 qint64 addPatient(const TestProgramFolder& fixture, const QString& firstName)
 {
-    QSqlQuery query(fixture.database());
-    query.prepare(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (7, ?, 'Haddad', ?)"));
-    query.addBindValue(firstName);
-    query.addBindValue(QStringLiteral("2026-01-02 09:00:00"));
-    if (!query.exec())
-        qFatal("%s", qPrintable(query.lastError().text()));
-    return query.lastInsertId().toLongLong();
-}
-
-QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariant& value)
-{
-    QSqlQuery query(fixture.database());
-    query.prepare(sql);
-    query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return {};
-    return query.value(0);
+    return insertRow(fixture, QStringLiteral("Patients"),
+                     {{"PatNo", 7}, {"FirstName", firstName}, {"LastName", QStringLiteral("Haddad")},
+                      {"Date", QStringLiteral("2026-01-02 09:00:00")}});
 }
 
 template <typename T>
@@ -257,7 +233,7 @@ private slots:
     void thePatientFilesPhotographs()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -285,7 +261,7 @@ private slots:
         const QString stored = QDir(folder).filePath(name(1));
         QCOMPARE(readFile(stored), readFile(jpeg));
         QCOMPARE(QImageReader(stored).format(), QByteArray("jpeg"));
-        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), patId).toString(), stored);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), {patId}).toString(), stored);
         QCOMPARE(child<QLineEdit>(&card, "txtPicFileName")->text(), stored);
         QVERIFY(!child<QLabel>(&card, "Image1")->pixmap().isNull()); // shown from its new place
         QCOMPARE(listed(&card), QStringList{name(1)});
@@ -297,7 +273,7 @@ private slots:
         card.CmdAddPhotoClick();
         QVERIFY(prompter.lastText().contains(QStringLiteral("broken.jpg")));
         QCOMPARE(child<QLineEdit>(&card, "txtPicFileName")->text(), stored);
-        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), patId).toString(), stored);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), {patId}).toString(), stored);
         QCOMPARE(listed(&card), QStringList{name(1)});
 
         // Three files into a folder of one more: numbers 3, 4 and 5 after a second file.
@@ -362,7 +338,7 @@ private slots:
     void aPatientNotSavedYetIsToldToSaveFirst()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -383,7 +359,7 @@ private slots:
     void theViewerStartsDirectlyOnlyWhenExecutable()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -421,7 +397,7 @@ private slots:
     void withNoViewerTheDesktopOpensTheFolder()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -467,7 +443,7 @@ private slots:
     void aCaptureIsFiledAsABitmapUnderTheNextNumber()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -500,7 +476,7 @@ private slots:
     void theCameraCommandOpensANewWindowEachTime()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -523,7 +499,7 @@ private slots:
     void noCameraGivesTheMessage()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();

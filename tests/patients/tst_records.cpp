@@ -13,7 +13,9 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutCustomiser.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -32,11 +34,6 @@ namespace {
 RecordPatient patient(qint64 id)
 {
     return {id, 100 + id, QStringLiteral("ليلى"), QStringLiteral("خوري"), true, true};
-}
-
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
 }
 
 // Every column of the one row the statement selects.
@@ -665,7 +662,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, TestLogin::Nobody));
         {
             TfrmAddApp dialog(*db, patient(7));
             dialog.FormShow(true);

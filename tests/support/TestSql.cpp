@@ -69,6 +69,14 @@ int count(SqlTarget db, const QString& sql, const SqlParams& params)
     return scalar(db, sql, params).toInt();
 }
 
+int rowsOf(SqlTarget db, const QString& table, const QString& where, const SqlParams& params)
+{
+    QString sql = QStringLiteral("Select Count(*) From ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" Where ") + where;
+    return count(db, sql, params);
+}
+
 qint64 insertRow(SqlTarget db, const QString& table, const QVariantMap& values)
 {
     QStringList fields;

@@ -17,7 +17,8 @@ class TestProgramFolder;
 //
 //     const qint64 lina = insertRow(fixture, "Patients", {{"PatNo", 1}, {"FirstName", "Lina"}});
 //     exec(fixture, "Update Patients Set Sub2=? Where PatID=?", {sub2, lina});
-//     QCOMPARE(count(*db, "Select Count(*) From Notes Where PatID=:P", {{"P", lina}}), 2);
+//     QCOMPARE(count(*db, "Select Count(Distinct PatID) From Notes Where Date>=:D", {{"D", day}}), 2);
+//     QCOMPARE(rowsOf(fixture, "Notes", "PatID=?", {lina}), 1);
 //     QCOMPARE(scalar(fixture, "Select Sub2 From Patients Where PatID=?", {lina}).toString(), sub2);
 //
 // A statement that fails, or a read that finds no row, stops the test program with the statement
@@ -61,5 +62,7 @@ bool exec(SqlTarget db, const QString& sql, const SqlParams& params = {});
 QVariant scalar(SqlTarget db, const QString& sql, const SqlParams& params = {});
 // The first column of the first row as a number, for counts ("Select Count(*) From ...").
 int count(SqlTarget db, const QString& sql, const SqlParams& params = {});
+// The rows of `table`, or those of them that `where` holds for ("PatID=?").
+int rowsOf(SqlTarget db, const QString& table, const QString& where = {}, const SqlParams& params = {});
 // Inserts one row of `values` (field name -> value) into `table`; returns the key it was given.
 qint64 insertRow(SqlTarget db, const QString& table, const QVariantMap& values);
