@@ -13,7 +13,9 @@
 #include "platform/dialogs/Prompter.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "tests/import/ImportFixture.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,18 +29,6 @@
 using namespace ImportFixture;
 
 namespace {
-
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    G().GLibPath = fixture.folder() + QLatin1Char('/');
-}
 
 QString writePatients(const QTemporaryDir& dir, int rows)
 {
@@ -162,7 +152,7 @@ private slots:
     void runBacksUpReconnectsAndLeavesRightsAndTimer()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -208,7 +198,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (!fixture.isMySql())
             QSKIP("a copy is always made of an SQLite database");
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
@@ -228,7 +218,7 @@ private slots:
     void cancelFromTheWindowRollsBackTheRun()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
@@ -268,7 +258,7 @@ private slots:
     void saveDuringTheRunIsRefusedNotJoined()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName) Values (77, 'قائم', 'قبل')"));
@@ -339,7 +329,7 @@ private slots:
     void openedThroughTheRightsOfItsFormId()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();

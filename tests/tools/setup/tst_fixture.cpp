@@ -4,6 +4,7 @@
 
 #include "platform/credentials/ServerPasswordStore.h"
 #include "tests/support/FakeKeyring.h"
+#include "tests/support/TestSql.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@
 #include <QtTest/QtTest>
 
 namespace {
-
-int count(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery query(db);
-    if (!query.exec(sql) || !query.next())
-        return -1;
-    return query.value(0).toInt();
-}
 
 } // namespace
 
