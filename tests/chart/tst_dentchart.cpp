@@ -304,9 +304,9 @@ private slots:
         // A laboratory (10) and a distributor (20) whose ids equal the patient's own.
         for (const QVariant& kind : {QVariant(0), QVariant(QMetaType(QMetaType::Int)), QVariant(10), QVariant(20)})
             QVERIFY(exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, ?, 5, 0)"),
-                        {m_pat, kind}));
+                         {m_pat, kind}));
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, 0, 7, 0)"),
-                    {m_pat + 1}));
+                     {m_pat + 1}));
         DbConnection& db = *m_globals->FDMyCN;
         Dataset accounts(&db, QStringLiteral("FDQueryAcc"));
         ChartData::openPatientAccounts(accounts, m_pat);
@@ -320,7 +320,7 @@ private slots:
     void toothCardsShowTheirCaptions()
     {
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into ToothInfo (PatID, ToothNo, CountNote) Values (?, ?, ?)"),
-                    {m_pat, QStringLiteral("i16"), QStringLiteral("3 canals")}));
+                     {m_pat, QStringLiteral("i16"), QStringLiteral("3 canals")}));
         auto chart = openChart();
         TMyShape* card = shape(*chart, QStringLiteral("i16"));
         QVERIFY(card);
@@ -564,7 +564,7 @@ private slots:
     {
         ScriptedPrompter prompter;
         QVERIFY(exec(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
-                    {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-4), QTime(0, 0))), m_pat}));
+                     {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-4), QTime(0, 0))), m_pat}));
         m_globals->FDQueryPatients->refresh();
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
         auto chart = openChart();
@@ -630,7 +630,7 @@ private slots:
         if (m_f->isMySql())
             QSKIP("the refusing trigger is written for SQLite");
         QVERIFY(exec(*m_f, QStringLiteral("Create Trigger refuseEdit Before Insert On Edit Begin "
-                                         "Select Raise(Abort, 'disk full'); End")));
+                                          "Select Raise(Abort, 'disk full'); End")));
         ScriptedPrompter prompter;
         auto chart = openChart();
         selectTeeth(*chart, {14, 15});
@@ -732,7 +732,7 @@ private slots:
     {
         ScriptedPrompter prompter;
         QVERIFY(exec(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
-                    {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-6), QTime(0, 0))), m_pat}));
+                     {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-6), QTime(0, 0))), m_pat}));
         m_globals->FDQueryPatients->refresh();
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
         qint64 id = 0;
@@ -837,7 +837,7 @@ private slots:
         const qint64 id = place(*chart, {24}, QStringLiteral("c0"),
                                 scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
         click(*chart, QStringLiteral("treat%1").arg(id));
-        QVERIFY(run(*m_f, QStringLiteral("Delete From Edit Where ID=?"), {id}));
+        QVERIFY(exec(*m_f, QStringLiteral("Delete From Edit Where ID=?"), {id}));
         auto* plan = chart->findChild<QComboBox*>(QStringLiteral("CmbPlan"));
         plan->setCurrentText(QStringLiteral("Dr Typed"));
         prompter.clear();
@@ -846,7 +846,7 @@ private slots:
         QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
         QVERIFY(prompter.lastText().contains(QStringLiteral("فلم يُحفظ شيء")));
         QCOMPARE(plan->currentText(), QStringLiteral("Dr Typed"));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
     }
 
     void aDeletedPatientGetsNoWrite()
@@ -928,8 +928,8 @@ private slots:
     {
         QFETCH(bool, present);
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Edit (PatID, Code, Date, DentName, DentCount, Sub1) "
-                                         "Values (?, 'c0', '2026-03-01 00:00:00', '16-', 1, 'Crown')"),
-                    {m_pat}));
+                                          "Values (?, 'c0', '2026-03-01 00:00:00', '16-', 1, 'Crown')"),
+                     {m_pat}));
         QFile::remove(m_f->filePath(QStringLiteral("Data.idx")));
         if (present) {
             QFile file(m_f->filePath(QStringLiteral("Data.idx")));

@@ -27,7 +27,7 @@ namespace {
 void addPatient(const TestProgramFolder& fixture, const QString& first, const QString& last, const QDateTime& date)
 {
     exec(fixture, QStringLiteral("Insert Into Patients (FirstName, LastName, Date) Values (?, ?, ?)"),
-        {first, last, SqlDates::toDb(date)});
+         {first, last, SqlDates::toDb(date)});
 }
 } // namespace
 

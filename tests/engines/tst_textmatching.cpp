@@ -63,7 +63,7 @@ private slots:
         exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {1, stored});
         exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {2, QStringLiteral("zzz")});
         exec(fixture, QStringLiteral("Insert Into MainEdit (MnuCode, Main, Sub2) Values (?, ?, ?)"),
-               {QStringLiteral("T9"), QStringLiteral("item"), stored});
+             {QStringLiteral("T9"), QStringLiteral("item"), stored});
         auto db = fixture.openConnection();
 
         Dataset patients(db.get(), QStringLiteral("FDQueryPatients"));
@@ -82,7 +82,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         for (const char* doctor : {"Dr Sami", "dr sami", "DR SAMI", "Dr Sami ", "سامر", "احمد"})
             exec(fixture, QStringLiteral("Insert Into Patients (FirstName, TrDr) Values ('x', ?)"),
-                   {QString::fromUtf8(doctor)});
+                 {QString::fromUtf8(doctor)});
         auto db = fixture.openConnection();
         Dataset doctors(db.get(), QStringLiteral("doctors"));
         doctors.setSql(QStringLiteral("Select Count(*) As N, Min(TrDr) As TrDr From Patients Group By TrDr Order By Min(TrDr)"));

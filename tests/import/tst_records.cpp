@@ -82,7 +82,7 @@ private slots:
         // Each party's screen sees its own totals: a party is its kind and its id.
         const auto sum = [&](const char* column, int kind, qint64 id) {
             return scalar(*db, QStringLiteral("Select Sum(%1) From Accounts Where MainID=:K And PatID=:P").arg(column),
-                         {{"K", kind}, {"P", id}})
+                          {{"K", kind}, {"P", id}})
                 .toDouble();
         };
         QCOMPARE(sum("Dep", 0, patient13), 40.0);
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From Mat Where OrdID=(Select ID From Orders Where Orders.OrderName=Mat.OrderName)"), 3);
         QCOMPARE(count(*db, "Select Count(*) From Mat Where MainID=0 And PatNo=0"), 3);
         QCOMPARE(scalar(*db, "Select Sum(TotPrice) From Mat Where OrdID=(Select ID From Orders Where OrderName=:N)",
-                       {{"N", "الموزع الأول"}})
+                        {{"N", "الموزع الأول"}})
                      .toDouble(),
                  50.0);
         QVERIFY2(!feedback.shown.filter(QStringLiteral("Mat")).isEmpty(), qPrintable(feedback.shown.join('|')));

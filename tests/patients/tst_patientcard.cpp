@@ -417,7 +417,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
         exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Fax, Phone) "
-                                    "Values (12, 'Rana', 'Haddad', '0933000001', '0110000001')"));
+                                     "Values (12, 'Rana', 'Haddad', '0933000001', '0110000001')"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;

@@ -390,7 +390,7 @@ private slots:
                 values += QStringLiteral(", 1");
             }
             exec(fixture, QStringLiteral("Insert Into Helth (%1) Values (%2)").arg(columns, values),
-                {SqlDates::toDb(QDateTime(QDate::fromString(parts.at(0), Qt::ISODate), QTime(9, 0)))});
+                 {SqlDates::toDb(QDateTime(QDate::fromString(parts.at(0), Qt::ISODate), QTime(9, 0)))});
         }
         exec(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h7) Values (6, '2030-01-01 00:00:00', 1)"));
         auto db = fixture.openConnection();

@@ -79,38 +79,38 @@ class TestPrintCommands : public QObject
     void addRecords()
     {
         QVERIFY(exec(*m_f, QStringLiteral("Update TableSchool Set SchoolName=?, SchoolManager=?, Phone=?"),
-                    {QStringLiteral("عيادة النور لطب الأسنان"), QStringLiteral("الدكتور سامر خليل"), QStringLiteral("0112233445")}));
+                     {QStringLiteral("عيادة النور لطب الأسنان"), QStringLiteral("الدكتور سامر خليل"), QStringLiteral("0112233445")}));
         m_sara = insertRow(*m_f, QStringLiteral("Patients"),
                            {{"PatNo", 7}, {"FirstName", QStringLiteral("سارة")}, {"LastName", QStringLiteral("حداد")},
                             {"Phone", QStringLiteral("0944556677")}, {"Date", today(8)}});
         const QString name = QStringLiteral("سارة حداد");
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Notes (PatID, PatNo, PatName, Date, Notes) Values (?, 7, ?, ?, ?)"),
-                    {m_sara, name, today(9), QStringLiteral("حساسية من البنسلين")}));
+                     {m_sara, name, today(9), QStringLiteral("حساسية من البنسلين")}));
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Notes (PatID, PatNo, PatName, Date, Notes) Values (?, 7, ?, ?, ?)"),
-                    {m_sara, name, today(9, 30), QStringLiteral("مراجعة التقويم كل شهر")}));
+                     {m_sara, name, today(9, 30), QStringLiteral("مراجعة التقويم كل شهر")}));
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Tasks (Caption, ResourceID, Start, ActualStart, Finish, ActualFinish, PatID, Type, Message, Location) "
-                                         "Values (?, 1, ?, ?, ?, ?, ?, 0, ?, ?)"),
-                    {name, today(11), today(11), today(11, 30), today(11, 30), m_sara, QStringLiteral("قلع ضرس العقل"),
-                     QStringLiteral("العيادة الأولى")}));
+                                          "Values (?, 1, ?, ?, ?, ?, ?, 0, ?, ?)"),
+                     {name, today(11), today(11), today(11, 30), today(11, 30), m_sara, QStringLiteral("قلع ضرس العقل"),
+                      QStringLiteral("العيادة الأولى")}));
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into ToothInfo (PatID, PatNo, ToothNo, Date, CanalCounts, CountNote, Note) Values (?, 7, 'i36', ?, '3', 'MB2', ?)"),
-                    {m_sara, today(9), QStringLiteral("طول القناة 21")}));
+                     {m_sara, today(9), QStringLiteral("طول القناة 21")}));
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Code, Main, Sub1, Price, DentCount, TotalPrice, ClrNDX, Posted, Del, Plan, FirstDentName, DentName) "
-                                         "Values (?, 7, ?, 'c0', ?, ?, 150, 1, 150, 0, 0, 0, 'Dr Sami', 'D14', '14')"),
-                    {m_sara, today(10), QStringLiteral("تاج خزفي معدني"), QStringLiteral("زركون")}));
+                                          "Values (?, 7, ?, 'c0', ?, ?, 150, 1, 150, 0, 0, 0, 'Dr Sami', 'D14', '14')"),
+                     {m_sara, today(10), QStringLiteral("تاج خزفي معدني"), QStringLiteral("زركون")}));
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Note, No) Values (?, 0, ?, 60, 0, 0, 0, 'Dr Sami', ?, '501')"),
-                    {m_sara, today(10, 15), QStringLiteral("دفعة أولى")}));
+                     {m_sara, today(10, 15), QStringLiteral("دفعة أولى")}));
         const qint64 list = insertRow(*m_f, QStringLiteral("MedHed"),
                                       {{"ListID", 1}, {"Notes", QStringLiteral("بعد الطعام")}, {"ListDate", today(0)},
                                        {"Date", today(0)}, {"PatID", m_sara}, {"PatName", name}});
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Med (MedName, Code, Notes, MedDesc, PatID, PatNo, PatName, ListID, Date) Values ('Amoxicillin', '500 mg', ?, ?, ?, 7, ?, ?, ?)"),
-                    {QStringLiteral("كبسولة كل ثماني ساعات لمدة أسبوع"), QStringLiteral("مضاد حيوي"), m_sara, QStringLiteral("سارة"), list, today(10)}));
+                     {QStringLiteral("كبسولة كل ثماني ساعات لمدة أسبوع"), QStringLiteral("مضاد حيوي"), m_sara, QStringLiteral("سارة"), list, today(10)}));
         m_lab = insertRow(*m_f, QStringLiteral("Labs"), {{"LabName", QStringLiteral("مخبر الفن")}});
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Works (LabID, LabName, PatID, PatNO, Name, Date, GetDate, WrkText, DentName, DentCount, UnitPrice, LabPrice) "
-                                         "Values (?, ?, ?, 7, ?, ?, ?, ?, '14', 1, 40, 40)"),
-                    {m_lab, QStringLiteral("مخبر الفن"), m_sara, name, today(10), today(10), QStringLiteral("تاج زركون")}));
+                                          "Values (?, ?, ?, 7, ?, ?, ?, ?, '14', 1, 40, 40)"),
+                     {m_lab, QStringLiteral("مخبر الفن"), m_sara, name, today(10), today(10), QStringLiteral("تاج زركون")}));
         m_distributor = insertRow(*m_f, QStringLiteral("Orders"), {{"OrderName", QStringLiteral("مستودع الشرق")}});
         QVERIFY(exec(*m_f, QStringLiteral("Insert Into Mat (OrdID, OrderName, MatNo, MatName, totIn, Qnty, UnitPrice, TotPrice, Date) Values (?, ?, 'M1', ?, 10, 10, 3, 30, ?)"),
-                    {m_distributor, QStringLiteral("مستودع الشرق"), QStringLiteral("قفازات طبية"), today(10)}));
+                     {m_distributor, QStringLiteral("مستودع الشرق"), QStringLiteral("قفازات طبية"), today(10)}));
     }
 
 private slots:
@@ -277,7 +277,7 @@ private slots:
         const QString usage = QStringLiteral("حبة واحدة ثلاث مرات يوميا بعد الطعام لمدة سبعة أيام مع كأس ماء كامل");
         for (int i = 1; i <= 24; ++i)
             QVERIFY(exec(*m_f, QStringLiteral("Insert Into Med (MedName, Code, Notes, PatID, ListID, Date) Values (?, 'tab', ?, ?, ?, ?)"),
-                        {QStringLiteral("Drug%1").arg(i, 2, 10, QChar(u'0')), usage, m_sara, list, today(10)}));
+                         {QStringLiteral("Drug%1").arg(i, 2, 10, QChar(u'0')), usage, m_sara, list, today(10)}));
         ScriptedPrompter prompter;
         RecordedReports reports;
         std::unique_ptr<QWidget> window(ScreenRegistry::instance().factory(QStringLiteral("TfrmMed"))(nullptr));
