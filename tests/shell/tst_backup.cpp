@@ -3,6 +3,7 @@
 
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include "platform/db/Dataset.h"
@@ -711,11 +712,7 @@ private slots:
         QVERIFY2(program.isReady(), qPrintable(program.errorText()));
         const int admin = program.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         QVERIFY(admin > 0);
-        resetLoginValues();
-        setProgramFolder(program.folder());
-        G().GExePath = withTrailingSeparator(program.folder());
-        G().GDriverID = QStringLiteral("SQLite");
-        G().GDatabase = program.databaseName();
+        QVERIFY(useAsProgramFolder(program, TestLogin::Nobody));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), admin);
