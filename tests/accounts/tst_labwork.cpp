@@ -47,17 +47,6 @@ qint64 addWork(DbConnection& db, qint64 patId, const QVariant& labId, const QStr
                {"G", SqlDates::toDb(QDate(2026, 3, 1))}, {"W", text}, {"U", unitPrice}, {"C", labPrice}})
         .lastInsertId.toLongLong();
 }
-
-// The program's data module on the fixture, with one patient as the current patient.
-qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
-{
-    if (!useAsProgramFolder(fixture, TestLogin::Nobody))
-        return 0;
-    return db
-        .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
-              {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})
-        .lastInsertId.toLongLong();
-}
 } // namespace
 
 class TestLabWork : public QObject
@@ -297,7 +286,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = useFixtureWithPatient(folder, *db);
+        const qint64 patId = useAsProgramFolderWithPatient(folder);
         QVERIFY(patId > 0);
         const qint64 id = addWork(*db, patId, TfrmAddLab::kDefaultLabId, QStringLiteral("from the chart"));
         TfrmGlobals globals;

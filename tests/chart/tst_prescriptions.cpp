@@ -40,28 +40,12 @@ PrescriptionPatient rana(qint64 id)
     return {id, 12, QStringLiteral("Rana"), QStringLiteral("Haddad")};
 }
 
-qint64 addPatient(DbConnection& db)
-{
-    return db
-        .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
-              {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})
-        .lastInsertId.toLongLong();
-}
-
 qint64 addDrug(DbConnection& db)
 {
     return db
         .exec(QStringLiteral("Insert Into MainMed (MedNo, MedName, MedCom, MedNotes, MedDesc, DispKind) Values "
                              "('A1', 'Amoxil', '500 mg', 'three a day', 'after food', 'caps')"))
         .lastInsertId.toLongLong();
-}
-
-// The program's data module on the fixture; returns the patient made current.
-qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
-{
-    if (!useAsProgramFolder(fixture, TestLogin::Nobody))
-        return 0;
-    return addPatient(db);
 }
 
 QString notesOf(DbConnection& db, qint64 id)
@@ -80,7 +64,7 @@ struct ScreenOnFixture
     bool start(const TestProgramFolder& folder)
     {
         db = folder.openConnection();
-        patId = useFixtureWithPatient(folder, *db);
+        patId = useAsProgramFolderWithPatient(folder);
         if (patId < 1)
             return false;
         db->exec(QStringLiteral("Delete From MainMed")); // the drug list of each test is its own
@@ -103,7 +87,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = addPatient(*db);
+        const qint64 patId = addSamplePatient(*db);
         PrescriptionBook book(*db, rana(patId));
         QCOMPARE(book.nextNumber(), 1);
         const qint64 first = book.addPrescription(QStringLiteral("n1"));
@@ -125,7 +109,7 @@ private slots:
         const qint64 third = book.addPrescription(QString());
         QCOMPARE(db->scalar(QStringLiteral("Select ListID From MedHed Where ID=:I"), {{"I", third}}).toInt(), 3);
         // Another patient's numbers do not count.
-        const qint64 other = addPatient(*db);
+        const qint64 other = addSamplePatient(*db);
         QCOMPARE(PrescriptionBook(*db, rana(other)).nextNumber(), 1);
     }
 
@@ -133,7 +117,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = addPatient(*db);
+        const qint64 patId = addSamplePatient(*db);
         const qint64 drug = addDrug(*db);
         PrescriptionBook book(*db, rana(patId));
         QCOMPARE(book.copyDrug(drug, 0, QDateTime(QDate(2026, 2, 3), QTime(0, 0)), false), 0);
@@ -162,7 +146,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = useFixtureWithPatient(folder, *db);
+        const qint64 patId = useAsProgramFolderWithPatient(folder);
         QVERIFY(patId > 0);
         const qint64 drug = addDrug(*db);
         ScriptedPrompter prompter;

@@ -43,17 +43,6 @@ qint64 addCard(DbConnection& db, qint64 patId, const QString& tooth, const QStri
                {"D", SqlDates::toDb(QDate(2026, 3, 1))}})
         .lastInsertId.toLongLong();
 }
-
-// The program's data module on the fixture, with one patient as the current patient.
-qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
-{
-    if (!useAsProgramFolder(fixture, TestLogin::Nobody))
-        return 0;
-    return db
-        .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
-              {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})
-        .lastInsertId.toLongLong();
-}
 } // namespace
 
 class TestToothCard : public QObject
@@ -311,7 +300,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = useFixtureWithPatient(folder, *db);
+        const qint64 patId = useAsProgramFolderWithPatient(folder);
         QVERIFY(patId > 0);
         const qint64 id = addCard(*db, patId, QStringLiteral("i11"), QStringLiteral("from the chart"));
         TfrmGlobals globals;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/LoginValues.h"
+#include "platform/db/SqlDates.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 // Who is logged in once a test folder is the program's: nobody (the login values as at start-up),
 // or a clinic's user (user 3 at clinic 1).
@@ -30,4 +32,22 @@ inline bool useAsProgramFolder(const TestProgramFolder& folder, TestLogin login 
         g.GClinicID = 1;
     }
     return true;
+}
+
+// Adds the patient a test's screens open on: number 12, Rana Haddad, her file stamped 2 January
+// 2026 at 9:00. Returns her PatID.
+inline qint64 addSamplePatient(SqlTarget db)
+{
+    return insertRow(db, QStringLiteral("Patients"),
+                     {{QStringLiteral("PatNo"), 12},
+                      {QStringLiteral("FirstName"), QStringLiteral("Rana")},
+                      {QStringLiteral("LastName"), QStringLiteral("Haddad")},
+                      {QStringLiteral("Date"), SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}});
+}
+
+// useAsProgramFolder with nobody logged in and the sample patient added: her PatID, or 0 when the
+// connection settings could not be written.
+inline qint64 useAsProgramFolderWithPatient(const TestProgramFolder& folder)
+{
+    return useAsProgramFolder(folder, TestLogin::Nobody) ? addSamplePatient(folder) : 0;
 }
