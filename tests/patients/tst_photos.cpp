@@ -13,6 +13,7 @@
 #include "platform/dialogs/FileChooser.h"
 #include "platform/dialogs/Prompter.h"
 #include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
 
@@ -44,20 +45,6 @@ T* child(QWidget* window, const char* name)
     if (!found)
         qFatal("no child %s", name);
     return found;
-}
-
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString writePicture(const QString& path, const char* format, QColor color)

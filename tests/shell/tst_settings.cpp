@@ -2,6 +2,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/PasswordKeeper.h"
 #include "shell/StartupSettings.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,20 +33,6 @@ public:
     QHash<QString, QString> kept;
 };
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 } // namespace
 
 class TestSettings : public QObject
