@@ -15,6 +15,7 @@
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,15 +37,6 @@
 #include <memory>
 
 namespace {
-template <typename T>
-T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
 const char* const writingOpeners[] = {"CmdTreatment", "CmdAccounts", "CmdAddPayments", "CmdAddNote", "CmdHelth", "CmdApp"};
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,15 +37,6 @@ qint64 addPatient(const TestProgramFolder& fixture, const QString& firstName)
     return insertRow(fixture, QStringLiteral("Patients"),
                      {{"PatNo", 7}, {"FirstName", firstName}, {"LastName", QStringLiteral("Haddad")},
                       {"Date", QStringLiteral("2026-01-02 09:00:00")}});
-}
-
-template <typename T>
-T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
 }
 
 QString writePicture(const QString& path, const char* format, QColor color)
