@@ -11,6 +11,7 @@
 #include "shell/ScreenTabs.h"
 #include "shell/TMainForm.h"
 #include "shell/TfrmLogin.h"
+#include "tests/support/MemoryKeeper.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QCheckBox>
@@ -44,18 +45,6 @@ public:
     QStringList opened;
 };
 
-class MemoryKeeper final : public PasswordKeeper
-{
-public:
-    bool store(const QString& userName, const QString& password) override
-    {
-        kept.insert(userName, password);
-        return true;
-    }
-    QString read(const QString& userName) override { return kept.value(userName); }
-    void forget(const QString& userName) override { kept.remove(userName); }
-    QHash<QString, QString> kept;
-};
 
 const QString refusedText = QStringLiteral("البيانات ناقصة اسم المستخدم غير موجوداو كلمةالمرورغيرصحيحة   ");
 

@@ -10,3 +10,6 @@
 QString writeFile(const QString& path, const QByteArray& content);
 // The content of the file at `path`; empty when there is none or it cannot be read.
 QByteArray readFile(const QString& path);
+// The permission bits of the file or folder at `path` (set-id and sticky bits with them); 0 when
+// there is none.
+unsigned modeOf(const QString& path);

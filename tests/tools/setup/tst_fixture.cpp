@@ -12,10 +12,6 @@
 #include <QSqlRecord>
 #include <QtTest/QtTest>
 
-namespace {
-
-} // namespace
-
 class tst_Fixture : public QObject
 {
     Q_OBJECT
