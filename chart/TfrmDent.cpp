@@ -118,6 +118,11 @@ bool isToothPicture(const TMyShape& shape)
         && shape.Name.mid(1) == QString::number(shape.Tag);
 }
 
+QString treatmentGoneMessage()
+{
+    return QString::fromUtf8("لم تعد هذه المعالجة موجودة في قاعدة البيانات (حُذفت)، فلم يُحفظ شيء.");
+}
+
 QString badPriceMessage(const QString& typed)
 {
     return QString::fromUtf8("السعر \"%1\" ليس رقماً. اكتب السعر بالأرقام؛ لم يُحفظ شيء.").arg(typed);
@@ -325,6 +330,7 @@ void TfrmDent::buildScreen()
     addLabelled(u("ملاحظات"), CmbNote);
     edits->addStretch();
     main->addLayout(edits);
+    m_typed = RecordDialogBoxes(QList<QWidget*>{CmbDate, CmbPlan, CmbMain, CmbSub1, CmbMat, CmbPrice, CmbNote});
 
     auto* commands = new QHBoxLayout;
     auto addCommand = [&](QPushButton* b, void (TfrmDent::*handler)()) {
@@ -333,7 +339,8 @@ void TfrmDent::buildScreen()
     };
     addCommand(button(lcMain, "CmdRefreshAll", QStringLiteral("Refresh All")), &TfrmDent::CmdRefreshAllClick);
     addCommand(button(lcMain, "CmdRefreshFillter", QStringLiteral("Refresh One")), &TfrmDent::CmdRefreshFillterClick);
-    addCommand(button(lcMain, "CmdSave", u("حفظ")), &TfrmDent::CmdSaveClick);
+    CmdSave = button(lcMain, "CmdSave", u("حفظ"));
+    addCommand(CmdSave, &TfrmDent::CmdSaveClick);
     addCommand(button(lcMain, "cmdDelete", u("حذف")), &TfrmDent::cmdDeleteClick);
     addCommand(button(lcMain, "CmdLab", u("المخبر")), &TfrmDent::CmdLabClick);
     addCommand(button(lcMain, "CmdPrint", u("طباعة")), &TfrmDent::CmdPrintClick);
@@ -499,6 +506,20 @@ void TfrmDent::closeEvent(QCloseEvent* event)
     // when another screen takes the chart's tab.
     if (cxGrid2->isEditing())
         cxGrid2->commitEditor();
+    // Text typed in the treatment boxes and not saved is asked about first, as a record dialog
+    // asks: Yes saves it through "حفظ" (a save that fails keeps the chart open), No drops it,
+    // Cancel keeps the chart, and its tab, open.
+    switch (m_typed.askBeforeClosing(this, CmdSave)) {
+    case RecordDialogBoxes::Outcome::Stay:
+        event->ignore();
+        return;
+    case RecordDialogBoxes::Outcome::Dropped:
+        m_typed.markShown(); // the chart goes without it: not asked again
+        break;
+    case RecordDialogBoxes::Outcome::NothingTyped:
+    case RecordDialogBoxes::Outcome::Saved:
+        break;
+    }
     G().GCreatingPatientCard = false;
     QWidget::closeEvent(event);
 }
@@ -924,7 +945,7 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
         FDQueryEdit->setFilter(QStringLiteral("ID = %1").arg(treatmentId));
         FDQueryEdit->setFiltered(true);
     });
-    m_boxesTreatId = 0;
+    releaseBoxes();
     const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, treatmentId);
     if (!t)
         return;
@@ -953,6 +974,13 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
     CmbNote->setCurrentText(t->note);
     // Rich text, so a long note wraps inside the screen instead of running off it.
     CmbNote->setToolTip(t->note.isEmpty() ? QString() : Qt::convertFromPlainText(t->note, Qt::WhiteSpaceNormal));
+    m_typed.markShown();
+}
+
+void TfrmDent::releaseBoxes()
+{
+    m_boxesTreatId = 0;
+    m_typed.forget();
 }
 
 void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPointF point)
@@ -1060,8 +1088,10 @@ void TfrmDent::CmdSaveClick()
         if (e.noteEntry >= ChartSession::kNoteEntries)
             e.noteEntry = -1;
         try {
-            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
+            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session)) {
+                Prompter::instance().error(this, treatmentGoneMessage()); // what was typed stays in the boxes
                 return;
+            }
         } catch (const DbError& error) {
             Prompter::instance().error(this, error.message()); // what was typed stays in the boxes
             return;
@@ -1071,6 +1101,7 @@ void TfrmDent::CmdSaveClick()
         guarded([this] { showBalances(); });
         if (const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, id))
             CmbNote->setCurrentText(t->note);
+        m_typed.markShown(); // what the boxes hold now is stored
         TMyShape* s = MyCAD1->GetSelectedShape();
         if (s && e.noteEntry >= 0) {
             const qint32 colour = session.NoteColors.at(size_t(e.noteEntry));
@@ -1105,7 +1136,7 @@ void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
     }
     ChartStore::Treatments(*m_db).remove(treatmentId);
     ChartSession::instance().SelectedTreatID = 0;
-    m_boxesTreatId = 0;
+    releaseBoxes();
     G().GCreatingPatientCard = false;
     refreshGrid();
     refreshDrawn();
@@ -1129,7 +1160,7 @@ void TfrmDent::CmdRefreshAllClick()
     guarded([this] {
         m_statusFilter.reset();
         ChartSession::instance().SelectedTreatID = 0;
-        m_boxesTreatId = 0;
+        releaseBoxes();
         DentalCharts();
         RedrawTreat();
         refreshGrid();
@@ -1143,7 +1174,7 @@ void TfrmDent::CmdRefreshFillterClick()
     guarded([this] {
         m_statusFilter = checkedStatus();
         ChartSession::instance().SelectedTreatID = 0;
-        m_boxesTreatId = 0;
+        releaseBoxes();
         DentalCharts();
         RedrawTreat();
     });
