@@ -56,7 +56,7 @@ void fill(TestProgramFolder& folder)
 void doSum(benchmark::State& state)
 {
     TestProgramFolder folder(TestProgramFolder::Engine::SQLite);
-    if (!folder.isReady() || !useAsProgramFolder(folder, TestLogin::Nobody)) {
+    if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn)) {
         state.SkipWithError("no program folder");
         return;
     }

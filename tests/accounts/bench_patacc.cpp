@@ -31,7 +31,7 @@ void openAccount(benchmark::State& state, TestProgramFolder::Engine engine)
         return;
     }
     TestProgramFolder folder(engine);
-    if (!folder.isReady() || !useAsProgramFolder(folder, TestLogin::Nobody)) {
+    if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn)) {
         state.SkipWithError("no program folder");
         return;
     }

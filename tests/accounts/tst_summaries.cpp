@@ -44,16 +44,9 @@ QVariant at(int year, int month, int day, int hour = 9)
 
 qint64 addPatient(const TestProgramFolder& f, const QString& first, int patNo)
 {
-    QSqlQuery q(f.database());
-    q.prepare(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Phone, Date) Values (?, ?, ?, ?, ?)"));
-    q.addBindValue(patNo);
-    q.addBindValue(first);
-    q.addBindValue(QStringLiteral("Haddad"));
-    q.addBindValue(QStringLiteral("0999%1").arg(patNo));
-    q.addBindValue(at(2026, 1, 1));
-    if (!q.exec())
-        qFatal("%s", qPrintable(q.lastError().text()));
-    return q.lastInsertId().toLongLong();
+    return insertRow(f, QStringLiteral("Patients"),
+                     {{"PatNo", patNo}, {"FirstName", first}, {"LastName", QStringLiteral("Haddad")},
+                      {"Phone", QStringLiteral("0999%1").arg(patNo)}, {"Date", at(2026, 1, 1)}});
 }
 
 void addTreatment(const TestProgramFolder& f, qint64 patId, const QVariant& date, int status, bool posted,

@@ -24,7 +24,8 @@ constexpr int kRows = 300;
 void openChart(benchmark::State& state)
 {
     TestProgramFolder folder(TestProgramFolder::Engine::SQLite);
-    if (!folder.isReady() || !useAsProgramFolder(folder, TestLogin::Nobody) || !folder.addChartTemplate()) {
+    if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn)
+        || !folder.addChartTemplate()) {
         state.SkipWithError("no program folder");
         return;
     }

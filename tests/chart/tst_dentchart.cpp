@@ -158,7 +158,7 @@ private slots:
     {
         ChartSession::reset();
         CUSPWELL_NEW_TEST_FOLDER(m_f);
-        QVERIFY(useAsProgramFolder(*m_f, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(*m_f, ProgramStage::NobodyLoggedIn));
         QVERIFY(m_f->addChartTemplate());
         m_pat = addPatient(*m_f, QStringLiteral("Sara"), QDateTime::currentDateTime().addDays(-1));
         m_globals = std::make_unique<TfrmGlobals>();

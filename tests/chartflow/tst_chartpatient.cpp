@@ -137,7 +137,7 @@ private slots:
     {
         ChartSession::reset();
         CUSPWELL_NEW_TEST_FOLDER(m_f);
-        QVERIFY(useAsProgramFolder(*m_f, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(*m_f, ProgramStage::NobodyLoggedIn));
         QVERIFY(m_f->addChartTemplate());
         m_sara = addPatient(*m_f, QStringLiteral("Sara"), 1);
         m_omar = addPatient(*m_f, QStringLiteral("Omar"), 3);

@@ -58,7 +58,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (!fixture.isMySql())
             QSKIP("an SQLite file has no password");
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const QString defsPath = QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini"));
         QFile::remove(QDir(fixture.folder()).filePath(ServerPasswordStore::fileName()));
         QVERIFY(IniFile(defsPath).writeString(QStringLiteral("ConnectionDef1"), QStringLiteral("Password"),
@@ -87,7 +87,7 @@ private slots:
     void connectingOpensTheSharedDatasets()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         QVERIFY(!globals.FDMyCN->isOpen()); // closed until first needed
         globals.ensureConnected();
@@ -109,7 +109,7 @@ private slots:
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         QVERIFY(user > 0);
         exec(fixture, QStringLiteral("Drop Table Patients"));
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         QVERIFY_THROWS_EXCEPTION(DbError, globals.ensureConnected());
         QVERIFY(!globals.FDMyCN->isOpen());
@@ -144,7 +144,7 @@ private slots:
         const int percent = fixture.addUser(QStringLiteral("a%b"), QStringLiteral("p1"));
         const int underscore = fixture.addUser(QStringLiteral("a_c"), QStringLiteral("p2"));
         QVERIFY(percent > 0 && underscore > 0);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         const int id = globals.checkLogin(typed, password);
@@ -168,7 +168,7 @@ private slots:
         const int first = fixture.addUser(QStringLiteral("Dr"), QStringLiteral("one"));
         const int second = fixture.addUser(QStringLiteral("Dr"), QStringLiteral("two"));
         QVERIFY(first > 0 && second > 0 && first != second);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("Dr"), QStringLiteral("two")), second);
@@ -183,7 +183,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("old"), QStringLiteral("ignored"));
         exec(fixture, QStringLiteral("Update TblUsers Set PassWord=? Where ID=?"), {QStringLiteral("Legacy 1"), id});
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("old"), QStringLiteral("legacy 1")), 0);
@@ -204,7 +204,7 @@ private slots:
         exec(fixture, QStringLiteral("Update TblUser Set CanView=0 Where UserID=? And FormID=2001"), {id});
         exec(fixture, QStringLiteral("Update TblUser Set CanView=NULL Where UserID=? And FormID=1002"), {id});
         exec(fixture, QStringLiteral("Delete From TblUser Where UserID=? And FormID=4002"), {id});
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("nurse"), QStringLiteral("pw")), id);
@@ -225,7 +225,7 @@ private slots:
         addPatient(fixture, QStringLiteral("سامي"), QStringLiteral("خليل"), base);
         addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), base.addDays(2));
         addPatient(fixture, QStringLiteral("Omar"), QStringLiteral("Nasser"), base.addDays(1));
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         qint64 samiId = 0;
         {
             TfrmGlobals globals;
@@ -253,7 +253,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a driver text for SQLite only");
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         G().GDriverID = QStringLiteral("sqlite");
         TfrmGlobals globals;
         bool failed = false;
@@ -281,7 +281,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a database file is an SQLite one");
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const QString foreign = QDir(fixture.folder()).filePath(QStringLiteral("Other.db"));
         {
             QFile file(foreign);
@@ -322,7 +322,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), QDateTime::currentDateTime());
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         {
             QFile notes(QDir(fixture.folder()).filePath(QStringLiteral("Notes.db")));
             QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -356,7 +356,7 @@ private slots:
         if (fixture.isMySql())
             QSKIP("a database file is chosen on SQLite only");
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("Copy.db"));
         QVERIFY(QFile::copy(fixture.databaseName(), copy));
         {

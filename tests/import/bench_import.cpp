@@ -137,7 +137,7 @@ int main(int argc, char** argv)
         return 0;
     }
     TestProgramFolder fixture;
-    if (!fixture.isReady() || !useAsProgramFolder(fixture, TestLogin::Nobody))
+    if (!fixture.isReady() || !useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn))
         return 1;
     TfrmGlobals globals;
     globals.ensureConnected();

@@ -152,7 +152,7 @@ private slots:
     void runBacksUpReconnectsAndLeavesRightsAndTimer()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -198,7 +198,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (!fixture.isMySql())
             QSKIP("a copy is always made of an SQLite database");
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
@@ -218,7 +218,7 @@ private slots:
     void cancelFromTheWindowRollsBackTheRun()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
@@ -258,7 +258,7 @@ private slots:
     void saveDuringTheRunIsRefusedNotJoined()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName) Values (77, 'قائم', 'قبل')"));
@@ -329,7 +329,7 @@ private slots:
     void openedThroughTheRightsOfItsFormId()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();

@@ -31,7 +31,7 @@ struct Fixture
 
     Fixture()
     {
-        if (!folder.isReady() || !useAsProgramFolder(folder, TestLogin::Nobody))
+        if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn))
             qFatal("%s", qPrintable(folder.errorText()));
         connection = folder.openConnection();
         connection->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (2, 'العيادة 2', 1)"));

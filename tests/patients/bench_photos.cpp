@@ -27,7 +27,7 @@ struct Fixture
 
     Fixture()
     {
-        if (!folder.isReady() || !useAsProgramFolder(folder, TestLogin::Nobody))
+        if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn))
             qFatal("%s", qPrintable(folder.errorText()));
         QSqlQuery insert(folder.database());
         if (!insert.exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName) Values (1, 'Rana', 'Haddad')")))

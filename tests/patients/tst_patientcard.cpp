@@ -50,7 +50,7 @@ private slots:
     void newSaveSaveThroughTheScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -97,7 +97,7 @@ private slots:
     void savingADeletedPatientKeepsWhatWasTyped()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
         exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
         TfrmGlobals globals;
@@ -122,7 +122,7 @@ private slots:
     void newPatientKeepsThePatientsList()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
         exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
         TfrmGlobals globals;
@@ -164,7 +164,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, visible);
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, EditNo) Values (1, 'first', 'E-1')"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -190,7 +190,7 @@ private slots:
     void movingShowsEachPatientsValues()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EditNo, EndEdit, BirthDay) Values (1, 1, 'a', 'P1', 1, '2000-06-01 00:00:00')"));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EndEdit) Values (2, 2, 'b', 0)"));
         TfrmGlobals globals;
@@ -216,7 +216,7 @@ private slots:
     void fitsTheSmallestScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -230,7 +230,7 @@ private slots:
     void deleteThroughTheScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, LastName) Values (5, 5, 'x', 'y')"));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (6, 9, 'z')"));
         exec(fixture, QStringLiteral("Insert Into Edit (PatID) Values (5)"));
@@ -255,7 +255,7 @@ private slots:
     void healthMarkersFollowTheLatestRow()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
         exec(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h2) Values (1, '2025-03-01 00:00:00', 1)"));
@@ -276,7 +276,7 @@ private slots:
     void balanceRowOfTheCurrentPatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
         exec(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
@@ -300,7 +300,7 @@ private slots:
     void balancesFollowWhatOtherScreensWrote()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
         exec(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
         exec(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
@@ -323,7 +323,7 @@ private slots:
     void searchTab()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         for (int no : {12, 120, 312, 7})
             exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {no, QStringLiteral("n%1").arg(no)});
         TfrmGlobals globals;
@@ -356,7 +356,7 @@ private slots:
     void findPanelFiltersAsTheUserTypes()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         for (const char* name : {"Sami", "samira", "Omar", "\u0633\u0627\u0645\u064a"})
             exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, ?)"), {QString::fromUtf8(name)});
         TfrmGlobals globals;
@@ -407,7 +407,7 @@ private slots:
     {
         QFETCH(bool, searchWindow);
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Fax, Phone) "
                                      "Values (12, 'Rana', 'Haddad', '0933000001', '0110000001')"));
         TfrmGlobals globals;
@@ -444,7 +444,7 @@ private slots:
     void searchFieldsFromSettings()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         IniFile main(SettingsFiles::mainIni());
         QVERIFY(main.writeInteger(QStringLiteral("Srch"), QStringLiteral("Cmb2"), 16));
         TfrmGlobals globals;
@@ -457,7 +457,7 @@ private slots:
     void ageEnter()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -480,7 +480,7 @@ private slots:
     void photoListOfThePatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (57, 'a')"));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (58, 'b')"));
         const QString folder = fixture.folder() + QStringLiteral("/Lib/57");
@@ -504,7 +504,7 @@ private slots:
     void openersUseTheRightsAndNeedAStoredPatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (3, 3, 'a')"));
         exec(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (3)"));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
@@ -562,7 +562,7 @@ private slots:
     void searchWindowHandsOverThePatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (1, 12, 'a', '2026-01-01 00:00:00')"));
         exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (2, 34, 'b', '2020-01-01 00:00:00')"));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));

@@ -212,7 +212,7 @@ private slots:
     void thePatientFilesPhotographs()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -317,7 +317,7 @@ private slots:
     void aPatientNotSavedYetIsToldToSaveFirst()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -338,7 +338,7 @@ private slots:
     void theViewerStartsDirectlyOnlyWhenExecutable()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -376,7 +376,7 @@ private slots:
     void withNoViewerTheDesktopOpensTheFolder()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -422,7 +422,7 @@ private slots:
     void aCaptureIsFiledAsABitmapUnderTheNextNumber()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -455,7 +455,7 @@ private slots:
     void theCameraCommandOpensANewWindowEachTime()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -478,7 +478,7 @@ private slots:
     void noCameraGivesTheMessage()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        QVERIFY(useAsProgramFolder(fixture, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();

@@ -662,7 +662,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
-        QVERIFY(useAsProgramFolder(folder, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         {
             TfrmAddApp dialog(*db, patient(7));
             dialog.FormShow(true);

@@ -133,7 +133,7 @@ private slots:
     {
         ChartSession::reset();
         CUSPWELL_NEW_TEST_FOLDER(m_f);
-        QVERIFY(useAsProgramFolder(*m_f, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(*m_f, ProgramStage::NobodyLoggedIn));
         QVERIFY(m_f->addChartTemplate());
         QVERIFY(m_f->addShippedReports());
         addRecords();

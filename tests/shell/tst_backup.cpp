@@ -678,7 +678,7 @@ private slots:
         QVERIFY2(program.isReady(), qPrintable(program.errorText()));
         const int admin = program.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         QVERIFY(admin > 0);
-        QVERIFY(useAsProgramFolder(program, TestLogin::Nobody));
+        QVERIFY(useAsProgramFolder(program, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), admin);

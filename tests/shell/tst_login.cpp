@@ -12,6 +12,7 @@
 #include "shell/TMainForm.h"
 #include "shell/TfrmLogin.h"
 #include "tests/support/MemoryKeeper.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QCheckBox>
@@ -87,13 +88,6 @@ class TestLogin : public QObject
 private:
     MemoryKeeper keeper;
 
-    void start(const TestProgramFolder& fixture)
-    {
-        resetLoginValues();
-        setProgramFolder(fixture.folder());
-        QVERIFY(fixture.writeConnectionDefs());
-    }
-
 private slots:
     void init()
     {
@@ -110,7 +104,7 @@ private slots:
     void windowAsNamed()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QCOMPARE(login.windowTitle(), QStringLiteral("LogIN"));
@@ -149,7 +143,7 @@ private slots:
         QFETCH(int, chosen);
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         QList<int> ids;
         {
             QSqlQuery query(fixture.database());
@@ -191,7 +185,7 @@ private slots:
             QVERIFY(query.exec(QStringLiteral("Insert Into Patients (FirstName, LastName, Date) "
                                               "Values ('Rana', 'Haddad', '2024-01-01 10:00:00')")));
         }
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [](QWidget* parent) { return new QWidget(parent); });
         TMainForm form;
         TfrmLogin login(&form);
@@ -217,7 +211,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("Secret 1"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QVERIFY(showLogin(login));
@@ -253,7 +247,7 @@ private slots:
         QFETCH(QString, password);
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("admin"), QStringLiteral("Secret 1"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QVERIFY(showLogin(login));
@@ -275,7 +269,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QVERIFY(showLogin(login));
@@ -300,7 +294,7 @@ private slots:
         QFETCH(bool, remember);
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("dr.samir"), QStringLiteral("كلمة 1"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         int clinicId = 0;
         {
             TfrmGlobals globals;
@@ -336,7 +330,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a database file on SQLite only");
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
         defs.writeString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database"),
                          QDir(fixture.folder()).filePath(QStringLiteral("Gone.db")));
@@ -379,7 +373,7 @@ private slots:
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("copy"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TMainForm form;
         TfrmLogin login(&form);
         TfrmGlobals globals;
@@ -459,7 +453,7 @@ private slots:
             QVERIFY(query.exec(QStringLiteral("Update TblUser Set CanAdd=0 Where FormID=1001")));
             QVERIFY(query.exec(QStringLiteral("Insert Into Clinic (ClinicName, ISDefoalt) Values ('Second', 0)")));
         }
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         IniFile(QDir(fixture.folder()).filePath(QStringLiteral("Main.ini")))
             .writeString(QStringLiteral("Login"), QStringLiteral("ShowDent"), QStringLiteral("1"));
         QPointer<QWidget> card;
@@ -540,7 +534,7 @@ private slots:
     void closingTheLoginEndsTheProgram()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TMainForm form;
         TfrmLogin login(&form);
         TfrmGlobals globals;

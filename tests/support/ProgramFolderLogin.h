@@ -5,21 +5,25 @@
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
 
-// Who is logged in once a test folder is the program's: nobody (the login values as at start-up),
-// or a clinic's user (user 3 at clinic 1).
-enum class TestLogin { Nobody, ClinicUser };
+// How far the program has come once a test folder is its folder: not started (only the folder
+// and its settings file, for the start-up to read), started with nobody logged in, or with a
+// clinic's user logged in (user 3 at clinic 1).
+enum class ProgramStage { BeforeStartUp, NobodyLoggedIn, ClinicUserLoggedIn };
 
 // Makes a fresh test folder the one the screens run in, for tests that link the data module: the
-// login values put back as at start-up, the folder's connection settings written, the program
-// folder set, the database settings and every folder the program reads (its own, the reports',
-// the photographs') at the test folder, then the login `login` says. False when the connection
-// settings could not be written.
-inline bool useAsProgramFolder(const TestProgramFolder& folder, TestLogin login = TestLogin::ClinicUser)
+// login values put back as at start-up, the folder's connection settings written and the program
+// folder set; once started, the database settings and every folder the program reads (its own, the
+// reports', the photographs') at the test folder, and the login of `stage`. False when the
+// connection settings could not be written.
+inline bool useAsProgramFolder(const TestProgramFolder& folder,
+                               ProgramStage stage = ProgramStage::ClinicUserLoggedIn)
 {
     resetLoginValues();
     if (!folder.writeConnectionDefs())
         return false;
     setProgramFolder(folder.folder());
+    if (stage == ProgramStage::BeforeStartUp)
+        return true;
     LoginValues& g = G();
     g.GDatabase = folder.databaseName();
     g.GDriverID = folder.driverId();
@@ -27,7 +31,7 @@ inline bool useAsProgramFolder(const TestProgramFolder& folder, TestLogin login 
     g.GExePath = folder.folder() + QLatin1Char('/');
     g.GRepPath = g.GExePath;
     g.GLibPath = g.GExePath;
-    if (login == TestLogin::ClinicUser) {
+    if (stage == ProgramStage::ClinicUserLoggedIn) {
         g.GUserID = 3;
         g.GClinicID = 1;
     }
@@ -49,5 +53,5 @@ inline qint64 addSamplePatient(SqlTarget db)
 // connection settings could not be written.
 inline qint64 useAsProgramFolderWithPatient(const TestProgramFolder& folder)
 {
-    return useAsProgramFolder(folder, TestLogin::Nobody) ? addSamplePatient(folder) : 0;
+    return useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn) ? addSamplePatient(folder) : 0;
 }
