@@ -47,10 +47,3 @@ ScreenContext ScreenContext::withPatient(const RecordPatient& forPatient) const
     context.patient = forPatient;
     return context;
 }
-
-ScreenContext ScreenContext::withParent(QWidget* owner) const
-{
-    ScreenContext context = *this;
-    context.parent = owner;
-    return context;
-}

@@ -39,6 +39,6 @@ struct ScreenContext
     // The data module's connection and current patient; empty members without a data module.
     static ScreenContext ofDataModule(TfrmGlobals* dataModule, QWidget* parent = nullptr);
 
+    // This context for another patient (a screen's dialogs, for the screen's own patient).
     ScreenContext withPatient(const RecordPatient& forPatient) const;
-    ScreenContext withParent(QWidget* owner) const;
 };
