@@ -1,5 +1,6 @@
 #include "accounts/TfrmLabAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/LabDirectory.h"
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
@@ -96,7 +97,8 @@ TfrmLabAcc::TfrmLabAcc(QWidget* parent, TfrmGlobals* globals)
             if (day.isValid() && day < CmbFDate->date())
                 CmbFDate->setDate(day);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "first date not read:" << error.what();
     }
     --m_quiet;
     reloadLabs();
@@ -400,8 +402,9 @@ void TfrmLabAcc::DoSum()
         m_ledgerAcc->load(payments.sql, payments.params);
         const PartyAccount::Statement works = PartyAccount::itemRows(party(), period, old);
         m_ledgerWork->load(works.sql, works.params);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The lists stay as far as they were set.
+        qCInfo(lcAccounts) << "rows not loaded:" << error.what();
     }
     showTotals();
 }
@@ -428,8 +431,9 @@ void TfrmLabAcc::showTotals()
         txtTotDepOld->setText(Money::text(t.paidOld));
         txtTotDelOld->setText(Money::text(t.delOld));
         txtOldBalance->setText(Money::text(t.oldBalance()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The figures stay at "0".
+        qCInfo(lcAccounts) << "totals not read:" << error.what();
     }
 }
 
@@ -446,7 +450,8 @@ void TfrmLabAcc::RadioButton1Click()
             CmbFDate->setDate(span.first);
         if (span.last.isValid() && span.last > CmbLDate->date())
             CmbLDate->setDate(span.last);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "date range not read:" << error.what();
     }
     --m_quiet;
     DoSum();
@@ -519,7 +524,10 @@ void TfrmLabAcc::CmdLabSetupClick()
 {
     try {
         ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmLabEdit"));
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "price list screen not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcAccounts) << "price list screen not opened";
     }
 }
 
@@ -584,6 +592,9 @@ void TfrmLabAcc::CmdDesignClick()
             m_presenter(report, ReportUse::Design);
         else
             report.design(this, templatePath(QString::number(FormID)));
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "designer not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcAccounts) << "designer not opened";
     }
 }

@@ -1,5 +1,6 @@
 #include "chart/TfrmDent.h"
 
+#include "chart/ChartLog.h"
 #include "chart/ChartSession.h"
 #include "chart/drawingfile/DrawingFile.h"
 #include "chart/rules/ChartRules.h"
@@ -165,8 +166,8 @@ bool guarded(F&& f)
     try {
         f();
         return true;
-    } catch (const DbError&) {
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "chart step failed:" << error.what();
     }
     return false;
 }
@@ -441,8 +442,9 @@ void TfrmDent::followGridTotal(int row, const QString& field)
             if (stored.isNull() || stored.toDouble() != value.toDouble() || stored.metaType().id() == QMetaType::QString)
                 FDQueryEdit1->setValue(row, column, value);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // the edit itself is posted and reported by the dataset
+        qCInfo(lcChart) << "prices not written into the row:" << error.what();
     }
     m_followingTotal = false;
 }
@@ -599,7 +601,8 @@ void TfrmDent::DentalCharts()
     bool loaded = false;
     try {
         loaded = MyCAD1->LoadFromFile(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "template drawing not loaded:" << error.what();
         loaded = false; // a file that is no drawing
     }
     if (!loaded) {

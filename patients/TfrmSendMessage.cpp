@@ -3,6 +3,7 @@
 #include "data/LoginValues.h"
 #include "data/ScreenContext.h"
 #include "data/TfrmGlobals.h"
+#include "patients/PatientsLog.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -252,8 +253,9 @@ void TfrmSendMessage::CmdSendClick()
 {
     try {
         MessageBoard::send(*FDQuery1);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A failed send closes the window unreported, as the screen always did.
+        qCInfo(lcPatients) << "message not sent:" << error.what();
     }
     close();
 }
@@ -276,7 +278,8 @@ void TfrmSendMessage::CmdSentPatIDClick()
             Prompter::instance().warning(this, QStringLiteral("لا يوجد مريض حالي لإرسال ملفه"));
             return;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient file not sent:" << error.what();
     }
     close();
 }
@@ -286,7 +289,8 @@ void TfrmSendMessage::CmdGetPatFileClick()
     try {
         if (MessageBoard::fetchPatientFile(*FDQuery1, m_patients))
             close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient file not fetched:" << error.what();
     }
 }
 
