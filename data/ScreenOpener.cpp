@@ -1,6 +1,7 @@
 #include "data/ScreenOpener.h"
 
 #include "data/DataLog.h"
+#include "data/DataLog.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/AbstractDataset.h"
@@ -8,12 +9,7 @@
 #include "platform/dialogs/Prompter.h"
 
 #include <QDialog>
-#include <QLoggingCategory>
 #include <QWidget>
-
-namespace {
-Q_LOGGING_CATEGORY(lcOpener, "cuspwell.data.opener")
-}
 
 ScreenRegistry& ScreenRegistry::instance()
 {
@@ -110,7 +106,7 @@ QWidget* ScreenOpener::create(const QString& className, const ScreenContext& con
 
 void ScreenOpener::reportUnavailable(const QString& className, QWidget* parent) const
 {
-    qCWarning(lcOpener, "No window is registered for the screen %s", qPrintable(className));
+    qCWarning(lcData, "No window is registered for the screen %s", qPrintable(className));
     Prompter::instance().error(parent, unavailableMessage(className));
 }
 
