@@ -1,7 +1,6 @@
 #include "data/ScreenOpener.h"
 
 #include "data/DataLog.h"
-#include "data/DataLog.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/AbstractDataset.h"
