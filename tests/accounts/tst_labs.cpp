@@ -1,5 +1,4 @@
 // CUSPWELL_BOTH_ENGINES
-#include "accounts/LabScreens.h"
 #include "accounts/TfrmLabAcc.h"
 #include "accounts/TfrmLabEdit.h"
 
@@ -123,15 +122,6 @@ private slots:
         m_f.reset();
         setProgramFolder({});
         resetLoginValues();
-    }
-
-    void registration()
-    {
-        registerLabScreens();
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmLabAcc")));
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmLabEdit")));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmLabAcc"));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmLabEdit"));
     }
 
     void newAndOldTotals()

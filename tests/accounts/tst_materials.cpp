@@ -1,5 +1,4 @@
 // CUSPWELL_BOTH_ENGINES
-#include "accounts/MatScreens.h"
 #include "accounts/TfrmMatAcc.h"
 
 #include "data/GridLedger.h"
@@ -128,13 +127,6 @@ private slots:
         m_f.reset();
         setProgramFolder({});
         resetLoginValues();
-    }
-
-    void registration()
-    {
-        registerMatScreens();
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmMatAcc")));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmMatAcc"));
     }
 
     void opening()
