@@ -1,6 +1,6 @@
 #include "accounts/PartyScreenParts.h"
 
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/rules/MoneyWriters.h"
 #include "data/GridLedger.h"
 #include "data/LedgerValues.h"

@@ -1,7 +1,7 @@
 #include "accounts/TfrmAddPayment.h"
 
 #include "accounts/rules/AccountRules.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/rules/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LoginValues.h"

@@ -1,7 +1,7 @@
 #include "accounts/TfrmClinicAcc.h"
 
 #include "accounts/rules/CashBook.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/PartyScreenParts.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"

@@ -3,7 +3,7 @@
 #include "accounts/LabDirectory.h"
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/rules/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"

@@ -1,7 +1,7 @@
 #include "accounts/TfrmLabEdit.h"
 
 #include "accounts/LabDirectory.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/TfrmLabAcc.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"

@@ -3,7 +3,7 @@
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
 #include "accounts/rules/MaterialRules.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
 #include "data/LedgerValues.h"

@@ -1,6 +1,6 @@
 #include "accounts/TfrmSumPat.h"
 
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"

@@ -1,6 +1,6 @@
 #include "accounts/rules/CashBook.h"
 
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/rules/MoneyWriters.h"
 #include "data/LedgerValues.h"
 #include "platform/db/AbstractDataset.h"

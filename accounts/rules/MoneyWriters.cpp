@@ -1,6 +1,6 @@
 #include "accounts/rules/MoneyWriters.h"
 
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/KeyedUpdate.h"

@@ -2,7 +2,7 @@
 // The one rounding rule of money, at the rules level: the rule itself, the totals a screen
 // computes, the sums the statements give on each engine and the balances view.
 #include "accounts/rules/AccountRules.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/rules/PartyAccount.h"
 
 #include "platform/db/DbConnection.h"
