@@ -116,20 +116,6 @@ private:
     bool m_fixed;
 };
 
-AccountRules::PriceCell priceCellOf(const QString& field)
-{
-    const QString f = field.toLower();
-    if (f == QLatin1String("price"))
-        return AccountRules::PriceCell::Price;
-    if (f == QLatin1String("dentcount"))
-        return AccountRules::PriceCell::DentCount;
-    if (f == QLatin1String("del"))
-        return AccountRules::PriceCell::Del;
-    if (f == QLatin1String("totalprice"))
-        return AccountRules::PriceCell::TotalPrice;
-    return AccountRules::PriceCell::Other;
-}
-
 // Both ends of the rows' dates, widened to take in every row's date.
 void widenRange(const MemTable& table, QDateTime& from, QDateTime& to)
 {
@@ -846,8 +832,8 @@ void TfrmPatAcc::DoSum()
 
 void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
 {
-    const AccountRules::PriceCell cell = priceCellOf(field);
-    if (cell == AccountRules::PriceCell::Other || row < 0 || row >= FDMemTableEdit->recordCount())
+    const std::optional<AccountRules::PriceCell> cell = TreatmentTotal::fieldOf(field);
+    if (!cell || row < 0 || row >= FDMemTableEdit->recordCount())
         return;
     try {
         AccountRules::PriceRow prices;
@@ -858,8 +844,8 @@ void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
         prices.totalUnits = FDMemTableEdit->value(row, QStringLiteral("TotalUnits"));
         prices.verNo = FDMemTableEdit->value(row, QStringLiteral("verNo"));
         prices.units = FDMemTableEdit->value(row, QStringLiteral("Units"));
-        prices.taxText = CmbTax->currentText();
-        AccountRules::leaveCell(prices, cell);
+        prices.invoiceTax = AccountRules::taxRate(CmbTax->currentText()).value_or(0.0);
+        AccountRules::leaveCell(prices, *cell);
         const std::pair<const char*, QVariant*> results[] = {{"Price", &prices.price},
                                                              {"DentCount", &prices.dentCount},
                                                              {"Del", &prices.del},

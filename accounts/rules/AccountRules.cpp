@@ -227,58 +227,7 @@ QList<qint64> invoiceNumbers(DbConnection& db, qint64 patId)
 
 void leaveCell(PriceRow& row, PriceCell cell)
 {
-    auto number = [](const QVariant& v, double fallback) {
-        const auto n = LedgerValues::isEmptyCell(v, false) ? std::nullopt : LedgerValues::toNumber(v);
-        return n.value_or(fallback);
-    };
-    if (cell == PriceCell::Other)
-        return;
-    const double oldPrice = number(row.price, 0);
-    const double oldDel = number(row.del, 0);
-    const double oldCount = number(row.dentCount, 1);
-    double previousTotal = 0;
-    double newTotal = 0;
-    if (cell == PriceCell::TotalPrice) {
-        // The price cells still hold the total the row had before the typed one.
-        previousTotal = Money::round(oldPrice * oldCount - oldDel);
-        const double total = number(row.totalPrice, 0);
-        double count = oldCount;
-        row.totalPrice = total;
-        row.del = oldDel;
-        if (count == 0) // a count of 0 would give an infinite price
-            count = 1;
-        row.dentCount = count;
-        // A unit price is a rate, kept whole: 100 over 3 teeth stays 33.333..., so that walking
-        // through the price cell gives the total of 100 back.
-        row.price = (total + oldDel) / count;
-        newTotal = Money::round(total);
-        row.totalPrice = newTotal;
-    } else {
-        previousTotal = number(row.totalPrice, 0);
-        row.price = oldPrice;
-        row.del = oldDel;
-        row.dentCount = oldCount;
-        newTotal = Money::round(oldPrice * oldCount - oldDel);
-        row.totalPrice = newTotal;
-    }
-
-    const bool invoiced = !LedgerValues::isEmptyCell(row.verNo, false) && number(row.verNo, 0) != 0;
-    if (!invoiced) {
-        row.totalUnits = newTotal;
-        return;
-    }
-    if (Money::same(newTotal, previousTotal))
-        return; // the focus only passed through: the invoiced total stays as invoiced
-    const double taxedBefore = number(row.totalUnits, 0);
-    double ratio = 0;
-    if (previousTotal != 0) {
-        ratio = taxedBefore / previousTotal;
-    } else {
-        const double tax = parseNumber(row.taxText).value_or(0.0);
-        const double b = exchangeFactor(row.units.toString()).value_or(1.0);
-        ratio = (1 + tax / 100) * b;
-    }
-    row.totalUnits = Money::round(newTotal * ratio);
+    TreatmentTotal::follow(row, cell);
 }
 
 int post(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds, const QList<qint64>& treatmentIds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TreatmentTotal.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -71,24 +73,11 @@ std::optional<double> parseNumber(const QString& text);
 // The general format of the total boxes: up to 15 significant digits, Latin digits, no grouping.
 QString formatNumber(double value);
 
-// The price arithmetic of a treatment row when one of its cells is left.
-struct PriceRow
-{
-    QVariant price;
-    QVariant dentCount;
-    QVariant del;
-    QVariant totalPrice;
-    QVariant totalUnits;
-    QVariant verNo = {};   // the row's invoice number; 0 or empty: not invoiced
-    QVariant units = {};   // the exchange factor the row was invoiced with
-    QString taxText = {};  // the tax box, for an invoiced row whose earlier total was 0
-};
-enum class PriceCell { Price, DentCount, Del, TotalPrice, Other };
-// Leaving TotalPrice gives the unit price back; leaving Price, DentCount or Del gives the totals.
-// A tooth count of 0 (or empty) counts as 1, so no infinite price is ever stored.
-// TotalUnits follows the row total the same way whichever cell gave it: the untaxed total while
-// the row is not invoiced; on an invoiced row it changes only when the total really changes, and
-// then keeps the invoice's tax and exchange (the ratio of its taxed to its untaxed total).
+// The price arithmetic of a treatment row when one of its cells is left: the one rule for a
+// treatment's total (data/TreatmentTotal.h), with the tax box's percentage as the row's
+// `invoiceTax`.
+using PriceRow = TreatmentTotal::Row;
+using PriceCell = TreatmentTotal::Field;
 void leaveCell(PriceRow& row, PriceCell cell);
 // The next invoice number of the clinic, taken from the counter inside the caller's write-locked
 // transaction; never a number given before, even when its rows were deleted.

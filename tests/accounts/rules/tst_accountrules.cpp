@@ -262,7 +262,7 @@ private slots:
         QFETCH(int, verNo);
         QFETCH(double, expectedTotal);
         QFETCH(double, expectedTaxed);
-        PriceRow row{price, QVariant(2), QVariant(0), total, taxed, QVariant(verNo), QVariant(1), QStringLiteral("0")};
+        PriceRow row{price, QVariant(2), QVariant(0), total, taxed, QVariant(verNo), QVariant(1), 0.0};
         leaveCell(row, PriceCell(cell));
         QCOMPARE(row.totalPrice.toDouble(), expectedTotal);
         QCOMPARE(row.totalUnits.toDouble(), expectedTaxed);
