@@ -1,7 +1,7 @@
 #include "accounts/PartyScreenParts.h"
 
 #include "data/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/MoneyWriters.h"
 #include "data/GridLedger.h"
 #include "data/LedgerValues.h"
 #include "data/LoginValues.h"

@@ -2,7 +2,7 @@
 
 #include "accounts/rules/AccountRules.h"
 #include "data/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LoginValues.h"
 #include "platform/db/ConversionErrors.h"

@@ -4,7 +4,7 @@
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
 #include "data/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
