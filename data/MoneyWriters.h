@@ -50,8 +50,9 @@ class RowInsert
 public:
     // The columns named once, then `rows` groups of positional placeholders.
     QString sql(int rows) const;
-    // The placeholders of one row.
+    // The placeholders of one row, and the values a row is given (the columns named).
     int columnsPerRow() const { return int(m_slots.size()); }
+    int valuesPerRow() const { return m_values; }
     // Binds one row from `position` on and moves `position` past it. `values` are in the order of
     // the columns the insert was made for; a party column among them is bound from `party`.
     // Throws DbError when the number of values is not that of the columns.
