@@ -801,18 +801,18 @@ void TfrmPatAcc::resetTotals()
         box->setText(QStringLiteral("0"));
 }
 
-void TfrmPatAcc::showTotals(const AccountRules::Totals& t, bool withTax)
+void TfrmPatAcc::showTotals(const PartyAccount::Totals& t, bool withTax)
 {
     const auto formatNumber = [](double value) { return Money::text(value); };
-    txtTotEditNew->setText(formatNumber(t.editNew));
-    txtTotDep->setText(formatNumber(t.depNew));
+    txtTotEditNew->setText(formatNumber(t.itemsNew));
+    txtTotDep->setText(formatNumber(t.paidNew));
     txtTotDel->setText(formatNumber(t.delNew));
-    txtTotEditOld->setText(formatNumber(t.editOld));
-    txtTotDepOld->setText(formatNumber(t.depOld));
+    txtTotEditOld->setText(formatNumber(t.itemsOld));
+    txtTotDepOld->setText(formatNumber(t.paidOld));
     txtTotDelOld->setText(formatNumber(t.delOld));
     txtBalance->setText(formatNumber(t.balance()));
     txtOldBalance->setText(formatNumber(t.oldBalance()));
-    txtTotEditTax->setText(withTax ? formatNumber(t.editTax) : QStringLiteral("0"));
+    txtTotEditTax->setText(withTax ? formatNumber(t.itemsTax) : QStringLiteral("0"));
     txtBalanceTax->setText(withTax ? formatNumber(t.balanceTax()) : QStringLiteral("0"));
 }
 
@@ -1099,14 +1099,14 @@ void TfrmPatAcc::CmdPrintListClick()
             taxText = Money::text(AccountRules::invoicedTaxRate(stored).value_or(0.0));
         }
         // Its totals are those of the rows it lists, not of the screen's new boxes.
-        const AccountRules::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
-        report.setText(QStringLiteral("MemoTotEdit"), Money::text(listed.editNew));
-        report.setText(QStringLiteral("MemoTotDep"), Money::text(listed.depNew));
+        const PartyAccount::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
+        report.setText(QStringLiteral("MemoTotEdit"), Money::text(listed.itemsNew));
+        report.setText(QStringLiteral("MemoTotDep"), Money::text(listed.paidNew));
         report.setText(QStringLiteral("MemoTotDel"), Money::text(listed.delNew));
         report.setText(QStringLiteral("MemoBalance"), Money::text(listed.balance()));
         report.setText(QStringLiteral("MemListNo"), QString::number(number));
         report.setText(QStringLiteral("MemTax"), taxText);
-        report.setText(QStringLiteral("MemoTotEditTax"), Money::text(listed.editTax));
+        report.setText(QStringLiteral("MemoTotEditTax"), Money::text(listed.itemsTax));
         report.setText(QStringLiteral("MemoBalanceTax"), Money::text(listed.balanceTax()));
         present(report, ReportUse::Preview, path);
     } catch (const std::exception& e) {

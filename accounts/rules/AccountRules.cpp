@@ -73,21 +73,6 @@ QString treatmentKindCondition(const Filter& f)
 
 } // namespace
 
-double Totals::balance() const
-{
-    return Money::round(editNew - (depNew + delNew));
-}
-
-double Totals::oldBalance() const
-{
-    return Money::round(editOld - (depOld + delOld));
-}
-
-double Totals::balanceTax() const
-{
-    return Money::round(editTax - (depNew + delNew));
-}
-
 std::optional<double> parseNumber(const QString& text)
 {
     return LedgerValues::parseNumber(text);
@@ -98,10 +83,10 @@ QString formatNumber(double value)
     return QLocale::c().toString(value, 'g', 15);
 }
 
-Totals periodTotals(DbConnection& db, const Filter& f)
+PartyAccount::Totals periodTotals(DbConnection& db, const Filter& f)
 {
     // New and old are summed by one statement per table, so the patient's rows are read once.
-    Totals t;
+    PartyAccount::Totals t;
     const QString payments = QStringLiteral(
         " Select %2 as SumDep, %3 as SumDel, %4 as SumDepOld, %5 as SumDelOld"
         " From Accounts Where %1 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ")
@@ -110,9 +95,9 @@ Totals periodTotals(DbConnection& db, const Filter& f)
              Money::sql(QStringLiteral("Sum(Case When Posted=1 Then Dep End)")),
              Money::sql(QStringLiteral("Sum(Case When Posted=1 Then Del End)")));
     const QList<double> pay = sumsOrZero(db, payments, rangeParams(f), 4);
-    t.depNew = pay[0];
+    t.paidNew = pay[0];
     t.delNew = pay[1];
-    t.depOld = pay[2];
+    t.paidOld = pay[2];
     t.delOld = pay[3];
 
     // The new treatments follow the cash and insurance boxes (none when neither is ticked); the
@@ -131,13 +116,13 @@ Totals periodTotals(DbConnection& db, const Filter& f)
              Money::sql(QStringLiteral("Sum(Case When clrndx=0 And %1 Then TotalUnits End)").arg(kind)),
              Money::sql(QStringLiteral("Sum(Case When clrndx=3 Then TotalPrice End)")));
     const QList<double> edit = sumsOrZero(db, treatments, rangeParams(f), 3);
-    t.editNew = edit[0];
-    t.editTax = edit[1];
-    t.editOld = edit[2];
+    t.itemsNew = edit[0];
+    t.itemsTax = edit[1];
+    t.itemsOld = edit[2];
     return t;
 }
 
-Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments)
+PartyAccount::Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments)
 {
     const auto sum = [](const AbstractDataset& rows, const QString& field) {
         double total = 0;
@@ -150,31 +135,31 @@ Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& trea
         }
         return total;
     };
-    Totals t;
-    t.editNew = Money::round(sum(treatments, QStringLiteral("TotalPrice")));
-    t.editTax = Money::round(sum(treatments, QStringLiteral("TotalUnits")));
-    t.depNew = Money::round(sum(payments, QStringLiteral("Dep")));
+    PartyAccount::Totals t;
+    t.itemsNew = Money::round(sum(treatments, QStringLiteral("TotalPrice")));
+    t.itemsTax = Money::round(sum(treatments, QStringLiteral("TotalUnits")));
+    t.paidNew = Money::round(sum(payments, QStringLiteral("Dep")));
     t.delNew = Money::round(sum(payments, QStringLiteral("Del")));
     return t;
 }
 
-Totals historyTotals(DbConnection& db, qint64 patId)
+PartyAccount::Totals historyTotals(DbConnection& db, qint64 patId)
 {
-    Totals t;
+    PartyAccount::Totals t;
     const QString payments = QStringLiteral(" Select %2 as SumDep, %3 as SumDel From Accounts Where %1 And Posted=:P2 ")
                                  .arg(patientMoney(), Money::sql(QStringLiteral("Sum(Dep)")),
                                       Money::sql(QStringLiteral("Sum(Del)")));
     const QList<double> newPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 0}}, 2);
     const QList<double> oldPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 1}}, 2);
-    t.depNew = newPay[0];
+    t.paidNew = newPay[0];
     t.delNew = newPay[1];
-    t.depOld = oldPay[0];
+    t.paidOld = oldPay[0];
     t.delOld = oldPay[1];
     // New and old treatments are told apart by their status, as posting marks them.
     const QString treatments = QStringLiteral(" Select %1 as SumTotalPrice From Edit Where PatID=:P1 And clrndx=:P6 ")
                                    .arg(Money::sql(QStringLiteral("Sum(TotalPrice)")));
-    t.editNew = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 0}}, 1)[0];
-    t.editOld = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 3}}, 1)[0];
+    t.itemsNew = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 0}}, 1)[0];
+    t.itemsOld = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 3}}, 1)[0];
     return t;
 }
 

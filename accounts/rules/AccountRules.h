@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/rules/PartyAccount.h"
 #include "data/TreatmentTotal.h"
 
 #include <QDate>
@@ -14,7 +15,7 @@ class AbstractDataset;
 class DbConnection;
 
 // The patient account's sums, views, price arithmetic, posting and invoice numbering, without a
-// window. Every statement names the patient it is for and runs on SQLite and on MariaDB.
+// window. Its totals are the party account's (PartyAccount::Totals). Every statement names the patient it is for and runs on SQLite and on MariaDB.
 namespace AccountRules {
 
 // What the account's filters say.
@@ -31,30 +32,14 @@ struct Filter
     std::optional<qint64> invoice; // narrows both lists to one invoice number
 };
 
-// The account's total boxes.
-struct Totals
-{
-    double editNew = 0;   // new treatments (status 0)
-    double depNew = 0;    // new received
-    double delNew = 0;    // new discounts
-    double editOld = 0;   // old treatments (status 3)
-    double depOld = 0;
-    double delOld = 0;
-    double editTax = 0;   // new treatments with tax and exchange (TotalUnits)
-    // Balances, rounded as every figure of money.
-    double balance() const;
-    double oldBalance() const;
-    double balanceTax() const;
-};
-
 // The totals of the rows an invoice lists: treatments (TotalPrice, taxed TotalUnits) against
 // payments and discounts (Dep, Del), whether the rows are new or posted. The old totals stay 0.
-Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments);
+PartyAccount::Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments);
 // The totals of the filtered period (the status option does not enter them).
-Totals periodTotals(DbConnection& db, const Filter& filter);
+PartyAccount::Totals periodTotals(DbConnection& db, const Filter& filter);
 // The totals over the patient's whole history: new and old split by status (0 and 3) for
 // treatments and by the posted flag for payments; the taxed totals stay 0.
-Totals historyTotals(DbConnection& db, qint64 patId);
+PartyAccount::Totals historyTotals(DbConnection& db, qint64 patId);
 
 // A statement and its parameters.
 struct Query

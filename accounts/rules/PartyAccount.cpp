@@ -151,6 +151,11 @@ double Totals::oldBalance() const
     return Money::round(itemsOld - (paidOld + delOld));
 }
 
+double Totals::balanceTax() const
+{
+    return Money::round(itemsTax - (paidNew + delNew));
+}
+
 Totals listedTotals(Kind kind, const AbstractDataset& money, const AbstractDataset& items)
 {
     const auto number = [](const AbstractDataset& rows, int row, const QString& field) {

@@ -64,7 +64,7 @@ Statement moneyRows(const Party& party, const std::optional<Period>& period, std
 // The party's items the same way (`old` picks the ledger's new or old condition).
 Statement itemRows(const Party& party, const std::optional<Period>& period, std::optional<bool> old);
 
-// The eight total boxes of a party account.
+// The total boxes of a party account (and of the patient account's invoice).
 struct Totals
 {
     double itemsNew = 0; // new items (treatments, works, materials)
@@ -73,8 +73,10 @@ struct Totals
     double itemsOld = 0;
     double paidOld = 0;
     double delOld = 0;
+    double itemsTax = 0; // new treatments with tax and exchange (TotalUnits); the patient account's only
     double balance() const;    // rounded, as every figure of money
     double oldBalance() const;
+    double balanceTax() const; // the taxed items less the new payments and discounts
 };
 // The totals of the party in the period: new and old money rows by their posted flag, new and old
 // items by the ledger's conditions.

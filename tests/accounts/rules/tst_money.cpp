@@ -169,8 +169,8 @@ private slots:
         AccountRules::Filter filter;
         filter.patId = patient;
         filter.from = filter.to = kWhen.date();
-        const AccountRules::Totals period = AccountRules::periodTotals(*db, filter);
-        QCOMPARE(Money::text(period.depNew), paid);
+        const PartyAccount::Totals period = AccountRules::periodTotals(*db, filter);
+        QCOMPARE(Money::text(period.paidNew), paid);
         QCOMPARE(Money::text(period.balance()), balance);
         QCOMPARE(AccountRules::formatNumber(period.balance()), balance);
         QCOMPARE(AccountRules::formatNumber(AccountRules::historyTotals(*db, patient).balance()), balance);
