@@ -15,7 +15,8 @@ class AbstractDataset;
 class DbConnection;
 
 // The patient account's sums, views, price arithmetic, posting and invoice numbering, without a
-// window. Its totals are the party account's (PartyAccount::Totals). Every statement names the patient it is for and runs on SQLite and on MariaDB.
+// window. Every statement names the patient it is for and runs on SQLite and on MariaDB; the sums
+// fill the party account's totals (PartyAccount::Totals).
 namespace AccountRules {
 
 // What the account's filters say.
