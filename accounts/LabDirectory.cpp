@@ -1,5 +1,6 @@
 #include "accounts/LabDirectory.h"
 
+#include "accounts/rules/LaboratoryRules.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
@@ -13,7 +14,7 @@ bool promptAndAdd(QWidget* parent, DbConnection* db)
     if (!answer.accepted || answer.text.trimmed().isEmpty() || !db)
         return false;
     try {
-        db->exec(QStringLiteral("INSERT INTO Labs ( LabName) values (:LabName)"), {{QStringLiteral("LabName"), answer.text}});
+        LaboratoryRules::addLaboratory(*db, answer.text);
         Prompter::instance().information(parent, QStringLiteral("  Done    :"));
         return true;
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include "accounts/LabDirectory.h"
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/AccountRules.h"
+#include "accounts/rules/LaboratoryRules.h"
 #include "data/Money.h"
 #include "data/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
@@ -500,13 +501,7 @@ void TfrmLabAcc::cmdDeleteClick()
         this, QStringLiteral("Labrotary Name "), QStringLiteral(" Delete Labrotary"), chosen ? cmbLab->currentText() : QString());
     if (chosen && answer.accepted && !answer.text.isEmpty() && m_db) {
         try {
-            // The works, the price rows and the laboratory go together or not at all.
-            TransactionScope transaction(*m_db);
-            const QVariantMap p{{QStringLiteral("ID"), key}};
-            m_db->exec(QStringLiteral("Delete From Works Where LabID=:ID"), p);
-            m_db->exec(QStringLiteral("Delete From LabEdit Where LabID=:ID"), p);
-            m_db->exec(QStringLiteral("Delete From Labs Where ID=:ID"), p);
-            transaction.commit();
+            LaboratoryRules::deleteLaboratory(*m_db, key, LaboratoryRules::Works::Delete);
             Prompter::instance().information(this, QStringLiteral("    - Done -   :"));
         } catch (const std::exception& e) {
             Prompter::instance().error(this, errorMessage(e));
