@@ -1,6 +1,6 @@
 #include "accounts/TfrmLabEdit.h"
 
-#include "accounts/LabDirectory.h"
+#include "accounts/PartyDirectory.h"
 #include "accounts/rules/LaboratoryRules.h"
 #include "data/Money.h"
 #include "accounts/TfrmLabAcc.h"
@@ -286,7 +286,7 @@ void TfrmLabEdit::addPriceRowFromCatalogue(int catalogueRow)
 
 void TfrmLabEdit::CmdNewPriceListClick()
 {
-    LabDirectory::promptAndAdd(this, m_db);
+    PartyDirectory::promptAndAdd(this, m_db, PartyAccount::Kind::Laboratory);
     reloadLabs();
 }
 
