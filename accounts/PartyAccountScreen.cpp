@@ -47,40 +47,6 @@ QDateTime today()
     return QDateTime(QDate::currentDate(), QTime(0, 0));
 }
 
-GridColumn shown(const char* field, const QString& caption, int width)
-{
-    return GridColumn(QString::fromLatin1(field), caption, width);
-}
-
-GridColumn hidden(const char* field, const QString& caption = {})
-{
-    return GridColumn(QString::fromLatin1(field), caption, 0, false);
-}
-
-// The payments grid: the visible columns from the date leftwards to Posted, the hidden ones last.
-QList<GridColumn> paymentColumns(const QString& receiptCaption)
-{
-    QList<GridColumn> acc = {
-        shown("Date", QStringLiteral("التاريخ"), 120),
-        shown("Wit", QStringLiteral("الدفعة"), 70),
-        shown("Note", QStringLiteral("ملاحظات"), 130),
-        shown("No", receiptCaption, 65),
-        shown("Posted", QStringLiteral("مرحل"), 40),
-        hidden("Dep", QStringLiteral("المقبوض")), hidden("ID"), hidden("Del", QStringLiteral("الحسم")),
-        hidden("AccName"), hidden("PatNo"), hidden("MainID"), hidden("verflg"), hidden("DrNo"), hidden("Checked"),
-        hidden("ClrIndx"), hidden("flg"), hidden("PatID"), hidden("PatName"), hidden("Sub2"), hidden("DispKind"),
-        hidden("DATE1"),
-    };
-    for (GridColumn& c : acc) {
-        for (const char* sum : {"Dep", "Wit", "Del"})
-            if (c.field == QLatin1String(sum))
-                c.footerSum = true;
-        if (c.field == QLatin1String("Posted"))
-            c.checkBox = true;
-    }
-    return acc;
-}
-
 } // namespace
 
 PartyAccountScreen::PartyAccountScreen(PartyAccount::Kind kind, QWidget* parent, TfrmGlobals* globals)
@@ -221,7 +187,7 @@ void PartyAccountScreen::buildUi()
 
     grdItems->setColumns(m_kind.itemColumns());
     grdItems->setIndicatorVisible(true);
-    grdAcc->setColumns(paymentColumns(m_kind.receiptCaption));
+    grdAcc->setColumns(partyPaymentColumns(m_kind.receiptCaption));
     m_viewItems = new GridLedgerView(*m_ledgerItems, *grdItems, navItems);
     m_viewItems->setLedgerWalk(QStringLiteral("Posted"), QStringLiteral("Date"));
     m_viewItems->setBeforeWalk([this](int row, const QString& field) { itemCellEntered(row, field); });

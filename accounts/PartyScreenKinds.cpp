@@ -311,6 +311,24 @@ PartyScreenKind distributor()
 
 } // namespace
 
+// The payments grid: the visible columns from the date leftwards to Posted, the hidden ones last.
+QList<GridColumn> partyPaymentColumns(const QString& receiptCaption)
+{
+    QList<GridColumn> acc = {
+        shown("Date", QStringLiteral("التاريخ"), 120),
+        shown("Wit", QStringLiteral("الدفعة"), 70),
+        shown("Note", QStringLiteral("ملاحظات"), 130),
+        shown("No", receiptCaption, 65),
+        shown("Posted", QStringLiteral("مرحل"), 40),
+        hidden("Dep", QStringLiteral("المقبوض")), hidden("ID"), hidden("Del", QStringLiteral("الحسم")),
+        hidden("AccName"), hidden("PatNo"), hidden("MainID"), hidden("verflg"), hidden("DrNo"), hidden("Checked"),
+        hidden("ClrIndx"), hidden("flg"), hidden("PatID"), hidden("PatName"), hidden("Sub2"), hidden("DispKind"),
+        hidden("DATE1"),
+    };
+    markColumns(acc, {"Dep", "Wit", "Del"}, {"Posted"});
+    return acc;
+}
+
 const PartyScreenKind& partyScreenKind(PartyAccount::Kind kind)
 {
     static const PartyScreenKind lab = laboratory();

@@ -93,3 +93,6 @@ struct PartyScreenKind
 };
 
 const PartyScreenKind& partyScreenKind(PartyAccount::Kind kind);
+// The payments grid of either kind: the visible columns from the date leftwards to Posted, the
+// hidden ones last.
+QList<GridColumn> partyPaymentColumns(const QString& receiptCaption);
