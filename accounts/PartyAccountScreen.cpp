@@ -1,5 +1,6 @@
 #include "accounts/PartyAccountScreen.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyDirectory.h"
 #include "accounts/PartyScreenKinds.h"
 #include "data/GridLedger.h"
@@ -445,7 +446,9 @@ void PartyAccountScreen::showError(const QString& text)
 
 void PartyAccountScreen::reportQuietly(const std::exception& error)
 {
-    if (!m_kind.quietErrors)
+    if (m_kind.quietErrors)
+        qCInfo(lcAccounts) << objectName() << "passed over:" << error.what();
+    else
         showError(errorMessage(error));
 }
 

@@ -1,5 +1,6 @@
 #include "accounts/PartyScreenParts.h"
 
+#include "accounts/AccountsLog.h"
 #include "data/Money.h"
 #include "data/MoneyWriters.h"
 #include "data/GridLedger.h"
@@ -142,7 +143,8 @@ void putClinicLogo(ReportEngine& report, TfrmGlobals* globals)
             if (!logo.isEmpty())
                 report.setPicture(QStringLiteral("Picture2"), logo);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "logo not loaded:" << error.what();
     }
 }
 

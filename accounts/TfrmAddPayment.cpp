@@ -1,5 +1,6 @@
 #include "accounts/TfrmAddPayment.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/rules/AccountRules.h"
 #include "data/Money.h"
 #include "data/MoneyWriters.h"
@@ -74,8 +75,9 @@ TfrmAddPayment::TfrmAddPayment(DbConnection& connection, const RecordPatient& pa
             if (!doctor.isNull())
                 CmbTrDr->addItem(doctor.toString());
         }
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         // the list stays empty; the doctor can still be typed
+        qCInfo(lcAccounts) << "doctor list not read:" << error.what();
     }
     CmbTrDr->setCurrentIndex(-1);
 

@@ -1,5 +1,6 @@
 #include "accounts/TfrmLabAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "data/ScreenOpener.h"
 #include "platform/dialogs/NamedWidget.h"
 
@@ -19,6 +20,9 @@ void TfrmLabAcc::CmdLabSetupClick()
 {
     try {
         ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmLabEdit"));
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "price list screen not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcAccounts) << "price list screen not opened";
     }
 }

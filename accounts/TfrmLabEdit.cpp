@@ -1,5 +1,6 @@
 #include "accounts/TfrmLabEdit.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyDirectory.h"
 #include "accounts/rules/LaboratoryRules.h"
 #include "data/Money.h"
@@ -350,6 +351,9 @@ void TfrmLabEdit::CmdDesignClick()
         ReportEngine report;
         preparePriceListReport(report);
         report.design(this, TfrmLabAcc::templatePath(QStringLiteral("MainEdit")));
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "designer not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcAccounts) << "designer not opened";
     }
 }

@@ -1,5 +1,6 @@
 #include "accounts/TfrmPatAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
 #include "data/Money.h"
 #include "data/MoneyWriters.h"
@@ -598,8 +599,9 @@ void TfrmPatAcc::loadCatalogue()
             if (!sub.isEmpty())
                 m_itemsByCode[items.value(r, QStringLiteral("mnuCode")).toString()] << sub;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The lists only help typing: the cells accept free text without them.
+        qCInfo(lcAccounts) << "catalogue lists not read:" << error.what();
     }
 }
 
@@ -660,8 +662,9 @@ void TfrmPatAcc::loadInvoiceList()
         try {
             for (qint64 number : AccountRules::invoiceNumbers(*m_db, m_patId))
                 CmbListNo->addItem(QString::number(number));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // An empty chooser: every invoice is still reachable through the rows themselves.
+            qCInfo(lcAccounts) << "invoice numbers not read:" << error.what();
         }
     }
     CmbListNo->setCurrentIndex(-1);
@@ -708,7 +711,8 @@ void TfrmPatAcc::viewAll(bool withRows)
                 from = QDateTime(span.first, QTime(0, 0));
             if (span.last.isValid() && QDateTime(span.last, QTime(23, 59, 59)) > to)
                 to = QDateTime(span.last, QTime(23, 59, 59));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "date range not read:" << error.what();
         }
     }
     if (m_db && withRows) {
@@ -717,12 +721,14 @@ void TfrmPatAcc::viewAll(bool withRows)
                 PartyAccount::moneyRows({PartyAccount::Kind::Patient, m_patId}, std::nullopt, std::nullopt);
             load(*m_ledgerAcc, all.sql, all.params);
             widenRange(*FDMemTableAcc, from, to);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "payments not loaded:" << error.what();
         }
         try {
             load(*m_ledgerEdit, QStringLiteral(" Select * From Edit Where PatID=:P1  Order By Date "), params);
             widenRange(*FDMemTableEdit, from, to);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "treatments not loaded:" << error.what();
         }
     }
     if (m_db) {
@@ -736,7 +742,8 @@ void TfrmPatAcc::viewAll(bool withRows)
                 if (!doctors.value(r, QStringLiteral("Plan")).isNull())
                     names << doctors.value(r, QStringLiteral("Plan")).toString();
             fillDoctorList(names);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "doctor list not read:" << error.what();
         }
     }
     CmbFDate->setDateTime(from);
@@ -745,7 +752,8 @@ void TfrmPatAcc::viewAll(bool withRows)
     if (m_db && withRows) {
         try {
             showTotals(AccountRules::historyTotals(*m_db, m_patId), false);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "history totals not read:" << error.what();
         }
     }
     --m_quiet;
@@ -823,8 +831,9 @@ void TfrmPatAcc::DoSum()
         return;
     try {
         showTotals(AccountRules::periodTotals(*m_db, currentFilter()), true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The boxes stay at "0".
+        qCInfo(lcAccounts) << "totals not read:" << error.what();
     }
 }
 
@@ -902,8 +911,11 @@ void TfrmPatAcc::CmdAddPaymentsClick()
         options.newRecord = true;
         options.parent = this;
         ScreenOpener::instance().open(QStringLiteral("TfrmAddPayment"), options);
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "payment dialog not opened:" << error.what();
     } catch (...) {
         // Opening the dialog stays silent on an unexpected error, as the account refreshes anyway.
+        qCInfo(lcAccounts) << "payment dialog not opened";
     }
     DoView();
 }
@@ -912,7 +924,10 @@ void TfrmPatAcc::CmdTreatmentClick()
 {
     try {
         ScreenOpener::instance().open(QStringLiteral("TfrmDent"));
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "chart not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcAccounts) << "chart not opened";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "accounts/TfrmSumAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
 #include "data/Money.h"
 #include "data/ReportTemplates.h"
@@ -215,8 +216,9 @@ void TfrmSumAcc::fillDoctors()
             if (!name.isEmpty())
                 CmbPlan->addItem(name);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The list is a convenience: the box still takes any typed name.
+        qCInfo(lcAccounts) << "doctor list not read:" << error.what();
     }
     CmbPlan->setCurrentIndex(0);
 }

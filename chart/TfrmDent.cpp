@@ -1,5 +1,6 @@
 #include "chart/TfrmDent.h"
 
+#include "chart/ChartLog.h"
 #include "chart/ChartSession.h"
 #include "chart/drawingfile/DrawingFile.h"
 #include "chart/rules/ChartRules.h"
@@ -117,6 +118,11 @@ bool isToothPicture(const TMyShape& shape)
         && shape.Name.mid(1) == QString::number(shape.Tag);
 }
 
+QString treatmentGoneMessage()
+{
+    return QString::fromUtf8("لم تعد هذه المعالجة موجودة في قاعدة البيانات (حُذفت)، فلم يُحفظ شيء.");
+}
+
 QString badPriceMessage(const QString& typed)
 {
     return QString::fromUtf8("السعر \"%1\" ليس رقماً. اكتب السعر بالأرقام؛ لم يُحفظ شيء.").arg(typed);
@@ -161,8 +167,8 @@ bool guarded(F&& f)
     try {
         f();
         return true;
-    } catch (const DbError&) {
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "chart step failed:" << error.what();
     }
     return false;
 }
@@ -324,6 +330,7 @@ void TfrmDent::buildScreen()
     addLabelled(u("ملاحظات"), CmbNote);
     edits->addStretch();
     main->addLayout(edits);
+    m_typed = RecordDialogBoxes(QList<QWidget*>{CmbDate, CmbPlan, CmbMain, CmbSub1, CmbMat, CmbPrice, CmbNote});
 
     auto* commands = new QHBoxLayout;
     auto addCommand = [&](QPushButton* b, void (TfrmDent::*handler)()) {
@@ -332,7 +339,8 @@ void TfrmDent::buildScreen()
     };
     addCommand(button(lcMain, "CmdRefreshAll", QStringLiteral("Refresh All")), &TfrmDent::CmdRefreshAllClick);
     addCommand(button(lcMain, "CmdRefreshFillter", QStringLiteral("Refresh One")), &TfrmDent::CmdRefreshFillterClick);
-    addCommand(button(lcMain, "CmdSave", u("حفظ")), &TfrmDent::CmdSaveClick);
+    CmdSave = button(lcMain, "CmdSave", u("حفظ"));
+    addCommand(CmdSave, &TfrmDent::CmdSaveClick);
     addCommand(button(lcMain, "cmdDelete", u("حذف")), &TfrmDent::cmdDeleteClick);
     addCommand(button(lcMain, "CmdLab", u("المخبر")), &TfrmDent::CmdLabClick);
     addCommand(button(lcMain, "CmdPrint", u("طباعة")), &TfrmDent::CmdPrintClick);
@@ -435,8 +443,9 @@ void TfrmDent::followGridTotal(int row, const QString& field)
             if (stored.isNull() || stored.toDouble() != value.toDouble() || stored.metaType().id() == QMetaType::QString)
                 FDQueryEdit1->setValue(row, column, value);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // the edit itself is posted and reported by the dataset
+        qCInfo(lcChart) << "prices not written into the row:" << error.what();
     }
     m_followingTotal = false;
 }
@@ -497,6 +506,20 @@ void TfrmDent::closeEvent(QCloseEvent* event)
     // when another screen takes the chart's tab.
     if (cxGrid2->isEditing())
         cxGrid2->commitEditor();
+    // Text typed in the treatment boxes and not saved is asked about first, as a record dialog
+    // asks: Yes saves it through "حفظ" (a save that fails keeps the chart open), No drops it,
+    // Cancel keeps the chart, and its tab, open.
+    switch (m_typed.askBeforeClosing(this, CmdSave)) {
+    case RecordDialogBoxes::Outcome::Stay:
+        event->ignore();
+        return;
+    case RecordDialogBoxes::Outcome::Dropped:
+        m_typed.markShown(); // the chart goes without it: not asked again
+        break;
+    case RecordDialogBoxes::Outcome::NothingTyped:
+    case RecordDialogBoxes::Outcome::Saved:
+        break;
+    }
     G().GCreatingPatientCard = false;
     QWidget::closeEvent(event);
 }
@@ -579,7 +602,8 @@ void TfrmDent::DentalCharts()
     bool loaded = false;
     try {
         loaded = MyCAD1->LoadFromFile(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "template drawing not loaded:" << error.what();
         loaded = false; // a file that is no drawing
     }
     if (!loaded) {
@@ -921,7 +945,7 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
         FDQueryEdit->setFilter(QStringLiteral("ID = %1").arg(treatmentId));
         FDQueryEdit->setFiltered(true);
     });
-    m_boxesTreatId = 0;
+    releaseBoxes();
     const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, treatmentId);
     if (!t)
         return;
@@ -950,6 +974,13 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
     CmbNote->setCurrentText(t->note);
     // Rich text, so a long note wraps inside the screen instead of running off it.
     CmbNote->setToolTip(t->note.isEmpty() ? QString() : Qt::convertFromPlainText(t->note, Qt::WhiteSpaceNormal));
+    m_typed.markShown();
+}
+
+void TfrmDent::releaseBoxes()
+{
+    m_boxesTreatId = 0;
+    m_typed.forget();
 }
 
 void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPointF point)
@@ -1057,8 +1088,10 @@ void TfrmDent::CmdSaveClick()
         if (e.noteEntry >= ChartSession::kNoteEntries)
             e.noteEntry = -1;
         try {
-            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
+            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session)) {
+                Prompter::instance().error(this, treatmentGoneMessage()); // what was typed stays in the boxes
                 return;
+            }
         } catch (const DbError& error) {
             Prompter::instance().error(this, error.message()); // what was typed stays in the boxes
             return;
@@ -1068,6 +1101,7 @@ void TfrmDent::CmdSaveClick()
         guarded([this] { showBalances(); });
         if (const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, id))
             CmbNote->setCurrentText(t->note);
+        m_typed.markShown(); // what the boxes hold now is stored
         TMyShape* s = MyCAD1->GetSelectedShape();
         if (s && e.noteEntry >= 0) {
             const qint32 colour = session.NoteColors.at(size_t(e.noteEntry));
@@ -1102,7 +1136,7 @@ void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
     }
     ChartStore::Treatments(*m_db).remove(treatmentId);
     ChartSession::instance().SelectedTreatID = 0;
-    m_boxesTreatId = 0;
+    releaseBoxes();
     G().GCreatingPatientCard = false;
     refreshGrid();
     refreshDrawn();
@@ -1126,7 +1160,7 @@ void TfrmDent::CmdRefreshAllClick()
     guarded([this] {
         m_statusFilter.reset();
         ChartSession::instance().SelectedTreatID = 0;
-        m_boxesTreatId = 0;
+        releaseBoxes();
         DentalCharts();
         RedrawTreat();
         refreshGrid();
@@ -1140,7 +1174,7 @@ void TfrmDent::CmdRefreshFillterClick()
     guarded([this] {
         m_statusFilter = checkedStatus();
         ChartSession::instance().SelectedTreatID = 0;
-        m_boxesTreatId = 0;
+        releaseBoxes();
         DentalCharts();
         RedrawTreat();
     });

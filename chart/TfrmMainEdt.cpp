@@ -1,6 +1,7 @@
 #include "chart/TfrmMainEdt.h"
 
 #include "chart/CataloguePictures.h"
+#include "chart/ChartLog.h"
 #include "chart/MainEditCatalogue.h"
 #include "chart/drawingfile/DrawingFile.h"
 #include "data/ReportTemplates.h"
@@ -191,7 +192,8 @@ QHash<QString, QIcon> templatePictures(const QStringList& codes)
     try {
         if (!DrawingFile::LoadFromFile(chart, QDir(folder).filePath(QStringLiteral("Data.idx"))))
             return {};
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "template pictures not read:" << error.what();
         return {}; // the chart screen reports a missing or unreadable drawing
     }
     return CataloguePictures::templates(chart, codes);

@@ -13,9 +13,6 @@
 #include "platform/grid/LayoutCustomiser.h"
 #include "platform/report/ReportEngine.h"
 
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
@@ -24,11 +21,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -106,7 +101,7 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     outer->addWidget(m_split);
     auto* upper = new QWidget(m_split);
     upper->setObjectName(QStringLiteral("pnlBoxes"));
-    m_boxesPanel = upper;
+    m_typed = RecordDialogBoxes(upper); // every edit box a member puts above the list
     auto* layout = new QVBoxLayout(upper);
     layout->setContentsMargins(0, 0, 0, 0);
     m_header = new QGroupBox(upper);
@@ -284,38 +279,12 @@ void RecordDialog::startNewRow()
 
 void RecordDialog::markBoxesClean()
 {
-    m_shownValues = boxValues();
-    m_boxesShown = true;
-}
-
-QStringList RecordDialog::boxValues() const
-{
-    QStringList values;
-    for (QWidget* box : m_boxesPanel->findChildren<QWidget*>()) {
-        // The line edit inside a list or date box counts through its owner.
-        if (qobject_cast<QComboBox*>(box->parentWidget()) || qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
-            continue;
-        if (auto* line = qobject_cast<QLineEdit*>(box)) {
-            if (!line->isReadOnly())
-                values << line->text();
-        } else if (auto* list = qobject_cast<QComboBox*>(box)) {
-            values << list->currentText();
-        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(box)) {
-            values << spin->text();
-        } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
-            values << text->toPlainText();
-        } else if (auto* rich = qobject_cast<QTextEdit*>(box)) {
-            values << rich->toPlainText();
-        } else if (auto* check = qobject_cast<QAbstractButton*>(box); check && check->isCheckable()) {
-            values << QString::number(check->isChecked());
-        }
-    }
-    return values;
+    m_typed.markShown();
 }
 
 bool RecordDialog::hasUnsavedEdits() const
 {
-    return m_boxesShown && boxValues() != m_shownValues;
+    return m_typed.hasUnsavedEdits();
 }
 
 void RecordDialog::reject()
@@ -330,29 +299,15 @@ bool RecordDialog::mayClose()
     // A cell being edited in the list goes to its row first: the list writes rows as they change.
     if (m_grid->isEditing())
         m_grid->commitEditor();
-    if (!hasUnsavedEdits())
+    switch (m_typed.askBeforeClosing(this, m_save)) {
+    case RecordDialogBoxes::Outcome::NothingTyped:
         return true;
-    const QString what = windowTitle().isEmpty() ? QStringLiteral("النافذة") : windowTitle();
-    Prompter& prompter = Prompter::instance();
-    if (!m_save->isEnabled()) {
-        // Without the right to save, the choice is to drop the text or to stay.
-        const QString question = QStringLiteral("لم تُحفظ التعديلات المكتوبة في «%1»، ولا تملك صلاحية حفظها.").arg(what)
-            + QLatin1Char('\n') + QStringLiteral("هل تريد الإغلاق دون حفظها؟");
-        if (prompter.question(this, question, what) != Prompter::Answer::Yes)
-            return false;
-    } else {
-        const QString question = QStringLiteral("لم تُحفظ التعديلات المكتوبة في «%1». هل تريد حفظها قبل الإغلاق؟").arg(what)
-            + QLatin1Char('\n') + QStringLiteral("نعم: تُحفظ وتُغلق النافذة. لا: تُغلق دون حفظ. إلغاء: تبقى النافذة مفتوحة.");
-        switch (prompter.question(this, question, what, true)) {
-        case Prompter::Answer::Cancel:
-            return false;
-        case Prompter::Answer::Yes:
-            m_save->click(); // the member's own save, as the button does it
-            // A failed save said why and keeps the text; a member that closes after saving is closed.
-            return isVisible() && !hasUnsavedEdits();
-        case Prompter::Answer::No:
-            break;
-        }
+    case RecordDialogBoxes::Outcome::Saved:
+        return isVisible(); // a member that closes after saving is closed already
+    case RecordDialogBoxes::Outcome::Stay:
+        return false;
+    case RecordDialogBoxes::Outcome::Dropped:
+        break;
     }
     // Dropped: the boxes show again what is stored, so that nothing looks saved that is not.
     if (!m_started)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RecordDialogBoxes.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -149,8 +151,6 @@ private:
     void takePatient(const RecordPatient& patient);
     // The id box "0" and the boxes at their defaults: a new row, nothing typed yet.
     void startNewRow();
-    // What the edit boxes hold, in a fixed order.
-    QStringList boxValues() const;
     // Asks about typed text before the dialog closes; false to stay open.
     bool mayClose();
 
@@ -164,9 +164,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_saveNew = nullptr;
     QSplitter* m_split = nullptr;
-    QWidget* m_boxesPanel = nullptr;
-    QStringList m_shownValues; // the boxes as last shown or saved
-    bool m_boxesShown = false;
+    RecordDialogBoxes m_typed; // the boxes as last shown or saved
     QGroupBox* m_header = nullptr;
     LayoutCustomiser* m_customiser = nullptr;
     QLabel* m_patNo = nullptr;

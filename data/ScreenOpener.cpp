@@ -1,5 +1,6 @@
 #include "data/ScreenOpener.h"
 
+#include "data/DataLog.h"
 #include "data/LoginValues.h"
 #include "platform/db/AbstractDataset.h"
 #include "platform/db/DbError.h"
@@ -163,12 +164,16 @@ OpenResult ScreenOpener::openScreen(const QString& className, const OpenOptions&
         result.outcome = OpenOutcome::Failed;
         if (options.showErrors)
             Prompter::instance().error(m_defaultParent, error.message());
+        else
+            qCInfo(lcData) << "screen not opened:" << error.what();
     } catch (const std::exception& error) {
         delete window.data();
         result = {};
         result.outcome = OpenOutcome::Failed;
         if (options.showErrors)
             Prompter::instance().error(m_defaultParent, QString::fromUtf8(error.what()));
+        else
+            qCInfo(lcData) << "screen not opened:" << error.what();
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "data/TfrmGlobals.h"
 
+#include "data/DataLog.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/SettingsFiles.h"
@@ -112,7 +113,8 @@ void TfrmGlobals::FDMyCNBeforeConnect()
         }
         // Any other driver text (compared exactly) keeps the default MySQL driver.
         FDMyCN->setSettings(settings);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcData) << "connection settings not set:" << error.what();
     }
 }
 
@@ -219,7 +221,8 @@ int TfrmGlobals::checkLogin(const QString& userName, const QString& password)
             try {
                 FDMyCN->exec(QStringLiteral("Update TblUsers Set PassWord=:P1 Where ID=:P2"),
                              {{QStringLiteral("P1"), hashed}, {QStringLiteral("P2"), matchedId}});
-            } catch (const DbError&) {
+            } catch (const DbError& error) {
+                qCInfo(lcData) << "password hash not stored:" << error.what();
             }
         }
     }

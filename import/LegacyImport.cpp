@@ -1,5 +1,6 @@
 #include "import/LegacyImport.h"
 
+#include "import/ImportLog.h"
 #include "import/ImportRules.h"
 #include "import/PhotoStaging.h"
 #include "import/LegacySource.h"
@@ -223,8 +224,9 @@ public:
         try {
             m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT import_step"));
             m_db.exec(QStringLiteral("RELEASE SAVEPOINT import_step"));
-        } catch (const DbError&) {
+        } catch (const DbError& error) {
             // The connection is gone: so is the transaction, and nothing was committed.
+            qCInfo(lcImport) << "savepoint not rolled back:" << error.what();
         }
     }
     Savepoint(const Savepoint&) = delete;
@@ -309,7 +311,8 @@ void LegacyImport::requireOpenTransaction(const QString& error)
     QVariant open;
     try {
         open = m_db.scalar(QStringLiteral("SELECT @@in_transaction"));
-    } catch (const DbError&) {
+    } catch (const DbError& failure) {
+        qCInfo(lcImport) << "transaction state not read:" << failure.what();
         return; // a server without the variable: nothing to tell
     }
     if (open.isValid() && open.toInt() == 0)
@@ -511,7 +514,8 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                 v[22] = birthDay;
                 v[23] = firstVisit;
                 v[24] = lastVisit;
-            } catch (const SourceError&) {
+            } catch (const SourceError& error) {
+                qCInfo(lcImport) << "patient dates not read:" << error.what();
             }
         }
         v[25] = r.flag(QStringLiteral("Checked"));

@@ -3,6 +3,7 @@
 #include "data/LoginValues.h"
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
+#include "patients/PatientsLog.h"
 #include "patients/TfrmAddTask.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
@@ -163,8 +164,9 @@ bool TfrmAppointment::SchedulerBeforeEditing(SchedulerEvent& event, bool isNew)
             dialogRunner()(dialog);
         else
             dialog.exec();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The event keeps what the dialog wrote before the error.
+        qCInfo(lcPatients) << "appointment dialog failed:" << error.what();
     }
     G().GSchedulerEvent = nullptr;
     if (isNew || !event.isStored())
@@ -174,7 +176,8 @@ bool TfrmAppointment::SchedulerBeforeEditing(SchedulerEvent& event, bool isNew)
     // name, the patient and how it repeats.
     try {
         SchedulerDBStorage->refresh();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "appointments not re-read:" << error.what();
     }
     if (const SchedulerEvent* stored = SchedulerDBStorage->find(event.id)) {
         SchedulerEvent merged = *stored;

@@ -2,6 +2,7 @@
 
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
+#include "patients/PatientsLog.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -251,8 +252,9 @@ void TfrmSendMessage::CmdSendClick()
 {
     try {
         MessageBoard::send(*FDQuery1);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A failed send closes the window unreported, as the screen always did.
+        qCInfo(lcPatients) << "message not sent:" << error.what();
     }
     close();
 }
@@ -275,7 +277,8 @@ void TfrmSendMessage::CmdSentPatIDClick()
             Prompter::instance().warning(this, QStringLiteral("لا يوجد مريض حالي لإرسال ملفه"));
             return;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient file not sent:" << error.what();
     }
     close();
 }
@@ -285,7 +288,8 @@ void TfrmSendMessage::CmdGetPatFileClick()
     try {
         if (MessageBoard::fetchPatientFile(*FDQuery1, m_patients))
             close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient file not fetched:" << error.what();
     }
 }
 

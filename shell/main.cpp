@@ -16,6 +16,7 @@
 #include "shell/AdministrationScreens.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "shell/FloatingPoint.h"
+#include "shell/ShellLog.h"
 #include "shell/TMainForm.h"
 #include "shell/TfrmLogin.h"
 
@@ -73,8 +74,12 @@ int main(int argc, char* argv[])
         BackupCommands::finish(); // a copy still running stops; its previous copy stays
         delete dataModule.data();
         return code;
-    } catch (...) {
+    } catch (const std::exception& error) {
         // An error outside every handler ends the program without a message.
+        qCInfo(lcShell) << "program ended by an error:" << error.what();
+        return 1;
+    } catch (...) {
+        qCInfo(lcShell) << "program ended by an error";
         return 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "accounts/rules/AccountRules.h"
 
+#include "accounts/rules/AccountRulesLog.h"
 #include "data/Money.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LedgerValues.h"
@@ -57,7 +58,8 @@ QList<double> sumsOrZero(DbConnection& db, const QString& sql, const QVariantMap
 {
     try {
         return sums(db, sql, params, count);
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
+        qCInfo(lcAccountRules) << "total not read:" << error.what();
         return QList<double>(count, 0.0);
     }
 }

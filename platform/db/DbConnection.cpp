@@ -1,6 +1,7 @@
 #include "platform/db/DbConnection.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/SqlValues.h"
 
@@ -218,8 +219,9 @@ void DbConnection::open()
         return;
     try {
         emit beforeConnect();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Errors while preparing the settings do not stop the opening; the opening reports.
+        qCInfo(lcDb) << "before-connect handler failed:" << error.what();
     }
     const Engine engine = engineOf(m_settings.driverId);
     if (engine == Engine::MSSql)
@@ -527,8 +529,11 @@ TransactionScope::~TransactionScope()
         return;
     try {
         m_connection.rollback();
-    } catch (...) {
+    } catch (const std::exception& error) {
         // A destructor must not throw; the transaction is gone either way.
+        qCInfo(lcDb) << "rollback failed:" << error.what();
+    } catch (...) {
+        qCInfo(lcDb) << "rollback failed";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 
 WriteTransaction::WriteTransaction(DbConnection& connection)
     : m_db(connection)
@@ -17,8 +18,9 @@ WriteTransaction::~WriteTransaction()
         return;
     try {
         m_db.rollback();
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         // the connection is gone; nothing was committed
+        qCInfo(lcDb) << "rollback failed:" << error.what();
     }
 }
 

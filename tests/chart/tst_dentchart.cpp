@@ -869,6 +869,27 @@ private slots:
         QVERIFY(prompter.lastText().contains(typed));
     }
 
+    // The treatment shown in the boxes was deleted meanwhile (the patient account, another
+    // workstation): "حفظ" says that nothing was stored, and the typed text stays in the boxes.
+    void savingATreatmentDeletedMeanwhileSaysSo()
+    {
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const qint64 id = place(*chart, {24}, QStringLiteral("c0"),
+                                scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
+        click(*chart, QStringLiteral("treat%1").arg(id));
+        QVERIFY(run(*m_f, QStringLiteral("Delete From Edit Where ID=?"), {id}));
+        auto* plan = chart->findChild<QComboBox*>(QStringLiteral("CmbPlan"));
+        plan->setCurrentText(QStringLiteral("Dr Typed"));
+        prompter.clear();
+        chart->CmdSaveClick();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+        QVERIFY(prompter.lastText().contains(QStringLiteral("فلم يُحفظ شيء")));
+        QCOMPARE(plan->currentText(), QStringLiteral("Dr Typed"));
+        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+    }
+
     void aDeletedPatientGetsNoWrite()
     {
         ScriptedPrompter prompter;

@@ -1,7 +1,7 @@
 #include "data/LoginValues.h"
+#include "data/SmsClient.h"
 #include "platform/db/MemTable.h"
 #include "platform/dialogs/Prompter.h"
-#include "shell/SmsClient.h"
 
 #include <QElapsedTimer>
 #include <QFile>

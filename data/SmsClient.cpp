@@ -1,5 +1,6 @@
-#include "shell/SmsClient.h"
+#include "data/SmsClient.h"
 
+#include "data/DataLog.h"
 #include "data/LoginValues.h"
 #include "platform/db/MemTable.h"
 #include "platform/dialogs/Prompter.h"
@@ -384,6 +385,8 @@ std::optional<QString> SmsClient::run(const SmsOperation& op, const QStringList&
         case SmsOperation::OnError::Swallow:
             if (op.carriesPassword && !QUrl(baseAddress()).scheme().startsWith(QLatin1String("https")))
                 Prompter::instance().error(nullptr, error.text());
+            else
+                qCInfo(lcData) << "SMS operation" << qUtf8Printable(op.name) << "failed:" << error.what();
             break;
         }
         return std::nullopt;
@@ -517,6 +520,7 @@ void SmsClient::fillList(const SmsOperation& op, const QByteArray& reply, const 
                         throw SmsClientError(m_lastText.isEmpty() ? error.text()
                                                                   : error.text() + QStringLiteral(": ") + m_lastText);
                     }
+                    qCInfo(lcData) << "SMS list element skipped:" << error.what();
                 }
             }
             break;
