@@ -33,6 +33,7 @@ class QSqlQuery;
 //     AccountsWriter::update(db, {PartyAccount::Kind::Patient, patId}, id, {{"Dep", 120.0}});
 //     WorksWriter::update(db, id, values, WorksWriter::Owner{labId, std::nullopt});
 //     EditWriter::insert(db, patId, {{"Date", day}, {"Main", "Crown"}, {"TotalPrice", 300.0}});
+
 // New rows of one writer's table, many in one statement: the statement the caller prepares once,
 // and the binding of each row's values into it, as the writer stores them (the rules above) and
 // with the party's columns taken from the party, whatever the values say. For bulk loads, where a
