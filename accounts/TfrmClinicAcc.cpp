@@ -2,7 +2,7 @@
 
 #include "accounts/AccountsLog.h"
 #include "accounts/rules/CashBook.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/PartyScreenParts.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"

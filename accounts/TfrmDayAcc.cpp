@@ -3,7 +3,7 @@
 #include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/DailyAccount.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"

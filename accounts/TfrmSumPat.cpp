@@ -1,7 +1,7 @@
 #include "accounts/TfrmSumPat.h"
 
 #include "accounts/AccountsLog.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
