@@ -1,8 +1,8 @@
 #include "accounts/PartyScreenParts.h"
 
 #include "accounts/AccountsLog.h"
-#include "accounts/rules/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "data/GridLedger.h"
 #include "data/LedgerValues.h"
 #include "data/LoginValues.h"

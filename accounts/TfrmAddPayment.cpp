@@ -2,8 +2,8 @@
 
 #include "accounts/AccountsLog.h"
 #include "accounts/rules/AccountRules.h"
-#include "accounts/rules/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LoginValues.h"
 #include "platform/db/ConversionErrors.h"

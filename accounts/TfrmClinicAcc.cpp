@@ -2,7 +2,7 @@
 
 #include "accounts/AccountsLog.h"
 #include "accounts/rules/CashBook.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/PartyScreenParts.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
@@ -46,7 +46,7 @@ QVariant today()
 
 TfrmClinicAcc::TfrmClinicAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
     , m_db(m_globals ? m_globals->FDMyCN : nullptr)
 {
     setObjectName(QStringLiteral("frmClinicAcc"));

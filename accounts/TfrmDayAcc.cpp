@@ -3,7 +3,7 @@
 #include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/DailyAccount.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
@@ -34,7 +34,7 @@
 
 TfrmDayAcc::TfrmDayAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmDayAcc"));
     setWindowTitle(QStringLiteral("Daily Account"));

@@ -1,8 +1,9 @@
 #include "accounts/TfrmLabEdit.h"
 
 #include "accounts/AccountsLog.h"
-#include "accounts/LabDirectory.h"
-#include "accounts/rules/Money.h"
+#include "accounts/PartyDirectory.h"
+#include "accounts/rules/LaboratoryRules.h"
+#include "data/Money.h"
 #include "accounts/TfrmLabAcc.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
@@ -46,7 +47,7 @@ const char* const kUpdate =
 
 TfrmLabEdit::TfrmLabEdit(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmLabEdit"));
     setWindowTitle(QStringLiteral("تعريفات المعمل"));
@@ -286,7 +287,7 @@ void TfrmLabEdit::addPriceRowFromCatalogue(int catalogueRow)
 
 void TfrmLabEdit::CmdNewPriceListClick()
 {
-    LabDirectory::promptAndAdd(this, m_db);
+    PartyDirectory::promptAndAdd(this, m_db, PartyAccount::Kind::Laboratory);
     reloadLabs();
 }
 
@@ -299,11 +300,7 @@ void TfrmLabEdit::cmdDeltePriceListClick()
                                        chosen ? cmbLab->currentText() : QString());
     if (chosen && answer.accepted && !answer.text.isEmpty() && m_db) {
         try {
-            TransactionScope transaction(*m_db);
-            const QVariantMap p{{QStringLiteral("ID"), key}};
-            m_db->exec(QStringLiteral("Delete From LabEdit Where LabID=:ID"), p);
-            m_db->exec(QStringLiteral("Delete From Labs Where ID=:ID"), p);
-            transaction.commit();
+            LaboratoryRules::deleteLaboratory(*m_db, key, LaboratoryRules::Works::Keep);
             Prompter::instance().information(this, QStringLiteral("    - Done -   :"));
         } catch (const std::exception& e) {
             Prompter::instance().error(this, errorMessage(e));

@@ -2,8 +2,8 @@
 
 #include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
-#include "accounts/rules/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
@@ -117,20 +117,6 @@ private:
     bool m_fixed;
 };
 
-AccountRules::PriceCell priceCellOf(const QString& field)
-{
-    const QString f = field.toLower();
-    if (f == QLatin1String("price"))
-        return AccountRules::PriceCell::Price;
-    if (f == QLatin1String("dentcount"))
-        return AccountRules::PriceCell::DentCount;
-    if (f == QLatin1String("del"))
-        return AccountRules::PriceCell::Del;
-    if (f == QLatin1String("totalprice"))
-        return AccountRules::PriceCell::TotalPrice;
-    return AccountRules::PriceCell::Other;
-}
-
 // Both ends of the rows' dates, widened to take in every row's date.
 void widenRange(const MemTable& table, QDateTime& from, QDateTime& to)
 {
@@ -150,7 +136,7 @@ void widenRange(const MemTable& table, QDateTime& from, QDateTime& to)
 
 TfrmPatAcc::TfrmPatAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmPatAcc"));
     setWindowTitle(QStringLiteral("حساب المريض"));
@@ -823,18 +809,18 @@ void TfrmPatAcc::resetTotals()
         box->setText(QStringLiteral("0"));
 }
 
-void TfrmPatAcc::showTotals(const AccountRules::Totals& t, bool withTax)
+void TfrmPatAcc::showTotals(const PartyAccount::Totals& t, bool withTax)
 {
     const auto formatNumber = [](double value) { return Money::text(value); };
-    txtTotEditNew->setText(formatNumber(t.editNew));
-    txtTotDep->setText(formatNumber(t.depNew));
+    txtTotEditNew->setText(formatNumber(t.itemsNew));
+    txtTotDep->setText(formatNumber(t.paidNew));
     txtTotDel->setText(formatNumber(t.delNew));
-    txtTotEditOld->setText(formatNumber(t.editOld));
-    txtTotDepOld->setText(formatNumber(t.depOld));
+    txtTotEditOld->setText(formatNumber(t.itemsOld));
+    txtTotDepOld->setText(formatNumber(t.paidOld));
     txtTotDelOld->setText(formatNumber(t.delOld));
     txtBalance->setText(formatNumber(t.balance()));
     txtOldBalance->setText(formatNumber(t.oldBalance()));
-    txtTotEditTax->setText(withTax ? formatNumber(t.editTax) : QStringLiteral("0"));
+    txtTotEditTax->setText(withTax ? formatNumber(t.itemsTax) : QStringLiteral("0"));
     txtBalanceTax->setText(withTax ? formatNumber(t.balanceTax()) : QStringLiteral("0"));
 }
 
@@ -855,8 +841,8 @@ void TfrmPatAcc::DoSum()
 
 void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
 {
-    const AccountRules::PriceCell cell = priceCellOf(field);
-    if (cell == AccountRules::PriceCell::Other || row < 0 || row >= FDMemTableEdit->recordCount())
+    const std::optional<AccountRules::PriceCell> cell = TreatmentTotal::fieldOf(field);
+    if (!cell || row < 0 || row >= FDMemTableEdit->recordCount())
         return;
     try {
         AccountRules::PriceRow prices;
@@ -867,8 +853,8 @@ void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
         prices.totalUnits = FDMemTableEdit->value(row, QStringLiteral("TotalUnits"));
         prices.verNo = FDMemTableEdit->value(row, QStringLiteral("verNo"));
         prices.units = FDMemTableEdit->value(row, QStringLiteral("Units"));
-        prices.taxText = CmbTax->currentText();
-        AccountRules::leaveCell(prices, cell);
+        prices.invoiceTax = AccountRules::taxRate(CmbTax->currentText()).value_or(0.0);
+        AccountRules::leaveCell(prices, *cell);
         const std::pair<const char*, QVariant*> results[] = {{"Price", &prices.price},
                                                              {"DentCount", &prices.dentCount},
                                                              {"Del", &prices.del},
@@ -1128,14 +1114,14 @@ void TfrmPatAcc::CmdPrintListClick()
             taxText = Money::text(AccountRules::invoicedTaxRate(stored).value_or(0.0));
         }
         // Its totals are those of the rows it lists, not of the screen's new boxes.
-        const AccountRules::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
-        report.setText(QStringLiteral("MemoTotEdit"), Money::text(listed.editNew));
-        report.setText(QStringLiteral("MemoTotDep"), Money::text(listed.depNew));
+        const PartyAccount::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
+        report.setText(QStringLiteral("MemoTotEdit"), Money::text(listed.itemsNew));
+        report.setText(QStringLiteral("MemoTotDep"), Money::text(listed.paidNew));
         report.setText(QStringLiteral("MemoTotDel"), Money::text(listed.delNew));
         report.setText(QStringLiteral("MemoBalance"), Money::text(listed.balance()));
         report.setText(QStringLiteral("MemListNo"), QString::number(number));
         report.setText(QStringLiteral("MemTax"), taxText);
-        report.setText(QStringLiteral("MemoTotEditTax"), Money::text(listed.editTax));
+        report.setText(QStringLiteral("MemoTotEditTax"), Money::text(listed.itemsTax));
         report.setText(QStringLiteral("MemoBalanceTax"), Money::text(listed.balanceTax()));
         present(report, ReportUse::Preview, path);
     } catch (const std::exception& e) {

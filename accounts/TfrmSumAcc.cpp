@@ -2,7 +2,7 @@
 
 #include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
@@ -54,7 +54,7 @@ const char* datasetNameOf(Aggregate aggregate)
 
 TfrmSumAcc::TfrmSumAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmSumAcc"));
     setWindowTitle(QStringLiteral("Summary Account"));

@@ -1,7 +1,7 @@
 #include "accounts/TfrmSumPat.h"
 
 #include "accounts/AccountsLog.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
@@ -51,7 +51,7 @@ const QList<std::pair<const char*, QString>>& shownColumns()
 
 TfrmSumPat::TfrmSumPat(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmSumPat"));
     setWindowTitle(QStringLiteral("Patients Summary Accounts"));

@@ -8,7 +8,6 @@
 #include "data/LoginValues.h"
 #include "data/RecordDialog.h"
 #include "data/ScreenOpener.h"
-#include "data/ScreenTable.h"
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
 #include "platform/canvas/TMyCAD.h"
@@ -177,7 +176,7 @@ bool guarded(F&& f)
 
 TfrmDent::TfrmDent(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmDent"));
     setWindowTitle(u("المعالجات"));
@@ -678,19 +677,25 @@ void TfrmDent::refreshDrawn()
     });
 }
 
+namespace {
+// The chart's patient, as the dialogs it opens take him.
+RecordPatient dialogPatient(const ChartStore::ChartPatient& chartPatient)
+{
+    RecordPatient patient;
+    patient.patId = chartPatient.patId;
+    patient.patNo = chartPatient.patNo;
+    patient.firstName = chartPatient.firstName;
+    patient.lastName = chartPatient.lastName;
+    patient.hasFirstName = patient.hasLastName = true;
+    return patient;
+}
+} // namespace
+
 QWidget* TfrmDent::makeDialogForChartPatient(const QString& className, QWidget* parent)
 {
-    const ScreenFactory factory = ScreenRegistry::instance().factory(className);
-    if (!factory)
-        return nullptr;
-    RecordPatient patient;
-    patient.patId = m_patient.patId;
-    patient.patNo = m_patient.patNo;
-    patient.firstName = m_patient.firstName;
-    patient.lastName = m_patient.lastName;
-    patient.hasFirstName = patient.hasLastName = true;
-    RecordPatientScope scope(patient);
-    return factory(parent ? parent : this);
+    const ScreenContext context =
+        ScreenContext::ofDataModule(m_globals, parent ? parent : this).withPatient(dialogPatient(m_patient));
+    return ScreenOpener::instance().create(className, context);
 }
 
 void TfrmDent::refreshGrid()
@@ -1336,28 +1341,12 @@ void TfrmDent::CmdAccountsClick()
 void TfrmDent::CmdAddPaymentsClick()
 {
     guarded([this] {
-        const QString className = QStringLiteral("TfrmAddPayment");
-        const ScreenDescription* screen = ScreenTable::find(className);
-        if (!ScreenRegistry::instance().contains(className) || !screen)
-            return;
-        G().GNewRecord = true;
-        QWidget* dialog = makeDialogForChartPatient(className);
-        if (!dialog) {
-            G().GNewRecord = false;
-            return;
-        }
-        if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("TxtID")))
-            box->setText(QStringLiteral("0"));
-        const ScreenRights rights = ScreenOpener::instance().rightsFor(screen->formId);
-        ScreenOpener::applyButtonRights(dialog, *screen, rights);
-        if (rights.canView) {
-            if (auto* d = qobject_cast<QDialog*>(dialog))
-                d->exec();
-        } else {
-            Prompter::instance().warning(this, ScreenOpener::refusalMessage());
-        }
-        delete dialog;
-        G().GNewRecord = false;
+        // A new payment of the chart's patient, whoever is current meanwhile.
+        OpenOptions options;
+        options.newRecord = true;
+        options.parent = this;
+        options.patient = dialogPatient(m_patient);
+        ScreenOpener::instance().open(QStringLiteral("TfrmAddPayment"), options);
     });
     G().GNewRecord = false;
 }

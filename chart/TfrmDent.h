@@ -43,7 +43,7 @@ class TfrmDent : public QWidget
 public:
     static constexpr int FormID = 2001;
 
-    // `globals` defaults to the data module.
+    // Every statement runs on the data module's connection; without one the chart stays empty.
     explicit TfrmDent(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
     ~TfrmDent() override;
 

@@ -7,8 +7,6 @@
 #include "data/ReportTemplates.h"
 #include "data/GridLedgerView.h"
 #include "data/LoginValues.h"
-#include "data/ScreenOpener.h"
-#include "data/TfrmGlobals.h"
 #include "platform/db/DbError.h"
 #include "platform/db/MemTable.h"
 #include "platform/dialogs/Prompter.h"
@@ -209,8 +207,6 @@ TfrmMainEdt::TfrmMainEdt(QWidget* parent, DbConnection* connection)
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty("Tag", FormID);
-    if (!connection && frmGlobals())
-        connection = frmGlobals()->FDMyCN;
     m_catalogue = std::make_unique<MainEditCatalogue>(connection);
     m_catalogue->setDrNo(G().GDrNo);
     m_catalogue->setPromptParent(this);
@@ -225,12 +221,6 @@ TfrmMainEdt::~TfrmMainEdt()
     delete m_detailsView;
     m_itemsView = nullptr;
     m_detailsView = nullptr;
-}
-
-void TfrmMainEdt::registerScreen()
-{
-    ScreenRegistry::instance().add(QStringLiteral("TfrmMainEdt"),
-                                   [](QWidget* parent) { return new TfrmMainEdt(parent); });
 }
 
 QString TfrmMainEdt::templatePath()

@@ -48,7 +48,7 @@ QString errorText(const std::exception& error)
 
 TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmMed"));
     setWindowTitle(QStringLiteral("الوصفة"));

@@ -28,62 +28,6 @@
 
 #include <stdexcept>
 
-RecordPatient RecordPatient::fromCurrentRow(const AbstractDataset* patients)
-{
-    RecordPatient patient;
-    if (!patients || patients->currentRow() < 0 || !patients->hasField(QStringLiteral("PatID")))
-        return patient;
-    patient.patId = patients->asInt(QStringLiteral("PatID"));
-    if (patients->hasField(QStringLiteral("PatNo")))
-        patient.patNo = patients->asInt(QStringLiteral("PatNo"));
-    if (patients->hasField(QStringLiteral("FirstName"))) {
-        patient.firstName = patients->asString(QStringLiteral("FirstName"));
-        patient.hasFirstName = !patients->isNull(QStringLiteral("FirstName"));
-    }
-    if (patients->hasField(QStringLiteral("LastName"))) {
-        patient.lastName = patients->asString(QStringLiteral("LastName"));
-        patient.hasLastName = !patients->isNull(QStringLiteral("LastName"));
-    }
-    return patient;
-}
-
-namespace {
-RecordPatientScope* innermostScope = nullptr;
-}
-
-RecordPatientScope::RecordPatientScope(const RecordPatient& patient)
-    : m_patient(patient)
-    , m_outer(innermostScope)
-{
-    innermostScope = this;
-}
-
-RecordPatientScope::~RecordPatientScope()
-{
-    innermostScope = m_outer;
-}
-
-RecordPatient RecordPatient::current()
-{
-    if (innermostScope)
-        return innermostScope->m_patient;
-    TfrmGlobals* globals = frmGlobals();
-    return fromCurrentRow(globals ? globals->FDQueryPatients : nullptr);
-}
-
-DbConnection* recordConnection()
-{
-    TfrmGlobals* globals = frmGlobals();
-    return globals ? globals->FDMyCN : nullptr;
-}
-
-QString RecordPatient::name() const
-{
-    if (!hasFirstName || !hasLastName)
-        return QString();
-    return firstName + QLatin1Char(' ') + lastName;
-}
-
 RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPatient& patient, QWidget* parent)
     : QDialog(parent)
     , m_formId(formId)
@@ -161,6 +105,16 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     m_customiser = new LayoutCustomiser(m_header, {m_split}, this);
     connect(m_rows, &AbstractDataset::currentRowChanged, this, [this](int) { showCurrentRow(); });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
+}
+
+void RecordDialog::setDataModule(TfrmGlobals* dataModule)
+{
+    m_dataModule = dataModule;
+}
+
+TfrmGlobals* RecordDialog::dataModule() const
+{
+    return qobject_cast<TfrmGlobals*>(m_dataModule.data());
 }
 
 void RecordDialog::takePatient(const RecordPatient& patient)

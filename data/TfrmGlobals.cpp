@@ -68,12 +68,15 @@ TfrmGlobals::TfrmGlobals(QObject* parent)
 
     current() = this;
     ScreenOpener::instance().setRightsDataset(FDQueryUser);
+    ScreenOpener::instance().setDataModule(this);
 }
 
 TfrmGlobals::~TfrmGlobals()
 {
     if (ScreenOpener::instance().rightsDataset() == FDQueryUser)
         ScreenOpener::instance().setRightsDataset(nullptr);
+    if (ScreenOpener::instance().dataModule() == this)
+        ScreenOpener::instance().setDataModule(nullptr);
     if (current() == this)
         current() = nullptr;
 }

@@ -49,11 +49,6 @@ QTimeEdit* hourEditor(QWidget* parent, const char* name)
     return editor;
 }
 
-qint64 currentPatientId()
-{
-    TfrmGlobals* globals = frmGlobals();
-    return globals ? globals->currentPatientId() : 0;
-}
 } // namespace
 
 void TfrmAppointment::setDialogRunner(DialogRunner runner)
@@ -61,9 +56,10 @@ void TfrmAppointment::setDialogRunner(DialogRunner runner)
     dialogRunner() = std::move(runner);
 }
 
-TfrmAppointment::TfrmAppointment(DbConnection& db, QWidget* parent)
+TfrmAppointment::TfrmAppointment(DbConnection& db, QWidget* parent, TfrmGlobals* dataModule)
     : QWidget(parent)
     , m_db(db)
+    , m_dataModule(dataModule)
 {
     setObjectName(QStringLiteral("frmAppointment"));
     setWindowTitle(QStringLiteral("المواعيد"));
@@ -159,7 +155,8 @@ bool TfrmAppointment::SchedulerBeforeEditing(SchedulerEvent& event, bool isNew)
     const SchedulerEvent opened = event;
     G().GSchedulerEvent = &event;
     try {
-        TfrmAddTask dialog(m_db, event, currentPatientId(), this);
+        const auto* globals = qobject_cast<TfrmGlobals*>(m_dataModule.data());
+        TfrmAddTask dialog(m_db, event, globals ? globals->currentPatientId() : 0, this);
         if (dialogRunner())
             dialogRunner()(dialog);
         else

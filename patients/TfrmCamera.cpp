@@ -29,7 +29,7 @@ TfrmCamera::TfrmCamera(QWidget* parent, TfrmGlobals* globals, std::unique_ptr<Fr
 
     // The photographs go to the patient who was current when the window opened, even when
     // another patient becomes current meanwhile.
-    TfrmGlobals* module = globals ? globals : frmGlobals();
+    TfrmGlobals* module = globals;
     QString patientName;
     try {
         if (module) {

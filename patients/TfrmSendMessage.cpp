@@ -1,6 +1,7 @@
 #include "patients/TfrmSendMessage.h"
 
 #include "data/LoginValues.h"
+#include "data/ScreenContext.h"
 #include "data/TfrmGlobals.h"
 #include "patients/PatientsLog.h"
 #include "platform/db/Dataset.h"
@@ -177,12 +178,12 @@ TfrmSendMessage::TfrmSendMessage(DbConnection& connection, AbstractDataset& pati
     showCard();
 }
 
-TfrmSendMessage* TfrmSendMessage::openScreen(MessageBoard::View view, QWidget* parent)
+TfrmSendMessage* TfrmSendMessage::openScreen(MessageBoard::View view, const ScreenContext& context)
 {
-    TfrmGlobals* globals = frmGlobals();
-    if (!globals || !globals->FDMyCN || !globals->FDQueryPatients)
+    TfrmGlobals* globals = context.dataModule;
+    if (!context.connection || !globals || !globals->FDQueryPatients)
         return nullptr;
-    auto* window = new TfrmSendMessage(*globals->FDMyCN, *globals->FDQueryPatients, parent);
+    auto* window = new TfrmSendMessage(*context.connection, *globals->FDQueryPatients, context.parent);
     window->setWindowFlag(Qt::Window, true);
     window->openView(view, G().GClinicName);
     window->show();

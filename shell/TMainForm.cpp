@@ -276,17 +276,15 @@ void TMainForm::createPatientCard()
 {
     G().GCreatingPatientCard = true;
     try {
-        const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmPatientCard"));
-        if (factory && !m_patientCard) {
-            QWidget* card = factory(this);
-            if (card) {
-                card->setProperty("FormID", 1001);
-                if (card->objectName().isEmpty())
-                    card->setObjectName(QStringLiteral("frmPatientCard"));
+        if (!m_patientCard) {
+            OpenOptions options;
+            options.parent = this;
+            ScreenOpener& opener = ScreenOpener::instance();
+            if (QWidget* card = opener.create(QStringLiteral("TfrmPatientCard"), opener.context(options))) {
                 card->setWindowFlag(Qt::Window, true);
                 card->setWindowFlag(Qt::WindowStaysOnTopHint, true);
                 // Created without the check, but its buttons follow the user's rights.
-                ScreenOpener::instance().applyButtonRights(card, QStringLiteral("TfrmPatientCard"));
+                opener.applyButtonRights(card, QStringLiteral("TfrmPatientCard"));
                 m_patientCard = card;
                 card->show();
             }

@@ -1,19 +1,7 @@
-#include "accounts/AccountScreens.h"
-#include "accounts/CashScreens.h"
-#include "accounts/LabScreens.h"
-#include "accounts/MatScreens.h"
-#include "accounts/LabWorkScreens.h"
-#include "accounts/SummaryScreens.h"
-#include "chart/ChartScreens.h"
-#include "chart/PrescriptionScreens.h"
-#include "chart/TfrmMainEdt.h"
-#include "chart/ToothCardScreens.h"
+#include "app/Screens.h"
+#include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
-#include "import/TfrmImport.h"
-#include "patients/PatientRecordScreens.h"
-#include "patients/PatientScreens.h"
 #include "platform/dialogs/QtTranslations.h"
-#include "shell/AdministrationScreens.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "shell/FloatingPoint.h"
 #include "shell/ShellLog.h"
@@ -39,23 +27,8 @@ int main(int argc, char* argv[])
         TMainForm mainForm;
         TfrmLogin login(&mainForm);
         QPointer<TfrmGlobals> dataModule = new TfrmGlobals;
-        // Screens of every subsystem register with the opener here.
-        registerAdministrationScreens();
-        registerAccountScreens();
-        registerSummaryScreens();
-        registerCashScreens();
-        registerLabScreens();
-        registerMatScreens();
-        TfrmMainEdt::registerScreen();
-        registerChartScreens();
-        registerPrescriptionScreens();
-        registerPatientRecordScreens();
-        registerPatientScreens();
-        registerToothCardScreen();
-        registerLabWorkScreen();
-        TfrmImport::Hooks importHooks;
-        importHooks.backupBeforeImport = [](QWidget* parent) { return BackupCommands::BackupBeforeImport(parent); };
-        registerImportScreen(importHooks);
+        // Every screen's window, from the one table of app/Screens.cpp.
+        registerScreens(ScreenRegistry::instance());
         mainForm.setLoginWindow(&login);
         mainForm.setDataModule(dataModule);
         TMainForm::BackupHooks hooks;

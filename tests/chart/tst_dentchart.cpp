@@ -1,6 +1,5 @@
 // The dental chart screen on a fresh program folder; runs on both engines: CUSPWELL_BOTH_ENGINES
 #include "chart/ChartData.h"
-#include "chart/ChartScreens.h"
 #include "chart/ChartSession.h"
 #include "chart/TfrmDent.h"
 #include "data/LoginValues.h"
@@ -15,6 +14,7 @@
 #include "platform/grid/GridNavigator.h"
 #include "tests/support/AllOrNothing.h"
 #include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
 
@@ -187,14 +187,13 @@ private slots:
 
     void refusedUserWritesNothing()
     {
-        registerChartScreens();
+        ProgramScreens screens;
         ScriptedPrompter prompter;
         const QVariant before = scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat});
         const OpenResult result = ScreenOpener::instance().open(QStringLiteral("TfrmDent"));
         QCOMPARE(result.outcome, OpenOutcome::Refused);
         QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat}), before);
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));
     }
 
     // In the main window's tab on the smallest screens: several treatment rows show, and the

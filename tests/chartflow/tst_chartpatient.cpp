@@ -1,13 +1,10 @@
 // The dental chart with the screens it opens, while another patient is made current; runs on both
 // engines: CUSPWELL_BOTH_ENGINES
-#include "accounts/AccountScreens.h"
-#include "accounts/LabWorkScreens.h"
 #include "accounts/TfrmAddLab.h"
 #include "chart/ChartSession.h"
 #include "chart/PrescriptionScreens.h"
 #include "chart/TfrmAddToothInfo.h"
 #include "chart/TfrmDent.h"
-#include "chart/ToothCardScreens.h"
 #include "data/LoginValues.h"
 #include "data/RecordDialog.h"
 #include "data/ScreenOpener.h"
@@ -21,6 +18,7 @@
 #include "platform/report/ReportPreview.h"
 #include "shell/ScreenTabs.h"
 #include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
 
@@ -90,6 +88,7 @@ class TestChartPatient : public QObject
 
     std::unique_ptr<TestProgramFolder> m_f;
     std::unique_ptr<TfrmGlobals> m_globals;
+    std::unique_ptr<ProgramScreens> m_screens;
     qint64 m_sara = 0;
     qint64 m_omar = 0;
 
@@ -148,15 +147,12 @@ private slots:
         G().GUserID = user;
         m_globals->FDQueryPatients->open();
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_sara));
-        registerLabWorkScreen();
-        registerToothCardScreen();
-        registerAccountScreens();
+        m_screens = std::make_unique<ProgramScreens>();
     }
 
     void cleanup()
     {
-        for (const char* name : {"TfrmAddLab", "TfrmAddToothInfo", "TfrmAddPayment", "TfrmPatAcc"})
-            ScreenRegistry::instance().remove(QString::fromLatin1(name));
+        m_screens.reset();
         m_globals.reset();
         m_f.reset();
         setProgramFolder({});

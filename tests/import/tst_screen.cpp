@@ -14,6 +14,7 @@
 #include "shell/DatabaseBackupCommands.h"
 #include "tests/import/ImportFixture.h"
 #include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
 
@@ -335,7 +336,7 @@ private slots:
         globals.ensureConnected();
         QVERIFY(globals.checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
         G().GUserID = user;
-        registerImportScreen({});
+        ProgramScreens screens;
         ScriptedPrompter prompter;
         OpenResult opened = ScreenOpener::instance().open(QStringLiteral("TfrmImport"));
         QCOMPARE(opened.outcome, OpenOutcome::Shown);
@@ -349,7 +350,6 @@ private slots:
         opened = ScreenOpener::instance().open(QStringLiteral("TfrmImport"));
         QCOMPARE(opened.outcome, OpenOutcome::Refused);
         QCOMPARE(prompter.lastText(), ScreenOpener::refusalMessage());
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmImport"));
     }
 };
 

@@ -3,7 +3,6 @@
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
-#include "patients/PatientScreens.h"
 #include "patients/FrameSource.h"
 #include "patients/PatientFacts.h"
 #include "patients/PhotoFolder.h"
@@ -14,6 +13,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
 #include "tests/support/WidgetChild.h"
@@ -461,7 +461,7 @@ private slots:
         globals.ensureConnected();
         ScriptedPrompter prompter;
         FrameSource::setFactory([] { return std::make_unique<FedFrameSource>(); });
-        registerPatientScreens();
+        ProgramScreens screens;
         const OpenResult first = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmCamera"));
         const OpenResult second = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmCamera"));
         QCOMPARE(first.outcome, OpenOutcome::Shown);

@@ -194,7 +194,7 @@ private slots:
         QPointer<QWidget> account = screen(QStringLiteral("frmPatAcc"));
         form.tabs()->addScreenTab(account);
         processDeferred();
-        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [](QWidget* parent) { return new QWidget(parent); });
+        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [](const ScreenContext& context) { return new QWidget(context.parent); });
         form.findChild<QToolButton*>(QStringLiteral("BtnDent"))->click(); // no rights dataset: refused
         processDeferred();
         ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));

@@ -1,4 +1,4 @@
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "accounts/rules/MoneyWriters.h"
+#include "data/MoneyWriters.h"
 
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/KeyedUpdate.h"
@@ -8,6 +8,9 @@
 #include "platform/db/SqlValues.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,19 +93,22 @@ struct Bound
     QStringList columns;
     QVariantMap params;
 };
+// The table's own spelling of a column; DbError for a name that is none of its columns.
+QString columnOf(const TableSpec& spec, const QString& name)
+{
+    for (const QString& column : spec.columns)
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    throw DbError(QStringLiteral("%1 has no column %2 to write").arg(spec.table, name));
+}
+
 Bound bind(const TableSpec& spec, const QVariantMap& values, const QStringList& skipped = {})
 {
     Bound b;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (skipped.contains(it.key(), Qt::CaseInsensitive))
             continue;
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < spec.columns.size() && at < 0; ++i)
-            if (spec.columns.at(i).compare(it.key(), Qt::CaseInsensitive) == 0)
-                at = i;
-        if (at < 0)
-            throw DbError(QStringLiteral("%1 has no column %2 to write").arg(spec.table, it.key()));
-        const QString column = spec.columns.at(at);
+        const QString column = columnOf(spec, it.key());
         if (b.columns.contains(column))
             continue;
         b.columns << column;
@@ -172,6 +178,90 @@ QString worksOwner(const WorksWriter::Owner& owner, QVariantMap& params)
 
 } // namespace
 
+// Grouped inserts ----------------------------------------------------------------------------------
+
+// Makes the RowInsert of a table: the columns given in their order, then the party's columns that
+// were not among them.
+struct RowInsertBuilder
+{
+    struct PartyColumn
+    {
+        QString column;
+        RowInsert::Source source;
+    };
+    static RowInsert make(const TableSpec& spec, const QStringList& columns, const QList<PartyColumn>& party)
+    {
+        RowInsert insert;
+        insert.m_table = spec.table;
+        QList<PartyColumn> missing = party;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            RowInsert::Slot slot;
+            QString column;
+            const auto own = std::find_if(missing.begin(), missing.end(), [&](const PartyColumn& p) {
+                return p.column.compare(columns.at(i), Qt::CaseInsensitive) == 0;
+            });
+            if (own != missing.end()) {
+                column = own->column;
+                slot.source = own->source;
+                missing.erase(own);
+            } else {
+                column = columnOf(spec, columns.at(i));
+                slot.value = int(i);
+                slot.money = spec.money.contains(column);
+            }
+            if (insert.m_columns.contains(column))
+                throw DbError(QStringLiteral("%1: the column %2 is given twice").arg(spec.table, column));
+            insert.m_columns << column;
+            insert.m_slots << slot;
+        }
+        for (const PartyColumn& p : missing) {
+            insert.m_columns << p.column;
+            RowInsert::Slot slot;
+            slot.source = p.source;
+            insert.m_slots << slot;
+        }
+        insert.m_values = int(columns.size());
+        return insert;
+    }
+    static RowInsert accounts(const QStringList& columns)
+    {
+        return make(accountsSpec(), columns,
+                    {{QStringLiteral("PatID"), RowInsert::Source::PartyId},
+                     {QStringLiteral("MainID"), RowInsert::Source::PartyKind}});
+    }
+    static RowInsert works(const QStringList& columns) { return make(worksSpec(), columns, {}); }
+    static RowInsert edit(const QStringList& columns)
+    {
+        return make(editSpec(), columns, {{QStringLiteral("PatID"), RowInsert::Source::PartyId}});
+    }
+};
+
+QString RowInsert::sql(int rows) const
+{
+    const QString one = QLatin1Char('(') + QStringList(m_slots.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    return QStringLiteral("Insert Into %1 (%2) Values ").arg(m_table, m_columns.join(QLatin1Char(',')))
+           + QStringList(rows, one).join(QLatin1Char(','));
+}
+
+void RowInsert::bind(QSqlQuery& query, int& position, const QVariantList& values, const PartyAccount::Party& party) const
+{
+    if (values.size() != m_values)
+        throw DbError(QStringLiteral("%1: %2 values for %3 columns").arg(m_table).arg(values.size()).arg(m_values));
+    for (const Slot& slot : m_slots) {
+        switch (slot.source) {
+        case Source::Value:
+            query.bindValue(position++, stored(values.at(slot.value), slot.money));
+            break;
+        case Source::PartyId:
+            query.bindValue(position++, PartyAccount::patIdOf(party));
+            break;
+        case Source::PartyKind:
+            query.bindValue(position++, PartyAccount::mainIdOf(party.kind));
+            break;
+        }
+    }
+}
+
 // Accounts -----------------------------------------------------------------------------------------
 
 namespace AccountsWriter {
@@ -203,6 +293,11 @@ bool remove(DbConnection& db, const PartyAccount::Party& party, qint64 id)
                      PartyAccount::moneyParams(party, QStringLiteral("OwnerID")));
 }
 
+RowInsert rowInsert(const QStringList& columns)
+{
+    return RowInsertBuilder::accounts(columns);
+}
+
 } // namespace AccountsWriter
 
 // Works --------------------------------------------------------------------------------------------
@@ -231,6 +326,11 @@ bool remove(DbConnection& db, qint64 id, const Owner& owner)
     QVariantMap params;
     const QString condition = worksOwner(owner, params);
     return removeRow(db, worksSpec(), id, condition, params);
+}
+
+RowInsert rowInsert(const QStringList& columns)
+{
+    return RowInsertBuilder::works(columns);
 }
 
 } // namespace WorksWriter
@@ -265,6 +365,11 @@ void update(DbConnection& db, qint64 patId, qint64 id, const QVariantMap& values
 bool remove(DbConnection& db, qint64 patId, qint64 id)
 {
     return removeRow(db, editSpec(), id, QStringLiteral("PatID=:OwnerPat"), {{QStringLiteral("OwnerPat"), patId}});
+}
+
+RowInsert rowInsert(const QStringList& columns)
+{
+    return RowInsertBuilder::edit(columns);
 }
 
 } // namespace EditWriter
