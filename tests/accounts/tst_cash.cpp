@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSqlError>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>

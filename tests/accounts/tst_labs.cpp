@@ -25,8 +25,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRadioButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>

@@ -20,8 +20,6 @@
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 #include <QScrollBar>

@@ -24,8 +24,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRadioButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>

@@ -30,9 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlError>
 #include <QStandardPaths>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>

@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 

@@ -31,7 +31,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>

@@ -31,8 +31,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>

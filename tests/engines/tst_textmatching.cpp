@@ -9,8 +9,6 @@
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {

@@ -28,8 +28,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTest>
