@@ -69,9 +69,8 @@ int rowOfGroup(MemTable& groups, const QString& main)
 } // namespace
 
 #define CATALOGUE_SETUP(s)                                                                         \
-    if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())                 \
-        QSKIP(qPrintable(reason));                                                                 \
     Setup s;                                                                                       \
+    CUSPWELL_NEW_TEST_FOLDER(s.folder);                                                            \
     QVERIFY(prepare(s))
 
 class TestCatalogue : public QObject
@@ -87,11 +86,6 @@ private:
     };
     static bool prepare(Setup& s)
     {
-        s.folder = std::make_unique<TestProgramFolder>();
-        if (!s.folder->isReady()) {
-            qWarning("%s", qPrintable(s.folder->errorText()));
-            return false;
-        }
         if (!fillCatalogue(*s.folder))
             return false;
         try {

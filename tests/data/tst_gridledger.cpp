@@ -79,9 +79,8 @@ int accountRows(const TestProgramFolder& folder)
 
 // A fixture, a connection and a loaded payments ledger named `s`, or the test skips or fails.
 #define LEDGER_SETUP(s, ...)                                                                       \
-    if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())                 \
-        QSKIP(qPrintable(reason));                                                                 \
     Setup s;                                                                                       \
+    CUSPWELL_NEW_TEST_FOLDER(s.folder);                                                            \
     QVERIFY(prepare(s __VA_OPT__(, ) __VA_ARGS__))
 
 class TestGridLedger : public QObject
@@ -98,11 +97,6 @@ private:
     };
     static bool prepare(Setup& s, const LedgerPolicy& policy = paymentsPolicy())
     {
-        s.folder = std::make_unique<TestProgramFolder>();
-        if (!s.folder->isReady()) {
-            qWarning("%s", qPrintable(s.folder->errorText()));
-            return false;
-        }
         try {
             s.connection = s.folder->openConnection();
             s.ledger = std::make_unique<GridLedger>(s.connection.get(), QStringLiteral("FDMemTableAcc"));
