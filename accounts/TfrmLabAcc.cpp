@@ -17,6 +17,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/NamedWidget.h"
 #include "platform/dialogs/Prompter.h"
@@ -501,7 +502,7 @@ void TfrmLabAcc::cmdDeleteClick()
     if (chosen && answer.accepted && !answer.text.isEmpty() && m_db) {
         try {
             // The works, the price rows and the laboratory go together or not at all.
-            TransactionScope transaction(*m_db);
+            WriteTransaction transaction(*m_db);
             const QVariantMap p{{QStringLiteral("ID"), key}};
             m_db->exec(QStringLiteral("Delete From Works Where LabID=:ID"), p);
             m_db->exec(QStringLiteral("Delete From LabEdit Where LabID=:ID"), p);

@@ -11,6 +11,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/NamedWidget.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
@@ -298,7 +299,7 @@ void TfrmLabEdit::cmdDeltePriceListClick()
                                        chosen ? cmbLab->currentText() : QString());
     if (chosen && answer.accepted && !answer.text.isEmpty() && m_db) {
         try {
-            TransactionScope transaction(*m_db);
+            WriteTransaction transaction(*m_db);
             const QVariantMap p{{QStringLiteral("ID"), key}};
             m_db->exec(QStringLiteral("Delete From LabEdit Where LabID=:ID"), p);
             m_db->exec(QStringLiteral("Delete From Labs Where ID=:ID"), p);

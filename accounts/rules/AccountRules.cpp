@@ -291,12 +291,11 @@ qint64 takeInvoiceNumber(DbConnection& db)
 {
     // The counter remembers the last number issued; the rows are asked too, for numbers given
     // before the counter existed (an imported database).
-    const QString suffix = QLatin1String(WriteTransaction::lockingSuffix(db));
-    const QVariant counter = db.scalar(QStringLiteral("Select Value From Counters Where Name=:Name") + suffix,
+    const QVariant counter = db.scalar(QStringLiteral("Select Value From Counters Where Name=:Name"),
                                        {{"Name", QStringLiteral("verNo")}});
     qint64 last = counter.isNull() ? 0 : counter.toLongLong();
     for (const char* table : {"Edit", "Accounts"}) {
-        const QVariant max = db.scalar(QStringLiteral("Select Max(verNo) From ") + QLatin1String(table) + suffix);
+        const QVariant max = db.scalar(QStringLiteral("Select Max(verNo) From ") + QLatin1String(table));
         if (!max.isNull())
             last = qMax(last, max.toLongLong());
     }

@@ -389,7 +389,7 @@ QVariant DbConnection::scalar(const QString& sql, const QVariantMap& params)
     return {};
 }
 
-bool DbConnection::beginTransaction(TransactionKind kind)
+bool DbConnection::beginTransaction()
 {
     if (isHeld())
         throw DbError(m_holdReason);
@@ -411,11 +411,10 @@ bool DbConnection::beginTransaction(TransactionKind kind)
             throw DbError(QStringLiteral("A transaction cannot be started: %1").arg(errorText(error)));
         }
     } else {
-        // On a server, write-locked transactions of every workstation take one named lock in turn,
-        // so that "read the highest number, write the next" steps never interleave (row locks
-        // alone let two of them read the same number and then deadlock on the insert).
-        if (kind == TransactionKind::WriteLock)
-            takeWriteLock();
+        // On a server, the transactions of every workstation take one named lock in turn, so that
+        // "read the highest number, write the next" steps never interleave (row locks alone let
+        // two of them read the same number and then deadlock on the insert).
+        takeWriteLock();
         if (!db.transaction()) {
             const QString reason = errorText(db.lastError());
             releaseWriteLock();
@@ -513,27 +512,4 @@ void DbConnection::releaseWriteLock()
     unlock.prepare(QStringLiteral("SELECT RELEASE_LOCK(?)"));
     unlock.addBindValue(writeLockName());
     unlock.exec();
-}
-
-TransactionScope::TransactionScope(DbConnection& connection, DbConnection::TransactionKind kind)
-    : m_connection(connection)
-{
-    m_connection.beginTransaction(kind);
-}
-
-TransactionScope::~TransactionScope()
-{
-    if (m_done)
-        return;
-    try {
-        m_connection.rollback();
-    } catch (...) {
-        // A destructor must not throw; the transaction is gone either way.
-    }
-}
-
-void TransactionScope::commit()
-{
-    m_done = true;
-    m_connection.commit();
 }
