@@ -648,7 +648,7 @@ void TfrmDent::refreshDrawn()
         else
             FDQueryEdit->open();
         if (m_statusFilter) {
-            FDQueryEdit->setFilter(QStringLiteral("ClrNDX = %1").arg(*m_statusFilter));
+            FDQueryEdit->setFilter({{QStringLiteral("ClrNDX"), *m_statusFilter}});
             FDQueryEdit->setFiltered(true);
         }
     });
@@ -688,7 +688,7 @@ void TfrmDent::RedrawTreat()
         FDQueryEdit->setParam(QStringLiteral("PatID"), m_patient.patId);
         FDQueryEdit->open();
         if (m_statusFilter) {
-            FDQueryEdit->setFilter(QStringLiteral("ClrNDX = %1").arg(*m_statusFilter));
+            FDQueryEdit->setFilter({{QStringLiteral("ClrNDX"), *m_statusFilter}});
             FDQueryEdit->setFiltered(true);
         } else {
             FDQueryEdit->setFiltered(false);
@@ -918,7 +918,7 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
     session.SelectedTreatID = treatmentId;
     m_dateTouched = false;
     guarded([&] {
-        FDQueryEdit->setFilter(QStringLiteral("ID = %1").arg(treatmentId));
+        FDQueryEdit->setFilter({{QStringLiteral("ID"), treatmentId}});
         FDQueryEdit->setFiltered(true);
     });
     m_boxesTreatId = 0;

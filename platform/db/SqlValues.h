@@ -50,4 +50,13 @@ inline QVariant namedParam(const QVariantMap& params, const QString& name)
     return QVariant();
 }
 
+// How two values order, as the datasets' filters and locate compare them: -1, 0 or 1, or -2 when
+// they cannot be compared (a null, or a number and a text that is no number). Numbers compare
+// by value (also against numeric text), dates by day and time, flags by truth, texts exactly.
+int compareValues(const QVariant& left, const QVariant& right);
+// A value as a condition: a non-zero number, true or "true"; null is false.
+bool truthOf(const QVariant& value);
+// A value as text: numbers in the general format, date-times in the stored form, "" for null.
+QString textOf(const QVariant& value);
+
 } // namespace SqlValues

@@ -359,7 +359,9 @@ void TestDataGrid::footerSumsFollowFilter()
     QVERIFY(footer->geometry().top() >= grid.viewport()->geometry().bottom());
 
     QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("60.5"));
-    table->setFilter(QStringLiteral("Amount > 15"));
+    table->setFilterFunction([](const AbstractDataset& rows, int row) {
+        return rows.storageValue(row, rows.fieldIndex(QStringLiteral("Amount"))).toDouble() > 15;
+    });
     table->setFiltered(true);
     QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("50.5"));
     table->setValue(0, QStringLiteral("Amount"), 0.1);
