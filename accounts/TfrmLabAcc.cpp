@@ -56,15 +56,6 @@ QDateTime today()
     return QDateTime(QDate::currentDate(), QTime(0, 0));
 }
 
-QDate dayOf(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return SqlDates::fromDb(value).date();
-}
-
 } // namespace
 
 TfrmLabAcc::TfrmLabAcc(QWidget* parent, TfrmGlobals* globals)
@@ -93,7 +84,7 @@ TfrmLabAcc::TfrmLabAcc(QWidget* parent, TfrmGlobals* globals)
     try {
         if (m_db) {
             const QVariant first = m_db->scalar(QStringLiteral("Select Min(Date) From Accounts"));
-            const QDate day = first.isNull() ? QDate() : dayOf(first);
+            const QDate day = SqlDates::dayOf(first);
             if (day.isValid() && day < CmbFDate->date())
                 CmbFDate->setDate(day);
         }

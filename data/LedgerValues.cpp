@@ -99,13 +99,9 @@ std::optional<bool> toFlag(const QVariant& value)
 
 QDate toDay(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    const QDateTime stored = SqlDates::fromDb(value);
+    const QDate stored = SqlDates::dayOf(value);
     if (stored.isValid())
-        return stored.date();
+        return stored;
     // The forms a grid shows and users type.
     const QString t = latinDigits(value.toString()).trimmed();
     static const char* const formats[] = {"yyyy/MM/dd HH:mm", "yyyy/MM/dd", "yyyy/M/d", "d/M/yyyy",
