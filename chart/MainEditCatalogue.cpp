@@ -3,6 +3,7 @@
 #include "data/LedgerValues.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/MemTable.h"
 #include "platform/dialogs/Prompter.h"
 
@@ -305,7 +306,7 @@ bool MainEditCatalogue::newPriceList()
     const QString rateText = rateIn.accepted ? rateIn.text : rateDefault;
     const QString name = nameIn.accepted ? nameIn.text : nameDefault;
 
-    const std::optional<double> rate = LedgerValues::parseNumber(rateText);
+    const std::optional<double> rate = DisplayFormats::parseNumber(rateText);
     if (!rate) {
         showError(QStringLiteral("نسبة الزيادة \"%1\" ليست رقماً").arg(rateText));
         return false;

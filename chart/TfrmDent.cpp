@@ -14,6 +14,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
@@ -418,7 +419,7 @@ void TfrmDent::followGridTotal(int row, const QString& field)
     // Text that is no number gives no total (the dataset reports the cell itself).
     const QVariant typed = FDQueryEdit1->value(row, field);
     if (typed.metaType().id() == QMetaType::QString && !typed.toString().trimmed().isEmpty()
-        && !ChartRules::parsePrice(typed.toString()))
+        && !DisplayFormats::parseNumber(typed.toString()))
         return;
     m_followingTotal = true;
     try {
@@ -1035,7 +1036,7 @@ void TfrmDent::CmdSaveClick()
     const qint64 id = m_boxesTreatId;
     if (!m_db || id == 0)
         return;
-    const std::optional<double> price = ChartRules::parsePrice(CmbPrice->currentText());
+    const std::optional<double> price = DisplayFormats::parseNumber(CmbPrice->currentText());
     if (!price) {
         Prompter::instance().error(this, badPriceMessage(CmbPrice->currentText()));
         return;

@@ -6,10 +6,10 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -86,16 +86,6 @@ double Totals::oldBalance() const
 double Totals::balanceTax() const
 {
     return Money::round(editTax - (depNew + delNew));
-}
-
-std::optional<double> parseNumber(const QString& text)
-{
-    return LedgerValues::parseNumber(text);
-}
-
-QString formatNumber(double value)
-{
-    return QLocale::c().toString(value, 'g', 15);
 }
 
 Totals periodTotals(DbConnection& db, const Filter& f)
@@ -274,7 +264,7 @@ void leaveCell(PriceRow& row, PriceCell cell)
     if (previousTotal != 0) {
         ratio = taxedBefore / previousTotal;
     } else {
-        const double tax = parseNumber(row.taxText).value_or(0.0);
+        const double tax = DisplayFormats::parseNumber(row.taxText).value_or(0.0);
         const double b = exchangeFactor(row.units.toString()).value_or(1.0);
         ratio = (1 + tax / 100) * b;
     }
@@ -315,10 +305,10 @@ std::optional<double> exchangeFactor(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 1.0;
-    auto b = parseNumber(text);
+    auto b = DisplayFormats::parseNumber(text);
     if (!b) {
         // "0,0" typed where the decimal separator is a point still means zero
-        const auto withPoint = parseNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+        const auto withPoint = DisplayFormats::parseNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
         if (withPoint && *withPoint == 0)
             b = withPoint;
     }
@@ -331,7 +321,7 @@ std::optional<double> taxRate(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 0.0;
-    return parseNumber(text);
+    return DisplayFormats::parseNumber(text);
 }
 
 Query invoicePayments(qint64 patId, qint64 number)
@@ -381,7 +371,7 @@ InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>&
     const auto b = exchangeFactor(settings.exchange);
     if (!b)
         return result; // an unreadable exchange factor numbers nothing
-    const auto tax = settings.tax.trimmed().isEmpty() ? std::optional<double>(0.0) : parseNumber(settings.tax);
+    const auto tax = settings.tax.trimmed().isEmpty() ? std::optional<double>(0.0) : DisplayFormats::parseNumber(settings.tax);
 
     WriteTransaction transaction(db);
     const qint64 number = takeInvoiceNumber(db);

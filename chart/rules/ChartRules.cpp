@@ -1,5 +1,6 @@
 #include "chart/rules/ChartRules.h"
 
+#include "platform/db/DisplayFormats.h"
 #include "platform/drawing/Drawing.h"
 
 #include <QLocale>
@@ -232,8 +233,7 @@ void placeCopy(TDrawing& drawing, TMyShape& tooth, TMyShape& copy, const QString
 
 QString handleText(QPointF point)
 {
-    const QLocale c = QLocale::c();
-    return c.toString(point.x(), 'g', 15) + QLatin1Char(',') + c.toString(point.y(), 'g', 15) + QLatin1Char(',');
+    return DisplayFormats::number(point.x()) + QLatin1Char(',') + DisplayFormats::number(point.y()) + QLatin1Char(',');
 }
 
 std::optional<QPointF> parseHandleText(const QString& text)
@@ -284,20 +284,6 @@ QString joinDentName(const QList<int>& teeth)
     return text;
 }
 
-std::optional<double> parsePrice(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double value = QLocale().toDouble(t, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<PriceField> priceFieldOf(const QString& column)
 {
     static const std::pair<const char*, PriceField> fields[] = {
@@ -318,7 +304,7 @@ double numberOf(const QVariant& cell, double empty)
     if (cell.isNull() || !cell.isValid())
         return empty;
     if (cell.metaType().id() == QMetaType::QString || cell.metaType().id() == QMetaType::QByteArray)
-        return parsePrice(cell.toString()).value_or(empty);
+        return DisplayFormats::parseNumber(cell.toString()).value_or(empty);
     bool ok = false;
     const double value = cell.toDouble(&ok);
     return ok && std::isfinite(value) ? value : empty;

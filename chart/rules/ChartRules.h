@@ -89,10 +89,6 @@ void reshapeFromHandles(TDrawing& drawing, TMyShape& copy, const QStringList& ha
 QList<int> splitDentName(const QString& dentName);
 QString joinDentName(const QList<int>& teeth);
 
-// The number typed in a price box (the system's decimal separator or a point); none when the box is
-// empty or holds no number ("6OO").
-std::optional<double> parsePrice(const QString& text);
-
 // ---- A treatment's total ------------------------------------------------------------------
 // The numbers of a treatment row (Edit) that make its total, as stored or as typed (text in the
 // user's or the C format; empty or null cells allowed).

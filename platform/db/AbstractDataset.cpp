@@ -345,7 +345,7 @@ QString AbstractDataset::displayText(const QVariant& v)
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
+        return DisplayFormats::number(v.toDouble());
     case QMetaType::QDateTime: {
         const QDateTime value = v.toDateTime();
         return dateText(value.date(), value.time());

@@ -1,5 +1,6 @@
 #include "platform/db/SqlValues.h"
 
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 
 #include <QDate>
@@ -83,7 +84,7 @@ QString textOf(const QVariant& value)
     switch (value.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
+        return DisplayFormats::number(value.toDouble());
     case QMetaType::QDateTime:
         return SqlDates::toDb(value.toDateTime()).toString();
     case QMetaType::QDate:

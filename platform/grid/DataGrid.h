@@ -117,7 +117,6 @@ public:
     void setSumRounding(std::function<double(double)> rounding);
     // The sum as the footer shows it: Latin digits, general format.
     QString footerText(const QString& field) const;
-    static QString formatNumber(double value);
 
     // Editing ------------------------------------------------------------------------------------
     int currentDatasetRow() const;
