@@ -97,17 +97,6 @@ void MainEditCatalogue::setPromptParent(QWidget* parent)
     m_details->setPromptParent(parent);
 }
 
-const QStringList& MainEditCatalogue::menuCodes()
-{
-    static const QStringList codes = {
-        QStringLiteral("a0"), QStringLiteral("b0"), QStringLiteral("c0"), QStringLiteral("d0"),
-        QStringLiteral("e0"), QStringLiteral("f0"), QStringLiteral("h0"), QStringLiteral("i0"),
-        QStringLiteral("j0"), QStringLiteral("l0"), QStringLiteral("m0"), QStringLiteral("n0"),
-        QStringLiteral("p0"), QStringLiteral("r0"), QStringLiteral("s0"), QStringLiteral("v0"),
-        QStringLiteral("x0"), QStringLiteral("y0"), QStringLiteral("z0"), QStringLiteral("k0")};
-    return codes;
-}
-
 const QStringList& MainEditCatalogue::templateCodes()
 {
     static const QStringList codes = QStringLiteral(

@@ -287,20 +287,6 @@ void AbstractDataset::applyFilterChange()
     emit currentRowChanged(m_current);
 }
 
-void AbstractDataset::rebuildVisible()
-{
-    const int keep = storageRowOf(m_current);
-    beginResetModel();
-    computeVisible();
-    const int at = keep >= 0 ? int(m_visible.indexOf(keep)) : -1;
-    const int before = m_current;
-    m_current = at >= 0 ? at : (m_visible.isEmpty() ? -1 : 0);
-    m_eof = false;
-    endResetModel();
-    if (m_current != before || at < 0)
-        emit currentRowChanged(m_current);
-}
-
 bool AbstractDataset::locate(const QString& field, const QVariant& value, LocateOptions options)
 {
     const int index = requireField(field);

@@ -116,7 +116,6 @@ protected:
     void setStorageValue(int storageRow, int fieldIdx, const QVariant& value);
     int appendStorageRow(QVector<QVariant> row);   // returns the visible row (appended rows stay visible)
     void removeStorageRow(int storageRow);
-    void rebuildVisible(); // re-applies the filter, keeps the current storage row when visible
     // The value as it is stored (a date text not yet read as a date-time stays text).
     QVariant rawStorageValue(int storageRow, int fieldIdx) const { return m_rows.value(storageRow, fieldIdx); }
     // The index of a field, or DbError("Field '<name>' not found").

@@ -558,11 +558,6 @@ void DataGrid::updateGeometries()
 
 // Current row ----------------------------------------------------------------------------------
 
-int DataGrid::currentDatasetRow() const
-{
-    return m_dataset ? m_dataset->currentRow() : currentIndex().row();
-}
-
 QString DataGrid::currentField() const
 {
     return fieldOf(currentIndex().column());
@@ -746,11 +741,6 @@ void DataGrid::walk(int keyCode)
 void DataGrid::setRowKeyHandler(RowKey key, std::function<void()> handler)
 {
     (key == RowKey::Delete ? m_deleteKey : m_insertKey) = std::move(handler);
-}
-
-bool DataGrid::hasRowKeyHandler(RowKey key) const
-{
-    return static_cast<bool>(key == RowKey::Delete ? m_deleteKey : m_insertKey);
 }
 
 void DataGrid::showCurrentCell()

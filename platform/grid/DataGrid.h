@@ -119,7 +119,6 @@ public:
     QString footerText(const QString& field) const;
 
     // Editing ------------------------------------------------------------------------------------
-    int currentDatasetRow() const;
     QString currentField() const;
     // Moves the focus to a cell of the current row (used by screens' own keyboard rules).
     void focusField(const QString& field);
@@ -135,7 +134,6 @@ public:
     // last, so one key press does one thing. An empty function leaves the key to the view.
     enum class RowKey { Delete, Insert };
     void setRowKeyHandler(RowKey key, std::function<void()> handler);
-    bool hasRowKeyHandler(RowKey key) const;
     // Lays the rows out now and scrolls the current cell into sight (after rows were added, whose
     // room the grid would otherwise only count at its next layout).
     void showCurrentCell();
