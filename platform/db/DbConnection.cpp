@@ -1,5 +1,6 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/SqlValues.h"
@@ -95,17 +96,11 @@ bool startsWithWord(const QString& sql, QLatin1StringView word)
 
 QVariant plainValue(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        // Small integer columns (TINYINT flags) arrive as characters: hand them over as numbers.
-        return value.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(value.toInt());
-    default:
+    // Small integer columns (TINYINT flags) arrive as characters: hand them over as numbers.
+    const QMetaType type = ColumnTypes::storedType(value.metaType());
+    if (type == value.metaType())
         return value;
-    }
+    return value.isNull() ? QVariant(type) : QVariant(value.toInt());
 }
 
 namespace {
@@ -384,9 +379,18 @@ ExecResult DbConnection::exec(const QString& sql, const QVariantMap& params)
 QVariant DbConnection::scalar(const QString& sql, const QVariantMap& params)
 {
     QSqlQuery query = run(sql, params);
-    if (query.isSelect() && query.next())
+    if (!query.isSelect())
+        return {};
+    if (query.next())
         return plainValue(query.value(0));
+    checkFetched(query);
     return {};
+}
+
+void DbConnection::checkFetched(const QSqlQuery& query) const
+{
+    if (query.lastError().isValid())
+        throw failure(query.lastError());
 }
 
 bool DbConnection::beginTransaction()

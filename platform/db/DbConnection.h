@@ -124,6 +124,9 @@ public:
     // Prepares, binds and runs a statement (forward only, decimals as doubles); throws DbError.
     // `announced`: the caller ran the statement hook already.
     QSqlQuery run(const QString& sql, const QVariantMap& params = {}, bool announced = false);
+    // After next() gave false: throws DbError when a row could not be read, rather than the rows
+    // having run out.
+    void checkFetched(const QSqlQuery& query) const;
 
 private:
     QString m_connectionName;
