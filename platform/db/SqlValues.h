@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/ColumnTypes.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -11,24 +13,8 @@ namespace SqlValues {
 // Whether values of the type are numbers (integers of any width, floating point; not bool).
 inline bool isNumericType(const QMetaType& type)
 {
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
+    const ColumnTypes::Kind kind = ColumnTypes::kindOf(type);
+    return type.id() != QMetaType::Bool && (kind == ColumnTypes::Kind::Integer || kind == ColumnTypes::Kind::Number);
 }
 
 inline bool isNumeric(const QVariant& value)
