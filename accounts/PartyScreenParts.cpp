@@ -1,7 +1,8 @@
 #include "accounts/PartyScreenParts.h"
 
-#include "accounts/rules/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "accounts/AccountsLog.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "data/GridLedger.h"
 #include "data/LedgerValues.h"
 #include "data/LoginValues.h"
@@ -142,7 +143,8 @@ void putClinicLogo(ReportEngine& report, TfrmGlobals* globals)
             if (!logo.isEmpty())
                 report.setPicture(QStringLiteral("Picture2"), logo);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "logo not loaded:" << error.what();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "accounts/TfrmAddLab.h"
 
 #include "accounts/rules/AccountRules.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/MoneyWriters.h"
 #include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"

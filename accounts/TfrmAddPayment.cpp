@@ -1,8 +1,9 @@
 #include "accounts/TfrmAddPayment.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/rules/AccountRules.h"
-#include "accounts/rules/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LoginValues.h"
 #include "platform/db/ConversionErrors.h"
@@ -75,8 +76,9 @@ TfrmAddPayment::TfrmAddPayment(DbConnection& connection, const RecordPatient& pa
             if (!doctor.isNull())
                 CmbTrDr->addItem(doctor.toString());
         }
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         // the list stays empty; the doctor can still be typed
+        qCInfo(lcAccounts) << "doctor list not read:" << error.what();
     }
     CmbTrDr->setCurrentIndex(-1);
 

@@ -1,7 +1,8 @@
 #include "accounts/TfrmClinicAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/rules/CashBook.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/PartyScreenParts.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
@@ -299,7 +300,8 @@ void TfrmClinicAcc::openLists()
                 CmbPlan->addItem(row.value(0).toString());
         CmbPlan->setCurrentIndex(-1);
         CmbPlan->setEditText(QString());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "doctor list not read:" << error.what();
     }
     const QList<std::pair<Dataset*, QString>> lists{{FDQueryAccounts, CashBook::accountsSql()},
                                                     {FDQuerySumAcc, CashBook::detailSql()},
@@ -308,8 +310,9 @@ void TfrmClinicAcc::openLists()
         try {
             dataset->setSql(sql);
             dataset->open();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // That tab stays empty.
+            qCInfo(lcAccounts) << "list not opened:" << error.what();
         }
     }
 }
@@ -331,8 +334,9 @@ void TfrmClinicAcc::DoSum()
             m_ledger->commitPending();
             const CashBook::Statement day = CashBook::dayRows(CmbFDate->date(), CmbLDate->date());
             m_ledger->load(day.sql, day.params);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The list keeps what it had.
+            qCInfo(lcAccounts) << "cash book not reloaded:" << error.what();
         }
     }
     updateBalance();
@@ -360,8 +364,9 @@ QStringList TfrmClinicAcc::accountMatches(const QString& text) const
         const int column = rows.fields.indexOf(QStringLiteral("AccName"));
         for (const QVector<QVariant>& row : rows.rows)
             names.append(row.value(column).toString());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // No names: the caller offers to add the account.
+        qCInfo(lcAccounts) << "account names not looked up:" << error.what();
     }
     return names;
 }
@@ -401,7 +406,8 @@ bool TfrmClinicAcc::completeAccountName(int row, const QString& text)
         FDQueryAccounts->close();
         FDQueryAccounts->open();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "account not added:" << error.what();
         return false;
     }
 }
@@ -431,7 +437,8 @@ void TfrmClinicAcc::completeNote(int row, const QString& text)
             matches.setCurrentRow(0);
         }
         FDMemTableAcc->setValue(row, QStringLiteral("Note"), matches.asString(QStringLiteral("Note")));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "note not looked up:" << error.what();
     }
 }
 

@@ -1,8 +1,9 @@
 #include "accounts/TfrmDayAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/DailyAccount.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
@@ -284,14 +285,16 @@ void TfrmDayAcc::load(bool allStatuses)
     const DailyAccount::Filter f = filter(allStatuses);
     try {
         openWith(*FDQueryDep, DailyAccount::moneyRows(f));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The money list stays empty.
+        qCInfo(lcAccounts) << "money rows not read:" << error.what();
     }
     if (const auto treatments = DailyAccount::treatmentRows(f)) {
         try {
             openWith(*FDQueryEdit, *treatments);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The treatments list stays empty.
+            qCInfo(lcAccounts) << "treatment rows not read:" << error.what();
         }
     }
     DoSum();
@@ -311,8 +314,9 @@ void TfrmDayAcc::DoSum()
         txtTotDel->setText(Money::text(day.discount));
         if (day.hasMoney)
             txtBalance->setText(Money::text(day.cashBox()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The boxes keep "0".
+        qCInfo(lcAccounts) << "totals not read:" << error.what();
     }
     // The treatments total is that of the treatments listed.
     if (FDQueryEdit->isOpen())
@@ -349,8 +353,9 @@ void TfrmDayAcc::report(ReportUse use)
                 if (!logo.isEmpty())
                     engine.setPicture(QStringLiteral("Picture1"), logo);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The report prints without the logo.
+            qCInfo(lcAccounts) << "logo not loaded:" << error.what();
         }
         const DailyAccount::Totals printed = DailyAccount::listedTotals(*m_reportDep);
         engine.setText(QStringLiteral("MemoSumEdit"), Money::text(DailyAccount::treatmentsTotal(*m_reportEdit)));

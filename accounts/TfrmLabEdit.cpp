@@ -1,7 +1,9 @@
 #include "accounts/TfrmLabEdit.h"
 
-#include "accounts/LabDirectory.h"
-#include "accounts/rules/Money.h"
+#include "accounts/AccountsLog.h"
+#include "accounts/PartyDirectory.h"
+#include "accounts/rules/LaboratoryRules.h"
+#include "data/Money.h"
 #include "accounts/TfrmLabAcc.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
@@ -11,7 +13,6 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/MemTable.h"
-#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/NamedWidget.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
@@ -286,7 +287,7 @@ void TfrmLabEdit::addPriceRowFromCatalogue(int catalogueRow)
 
 void TfrmLabEdit::CmdNewPriceListClick()
 {
-    LabDirectory::promptAndAdd(this, m_db);
+    PartyDirectory::promptAndAdd(this, m_db, PartyAccount::Kind::Laboratory);
     reloadLabs();
 }
 
@@ -299,11 +300,7 @@ void TfrmLabEdit::cmdDeltePriceListClick()
                                        chosen ? cmbLab->currentText() : QString());
     if (chosen && answer.accepted && !answer.text.isEmpty() && m_db) {
         try {
-            WriteTransaction transaction(*m_db);
-            const QVariantMap p{{QStringLiteral("ID"), key}};
-            m_db->exec(QStringLiteral("Delete From LabEdit Where LabID=:ID"), p);
-            m_db->exec(QStringLiteral("Delete From Labs Where ID=:ID"), p);
-            transaction.commit();
+            LaboratoryRules::deleteLaboratory(*m_db, key, LaboratoryRules::Works::Keep);
             Prompter::instance().information(this, QStringLiteral("    - Done -   :"));
         } catch (const std::exception& e) {
             Prompter::instance().error(this, errorMessage(e));
@@ -354,6 +351,9 @@ void TfrmLabEdit::CmdDesignClick()
         ReportEngine report;
         preparePriceListReport(report);
         report.design(this, TfrmLabAcc::templatePath(QStringLiteral("MainEdit")));
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "designer not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcAccounts) << "designer not opened";
     }
 }

@@ -1,8 +1,9 @@
 #include "accounts/TfrmPatAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
-#include "accounts/rules/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
@@ -115,20 +116,6 @@ private:
     Items m_items;
     bool m_fixed;
 };
-
-AccountRules::PriceCell priceCellOf(const QString& field)
-{
-    const QString f = field.toLower();
-    if (f == QLatin1String("price"))
-        return AccountRules::PriceCell::Price;
-    if (f == QLatin1String("dentcount"))
-        return AccountRules::PriceCell::DentCount;
-    if (f == QLatin1String("del"))
-        return AccountRules::PriceCell::Del;
-    if (f == QLatin1String("totalprice"))
-        return AccountRules::PriceCell::TotalPrice;
-    return AccountRules::PriceCell::Other;
-}
 
 // Both ends of the rows' dates, widened to take in every row's date.
 void widenRange(const MemTable& table, QDateTime& from, QDateTime& to)
@@ -612,8 +599,9 @@ void TfrmPatAcc::loadCatalogue()
             if (!sub.isEmpty())
                 m_itemsByCode[items.value(r, QStringLiteral("mnuCode")).toString()] << sub;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The lists only help typing: the cells accept free text without them.
+        qCInfo(lcAccounts) << "catalogue lists not read:" << error.what();
     }
 }
 
@@ -674,8 +662,9 @@ void TfrmPatAcc::loadInvoiceList()
         try {
             for (qint64 number : AccountRules::invoiceNumbers(*m_db, m_patId))
                 CmbListNo->addItem(QString::number(number));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // An empty chooser: every invoice is still reachable through the rows themselves.
+            qCInfo(lcAccounts) << "invoice numbers not read:" << error.what();
         }
     }
     CmbListNo->setCurrentIndex(-1);
@@ -722,7 +711,8 @@ void TfrmPatAcc::viewAll(bool withRows)
                 from = QDateTime(span.first, QTime(0, 0));
             if (span.last.isValid() && QDateTime(span.last, QTime(23, 59, 59)) > to)
                 to = QDateTime(span.last, QTime(23, 59, 59));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "date range not read:" << error.what();
         }
     }
     if (m_db && withRows) {
@@ -731,12 +721,14 @@ void TfrmPatAcc::viewAll(bool withRows)
                 PartyAccount::moneyRows({PartyAccount::Kind::Patient, m_patId}, std::nullopt, std::nullopt);
             load(*m_ledgerAcc, all.sql, all.params);
             widenRange(*FDMemTableAcc, from, to);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "payments not loaded:" << error.what();
         }
         try {
             load(*m_ledgerEdit, QStringLiteral(" Select * From Edit Where PatID=:P1  Order By Date "), params);
             widenRange(*FDMemTableEdit, from, to);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "treatments not loaded:" << error.what();
         }
     }
     if (m_db) {
@@ -750,7 +742,8 @@ void TfrmPatAcc::viewAll(bool withRows)
                 if (!doctors.value(r, QStringLiteral("Plan")).isNull())
                     names << doctors.value(r, QStringLiteral("Plan")).toString();
             fillDoctorList(names);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "doctor list not read:" << error.what();
         }
     }
     CmbFDate->setDateTime(from);
@@ -759,7 +752,8 @@ void TfrmPatAcc::viewAll(bool withRows)
     if (m_db && withRows) {
         try {
             showTotals(AccountRules::historyTotals(*m_db, m_patId), false);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "history totals not read:" << error.what();
         }
     }
     --m_quiet;
@@ -815,18 +809,18 @@ void TfrmPatAcc::resetTotals()
         box->setText(QStringLiteral("0"));
 }
 
-void TfrmPatAcc::showTotals(const AccountRules::Totals& t, bool withTax)
+void TfrmPatAcc::showTotals(const PartyAccount::Totals& t, bool withTax)
 {
     const auto formatNumber = [](double value) { return Money::text(value); };
-    txtTotEditNew->setText(formatNumber(t.editNew));
-    txtTotDep->setText(formatNumber(t.depNew));
+    txtTotEditNew->setText(formatNumber(t.itemsNew));
+    txtTotDep->setText(formatNumber(t.paidNew));
     txtTotDel->setText(formatNumber(t.delNew));
-    txtTotEditOld->setText(formatNumber(t.editOld));
-    txtTotDepOld->setText(formatNumber(t.depOld));
+    txtTotEditOld->setText(formatNumber(t.itemsOld));
+    txtTotDepOld->setText(formatNumber(t.paidOld));
     txtTotDelOld->setText(formatNumber(t.delOld));
     txtBalance->setText(formatNumber(t.balance()));
     txtOldBalance->setText(formatNumber(t.oldBalance()));
-    txtTotEditTax->setText(withTax ? formatNumber(t.editTax) : QStringLiteral("0"));
+    txtTotEditTax->setText(withTax ? formatNumber(t.itemsTax) : QStringLiteral("0"));
     txtBalanceTax->setText(withTax ? formatNumber(t.balanceTax()) : QStringLiteral("0"));
 }
 
@@ -837,8 +831,9 @@ void TfrmPatAcc::DoSum()
         return;
     try {
         showTotals(AccountRules::periodTotals(*m_db, currentFilter()), true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The boxes stay at "0".
+        qCInfo(lcAccounts) << "totals not read:" << error.what();
     }
 }
 
@@ -846,8 +841,8 @@ void TfrmPatAcc::DoSum()
 
 void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
 {
-    const AccountRules::PriceCell cell = priceCellOf(field);
-    if (cell == AccountRules::PriceCell::Other || row < 0 || row >= FDMemTableEdit->recordCount())
+    const std::optional<AccountRules::PriceCell> cell = TreatmentTotal::fieldOf(field);
+    if (!cell || row < 0 || row >= FDMemTableEdit->recordCount())
         return;
     try {
         AccountRules::PriceRow prices;
@@ -858,8 +853,8 @@ void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
         prices.totalUnits = FDMemTableEdit->value(row, QStringLiteral("TotalUnits"));
         prices.verNo = FDMemTableEdit->value(row, QStringLiteral("verNo"));
         prices.units = FDMemTableEdit->value(row, QStringLiteral("Units"));
-        prices.taxText = CmbTax->currentText();
-        AccountRules::leaveCell(prices, cell);
+        prices.invoiceTax = AccountRules::taxRate(CmbTax->currentText()).value_or(0.0);
+        AccountRules::leaveCell(prices, *cell);
         const std::pair<const char*, QVariant*> results[] = {{"Price", &prices.price},
                                                              {"DentCount", &prices.dentCount},
                                                              {"Del", &prices.del},
@@ -916,8 +911,11 @@ void TfrmPatAcc::CmdAddPaymentsClick()
         options.newRecord = true;
         options.parent = this;
         ScreenOpener::instance().open(QStringLiteral("TfrmAddPayment"), options);
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "payment dialog not opened:" << error.what();
     } catch (...) {
         // Opening the dialog stays silent on an unexpected error, as the account refreshes anyway.
+        qCInfo(lcAccounts) << "payment dialog not opened";
     }
     DoView();
 }
@@ -926,7 +924,10 @@ void TfrmPatAcc::CmdTreatmentClick()
 {
     try {
         ScreenOpener::instance().open(QStringLiteral("TfrmDent"));
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "chart not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcAccounts) << "chart not opened";
     }
 }
 
@@ -1108,14 +1109,14 @@ void TfrmPatAcc::CmdPrintListClick()
             taxText = Money::text(AccountRules::invoicedTaxRate(stored).value_or(0.0));
         }
         // Its totals are those of the rows it lists, not of the screen's new boxes.
-        const AccountRules::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
-        report.setText(QStringLiteral("MemoTotEdit"), Money::text(listed.editNew));
-        report.setText(QStringLiteral("MemoTotDep"), Money::text(listed.depNew));
+        const PartyAccount::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
+        report.setText(QStringLiteral("MemoTotEdit"), Money::text(listed.itemsNew));
+        report.setText(QStringLiteral("MemoTotDep"), Money::text(listed.paidNew));
         report.setText(QStringLiteral("MemoTotDel"), Money::text(listed.delNew));
         report.setText(QStringLiteral("MemoBalance"), Money::text(listed.balance()));
         report.setText(QStringLiteral("MemListNo"), QString::number(number));
         report.setText(QStringLiteral("MemTax"), taxText);
-        report.setText(QStringLiteral("MemoTotEditTax"), Money::text(listed.editTax));
+        report.setText(QStringLiteral("MemoTotEditTax"), Money::text(listed.itemsTax));
         report.setText(QStringLiteral("MemoBalanceTax"), Money::text(listed.balanceTax()));
         present(report, ReportUse::Preview, path);
     } catch (const std::exception& e) {

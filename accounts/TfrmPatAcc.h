@@ -144,7 +144,7 @@ private:
     void viewAll(bool withRows);
     void fillDoctorList(const QStringList& doctors);
     void resetTotals();
-    void showTotals(const AccountRules::Totals& totals, bool withTax);
+    void showTotals(const PartyAccount::Totals& totals, bool withTax);
     void onPatientMoved();
     void onEditCellLeft(int row, const QString& field);
     QList<qint64> storedKeys(const GridLedger& ledger) const;

@@ -1,7 +1,8 @@
 #include "accounts/TfrmSumAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
@@ -215,8 +216,9 @@ void TfrmSumAcc::fillDoctors()
             if (!name.isEmpty())
                 CmbPlan->addItem(name);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The list is a convenience: the box still takes any typed name.
+        qCInfo(lcAccounts) << "doctor list not read:" << error.what();
     }
     CmbPlan->setCurrentIndex(0);
 }

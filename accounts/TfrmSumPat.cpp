@@ -1,6 +1,7 @@
 #include "accounts/TfrmSumPat.h"
 
-#include "accounts/rules/Money.h"
+#include "accounts/AccountsLog.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
@@ -166,8 +167,9 @@ void TfrmSumPat::prepareReport(ReportEngine& report, const QString& path)
             if (!logo.isEmpty())
                 report.setPicture(QStringLiteral("Picture1"), logo);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A logo that cannot be loaded leaves the report without it.
+        qCInfo(lcAccounts) << "logo not loaded:" << error.what();
     }
 }
 

@@ -1,9 +1,6 @@
 #include "chart/PrescriptionScreens.h"
 
-#include "chart/TfrmMed.h"
 #include "data/LoginValues.h"
-#include "data/ScreenOpener.h"
-#include "data/TfrmGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
@@ -56,9 +53,4 @@ bool PrescriptionBook::saveNotes(qint64 prescriptionId, const QString& notes)
     return m_db.exec(QStringLiteral("Update MedHed Set Notes=:Notes Where ID=:ID"), {{"Notes", notes}, {"ID", prescriptionId}})
                .rowsAffected
         > 0;
-}
-
-void registerPrescriptionScreens()
-{
-    ScreenRegistry::instance().add(QStringLiteral("TfrmMed"), [](QWidget* parent) -> QWidget* { return new TfrmMed(parent); });
 }

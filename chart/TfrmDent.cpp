@@ -1,5 +1,6 @@
 #include "chart/TfrmDent.h"
 
+#include "chart/ChartLog.h"
 #include "chart/ChartSession.h"
 #include "chart/drawingfile/DrawingFile.h"
 #include "chart/rules/ChartRules.h"
@@ -7,7 +8,6 @@
 #include "data/LoginValues.h"
 #include "data/RecordDialog.h"
 #include "data/ScreenOpener.h"
-#include "data/ScreenTable.h"
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
 #include "platform/canvas/TMyCAD.h"
@@ -118,6 +118,11 @@ bool isToothPicture(const TMyShape& shape)
         && shape.Name.mid(1) == QString::number(shape.Tag);
 }
 
+QString treatmentGoneMessage()
+{
+    return QString::fromUtf8("لم تعد هذه المعالجة موجودة في قاعدة البيانات (حُذفت)، فلم يُحفظ شيء.");
+}
+
 QString badPriceMessage(const QString& typed)
 {
     return QString::fromUtf8("السعر \"%1\" ليس رقماً. اكتب السعر بالأرقام؛ لم يُحفظ شيء.").arg(typed);
@@ -162,8 +167,8 @@ bool guarded(F&& f)
     try {
         f();
         return true;
-    } catch (const DbError&) {
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "chart step failed:" << error.what();
     }
     return false;
 }
@@ -172,7 +177,7 @@ bool guarded(F&& f)
 
 TfrmDent::TfrmDent(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmDent"));
     setWindowTitle(u("المعالجات"));
@@ -325,6 +330,7 @@ void TfrmDent::buildScreen()
     addLabelled(u("ملاحظات"), CmbNote);
     edits->addStretch();
     main->addLayout(edits);
+    m_typed = RecordDialogBoxes(QList<QWidget*>{CmbDate, CmbPlan, CmbMain, CmbSub1, CmbMat, CmbPrice, CmbNote});
 
     auto* commands = new QHBoxLayout;
     auto addCommand = [&](QPushButton* b, void (TfrmDent::*handler)()) {
@@ -333,7 +339,8 @@ void TfrmDent::buildScreen()
     };
     addCommand(button(lcMain, "CmdRefreshAll", QStringLiteral("Refresh All")), &TfrmDent::CmdRefreshAllClick);
     addCommand(button(lcMain, "CmdRefreshFillter", QStringLiteral("Refresh One")), &TfrmDent::CmdRefreshFillterClick);
-    addCommand(button(lcMain, "CmdSave", u("حفظ")), &TfrmDent::CmdSaveClick);
+    CmdSave = button(lcMain, "CmdSave", u("حفظ"));
+    addCommand(CmdSave, &TfrmDent::CmdSaveClick);
     addCommand(button(lcMain, "cmdDelete", u("حذف")), &TfrmDent::cmdDeleteClick);
     addCommand(button(lcMain, "CmdLab", u("المخبر")), &TfrmDent::CmdLabClick);
     addCommand(button(lcMain, "CmdPrint", u("طباعة")), &TfrmDent::CmdPrintClick);
@@ -436,8 +443,9 @@ void TfrmDent::followGridTotal(int row, const QString& field)
             if (stored.isNull() || stored.toDouble() != value.toDouble() || stored.metaType().id() == QMetaType::QString)
                 FDQueryEdit1->setValue(row, column, value);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // the edit itself is posted and reported by the dataset
+        qCInfo(lcChart) << "prices not written into the row:" << error.what();
     }
     m_followingTotal = false;
 }
@@ -498,6 +506,20 @@ void TfrmDent::closeEvent(QCloseEvent* event)
     // when another screen takes the chart's tab.
     if (cxGrid2->isEditing())
         cxGrid2->commitEditor();
+    // Text typed in the treatment boxes and not saved is asked about first, as a record dialog
+    // asks: Yes saves it through "حفظ" (a save that fails keeps the chart open), No drops it,
+    // Cancel keeps the chart, and its tab, open.
+    switch (m_typed.askBeforeClosing(this, CmdSave)) {
+    case RecordDialogBoxes::Outcome::Stay:
+        event->ignore();
+        return;
+    case RecordDialogBoxes::Outcome::Dropped:
+        m_typed.markShown(); // the chart goes without it: not asked again
+        break;
+    case RecordDialogBoxes::Outcome::NothingTyped:
+    case RecordDialogBoxes::Outcome::Saved:
+        break;
+    }
     G().GCreatingPatientCard = false;
     QWidget::closeEvent(event);
 }
@@ -580,7 +602,8 @@ void TfrmDent::DentalCharts()
     bool loaded = false;
     try {
         loaded = MyCAD1->LoadFromFile(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "template drawing not loaded:" << error.what();
         loaded = false; // a file that is no drawing
     }
     if (!loaded) {
@@ -655,19 +678,25 @@ void TfrmDent::refreshDrawn()
     });
 }
 
+namespace {
+// The chart's patient, as the dialogs it opens take him.
+RecordPatient dialogPatient(const ChartStore::ChartPatient& chartPatient)
+{
+    RecordPatient patient;
+    patient.patId = chartPatient.patId;
+    patient.patNo = chartPatient.patNo;
+    patient.firstName = chartPatient.firstName;
+    patient.lastName = chartPatient.lastName;
+    patient.hasFirstName = patient.hasLastName = true;
+    return patient;
+}
+} // namespace
+
 QWidget* TfrmDent::makeDialogForChartPatient(const QString& className, QWidget* parent)
 {
-    const ScreenFactory factory = ScreenRegistry::instance().factory(className);
-    if (!factory)
-        return nullptr;
-    RecordPatient patient;
-    patient.patId = m_patient.patId;
-    patient.patNo = m_patient.patNo;
-    patient.firstName = m_patient.firstName;
-    patient.lastName = m_patient.lastName;
-    patient.hasFirstName = patient.hasLastName = true;
-    RecordPatientScope scope(patient);
-    return factory(parent ? parent : this);
+    const ScreenContext context =
+        ScreenContext::ofDataModule(m_globals, parent ? parent : this).withPatient(dialogPatient(m_patient));
+    return ScreenOpener::instance().create(className, context);
 }
 
 void TfrmDent::refreshGrid()
@@ -922,7 +951,7 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
         FDQueryEdit->setFilter({{QStringLiteral("ID"), treatmentId}});
         FDQueryEdit->setFiltered(true);
     });
-    m_boxesTreatId = 0;
+    releaseBoxes();
     const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, treatmentId);
     if (!t)
         return;
@@ -951,6 +980,13 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
     CmbNote->setCurrentText(t->note);
     // Rich text, so a long note wraps inside the screen instead of running off it.
     CmbNote->setToolTip(t->note.isEmpty() ? QString() : Qt::convertFromPlainText(t->note, Qt::WhiteSpaceNormal));
+    m_typed.markShown();
+}
+
+void TfrmDent::releaseBoxes()
+{
+    m_boxesTreatId = 0;
+    m_typed.forget();
 }
 
 void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPointF point)
@@ -1058,8 +1094,10 @@ void TfrmDent::CmdSaveClick()
         if (e.noteEntry >= ChartSession::kNoteEntries)
             e.noteEntry = -1;
         try {
-            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
+            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session)) {
+                Prompter::instance().error(this, treatmentGoneMessage()); // what was typed stays in the boxes
                 return;
+            }
         } catch (const DbError& error) {
             Prompter::instance().error(this, error.message()); // what was typed stays in the boxes
             return;
@@ -1069,6 +1107,7 @@ void TfrmDent::CmdSaveClick()
         guarded([this] { showBalances(); });
         if (const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, id))
             CmbNote->setCurrentText(t->note);
+        m_typed.markShown(); // what the boxes hold now is stored
         TMyShape* s = MyCAD1->GetSelectedShape();
         if (s && e.noteEntry >= 0) {
             const qint32 colour = session.NoteColors.at(size_t(e.noteEntry));
@@ -1103,7 +1142,7 @@ void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
     }
     ChartStore::Treatments(*m_db).remove(treatmentId);
     ChartSession::instance().SelectedTreatID = 0;
-    m_boxesTreatId = 0;
+    releaseBoxes();
     G().GCreatingPatientCard = false;
     refreshGrid();
     refreshDrawn();
@@ -1127,7 +1166,7 @@ void TfrmDent::CmdRefreshAllClick()
     guarded([this] {
         m_statusFilter.reset();
         ChartSession::instance().SelectedTreatID = 0;
-        m_boxesTreatId = 0;
+        releaseBoxes();
         DentalCharts();
         RedrawTreat();
         refreshGrid();
@@ -1141,7 +1180,7 @@ void TfrmDent::CmdRefreshFillterClick()
     guarded([this] {
         m_statusFilter = checkedStatus();
         ChartSession::instance().SelectedTreatID = 0;
-        m_boxesTreatId = 0;
+        releaseBoxes();
         DentalCharts();
         RedrawTreat();
     });
@@ -1303,28 +1342,12 @@ void TfrmDent::CmdAccountsClick()
 void TfrmDent::CmdAddPaymentsClick()
 {
     guarded([this] {
-        const QString className = QStringLiteral("TfrmAddPayment");
-        const ScreenDescription* screen = ScreenTable::find(className);
-        if (!ScreenRegistry::instance().contains(className) || !screen)
-            return;
-        G().GNewRecord = true;
-        QWidget* dialog = makeDialogForChartPatient(className);
-        if (!dialog) {
-            G().GNewRecord = false;
-            return;
-        }
-        if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("TxtID")))
-            box->setText(QStringLiteral("0"));
-        const ScreenRights rights = ScreenOpener::instance().rightsFor(screen->formId);
-        ScreenOpener::applyButtonRights(dialog, *screen, rights);
-        if (rights.canView) {
-            if (auto* d = qobject_cast<QDialog*>(dialog))
-                d->exec();
-        } else {
-            Prompter::instance().warning(this, ScreenOpener::refusalMessage());
-        }
-        delete dialog;
-        G().GNewRecord = false;
+        // A new payment of the chart's patient, whoever is current meanwhile.
+        OpenOptions options;
+        options.newRecord = true;
+        options.parent = this;
+        options.patient = dialogPatient(m_patient);
+        ScreenOpener::instance().open(QStringLiteral("TfrmAddPayment"), options);
     });
     G().GNewRecord = false;
 }

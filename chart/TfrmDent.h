@@ -2,6 +2,7 @@
 
 #include "chart/ChartData.h"
 #include "chart/rules/ChartStore.h"
+#include "data/RecordDialogBoxes.h"
 
 #include <QDate>
 #include <QPointF>
@@ -42,7 +43,7 @@ class TfrmDent : public QWidget
 public:
     static constexpr int FormID = 2001;
 
-    // `globals` defaults to the data module.
+    // Every statement runs on the data module's connection; without one the chart stays empty.
     explicit TfrmDent(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
     ~TfrmDent() override;
 
@@ -122,6 +123,8 @@ private:
     void openLabDialog(qint64 workId);
     void deleteTreatment(qint64 treatmentId, bool deleteSelectedShape);
     void fillSub1List();
+    // The boxes no longer show a treatment: "حفظ" has nothing to write them into.
+    void releaseBoxes();
     // The grid's total rule: a price, count, discount or total edited in the grid row.
     void followGridTotal(int row, const QString& field);
     qint64 shownTreatmentId() const;
@@ -135,6 +138,9 @@ private:
     bool m_shownOnce = false;
     bool m_dateTouched = false;
     qint64 m_boxesTreatId = 0;
+    // The treatment boxes as they showed the treatment when it was chosen or saved: what is typed
+    // since is asked about before the chart goes.
+    RecordDialogBoxes m_typed;
     bool m_followingTotal = false;
 
     // Controls, by their names.
@@ -154,6 +160,7 @@ private:
     QComboBox* CmbMat = nullptr;
     QComboBox* CmbPrice = nullptr;
     QComboBox* CmbNote = nullptr;
+    QPushButton* CmdSave = nullptr;
     QSlider* zoom = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

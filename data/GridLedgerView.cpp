@@ -1,5 +1,6 @@
 #include "data/GridLedgerView.h"
 
+#include "data/DataLog.h"
 #include "platform/db/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
@@ -107,8 +108,9 @@ bool GridLedgerView::walk(int row, int column)
     if (m_beforeWalk) {
         try {
             m_beforeWalk(row, field);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The hook shows its own errors; the walk goes on.
+            qCInfo(lcData) << "hook before the walk failed:" << error.what();
         }
         if (!m_grid)
             return true;
@@ -219,7 +221,8 @@ void GridLedgerView::refresh()
         return;
     try {
         m_refresh();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The screen's reload shows its own errors.
+        qCInfo(lcData) << "reload failed:" << error.what();
     }
 }

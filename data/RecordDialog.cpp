@@ -13,9 +13,6 @@
 #include "platform/grid/LayoutCustomiser.h"
 #include "platform/report/ReportEngine.h"
 
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
@@ -24,70 +21,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <stdexcept>
-
-RecordPatient RecordPatient::fromCurrentRow(const AbstractDataset* patients)
-{
-    RecordPatient patient;
-    if (!patients || patients->currentRow() < 0 || !patients->hasField(QStringLiteral("PatID")))
-        return patient;
-    patient.patId = patients->asInt(QStringLiteral("PatID"));
-    if (patients->hasField(QStringLiteral("PatNo")))
-        patient.patNo = patients->asInt(QStringLiteral("PatNo"));
-    if (patients->hasField(QStringLiteral("FirstName"))) {
-        patient.firstName = patients->asString(QStringLiteral("FirstName"));
-        patient.hasFirstName = !patients->isNull(QStringLiteral("FirstName"));
-    }
-    if (patients->hasField(QStringLiteral("LastName"))) {
-        patient.lastName = patients->asString(QStringLiteral("LastName"));
-        patient.hasLastName = !patients->isNull(QStringLiteral("LastName"));
-    }
-    return patient;
-}
-
-namespace {
-RecordPatientScope* innermostScope = nullptr;
-}
-
-RecordPatientScope::RecordPatientScope(const RecordPatient& patient)
-    : m_patient(patient)
-    , m_outer(innermostScope)
-{
-    innermostScope = this;
-}
-
-RecordPatientScope::~RecordPatientScope()
-{
-    innermostScope = m_outer;
-}
-
-RecordPatient RecordPatient::current()
-{
-    if (innermostScope)
-        return innermostScope->m_patient;
-    TfrmGlobals* globals = frmGlobals();
-    return fromCurrentRow(globals ? globals->FDQueryPatients : nullptr);
-}
-
-DbConnection* recordConnection()
-{
-    TfrmGlobals* globals = frmGlobals();
-    return globals ? globals->FDMyCN : nullptr;
-}
-
-QString RecordPatient::name() const
-{
-    if (!hasFirstName || !hasLastName)
-        return QString();
-    return firstName + QLatin1Char(' ') + lastName;
-}
 
 RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPatient& patient, QWidget* parent)
     : QDialog(parent)
@@ -106,7 +45,7 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     outer->addWidget(m_split);
     auto* upper = new QWidget(m_split);
     upper->setObjectName(QStringLiteral("pnlBoxes"));
-    m_boxesPanel = upper;
+    m_typed = RecordDialogBoxes(upper); // every edit box a member puts above the list
     auto* layout = new QVBoxLayout(upper);
     layout->setContentsMargins(0, 0, 0, 0);
     m_header = new QGroupBox(upper);
@@ -166,6 +105,16 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     m_customiser = new LayoutCustomiser(m_header, {m_split}, this);
     connect(m_rows, &AbstractDataset::currentRowChanged, this, [this](int) { showCurrentRow(); });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
+}
+
+void RecordDialog::setDataModule(TfrmGlobals* dataModule)
+{
+    m_dataModule = dataModule;
+}
+
+TfrmGlobals* RecordDialog::dataModule() const
+{
+    return qobject_cast<TfrmGlobals*>(m_dataModule.data());
 }
 
 void RecordDialog::takePatient(const RecordPatient& patient)
@@ -284,38 +233,12 @@ void RecordDialog::startNewRow()
 
 void RecordDialog::markBoxesClean()
 {
-    m_shownValues = boxValues();
-    m_boxesShown = true;
-}
-
-QStringList RecordDialog::boxValues() const
-{
-    QStringList values;
-    for (QWidget* box : m_boxesPanel->findChildren<QWidget*>()) {
-        // The line edit inside a list or date box counts through its owner.
-        if (qobject_cast<QComboBox*>(box->parentWidget()) || qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
-            continue;
-        if (auto* line = qobject_cast<QLineEdit*>(box)) {
-            if (!line->isReadOnly())
-                values << line->text();
-        } else if (auto* list = qobject_cast<QComboBox*>(box)) {
-            values << list->currentText();
-        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(box)) {
-            values << spin->text();
-        } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
-            values << text->toPlainText();
-        } else if (auto* rich = qobject_cast<QTextEdit*>(box)) {
-            values << rich->toPlainText();
-        } else if (auto* check = qobject_cast<QAbstractButton*>(box); check && check->isCheckable()) {
-            values << QString::number(check->isChecked());
-        }
-    }
-    return values;
+    m_typed.markShown();
 }
 
 bool RecordDialog::hasUnsavedEdits() const
 {
-    return m_boxesShown && boxValues() != m_shownValues;
+    return m_typed.hasUnsavedEdits();
 }
 
 void RecordDialog::reject()
@@ -330,29 +253,15 @@ bool RecordDialog::mayClose()
     // A cell being edited in the list goes to its row first: the list writes rows as they change.
     if (m_grid->isEditing())
         m_grid->commitEditor();
-    if (!hasUnsavedEdits())
+    switch (m_typed.askBeforeClosing(this, m_save)) {
+    case RecordDialogBoxes::Outcome::NothingTyped:
         return true;
-    const QString what = windowTitle().isEmpty() ? QStringLiteral("النافذة") : windowTitle();
-    Prompter& prompter = Prompter::instance();
-    if (!m_save->isEnabled()) {
-        // Without the right to save, the choice is to drop the text or to stay.
-        const QString question = QStringLiteral("لم تُحفظ التعديلات المكتوبة في «%1»، ولا تملك صلاحية حفظها.").arg(what)
-            + QLatin1Char('\n') + QStringLiteral("هل تريد الإغلاق دون حفظها؟");
-        if (prompter.question(this, question, what) != Prompter::Answer::Yes)
-            return false;
-    } else {
-        const QString question = QStringLiteral("لم تُحفظ التعديلات المكتوبة في «%1». هل تريد حفظها قبل الإغلاق؟").arg(what)
-            + QLatin1Char('\n') + QStringLiteral("نعم: تُحفظ وتُغلق النافذة. لا: تُغلق دون حفظ. إلغاء: تبقى النافذة مفتوحة.");
-        switch (prompter.question(this, question, what, true)) {
-        case Prompter::Answer::Cancel:
-            return false;
-        case Prompter::Answer::Yes:
-            m_save->click(); // the member's own save, as the button does it
-            // A failed save said why and keeps the text; a member that closes after saving is closed.
-            return isVisible() && !hasUnsavedEdits();
-        case Prompter::Answer::No:
-            break;
-        }
+    case RecordDialogBoxes::Outcome::Saved:
+        return isVisible(); // a member that closes after saving is closed already
+    case RecordDialogBoxes::Outcome::Stay:
+        return false;
+    case RecordDialogBoxes::Outcome::Dropped:
+        break;
     }
     // Dropped: the boxes show again what is stored, so that nothing looks saved that is not.
     if (!m_started)

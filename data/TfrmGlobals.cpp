@@ -1,5 +1,6 @@
 #include "data/TfrmGlobals.h"
 
+#include "data/DataLog.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/SettingsFiles.h"
@@ -67,12 +68,15 @@ TfrmGlobals::TfrmGlobals(QObject* parent)
 
     current() = this;
     ScreenOpener::instance().setRightsDataset(FDQueryUser);
+    ScreenOpener::instance().setDataModule(this);
 }
 
 TfrmGlobals::~TfrmGlobals()
 {
     if (ScreenOpener::instance().rightsDataset() == FDQueryUser)
         ScreenOpener::instance().setRightsDataset(nullptr);
+    if (ScreenOpener::instance().dataModule() == this)
+        ScreenOpener::instance().setDataModule(nullptr);
     if (current() == this)
         current() = nullptr;
 }
@@ -112,7 +116,8 @@ void TfrmGlobals::FDMyCNBeforeConnect()
         }
         // Any other driver text (compared exactly) keeps the default MySQL driver.
         FDMyCN->setSettings(settings);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcData) << "connection settings not set:" << error.what();
     }
 }
 
@@ -219,7 +224,8 @@ int TfrmGlobals::checkLogin(const QString& userName, const QString& password)
             try {
                 FDMyCN->exec(QStringLiteral("Update TblUsers Set PassWord=:P1 Where ID=:P2"),
                              {{QStringLiteral("P1"), hashed}, {QStringLiteral("P2"), matchedId}});
-            } catch (const DbError&) {
+            } catch (const DbError& error) {
+                qCInfo(lcData) << "password hash not stored:" << error.what();
             }
         }
     }

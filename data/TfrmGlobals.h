@@ -13,7 +13,9 @@ struct ConnectionSettings;
 
 // The data module: the one database connection and the datasets every screen shares (the current
 // patient, the logged-in user and his rights, the chosen clinic, the clinic header row).
-// Created once at start-up; `frmGlobals()` reaches the instance.
+// Created once at start-up. Screens reach it through the context they are made with
+// (ScreenContext); `frmGlobals()` reaches the instance for the windows made before any screen (the
+// main window, the login) and the backups it carries.
 class TfrmGlobals : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "import/ImportWorker.h"
 
+#include "import/ImportLog.h"
 #include "platform/db/DbError.h"
 
 #include <QMetaObject>
@@ -113,7 +114,8 @@ void ImportWorker::run()
     } catch (const std::exception& error) {
         try {
             bridge.message(errorMessage(error) + QLatin1Char('\n') + LegacyImport::undoneMessage());
-        } catch (const std::exception&) {
+        } catch (const std::exception& showing) {
+            qCInfo(lcImport) << "error of the run not shown:" << error.what() << "/" << showing.what();
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "import/LegacyImport.h"
 
+#include "import/ImportLog.h"
 #include "import/ImportRules.h"
 #include "import/PhotoStaging.h"
 #include "import/LegacySource.h"
@@ -152,6 +153,14 @@ private:
     bool m_broken = false;
 };
 
+QStringList columnsOf(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names)
+        list.append(QString::fromLatin1(name));
+    return list;
+}
+
 // The placeholder list of a statement, in order, for positional binding.
 int placeholderCount(const QString& sql)
 {
@@ -171,6 +180,35 @@ QString groupedInsert(const QString& insertSql, int columns, int rows)
     return insertSql.left(values) + QStringLiteral("values ") + groups.join(QLatin1Char(','));
 }
 
+// How a step's rows are inserted: by the writer of a money table, or by the plan's own statement.
+struct RowStatement
+{
+    int values = 0;       // what a mapped row holds
+    int placeholders = 0; // the placeholders of one row
+    std::function<QString(int rows)> sql;
+    std::function<void(QSqlQuery& query, int& position, const QVariantList& values)> bind;
+};
+
+RowStatement rowStatement(const LegacyImport::StepPlan& plan)
+{
+    if (plan.writer) {
+        const RowInsert writer = *plan.writer;
+        const auto partyOf = plan.partyOf;
+        return {writer.valuesPerRow(), writer.columnsPerRow(), [writer](int rows) { return writer.sql(rows); },
+                [writer, partyOf](QSqlQuery& query, int& position, const QVariantList& values) {
+                    writer.bind(query, position, values, partyOf ? partyOf(values) : PartyAccount::Party{});
+                }};
+    }
+    const QString insertSql = plan.insertSql;
+    const int columns = placeholderCount(insertSql);
+    return {columns, columns,
+            [insertSql, columns](int rows) { return rows == 1 ? insertSql : groupedInsert(insertSql, columns, rows); },
+            [columns](QSqlQuery& query, int& position, const QVariantList& values) {
+                for (int i = 0; i < columns; ++i)
+                    query.bindValue(position++, values.at(i));
+            }};
+}
+
 // A savepoint inside the run's transaction: a step that fails goes back to it, the run goes on.
 class Savepoint
 {
@@ -187,8 +225,9 @@ public:
         try {
             m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT import_step"));
             m_db.exec(QStringLiteral("RELEASE SAVEPOINT import_step"));
-        } catch (const DbError&) {
+        } catch (const DbError& error) {
             // The connection is gone: so is the transaction, and nothing was committed.
+            qCInfo(lcImport) << "savepoint not rolled back:" << error.what();
         }
     }
     Savepoint(const Savepoint&) = delete;
@@ -273,7 +312,8 @@ void LegacyImport::requireOpenTransaction(const QString& error)
     QVariant open;
     try {
         open = m_db.scalar(QStringLiteral("SELECT @@in_transaction"));
-    } catch (const DbError&) {
+    } catch (const DbError& failure) {
+        qCInfo(lcImport) << "transaction state not read:" << failure.what();
         return; // a server without the variable: nothing to tell
     }
     if (open.isValid() && open.toInt() == 0)
@@ -301,7 +341,8 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
     }
     m_feedback.stepStarted(plan.targetTable, table->rowCount());
 
-    const int columns = placeholderCount(plan.insertSql);
+    const RowStatement statement = rowStatement(plan);
+    const int columns = statement.values;
     // Alone, the step is a transaction of its own; in a run, a savepoint of the run's.
     std::unique_ptr<WriteTransaction> own;
     if (!m_db.inTransaction())
@@ -312,7 +353,7 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
             plan.beforeEmptying();
         m_db.exec(QStringLiteral("Delete From ") + plan.targetTable + QLatin1Char(' '));
         QSqlQuery insert(m_db.database());
-        if (!insert.prepare(plan.insertSql))
+        if (!insert.prepare(statement.sql(1)))
             throw DbError(insert.lastError().text());
         // A row that cannot be written is counted and named, with the database's reason.
         const auto unwritten = [&](qint64 row, const QString& reason) {
@@ -324,8 +365,8 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
         };
         // One row at a time: its error is its own.
         const auto insertOne = [&](qint64 row, const QVariantList& values) {
-            for (int i = 0; i < columns; ++i)
-                insert.bindValue(i, values.at(i));
+            int position = 0;
+            statement.bind(insert, position, values);
             if (insert.exec()) {
                 ++report.inserted;
                 return;
@@ -336,17 +377,16 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
         };
         // On a server each statement is a round trip: rows go in groups of one statement, and a
         // group that fails goes again row by row, so that only the failing rows are skipped.
-        const bool grouped = m_db.isMySql() && columns > 0;
+        const bool grouped = m_db.isMySql() && statement.placeholders > 0;
         QSqlQuery group(m_db.database());
-        if (grouped && !group.prepare(groupedInsert(plan.insertSql, columns, kRowsPerGroup)))
+        if (grouped && !group.prepare(statement.sql(kRowsPerGroup)))
             throw DbError(group.lastError().text());
         QList<std::pair<qint64, QVariantList>> pending;
         const auto flush = [&] {
             if (pending.size() == kRowsPerGroup) {
                 int position = 0;
                 for (const auto& row : pending)
-                    for (const QVariant& v : row.second)
-                        group.bindValue(position++, v);
+                    statement.bind(group, position, row.second);
                 if (group.exec()) {
                     report.inserted += int(pending.size());
                     pending.clear();
@@ -475,7 +515,8 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                 v[22] = birthDay;
                 v[23] = firstVisit;
                 v[24] = lastVisit;
-            } catch (const SourceError&) {
+            } catch (const SourceError& error) {
+                qCInfo(lcImport) << "patient dates not read:" << error.what();
             }
         }
         v[25] = r.flag(QStringLiteral("Checked"));
@@ -548,13 +589,15 @@ StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
     StepPlan plan;
     plan.sourceTable = QStringLiteral("Edit");
     plan.targetTable = QStringLiteral("Edit");
-    plan.insertSql = QStringLiteral(
-        "insert into Edit(PatNo,PatID,Drno,Code,Date,Main,MainID,Plan,patname,Sub1,Price,Units,MatColor,"
-        "FirstDentName,LastDentName,DentCount,Sub2,QurtOfCircle,TotalPrice,TotalUnits,DentName,MasterClr,Clr,Hclr,"
-        "TFClr,TRClr,ClrNDX,TfClrNDX,TrClrNDX,Hach,Note,ObjectName,Posted,Checked)  values(:PatNo,:PatID, :Drno,"
-        ":Code,  :Date, :Main,:MainID, :Plan, :patname, :Sub1, :Price, :Units, :MatColor, :FirstDentName, "
-        ":LastDentName, :DentCount, :Sub2, :QurtOfCircle, :TotalPrice, :TotalUnits, :DentName, :MasterClr,:Clr, "
-        ":Hclr, :TFClr, :TRClr, :ClrNDX, :TfClrNDX, :TrClrNDX, :Hach, :Note, :ObjectName,:Posted,:Checked) ");
+    plan.writer = EditWriter::rowInsert(columnsOf(
+        {"PatNo", "PatID", "Drno", "Code", "Date", "Main", "MainID", "Plan", "patname", "Sub1", "Price", "Units",
+         "MatColor", "FirstDentName", "LastDentName", "DentCount", "Sub2", "QurtOfCircle", "TotalPrice", "TotalUnits",
+         "DentName", "MasterClr", "Clr", "Hclr", "TFClr", "TRClr", "ClrNDX", "TfClrNDX", "TrClrNDX", "Hach", "Note",
+         "ObjectName", "Posted", "Checked"}));
+    // A treatment is the patient's its row names, until the link by the patient number.
+    plan.partyOf = [](const QVariantList& v) {
+        return PartyAccount::Party{PartyAccount::Kind::Patient, v.at(1).toLongLong()};
+    };
     plan.map = [this](const SourceTable& row, QVariantList& v) {
         // Read errors are ignored: the row keeps what was read before the error.
         ColumnReader r(row, true);
@@ -936,31 +979,22 @@ void LegacyImport::run(const ImportChoice& choice)
 
 // Payments, patient records -------------------------------------------------------------------
 
-namespace {
-
-QStringList columnsOf(std::initializer_list<const char*> names)
-{
-    QStringList list;
-    for (const char* name : names)
-        list.append(QString::fromLatin1(name));
-    return list;
-}
-
-} // namespace
-
 StepReport LegacyImport::Add_CW_Accounts(LegacySource& source)
 {
     StepPlan plan;
     plan.sourceTable = plan.targetTable = QStringLiteral("Accounts");
-    plan.insertSql = QStringLiteral(
-        " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
-        " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )");
+    plan.writer = AccountsWriter::rowInsert(columnsOf({"Date", "Wit", "Dep", "Del", "PatID", "MainID", "AccName",
+                                                       "PatName", "Note", "DrNo", "Posted", "Checked", "DrID",
+                                                       "ClinicID", "No"}));
+    // A payment is the clinic's (no party) until the links by name give it its party.
+    plan.partyOf = [](const QVariantList&) { return PartyAccount::Party{PartyAccount::Kind::Clinic, 0}; };
     plan.requiredColumns = columnsOf({"Date", "Wit", "Dep", "Del", "AccName", "Note", "DrNo", "Posted", "Checked", "No"});
     plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         const QString name = r.text(QStringLiteral("AccName"));
+        // PatID and MainID are the party's (partyOf).
         v = {r.date(QStringLiteral("Date")), r.number(QStringLiteral("Wit")), r.number(QStringLiteral("Dep")),
-             r.number(QStringLiteral("Del")), 0, 0, name, name, r.text(QStringLiteral("Note")),
+             r.number(QStringLiteral("Del")), QVariant(), QVariant(), name, name, r.text(QStringLiteral("Note")),
              r.text(QStringLiteral("DrNo")), r.flag(QStringLiteral("Posted")), r.flag(QStringLiteral("Checked")), 0, 0,
              r.text(QStringLiteral("No"))};
         return true;
@@ -1110,11 +1144,10 @@ StepReport LegacyImport::Add_CW_Works(LegacySource& source)
 {
     StepPlan plan;
     plan.sourceTable = plan.targetTable = QStringLiteral("Works");
-    plan.insertSql = QStringLiteral(
-        "insert into Works( LabName,PatID, PatNO, DrNo, Date, DentName, GetDate, LabPrice, PatPrice, UnitPrice, DentCount, "
-        "Don, Note, Name, WrkText, DayLater, verflg, verno, Posted, Checked, EditID)  values(:LabName, :PatID, :PatNO, "
-        ":DrNo, :Date, :DentName, :GetDate, :LabPrice, :PatPrice, :UnitPrice, :DentCount, :Don, :Note, :Name, :WrkText, "
-        ":DayLater, :verflg, :verno, :Posted, :Checked, :EditID) ");
+    plan.writer = WorksWriter::rowInsert(columnsOf({"LabName", "PatID", "PatNO", "DrNo", "Date", "DentName", "GetDate",
+                                                    "LabPrice", "PatPrice", "UnitPrice", "DentCount", "Don", "Note",
+                                                    "Name", "WrkText", "DayLater", "verflg", "verno", "Posted",
+                                                    "Checked", "EditID"}));
     plan.requiredColumns = columnsOf({"LabName", "PatID", "PatNo", "Date", "DentName", "GetDate", "LabPrice", "PatPrice",
                                       "DentCount", "Don", "Name", "WrkText", "DayLater", "Posted", "Checked"});
     plan.silentRowErrors = true;

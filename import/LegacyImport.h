@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/MoneyWriters.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -7,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DbConnection;
 class LegacySource;
@@ -158,6 +161,10 @@ public:
         QString sourceTable;
         QString targetTable;
         QString insertSql;           // its placeholders are bound from `values` in their order
+        // The money tables (`Accounts`, `Works`, `Edit`) go in through their writer instead of
+        // `insertSql`: its insert of the columns that `values` follow, and the party of a row.
+        std::optional<RowInsert> writer;
+        std::function<PartyAccount::Party(const QVariantList& values)> partyOf;
         QStringList requiredColumns; // a source without one of these fails before emptying
         bool silentRowErrors = false;
         // Rows for which this answers false are passed over: not inserted, not counted.

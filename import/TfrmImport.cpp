@@ -2,7 +2,6 @@
 
 #include "import/ImportWorker.h"
 #include "data/LoginValues.h"
-#include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -25,12 +24,6 @@
 
 namespace {
 
-TfrmImport::Hooks& defaultHooks()
-{
-    static TfrmImport::Hooks hooks;
-    return hooks;
-}
-
 QCheckBox* box(QWidget* parent, const char* name, const QString& caption)
 {
     auto* check = new QCheckBox(caption, parent);
@@ -47,11 +40,6 @@ QString errorText(const std::exception& error)
 
 } // namespace
 
-void TfrmImport::setDefaultHooks(const Hooks& hooks)
-{
-    defaultHooks() = hooks;
-}
-
 TfrmImport::TfrmImport(DbConnection& db, QWidget* parent, Hooks hooks)
     : QWidget(parent)
     , m_db(db)
@@ -62,13 +50,6 @@ TfrmImport::TfrmImport(DbConnection& db, QWidget* parent, Hooks hooks)
     // No other screen can be reached while the import window is open.
     setWindowModality(Qt::ApplicationModal);
     setLayoutDirection(Qt::RightToLeft);
-    const Hooks& fallback = defaultHooks();
-    if (!m_hooks.backupBeforeImport)
-        m_hooks.backupBeforeImport = fallback.backupBeforeImport;
-    if (!m_hooks.reconnect)
-        m_hooks.reconnect = fallback.reconnect;
-    if (!m_hooks.chooseFile)
-        m_hooks.chooseFile = fallback.chooseFile;
 
     auto* layout = new QVBoxLayout(this);
     auto* files = new QGridLayout;
@@ -340,17 +321,4 @@ void TfrmImport::runProgress(int done, int total)
 {
     PBarRun->setRange(0, qMax(1, total));
     PBarRun->setValue(done);
-}
-
-void registerImportScreen(const TfrmImport::Hooks& hooks)
-{
-    TfrmImport::setDefaultHooks(hooks);
-    ScreenRegistry::instance().add(QStringLiteral("TfrmImport"), [](QWidget* parent) -> QWidget* {
-        TfrmGlobals* globals = frmGlobals();
-        if (!globals || !globals->FDMyCN)
-            return nullptr;
-        auto* screen = new TfrmImport(*globals->FDMyCN, parent);
-        screen->setWindowFlag(Qt::Window); // modal (see the constructor)
-        return screen;
-    });
 }

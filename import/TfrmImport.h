@@ -26,15 +26,16 @@ class TfrmImport : public QWidget, private ImportFeedback
 public:
     static constexpr int kFormId = 1008;
 
-    // What the screen needs beyond the shared connection; empty members take the program's own.
+    // What the screen needs beyond the shared connection, given by the program's factory. Without a
+    // backup the import goes on unsaved; without a reconnection the data module reconnects when the
+    // screen works on its connection (else the screen re-opens its own); without a chooser it asks
+    // with the open-file dialog.
     struct Hooks
     {
         std::function<bool(QWidget*)> backupBeforeImport;  // false: the import does not go on
         std::function<void()> reconnect;                   // close and re-open the shared connection
         std::function<QString(QWidget*, const QString&)> chooseFile; // the open-file dialog
     };
-    // The program's hooks (registered at start-up).
-    static void setDefaultHooks(const Hooks& hooks);
 
     explicit TfrmImport(DbConnection& db, QWidget* parent = nullptr, Hooks hooks = {});
     ~TfrmImport() override;
@@ -105,6 +106,3 @@ private:
     bool m_running = false;
     ImportWorker* m_worker = nullptr; // the running import, while there is one
 };
-
-// Registers TfrmImport with the screen registry, on the data module's connection.
-void registerImportScreen(const TfrmImport::Hooks& hooks);

@@ -410,7 +410,7 @@ void TfrmAddApp::printOrDesignShown(bool design)
         shown.setParam(QStringLiteral("ID"), ok ? id : 0);
         shown.setParam(QStringLiteral("P1"), patient().patId);
         shown.open();
-        PatientRecordParts::printOrDesign(this, db(), kFormId, &shown, patient(), design);
+        PatientRecordParts::printOrDesign(this, db(), dataModule(), kFormId, &shown, patient(), design);
     } catch (const DbError& e) {
         Prompter::instance().error(this, e.message());
     }

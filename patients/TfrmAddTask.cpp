@@ -1,5 +1,6 @@
 #include "patients/TfrmAddTask.h"
 
+#include "patients/PatientsLog.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
@@ -180,7 +181,8 @@ void TfrmAddTask::FormShow()
             && FDQueryPatients->locate(QStringLiteral("PatID"), m_currentPatId))
             current = patientAt(FDQueryPatients->currentRow());
         txtPaName->setText(m_link.open(current ? &*current : nullptr));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "appointment's patient not shown:" << error.what();
         txtPaName->clear();
     }
 }

@@ -6,6 +6,7 @@
 #include "data/TfrmGlobals.h"
 #include "patients/PatientSearch.h"
 #include "patients/PatientSearchGrid.h"
+#include "patients/PatientsLog.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
@@ -132,7 +133,8 @@ void TfrmPatSearch::Srch()
         conditions.append({CmbLabel[i]->currentText(), txtSrch[i]->text()});
     try {
         PatientSearch::run(*FDQueryPatients, conditions);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "search failed:" << error.what();
     }
 }
 
@@ -154,7 +156,8 @@ void TfrmPatSearch::cxGrid1DBTableView1DblClick()
         ScreenOpener::instance().open(QStringLiteral("TfrmPatientCard"), options);
         showCurrentPatientOnly();
         FDQueryPatients->open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient file not opened:" << error.what();
     }
 }
 
@@ -165,7 +168,8 @@ void TfrmPatSearch::Button5Click()
         main.writeInteger(QStringLiteral("Srch"), QStringLiteral("Cmb%1").arg(i + 1), CmbLabel[i]->currentIndex());
     try {
         showCurrentPatientOnly();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "list not narrowed to the current patient:" << error.what();
     }
     close(); // frees the window
 }

@@ -7,6 +7,7 @@
 #include "patients/PatientSearch.h"
 #include "patients/PatientSearchGrid.h"
 #include "patients/PatientStore.h"
+#include "patients/PatientsLog.h"
 #include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
@@ -55,7 +56,8 @@ void runGuarded(const std::function<void()>& step)
 {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "loading step failed:" << error.what();
     }
 }
 } // namespace
@@ -372,7 +374,8 @@ void TfrmPatientCard::formCreate()
             FDQueryHelth->open();
             fillList(cmbSub2, QStringLiteral(" Select  Sub2 From MainEdit Group By Sub2 "), QStringLiteral("Sub2"));
             fillList(cmbTrDr, QStringLiteral("Select Plan as TrDr From Edit Group By Plan"), QStringLiteral("TrDr"));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcPatients) << "balances and lists not read:" << error.what();
         }
         runGuarded([this] {
             fillList(cmbCountry, QStringLiteral("Select Country From Patients Group By Country"), QStringLiteral("Country"));
@@ -487,7 +490,8 @@ void TfrmPatientCard::DataSourcePatientsDataChange()
         if (G().GCreatingPatientCard || m_reading)
             return;
         ReadRecord(0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient not read:" << error.what();
     }
 }
 
@@ -882,7 +886,10 @@ void TfrmPatientCard::openScreen(const QString& className, bool withCheck, bool 
             ScreenOpener::instance().open(className, options);
         else
             ScreenOpener::instance().openWithoutCheck(className, options);
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "screen not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcPatients) << "screen not opened";
     }
 }
 

@@ -78,6 +78,12 @@ void ScreenTabs::closeTabLater(QWidget* window)
 bool ScreenTabs::closeTab(QWidget* window)
 {
     QPointer<QWidget> target(window);
+    // A window that asks about typed text on closing asks in front of the user; one that closes
+    // without a question is never painted in front, as nothing is painted before the previous
+    // tab is current again.
+    QPointer<QWidget> previous(currentWidget());
+    if (previous != target && indexOf(target) >= 0)
+        setCurrentWidget(target);
     if (!target->close()) {
         // It keeps what was typed in it: the user sees it again.
         if (target && indexOf(target) >= 0)
@@ -90,6 +96,8 @@ bool ScreenTabs::closeTab(QWidget* window)
     if (at >= 0)
         removeTab(at);
     target->deleteLater();
+    if (previous && previous != target && indexOf(previous) >= 0)
+        setCurrentWidget(previous);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/files/ProgramFolderFiles.h"
 #include "platform/ini/IniFile.h"
 #include "shell/PasswordKeeper.h"
+#include "shell/ShellLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,8 +62,9 @@ LoginBoxValues StartupSettings::read()
         }
         if (clinicOk)
             box.remember = main.readInteger(loginSection, QStringLiteral("ChkSave"), 0) == 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The values not read yet stay empty.
+        qCInfo(lcShell) << "Main.ini not read:" << error.what();
     }
     readConnection();
     return box;
@@ -88,7 +90,8 @@ void StartupSettings::readConnection()
             // A file named relative to the program folder, never to the working folder.
             g.GDatabase = QDir::cleanPath(QDir(programFolder()).filePath(g.GDatabase));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "connection settings not read:" << error.what();
     }
     protectDataFiles();
     g.GDataDir = folderPart(QDir::fromNativeSeparators(g.GDatabase));

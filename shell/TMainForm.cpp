@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
 #include "shell/ScreenTabs.h"
+#include "shell/ShellLog.h"
 #include "shell/Skins.h"
 #include "shell/StartupSettings.h"
 #include "shell/TfrmLogin.h"
@@ -246,7 +247,8 @@ void TMainForm::FormShow()
 {
     try {
         Skins::apply(G().GSkinName);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "skin not applied:" << error.what();
     }
     updateClock();
 
@@ -258,7 +260,8 @@ void TMainForm::FormShow()
     showPatientCaption();
     try {
         G().GShowDent = StartupSettings::readShowDent();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "ShowDent not read from Main.ini:" << error.what();
     }
     createPatientCard();
     try {
@@ -273,17 +276,15 @@ void TMainForm::createPatientCard()
 {
     G().GCreatingPatientCard = true;
     try {
-        const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmPatientCard"));
-        if (factory && !m_patientCard) {
-            QWidget* card = factory(this);
-            if (card) {
-                card->setProperty("FormID", 1001);
-                if (card->objectName().isEmpty())
-                    card->setObjectName(QStringLiteral("frmPatientCard"));
+        if (!m_patientCard) {
+            OpenOptions options;
+            options.parent = this;
+            ScreenOpener& opener = ScreenOpener::instance();
+            if (QWidget* card = opener.create(QStringLiteral("TfrmPatientCard"), opener.context(options))) {
                 card->setWindowFlag(Qt::Window, true);
                 card->setWindowFlag(Qt::WindowStaysOnTopHint, true);
                 // Created without the check, but its buttons follow the user's rights.
-                ScreenOpener::instance().applyButtonRights(card, QStringLiteral("TfrmPatientCard"));
+                opener.applyButtonRights(card, QStringLiteral("TfrmPatientCard"));
                 m_patientCard = card;
                 card->show();
             }
@@ -309,7 +310,8 @@ void TMainForm::dxTabbedMDIManager1PageAdded(QWidget* window)
     try {
         if (m_patientCard)
             m_patientCard->hide();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "patient file not hidden:" << error.what();
     }
     const QList<QWidget*> pages = m_tabs->windows();
     for (int i = pages.size() - 1; i >= 0; --i) {
@@ -344,7 +346,8 @@ void TMainForm::LayoutStyleExecute(QAction* item)
         G().GSkinName = name;
         Skins::apply(name);
         StartupSettings::saveSkinName(name);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "skin not changed:" << error.what();
     }
 }
 
@@ -441,7 +444,8 @@ void TMainForm::BtnNew4Click()
             if (QFileInfo(folder).isDir())
                 ExternalViewer::open(QDir::toNativeSeparators(folder));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "photo folder not opened:" << error.what();
     }
     g.GOpeningForm = false;
 }
@@ -463,7 +467,8 @@ void TMainForm::RzToolButton1Click()
             self->m_closingCopy = false;
             self->askToClose();
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "closing copy not made:" << error.what();
         m_closingCopy = false;
     }
 }
@@ -473,7 +478,8 @@ void TMainForm::askToClose()
     try {
         if (Prompter::instance().question(this, closeQuestion()) == Prompter::Answer::Yes)
             endProgram();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "closing not asked:" << error.what();
     }
 }
 
@@ -533,7 +539,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     try {
         if (m_login)
             m_login->close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "login window not closed:" << error.what();
     }
     Timer1->stop();
     // The screens go before the data module whose datasets they use: the tabs, the patient file
@@ -545,10 +552,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         if (child->isWindow() && child->property("FormID").isValid())
             delete child;
     }
-    try {
-        delete m_dataModule.data();
-    } catch (const std::exception&) {
-    }
+    delete m_dataModule.data(); // a destructor throws nothing: no guard needed
     event->accept();
     if (!m_ending) {
         m_ending = true;

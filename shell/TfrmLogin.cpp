@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
 #include "shell/PasswordKeeper.h"
+#include "shell/ShellLog.h"
 #include "shell/Skins.h"
 #include "shell/StartupSettings.h"
 
@@ -131,7 +132,8 @@ void TfrmLogin::FormShow()
 {
     try {
         Skins::apply(G().GSkinName);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "skin not applied:" << error.what();
     }
     try {
         TfrmGlobals* globals = frmGlobals();

@@ -8,6 +8,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/report/ReportEngine.h"
+#include "shell/ShellLog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,9 +53,13 @@ bool guarded(QWidget* parent, bool show, Action&& action)
     } catch (const DbError& error) {
         if (show)
             Prompter::instance().error(parent, error.message());
+        else
+            qCInfo(lcShell) << "clinic information:" << error.what();
     } catch (const std::exception& error) {
         if (show)
             Prompter::instance().error(parent, QString::fromUtf8(error.what()));
+        else
+            qCInfo(lcShell) << "clinic information:" << error.what();
     }
     return false;
 }

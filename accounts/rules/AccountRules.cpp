@@ -1,6 +1,7 @@
 #include "accounts/rules/AccountRules.h"
 
-#include "accounts/rules/Money.h"
+#include "accounts/rules/AccountRulesLog.h"
+#include "data/Money.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LedgerValues.h"
 #include "platform/db/Dataset.h"
@@ -57,7 +58,8 @@ QList<double> sumsOrZero(DbConnection& db, const QString& sql, const QVariantMap
 {
     try {
         return sums(db, sql, params, count);
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
+        qCInfo(lcAccountRules) << "total not read:" << error.what();
         return QList<double>(count, 0.0);
     }
 }
@@ -73,25 +75,10 @@ QString treatmentKindCondition(const Filter& f)
 
 } // namespace
 
-double Totals::balance() const
-{
-    return Money::round(editNew - (depNew + delNew));
-}
-
-double Totals::oldBalance() const
-{
-    return Money::round(editOld - (depOld + delOld));
-}
-
-double Totals::balanceTax() const
-{
-    return Money::round(editTax - (depNew + delNew));
-}
-
-Totals periodTotals(DbConnection& db, const Filter& f)
+PartyAccount::Totals periodTotals(DbConnection& db, const Filter& f)
 {
     // New and old are summed by one statement per table, so the patient's rows are read once.
-    Totals t;
+    PartyAccount::Totals t;
     const QString payments = QStringLiteral(
         " Select %2 as SumDep, %3 as SumDel, %4 as SumDepOld, %5 as SumDelOld"
         " From Accounts Where %1 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ")
@@ -100,9 +87,9 @@ Totals periodTotals(DbConnection& db, const Filter& f)
              Money::sql(QStringLiteral("Sum(Case When Posted=1 Then Dep End)")),
              Money::sql(QStringLiteral("Sum(Case When Posted=1 Then Del End)")));
     const QList<double> pay = sumsOrZero(db, payments, rangeParams(f), 4);
-    t.depNew = pay[0];
+    t.paidNew = pay[0];
     t.delNew = pay[1];
-    t.depOld = pay[2];
+    t.paidOld = pay[2];
     t.delOld = pay[3];
 
     // The new treatments follow the cash and insurance boxes (none when neither is ticked); the
@@ -121,13 +108,13 @@ Totals periodTotals(DbConnection& db, const Filter& f)
              Money::sql(QStringLiteral("Sum(Case When clrndx=0 And %1 Then TotalUnits End)").arg(kind)),
              Money::sql(QStringLiteral("Sum(Case When clrndx=3 Then TotalPrice End)")));
     const QList<double> edit = sumsOrZero(db, treatments, rangeParams(f), 3);
-    t.editNew = edit[0];
-    t.editTax = edit[1];
-    t.editOld = edit[2];
+    t.itemsNew = edit[0];
+    t.itemsTax = edit[1];
+    t.itemsOld = edit[2];
     return t;
 }
 
-Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments)
+PartyAccount::Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments)
 {
     const auto sum = [](const AbstractDataset& rows, const QString& field) {
         double total = 0;
@@ -140,31 +127,31 @@ Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& trea
         }
         return total;
     };
-    Totals t;
-    t.editNew = Money::round(sum(treatments, QStringLiteral("TotalPrice")));
-    t.editTax = Money::round(sum(treatments, QStringLiteral("TotalUnits")));
-    t.depNew = Money::round(sum(payments, QStringLiteral("Dep")));
+    PartyAccount::Totals t;
+    t.itemsNew = Money::round(sum(treatments, QStringLiteral("TotalPrice")));
+    t.itemsTax = Money::round(sum(treatments, QStringLiteral("TotalUnits")));
+    t.paidNew = Money::round(sum(payments, QStringLiteral("Dep")));
     t.delNew = Money::round(sum(payments, QStringLiteral("Del")));
     return t;
 }
 
-Totals historyTotals(DbConnection& db, qint64 patId)
+PartyAccount::Totals historyTotals(DbConnection& db, qint64 patId)
 {
-    Totals t;
+    PartyAccount::Totals t;
     const QString payments = QStringLiteral(" Select %2 as SumDep, %3 as SumDel From Accounts Where %1 And Posted=:P2 ")
                                  .arg(patientMoney(), Money::sql(QStringLiteral("Sum(Dep)")),
                                       Money::sql(QStringLiteral("Sum(Del)")));
     const QList<double> newPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 0}}, 2);
     const QList<double> oldPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 1}}, 2);
-    t.depNew = newPay[0];
+    t.paidNew = newPay[0];
     t.delNew = newPay[1];
-    t.depOld = oldPay[0];
+    t.paidOld = oldPay[0];
     t.delOld = oldPay[1];
     // New and old treatments are told apart by their status, as posting marks them.
     const QString treatments = QStringLiteral(" Select %1 as SumTotalPrice From Edit Where PatID=:P1 And clrndx=:P6 ")
                                    .arg(Money::sql(QStringLiteral("Sum(TotalPrice)")));
-    t.editNew = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 0}}, 1)[0];
-    t.editOld = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 3}}, 1)[0];
+    t.itemsNew = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 0}}, 1)[0];
+    t.itemsOld = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 3}}, 1)[0];
     return t;
 }
 
@@ -217,58 +204,7 @@ QList<qint64> invoiceNumbers(DbConnection& db, qint64 patId)
 
 void leaveCell(PriceRow& row, PriceCell cell)
 {
-    auto number = [](const QVariant& v, double fallback) {
-        const auto n = LedgerValues::isEmptyCell(v, false) ? std::nullopt : LedgerValues::toNumber(v);
-        return n.value_or(fallback);
-    };
-    if (cell == PriceCell::Other)
-        return;
-    const double oldPrice = number(row.price, 0);
-    const double oldDel = number(row.del, 0);
-    const double oldCount = number(row.dentCount, 1);
-    double previousTotal = 0;
-    double newTotal = 0;
-    if (cell == PriceCell::TotalPrice) {
-        // The price cells still hold the total the row had before the typed one.
-        previousTotal = Money::round(oldPrice * oldCount - oldDel);
-        const double total = number(row.totalPrice, 0);
-        double count = oldCount;
-        row.totalPrice = total;
-        row.del = oldDel;
-        if (count == 0) // a count of 0 would give an infinite price
-            count = 1;
-        row.dentCount = count;
-        // A unit price is a rate, kept whole: 100 over 3 teeth stays 33.333..., so that walking
-        // through the price cell gives the total of 100 back.
-        row.price = (total + oldDel) / count;
-        newTotal = Money::round(total);
-        row.totalPrice = newTotal;
-    } else {
-        previousTotal = number(row.totalPrice, 0);
-        row.price = oldPrice;
-        row.del = oldDel;
-        row.dentCount = oldCount;
-        newTotal = Money::round(oldPrice * oldCount - oldDel);
-        row.totalPrice = newTotal;
-    }
-
-    const bool invoiced = !LedgerValues::isEmptyCell(row.verNo, false) && number(row.verNo, 0) != 0;
-    if (!invoiced) {
-        row.totalUnits = newTotal;
-        return;
-    }
-    if (Money::same(newTotal, previousTotal))
-        return; // the focus only passed through: the invoiced total stays as invoiced
-    const double taxedBefore = number(row.totalUnits, 0);
-    double ratio = 0;
-    if (previousTotal != 0) {
-        ratio = taxedBefore / previousTotal;
-    } else {
-        const double tax = DisplayFormats::parseNumber(row.taxText).value_or(0.0);
-        const double b = exchangeFactor(row.units.toString()).value_or(1.0);
-        ratio = (1 + tax / 100) * b;
-    }
-    row.totalUnits = Money::round(newTotal * ratio);
+    TreatmentTotal::follow(row, cell);
 }
 
 int post(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds, const QList<qint64>& treatmentIds)

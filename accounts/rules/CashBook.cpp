@@ -1,7 +1,7 @@
 #include "accounts/rules/CashBook.h"
 
-#include "accounts/rules/Money.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "data/LedgerValues.h"
 #include "platform/db/AbstractDataset.h"
 #include "platform/db/DbConnection.h"

@@ -1,6 +1,6 @@
 #include "accounts/rules/DailyAccount.h"
 
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "data/LedgerValues.h"
 #include "platform/db/AbstractDataset.h"
 #include "platform/db/QueryRows.h"

@@ -1,6 +1,6 @@
 #include "accounts/rules/MaterialRules.h"
 
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LedgerValues.h"
 #include "platform/db/AbstractDataset.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/MoneyParty.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -15,38 +17,14 @@ class DbConnection;
 // rows of its second ledger (what it owes or is owed for: a patient's treatments in `Edit`, a
 // laboratory's works in `Works`, a distributor's materials in `Mat`), their new and old totals,
 // and posting. The patient account, the laboratory account and the materials screen are this one
-// shape with different tables.
-//
-// `Accounts` keeps the money of every party keyed by `PatID`, and the ids of the kinds overlap
-// (patient 34 and laboratory 34 are different parties), so every statement here names the kind
-// (`MainID`: 0 or empty for a patient, 10 laboratory, 20 distributor) beside the id. A screen that
-// reads or writes a party's money rows takes its condition from moneyCondition() and never selects
-// by `PatID` alone. The clinic's own rows of the cash book (an owner's deposit, the rent) carry the
-// patients' kind 0 but no party (`PatID` 0): they are the clinic's, never a patient's.
+// shape with different tables. Whose a money row is (the kinds, the party's condition) is told in
+// data/MoneyParty.h.
 //
 //     const PartyAccount::Party lab{PartyAccount::Kind::Laboratory, labId};
 //     const auto rows = PartyAccount::moneyRows(lab, period, /*posted*/ false);   // into a ledger
 //     const auto t = PartyAccount::totals(db, lab, period);                        // the eight boxes
 //     PartyAccount::post(db, lab, shownPaymentIds, shownWorkIds);                  // all or nothing
 namespace PartyAccount {
-
-// The value is the kind's `MainID`, except for the clinic, which stores 0 (its value is the kind
-// code the cash book gives its rows in memory).
-enum class Kind : int { Patient = 0, Laboratory = 10, Distributor = 20, Clinic = 50 };
-
-struct Party
-{
-    Kind kind = Kind::Patient;
-    qint64 id = 0;
-};
-
-// The value a money row of this kind stores in `MainID`.
-int mainIdOf(Kind kind);
-// The value a money row of this party stores in `PatID` (0 for the clinic).
-qint64 patIdOf(const Party& party);
-// The party a stored money row belongs to, from its `MainID` and `PatID`; none for a kind no
-// screen writes.
-std::optional<Party> partyOfRow(const QVariant& mainId, const QVariant& patId);
 
 // A statement with its named parameters.
 struct Statement
@@ -72,17 +50,6 @@ const ItemLedger& itemLedger(Kind kind);
 // to a laboratory or a distributor (`Wit`).
 QString paymentColumn(Kind kind);
 
-// The condition selecting the party's money rows: "PatID=:<idParam> And <kind>" (the clinic's: its
-// kind alone). `qualifier` is put before the column names ("Accounts." in a join). Its parameters
-// come from moneyParams().
-QString moneyCondition(Kind kind, const QString& idParam = QStringLiteral("P1"), const QString& qualifier = {});
-QVariantMap moneyParams(const Party& party, const QString& idParam = QStringLiteral("P1"));
-// The kind alone (for aggregates over every party of a kind, and for joins): patients "(MainID=0 Or
-// MainID Is Null) And Coalesce(PatID, 0)<>0", the clinic the same with "=0", "MainID=:<kindParam>"
-// otherwise, with kindParams() for its parameter.
-QString kindCondition(Kind kind, const QString& qualifier = {}, const QString& kindParam = QStringLiteral("PK"));
-QVariantMap kindParams(Kind kind, const QString& kindParam = QStringLiteral("PK"));
-
 // A range of days, both ends included, compared by the day of `Date`.
 struct Period
 {
@@ -97,7 +64,7 @@ Statement moneyRows(const Party& party, const std::optional<Period>& period, std
 // The party's items the same way (`old` picks the ledger's new or old condition).
 Statement itemRows(const Party& party, const std::optional<Period>& period, std::optional<bool> old);
 
-// The eight total boxes of a party account.
+// The total boxes of a party account (and of the patient account's invoice).
 struct Totals
 {
     double itemsNew = 0; // new items (treatments, works, materials)
@@ -106,8 +73,10 @@ struct Totals
     double itemsOld = 0;
     double paidOld = 0;
     double delOld = 0;
+    double itemsTax = 0; // new treatments with tax and exchange (TotalUnits); the patient account's only
     double balance() const;    // rounded, as every figure of money
     double oldBalance() const;
+    double balanceTax() const; // the taxed items less the new payments and discounts
 };
 // The totals of the party in the period: new and old money rows by their posted flag, new and old
 // items by the ledger's conditions.

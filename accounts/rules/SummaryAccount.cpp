@@ -1,6 +1,6 @@
 #include "accounts/rules/SummaryAccount.h"
 
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/rules/PartyAccount.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"

@@ -286,66 +286,12 @@ QString joinDentName(const QList<int>& teeth)
 
 std::optional<PriceField> priceFieldOf(const QString& column)
 {
-    static const std::pair<const char*, PriceField> fields[] = {
-        {"Price", PriceField::Price}, {"DentCount", PriceField::DentCount}, {"Del", PriceField::Del},
-        {"TotalPrice", PriceField::TotalPrice}};
-    for (const auto& [name, field] : fields) {
-        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return field;
-    }
-    return std::nullopt;
+    return TreatmentTotal::fieldOf(column);
 }
-
-namespace {
-// A cell's number: a stored number as it is, a typed text as the price box reads it; `empty` for
-// a null, blank or unreadable cell.
-double numberOf(const QVariant& cell, double empty)
-{
-    if (cell.isNull() || !cell.isValid())
-        return empty;
-    if (cell.metaType().id() == QMetaType::QString || cell.metaType().id() == QMetaType::QByteArray)
-        return DisplayFormats::parseNumber(cell.toString()).value_or(empty);
-    bool ok = false;
-    const double value = cell.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : empty;
-}
-} // namespace
 
 void followTotal(TreatmentPrice& row, PriceField edited)
 {
-    const double price = numberOf(row.price, 0);
-    const double del = numberOf(row.del, 0);
-    const double count = numberOf(row.dentCount, 1);
-    double previousTotal = 0;
-    double total = 0;
-    if (edited == PriceField::TotalPrice) {
-        previousTotal = price * count - del; // what the other cells still say
-        total = numberOf(row.totalPrice, 0);
-        const double divisor = count == 0 ? 1 : count; // never an infinite price
-        row.dentCount = divisor;
-        row.price = (total + del) / divisor;
-    } else {
-        previousTotal = numberOf(row.totalPrice, 0);
-        total = price * count - del;
-        row.price = price;
-        row.dentCount = count;
-    }
-    row.del = del;
-    row.totalPrice = total;
-
-    const bool invoiced = numberOf(row.verNo, 0) != 0;
-    if (!invoiced) {
-        row.totalUnits = total;
-        return;
-    }
-    const double taxedBefore = numberOf(row.totalUnits, 0);
-    if (total == previousTotal) {
-        row.totalUnits = taxedBefore; // only passed through: the invoiced total stays
-        return;
-    }
-    const double exchange = numberOf(row.units, 1);
-    const double ratio = previousTotal != 0 ? taxedBefore / previousTotal : (exchange == 0 ? 1 : exchange);
-    row.totalUnits = total * ratio;
+    TreatmentTotal::follow(row, edited);
 }
 
 QString placementCaption(const QDate& date, const QString& sub1)

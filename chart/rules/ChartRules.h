@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TreatmentTotal.h"
+
 #include <QDate>
 #include <QList>
 #include <QPointF>
@@ -90,29 +92,12 @@ QList<int> splitDentName(const QString& dentName);
 QString joinDentName(const QList<int>& teeth);
 
 // ---- A treatment's total ------------------------------------------------------------------
-// The numbers of a treatment row (Edit) that make its total, as stored or as typed (text in the
-// user's or the C format; empty or null cells allowed).
-struct TreatmentPrice
-{
-    QVariant price;
-    QVariant dentCount;
-    QVariant del;        // discount
-    QVariant totalPrice;
-    QVariant totalUnits; // the total with the invoice's tax and exchange once invoiced
-    QVariant verNo;      // invoice number; 0 or empty: not invoiced
-    QVariant units;      // the exchange factor the row was invoiced with
-};
-enum class PriceField { Price, DentCount, Del, TotalPrice };
+// The chart follows the one rule for a treatment's total (data/TreatmentTotal.h), wherever one of
+// its numbers is edited (the chart's grid and edit boxes, a placement).
+using TreatmentPrice = TreatmentTotal::Row;
+using PriceField = TreatmentTotal::Field;
 // The price field a column of Edit is (case ignored), or none.
 std::optional<PriceField> priceFieldOf(const QString& column);
-// The one rule for a treatment's total, wherever one of its numbers is edited (the chart's grid
-// and edit boxes, a placement): empty price and discount count 0 and an empty tooth count 1, and
-// - the price, count or discount edited: TotalPrice = Price x DentCount - Del;
-// - the total edited: Price = (TotalPrice + Del) / DentCount (a count of 0 counting 1).
-// TotalUnits follows: the total itself while the row is not invoiced; on an invoiced row, when
-// the total really changed, the total with the invoice's own tax and exchange (the ratio of the
-// old taxed total to the old total; the exchange factor alone when the old total was 0).
-// Every number comes out as a double.
 void followTotal(TreatmentPrice& row, PriceField edited);
 
 QString placementCaption(const QDate& date, const QString& sub1);

@@ -2,6 +2,7 @@
 
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/SqlValues.h"
 
@@ -213,8 +214,9 @@ void DbConnection::open()
         return;
     try {
         emit beforeConnect();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Errors while preparing the settings do not stop the opening; the opening reports.
+        qCInfo(lcDb) << "before-connect handler failed:" << error.what();
     }
     const Engine engine = engineOf(m_settings.driverId);
     if (engine == Engine::MSSql)

@@ -1,6 +1,7 @@
 #include "platform/db/WriteTransaction.h"
 
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbLog.h"
 
 WriteTransaction::WriteTransaction(DbConnection& connection)
     : m_db(connection)
@@ -16,8 +17,11 @@ WriteTransaction::~WriteTransaction()
         return;
     try {
         m_db.rollback();
-    } catch (...) {
+    } catch (const std::exception& error) {
         // A destructor must not throw; the connection is gone and nothing was committed.
+        qCInfo(lcDb) << "rollback failed:" << error.what();
+    } catch (...) {
+        qCInfo(lcDb) << "rollback failed";
     }
 }
 

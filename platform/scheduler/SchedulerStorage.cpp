@@ -5,6 +5,7 @@
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
+#include "platform/scheduler/SchedulerLog.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -241,8 +242,9 @@ void SchedulerDbStorage::rereadAfterWrite(const QVariant& id)
             load(m_from, m_to);
         else if (!id.isNull())
             refreshEvent(id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The write stands; what is shown stays until the next read.
+        qCInfo(lcScheduler) << "re-read after a write failed:" << error.what();
         rebuildShown();
         emit eventsChanged();
     }
@@ -429,7 +431,8 @@ void SchedulerDbStorage::refuse(const QVariant& id)
                                       {{QStringLiteral("Key"), id}})
                      .toInt()
                  > 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcScheduler) << "existence check failed:" << error.what();
     }
     if (!exists)
         dropEvent(id);

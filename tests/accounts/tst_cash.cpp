@@ -1,5 +1,4 @@
 // CUSPWELL_BOTH_ENGINES
-#include "accounts/CashScreens.h"
 #include "accounts/TfrmClinicAcc.h"
 #include "accounts/TfrmDayAcc.h"
 
@@ -137,13 +136,6 @@ private slots:
         m_f.reset();
         setProgramFolder({});
         resetLoginValues();
-    }
-
-    void registration()
-    {
-        registerCashScreens();
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmClinicAcc")));
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmDayAcc")));
     }
 
     // Daily account ------------------------------------------------------------------------------

@@ -1,5 +1,4 @@
 // CUSPWELL_BOTH_ENGINES
-#include "accounts/LabScreens.h"
 #include "accounts/TfrmLabAcc.h"
 #include "accounts/TfrmLabEdit.h"
 
@@ -125,15 +124,6 @@ private slots:
         resetLoginValues();
     }
 
-    void registration()
-    {
-        registerLabScreens();
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmLabAcc")));
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmLabEdit")));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmLabAcc"));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmLabEdit"));
-    }
-
     void newAndOldTotals()
     {
         TfrmLabAcc screen(nullptr, m_globals.get());
@@ -240,6 +230,28 @@ private slots:
         QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 1);
     }
 
+    // Rows typed for a laboratory being deleted go with it: none is saved after it is gone. With
+    // the last laboratory gone, the lists and boxes are empty, not those of a laboratory no
+    // longer there.
+    void deletingALaboratoryLeavesNothingOfIt()
+    {
+        run(*m_f, QStringLiteral("Delete From Labs Where ID=?"), {m_labB});
+        TfrmLabAcc screen(nullptr, m_globals.get());
+        showRange(screen);
+        GridLedger& works = screen.ledgerWork();
+        const int w = works.appendRow();
+        works.table().setValue(w, QStringLiteral("LabPrice"), 12);
+        works.table().setValue(w, QStringLiteral("Name"), QStringLiteral("typed for A"));
+        m_prompter.queueInput(QStringLiteral("Lab A"), true);
+        screen.cmdDeleteClick();
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where LabID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where Name='typed for A'")).toInt(), 0);
+        QCOMPARE(screen.cmbLab->count(), 0);
+        QCOMPARE(screen.ledgerWork().table().recordCount(), 0);
+        QCOMPARE(screen.ledgerAcc().table().recordCount(), 0);
+        QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("0"));
+    }
+
     void addingALaboratory()
     {
         TfrmLabAcc screen(nullptr, m_globals.get());
@@ -249,6 +261,11 @@ private slots:
         QCOMPARE(screen.cmbLab->count(), 3);
         m_prompter.queueInput(QStringLiteral("Labrotary2"), false);
         screen.CmdNewClick();
+        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 3);
+        // An emptied name is refused with a word.
+        m_prompter.queueInput(QStringLiteral("  "), true);
+        screen.CmdNewClick();
+        QCOMPARE(m_prompter.shown().last().kind, ScriptedPrompter::Kind::Warning);
         QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 3);
     }
 

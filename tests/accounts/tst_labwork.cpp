@@ -1,7 +1,6 @@
 // CUSPWELL_BOTH_ENGINES
 #include "accounts/TfrmAddLab.h"
 
-#include "accounts/LabWorkScreens.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
@@ -11,6 +10,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QComboBox>
@@ -311,10 +311,9 @@ private slots:
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.currentPatientId(), patId);
-        registerLabWorkScreen();
-        const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmAddLab"));
-        QVERIFY(factory);
-        std::unique_ptr<QWidget> window(factory(nullptr));
+        ProgramScreens screens;
+        ScreenOpener& opener = ScreenOpener::instance();
+        std::unique_ptr<QWidget> window(opener.create(QStringLiteral("TfrmAddLab"), opener.context()));
         auto* dialog = qobject_cast<TfrmAddLab*>(window.get());
         QVERIFY(dialog);
         QCOMPARE(dialog->patient().patId, patId);
@@ -322,7 +321,6 @@ private slots:
         QCOMPARE(dialog->txtWrkText->text(), QStringLiteral("from the chart"));
         QCOMPARE(dialog->rowList()->recordCount(), 1);
         window.reset();
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmAddLab"));
         setProgramFolder({});
     }
 

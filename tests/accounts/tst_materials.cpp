@@ -1,5 +1,4 @@
 // CUSPWELL_BOTH_ENGINES
-#include "accounts/MatScreens.h"
 #include "accounts/TfrmMatAcc.h"
 
 #include "data/GridLedger.h"
@@ -128,13 +127,6 @@ private slots:
         m_f.reset();
         setProgramFolder({});
         resetLoginValues();
-    }
-
-    void registration()
-    {
-        registerMatScreens();
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmMatAcc")));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmMatAcc"));
     }
 
     void opening()
@@ -527,6 +519,18 @@ private slots:
         screen.CmdPrintClick();
         // Composite 100 and Gloves 50 listed; payments 40, 20 and 10, discount 5.
         QCOMPARE(printed, (QStringList{"150", "70", "5", "75"}));
+        // The old rows are not listed: their figures are the boxes'.
+        QStringList old;
+        screen.setReportPresenter([&](ReportEngine& report, TfrmMatAcc::ReportUse) {
+            for (const char* name : {"txtTotEditOld", "txtTotDepOld", "txtTotDelOld", "txtOldBalance"})
+                old << report.text(QLatin1String(name));
+        });
+        screen.CmdPrintClick();
+        QCOMPARE(old, (QStringList{"30", "15", "1", "14"}));
+        QCOMPARE(old, (QStringList{screen.txtTotEditOld->text(), screen.txtTotDepOld->text(),
+                                   screen.txtTotDelOld->text(), screen.txtOldBalance->text()}));
+        screen.setReportPresenter([&](ReportEngine& report, TfrmMatAcc::ReportUse) { QVERIFY(report.exportPdf(pdf)); });
+        screen.CmdPrintClick();
         QProcess convert;
         convert.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(convert.waitForFinished(20000));

@@ -583,10 +583,10 @@ private slots:
         ScreenOpener::instance().setRightsDataset(&rights);
         int opened = 0;
         bool newRecord = false;
-        ScreenRegistry::instance().add("TfrmAddPayment", [&](QWidget* parent) -> QWidget* {
+        ScreenRegistry::instance().add("TfrmAddPayment", [&](const ScreenContext& context) -> QWidget* {
             ++opened;
             newRecord = G().GNewRecord;
-            return new StoringDialog(parent, [&] { addPayment(*m_f, m_a, at(6), 12, 0, false, QStringLiteral("Dr Sami")); });
+            return new StoringDialog(context.parent, [&] { addPayment(*m_f, m_a, at(6), 12, 0, false, QStringLiteral("Dr Sami")); });
         });
         auto screen = openAccount(m_a);
         setPeriod(*screen);

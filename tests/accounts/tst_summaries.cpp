@@ -1,5 +1,4 @@
 // CUSPWELL_BOTH_ENGINES
-#include "accounts/SummaryScreens.h"
 #include "accounts/TfrmSumAcc.h"
 #include "accounts/TfrmSumPat.h"
 #include "accounts/rules/CashBook.h"
@@ -273,9 +272,9 @@ private slots:
         ScreenOpener::instance().setRightsDataset(&rights);
         QPointer<QWidget> card;
         int made = 0;
-        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [&](QWidget* parent) {
+        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [&](const ScreenContext& context) {
             ++made;
-            auto* window = new QWidget(parent);
+            auto* window = new QWidget(context.parent);
             card = window;
             return window;
         });
@@ -598,15 +597,6 @@ private slots:
         QVERIFY2(texts.contains(QStringLiteral("183")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(QStringLiteral("480")));
         QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.lastText()));
-    }
-
-    void registersBothScreens()
-    {
-        registerSummaryScreens();
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmSumPat")));
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmSumAcc")));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmSumPat"));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmSumAcc"));
     }
 };
 

@@ -1,6 +1,5 @@
 // The dental chart screen on a fresh program folder; runs on both engines: CUSPWELL_BOTH_ENGINES
 #include "chart/ChartData.h"
-#include "chart/ChartScreens.h"
 #include "chart/ChartSession.h"
 #include "chart/TfrmDent.h"
 #include "data/LoginValues.h"
@@ -14,6 +13,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "tests/support/AllOrNothing.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QAction>
@@ -228,14 +228,13 @@ private slots:
 
     void refusedUserWritesNothing()
     {
-        registerChartScreens();
+        ProgramScreens screens;
         ScriptedPrompter prompter;
         const QVariant before = scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat});
         const OpenResult result = ScreenOpener::instance().open(QStringLiteral("TfrmDent"));
         QCOMPARE(result.outcome, OpenOutcome::Refused);
         QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat}), before);
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));
     }
 
     // In the main window's tab on the smallest screens: several treatment rows show, and the
@@ -867,6 +866,27 @@ private slots:
         QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {id}).toDouble(), 600.0);
         QVERIFY(scalar(*m_f, QStringLiteral("Select Plan From Edit Where ID=?"), {id}).toString() != QStringLiteral("Dr Typed"));
         QVERIFY(prompter.lastText().contains(typed));
+    }
+
+    // The treatment shown in the boxes was deleted meanwhile (the patient account, another
+    // workstation): "حفظ" says that nothing was stored, and the typed text stays in the boxes.
+    void savingATreatmentDeletedMeanwhileSaysSo()
+    {
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const qint64 id = place(*chart, {24}, QStringLiteral("c0"),
+                                scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
+        click(*chart, QStringLiteral("treat%1").arg(id));
+        QVERIFY(run(*m_f, QStringLiteral("Delete From Edit Where ID=?"), {id}));
+        auto* plan = chart->findChild<QComboBox*>(QStringLiteral("CmbPlan"));
+        plan->setCurrentText(QStringLiteral("Dr Typed"));
+        prompter.clear();
+        chart->CmdSaveClick();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+        QVERIFY(prompter.lastText().contains(QStringLiteral("فلم يُحفظ شيء")));
+        QCOMPARE(plan->currentText(), QStringLiteral("Dr Typed"));
+        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
     }
 
     void aDeletedPatientGetsNoWrite()

@@ -1,5 +1,4 @@
 // CUSPWELL_BOTH_ENGINES
-#include "chart/PrescriptionScreens.h"
 
 #include "chart/TfrmMed.h"
 #include "data/ScreenOpener.h"
@@ -178,11 +177,6 @@ private slots:
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.currentPatientId(), patId);
-        registerPrescriptionScreens();
-        const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmMed"));
-        QVERIFY(factory);
-        std::unique_ptr<QWidget> window(factory(nullptr));
-        QVERIFY(qobject_cast<TfrmMed*>(window.get()));
         TfrmMed screen(nullptr, &globals);
         QCOMPARE(screen.cmbList->count(), 0);
         QVERIFY(screen.drugs()->locate(QStringLiteral("ID"), drug));

@@ -1,7 +1,6 @@
 // CUSPWELL_BOTH_ENGINES
 #include "chart/TfrmAddToothInfo.h"
 
-#include "chart/ToothCardScreens.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
@@ -14,6 +13,7 @@
 #include <QHeaderView>
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutCustomiser.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QComboBox>
@@ -325,10 +325,9 @@ private slots:
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.currentPatientId(), patId);
-        registerToothCardScreen();
-        const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmAddToothInfo"));
-        QVERIFY(factory);
-        std::unique_ptr<QWidget> window(factory(nullptr));
+        ProgramScreens screens;
+        ScreenOpener& opener = ScreenOpener::instance();
+        std::unique_ptr<QWidget> window(opener.create(QStringLiteral("TfrmAddToothInfo"), opener.context()));
         auto* card = qobject_cast<TfrmAddToothInfo*>(window.get());
         QVERIFY(card);
         QCOMPARE(card->patient().patId, patId);
@@ -338,7 +337,6 @@ private slots:
         QCOMPARE(card->idBox()->text().toLongLong(), id);
         QCOMPARE(card->txtCountNote->text(), QStringLiteral("from the chart"));
         window.reset();
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmAddToothInfo"));
         setProgramFolder({});
     }
 

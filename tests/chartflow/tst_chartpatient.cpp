@@ -1,13 +1,10 @@
 // The dental chart with the screens it opens, while another patient is made current; runs on both
 // engines: CUSPWELL_BOTH_ENGINES
-#include "accounts/AccountScreens.h"
-#include "accounts/LabWorkScreens.h"
 #include "accounts/TfrmAddLab.h"
 #include "chart/ChartSession.h"
 #include "chart/PrescriptionScreens.h"
 #include "chart/TfrmAddToothInfo.h"
 #include "chart/TfrmDent.h"
-#include "chart/ToothCardScreens.h"
 #include "data/LoginValues.h"
 #include "data/RecordDialog.h"
 #include "data/ScreenOpener.h"
@@ -20,10 +17,12 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/report/ReportPreview.h"
 #include "shell/ScreenTabs.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +110,7 @@ class TestChartPatient : public QObject
 
     std::unique_ptr<TestProgramFolder> m_f;
     std::unique_ptr<TfrmGlobals> m_globals;
+    std::unique_ptr<ProgramScreens> m_screens;
     qint64 m_sara = 0;
     qint64 m_omar = 0;
 
@@ -184,15 +184,12 @@ private slots:
         G().GUserID = user;
         m_globals->FDQueryPatients->open();
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_sara));
-        registerLabWorkScreen();
-        registerToothCardScreen();
-        registerAccountScreens();
+        m_screens = std::make_unique<ProgramScreens>();
     }
 
     void cleanup()
     {
-        for (const char* name : {"TfrmAddLab", "TfrmAddToothInfo", "TfrmAddPayment", "TfrmPatAcc"})
-            ScreenRegistry::instance().remove(QString::fromLatin1(name));
+        m_screens.reset();
         m_globals.reset();
         m_f.reset();
         setProgramFolder({});
@@ -310,6 +307,157 @@ private slots:
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From ToothInfo Where PatID=?"), {m_omar}).toInt(), 0);
         delete card.data();
         ScreenOpener::instance().setDefaultParent(nullptr);
+    }
+
+    // Text typed in the chart's treatment boxes and not saved is asked about before the chart goes,
+    // by its close button or because another screen takes its tab, as a record dialog asks: Yes
+    // stores it through "حفظ", No drops it, Cancel (or a save that fails) keeps the chart and its tab.
+    void typedTreatmentBoxesAreAskedAboutBeforeTheChartGoes_data()
+    {
+        QTest::addColumn<bool>("byAnotherScreen");
+        QTest::addColumn<bool>("mayEdit");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("stays");
+        const int yes = int(Prompter::Answer::Yes), no = int(Prompter::Answer::No), cancel = int(Prompter::Answer::Cancel);
+        const QString price = QStringLiteral("750");
+        QTest::newRow("close button, Yes") << false << true << price << yes << true << false;
+        QTest::newRow("close button, No") << false << true << price << no << false << false;
+        QTest::newRow("close button, Cancel") << false << true << price << cancel << false << true;
+        QTest::newRow("another screen, Yes") << true << true << price << yes << true << false;
+        QTest::newRow("another screen, No") << true << true << price << no << false << false;
+        QTest::newRow("another screen, Cancel") << true << true << price << cancel << false << true;
+        QTest::newRow("Yes, a price that is no number") << false << true << QStringLiteral("7O0") << yes << false << true;
+        QTest::newRow("no right to save, close") << true << false << price << yes << false << false;
+        QTest::newRow("no right to save, stay") << false << false << price << no << false << true;
+    }
+
+    void typedTreatmentBoxesAreAskedAboutBeforeTheChartGoes()
+    {
+        QFETCH(bool, byAnotherScreen);
+        QFETCH(bool, mayEdit);
+        QFETCH(QString, price);
+        QFETCH(int, answer);
+        QFETCH(bool, stored);
+        QFETCH(bool, stays);
+        ScriptedPrompter prompter;
+        ScreenTabs tabs;
+        tabs.resize(1300, 760);
+        tabs.show();
+        QPointer<TfrmDent> chart = new TfrmDent(nullptr, m_globals.get());
+        ScreenRights rights;
+        rights.canView = rights.canAdd = rights.canDelete = rights.canPrint = true;
+        rights.canEdit = mayEdit;
+        ScreenOpener::applyButtonRights(chart, *ScreenTable::find(QStringLiteral("TfrmDent")), rights);
+        tabs.addScreenTab(chart);
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        const qint64 crown = placeCrown(*chart, 21);
+        QVERIFY(crown > 0);
+        const auto column = [&](const char* name) {
+            return scalar(*m_f, QStringLiteral("Select %1 From Edit Where ID=?").arg(QLatin1String(name)), {crown});
+        };
+        const QVariant storedPlan = column("Plan");
+        const QString storedNote = column("Note").toString();
+
+        // The crown clicked on the chart, then its doctor, price and note typed over.
+        TMyCAD* canvas = chart->canvas();
+        TMyShape* shape = canvas->GetShapeByName(QStringLiteral("treat%1").arg(crown));
+        QVERIFY(shape);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(shape->ThePoints.first()).toPoint());
+        QCOMPARE(chart->boxesTreatmentId(), crown);
+        const auto typeOver = [&](const char* box, const QString& text) {
+            auto* combo = chart->findChild<QComboBox*>(QString::fromLatin1(box));
+            QVERIFY(combo);
+            combo->setFocus();
+            QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(combo, text);
+            QCOMPARE(combo->currentText(), text);
+        };
+        typeOver("CmbPlan", QStringLiteral("Dr Sami"));
+        typeOver("CmbPrice", price);
+        typeOver("CmbNote", QStringLiteral("shade A2"));
+        QVERIFY(prompter.shown().isEmpty());
+
+        prompter.queueAnswer(Prompter::Answer(answer));
+        if (byAnotherScreen) {
+            // What the main window does when a screen is added: the other tabs are closed once
+            // the handler that added it has returned.
+            auto* account = new QWidget;
+            account->setObjectName(QStringLiteral("frmPatAcc"));
+            tabs.addScreenTab(account);
+            tabs.closeTabLater(chart);
+        } else {
+            QTest::mouseClick(chart->findChild<QPushButton*>(QStringLiteral("CmdClose")), Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Asked once, in the record dialog's words, naming the chart.
+        QStringList questions;
+        for (const ScriptedPrompter::Shown& shown : prompter.shown())
+            if (shown.kind == ScriptedPrompter::Kind::Question)
+                questions << shown.text;
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.first().startsWith(QStringLiteral("لم تُحفظ التعديلات المكتوبة في «Dental Chart :Sara Test»")),
+                 qPrintable(questions.first()));
+        QCOMPARE(questions.first().contains(QStringLiteral("ولا تملك صلاحية حفظها")), !mayEdit);
+
+        QCOMPARE(chart.isNull(), !stays);
+        if (stays) {
+            QVERIFY(tabs.indexOf(chart) >= 0);
+            QCOMPARE(tabs.currentWidget(), chart.data());
+            QCOMPARE(chart->findChild<QComboBox*>(QStringLiteral("CmbPlan"))->currentText(), QStringLiteral("Dr Sami"));
+            if (answer == int(Prompter::Answer::Yes)) // the save said why it stored nothing
+                QVERIFY(prompter.lastText().contains(price));
+        }
+        if (stored) {
+            QCOMPARE(column("Plan").toString(), QStringLiteral("Dr Sami"));
+            QCOMPARE(column("Price").toDouble(), 750.0);
+            QCOMPARE(column("TotalPrice").toDouble(), 750.0);
+            QVERIFY(column("Note").toString().endsWith(QStringLiteral("shade A2")));
+        } else {
+            QCOMPARE(column("Plan"), storedPlan);
+            QCOMPARE(column("Price").toDouble(), 600.0);
+            QCOMPARE(column("Note").toString(), storedNote);
+        }
+        QCOMPARE(tabs.count(), (stays ? 1 : 0) + (byAnotherScreen ? 1 : 0));
+    }
+
+    // Nothing typed since the treatment was shown, or typed and saved with "حفظ": no question.
+    void aChartWithNothingUnsavedGoesWithoutAQuestion_data()
+    {
+        QTest::addColumn<bool>("typeAndSave");
+        QTest::newRow("treatment shown, nothing typed") << false;
+        QTest::newRow("typed, then saved") << true;
+    }
+
+    void aChartWithNothingUnsavedGoesWithoutAQuestion()
+    {
+        QFETCH(bool, typeAndSave);
+        ScriptedPrompter prompter;
+        ScreenTabs tabs;
+        tabs.resize(1300, 760);
+        tabs.show();
+        QPointer<TfrmDent> chart = new TfrmDent(nullptr, m_globals.get());
+        tabs.addScreenTab(chart);
+        const qint64 crown = placeCrown(*chart, 22);
+        click(*chart, QStringLiteral("treat%1").arg(crown));
+        QCOMPARE(chart->boxesTreatmentId(), crown);
+        if (typeAndSave) {
+            auto* plan = chart->findChild<QComboBox*>(QStringLiteral("CmbPlan"));
+            plan->setFocus();
+            QTest::keyClicks(plan, QStringLiteral("Dr Rana"));
+            QTest::mouseClick(chart->findChild<QPushButton*>(QStringLiteral("CmdSave")), Qt::LeftButton);
+        }
+        tabs.addScreenTab(new QWidget);
+        tabs.closeTabLater(chart);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(chart.isNull());
+        QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.texts().join(QLatin1Char('\n'))));
+        if (typeAndSave)
+            QCOMPARE(scalar(*m_f, QStringLiteral("Select Plan From Edit Where ID=?"), {crown}).toString(), QStringLiteral("Dr Rana"));
     }
 
     void thePaymentIsForTheChartsPatientAndRefusedWithoutTheRight()

@@ -359,6 +359,33 @@ private slots:
         QCOMPARE(value(*db, "Select Dep From Accounts Where Date>=:D", {{"D", QDate(2020, 1, 3)}}).toDouble(), 0.0);
     }
 
+    // Amounts come in as the money writers store every amount: rounded to four decimals, where an
+    // older file's floating-point column carries binary residue; a rate (the exchange factor) stays
+    // whole, and a payment belongs to nobody until the links give it its party.
+    void amountsComeInRoundedAsMoney()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        SourceTablePlan money = payments();
+        for (W::Column& column : money.columns)
+            if (column.name == QLatin1String("Dep"))
+                column.type = W::Double;
+        money.rows = {{{"Date", "2020-01-02"}, {"Dep", 0.1 + 0.2}, {"AccName", "أحد ما"}, {"PatID", 12}}};
+        QVariantMap row = treatment(12, QStringLiteral("11-"), QStringLiteral("11"), QStringLiteral("11"));
+        row.insert(QStringLiteral("TotalUnits"), 100.0 / 3);
+        row.insert(QStringLiteral("Units"), 2.0 / 3);
+        const QString path = writeFile(dir, {patients(), money, {QStringLiteral("Edit"), editColumns(), {row}}});
+        RecordingFeedback feedback;
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.patients = choice.payments = choice.treatments = true;
+        LegacyImport(*db, feedback).run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Accounts Where Dep=0.3 And PatID=0 And MainID=0"), 1);
+        QCOMPARE(count(*db, "Select Count(*) From Edit Where TotalUnits=33.3333"), 1);
+        QCOMPARE(value(*db, "Select Units From Edit").toDouble(), 2.0 / 3);
+    }
+
     void onlyTheFailingRowOfAGroupIsSkipped()
     {
         CUSPWELL_TEST_FOLDER(fixture);

@@ -13,6 +13,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "tests/import/ImportFixture.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QCheckBox>
@@ -345,7 +346,7 @@ private slots:
         globals.ensureConnected();
         QVERIFY(globals.checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
         G().GUserID = user;
-        registerImportScreen({});
+        ProgramScreens screens;
         ScriptedPrompter prompter;
         OpenResult opened = ScreenOpener::instance().open(QStringLiteral("TfrmImport"));
         QCOMPARE(opened.outcome, OpenOutcome::Shown);
@@ -359,7 +360,6 @@ private slots:
         opened = ScreenOpener::instance().open(QStringLiteral("TfrmImport"));
         QCOMPARE(opened.outcome, OpenOutcome::Refused);
         QCOMPARE(prompter.lastText(), ScreenOpener::refusalMessage());
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmImport"));
     }
 };
 

@@ -2,7 +2,6 @@
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "patients/DocumentLibrary.h"
-#include "patients/PatientScreens.h"
 #include "patients/TfrmAddDoc.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
@@ -580,8 +579,8 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        ScreenRegistry::instance().add(QStringLiteral("TfrmAddDoc"), [&](QWidget* parent) {
-            return new TfrmAddDoc(*db, folder.folder(), parent);
+        ScreenRegistry::instance().add(QStringLiteral("TfrmAddDoc"), [&](const ScreenContext& context) {
+            return new TfrmAddDoc(*db, folder.folder(), context.parent);
         });
         const OpenResult first = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmAddDoc"));
         const OpenResult second = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmAddDoc"));

@@ -3,7 +3,6 @@
 #include "data/ScreenOpener.h"
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
-#include "patients/PatientScreens.h"
 #include "patients/TfrmPatSearch.h"
 #include "patients/TfrmPatientCard.h"
 #include "platform/db/Dataset.h"
@@ -12,6 +11,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QApplication>
@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -554,10 +555,10 @@ private slots:
         QList<bool> newRecordFlags;
         for (const char* name : {"TfrmDent", "TfrmAddNote", "TfrmAddApp"}) {
             const QString className = QString::fromLatin1(name);
-            ScreenRegistry::instance().add(className, [&opened, &newRecordFlags, className](QWidget* parent) {
+            ScreenRegistry::instance().add(className, [&opened, &newRecordFlags, className](const ScreenContext& context) {
                 opened << className;
                 newRecordFlags << G().GNewRecord;
-                auto* window = new QWidget(parent);
+                auto* window = new QWidget(context.parent);
                 window->setAttribute(Qt::WA_DeleteOnClose);
                 return window;
             });
@@ -570,7 +571,9 @@ private slots:
             card.CmdTreatmentClick();
             card.CmdAddNoteClick();
             card.CmdAppClick();
-            card.CmdAccountsClick(); // not registered: nothing happens
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TfrmPatAcc")));
+            card.CmdAccountsClick(); // no window registered: said so, nothing opens
+            QCOMPARE(prompter.lastText(), ScreenOpener::unavailableMessage(QStringLiteral("TfrmPatAcc")));
             QCOMPARE(opened, (QStringList{"TfrmDent", "TfrmAddNote", "TfrmAddApp"}));
             QCOMPARE(newRecordFlags, (QList<bool>{false, true, true}));
             QVERIFY(!G().GNewRecord);
@@ -609,7 +612,7 @@ private slots:
         globals.ensureConnected();
         QVERIFY(globals.checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
         G().GUserID = user;
-        registerPatientScreens();
+        ProgramScreens screens;
         ScriptedPrompter prompter;
         auto* search = new TfrmPatSearch(&globals);
         search->show();
@@ -637,8 +640,6 @@ private slots:
         QTRY_VERIFY(!guard);
         QCOMPARE(IniFile(SettingsFiles::mainIni()).readInteger(QStringLiteral("Srch"), QStringLiteral("Cmb3"), -1), 16);
         delete opened.data();
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmPatientCard"));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmPatSearch"));
     }
 };
 

@@ -3,7 +3,6 @@
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
-#include "patients/PatientScreens.h"
 #include "patients/FrameSource.h"
 #include "patients/PatientFacts.h"
 #include "patients/PhotoFolder.h"
@@ -12,6 +11,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/FileChooser.h"
 #include "platform/dialogs/Prompter.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QDir>
@@ -506,7 +506,7 @@ private slots:
         globals.ensureConnected();
         ScriptedPrompter prompter;
         FrameSource::setFactory([] { return std::make_unique<FedFrameSource>(); });
-        registerPatientScreens();
+        ProgramScreens screens;
         const OpenResult first = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmCamera"));
         const OpenResult second = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmCamera"));
         QCOMPARE(first.outcome, OpenOutcome::Shown);

@@ -1,7 +1,6 @@
 // CUSPWELL_BOTH_ENGINES
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
-#include "patients/PatientRecordScreens.h"
 #include "patients/TfrmAddApp.h"
 #include "patients/TfrmAddNote.h"
 #include "patients/TfrmHelth.h"
@@ -680,13 +679,6 @@ private slots:
         QVERIFY(dialog.grid()->isColumnVisible("Message"));
         setProgramFolder(QString());
         QVERIFY(prompter.shown().isEmpty());
-    }
-
-    void registrationAddsTheThreeScreens()
-    {
-        registerPatientRecordScreens();
-        for (const char* name : {"TfrmAddNote", "TfrmHelth", "TfrmAddApp"})
-            QVERIFY2(ScreenRegistry::instance().contains(QString::fromLatin1(name)), name);
     }
 };
 

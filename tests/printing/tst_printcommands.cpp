@@ -1,31 +1,22 @@
 // Every print command of the program, on the templates the setup ships, on both engines:
 // CUSPWELL_BOTH_ENGINES
-#include "accounts/AccountScreens.h"
-#include "accounts/CashScreens.h"
-#include "accounts/LabScreens.h"
-#include "accounts/MatScreens.h"
-#include "accounts/SummaryScreens.h"
 #include "accounts/TfrmLabAcc.h"
 #include "accounts/TfrmMatAcc.h"
 #include "accounts/TfrmSumAcc.h"
-#include "chart/ChartScreens.h"
 #include "chart/ChartSession.h"
-#include "chart/PrescriptionScreens.h"
 #include "chart/TfrmAddToothInfo.h"
 #include "chart/TfrmMainEdt.h"
-#include "chart/ToothCardScreens.h"
 #include "data/LoginValues.h"
 #include "data/RecordDialog.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
-#include "patients/PatientRecordScreens.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/report/ReportDisplay.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
-#include "shell/AdministrationScreens.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include "tests/platform/report/ReportTestData.h"
@@ -89,6 +80,7 @@ class TestPrintCommands : public QObject
 
     std::unique_ptr<TestProgramFolder> m_f;
     std::unique_ptr<TfrmGlobals> m_globals;
+    std::unique_ptr<ProgramScreens> m_screens;
     qint64 m_sara = 0;
     qint64 m_lab = 0;
     qint64 m_distributor = 0;
@@ -146,17 +138,7 @@ class TestPrintCommands : public QObject
 private slots:
     void initTestCase()
     {
-        registerAdministrationScreens();
-        registerAccountScreens();
-        registerSummaryScreens();
-        registerCashScreens();
-        registerLabScreens();
-        registerMatScreens();
-        registerChartScreens();
-        registerPrescriptionScreens();
-        registerPatientRecordScreens();
-        registerToothCardScreen();
-        TfrmMainEdt::registerScreen();
+        m_screens = std::make_unique<ProgramScreens>();
     }
 
     void init()
@@ -276,7 +258,7 @@ private slots:
         RecordedReports reports;
         const ScreenFactory factory = ScreenRegistry::instance().factory(screen);
         QVERIFY2(factory, qPrintable(screen));
-        std::unique_ptr<QWidget> window(factory(nullptr));
+        std::unique_ptr<QWidget> window(factory(ScreenOpener::instance().context()));
         QVERIFY(window);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->resize(1280, 680);
@@ -320,7 +302,7 @@ private slots:
                         {QStringLiteral("Drug%1").arg(i, 2, 10, QChar(u'0')), usage, m_sara, list, today(10)}));
         ScriptedPrompter prompter;
         RecordedReports reports;
-        std::unique_ptr<QWidget> window(ScreenRegistry::instance().factory(QStringLiteral("TfrmMed"))(nullptr));
+        std::unique_ptr<QWidget> window(ScreenRegistry::instance().factory(QStringLiteral("TfrmMed"))(ScreenOpener::instance().context()));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         window->findChild<QAbstractButton*>(QStringLiteral("cmdPrint"))->click();
@@ -366,7 +348,7 @@ private slots:
     {
         ScriptedPrompter prompter;
         RecordedReports reports;
-        std::unique_ptr<QWidget> window(ScreenRegistry::instance().factory(QStringLiteral("TfrmSumPat"))(nullptr));
+        std::unique_ptr<QWidget> window(ScreenRegistry::instance().factory(QStringLiteral("TfrmSumPat"))(ScreenOpener::instance().context()));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         window->findChild<QAbstractButton*>(QStringLiteral("cmdPrint"))->click();

@@ -203,7 +203,7 @@ private slots:
                                               "Values ('Rana', 'Haddad', '2024-01-01 10:00:00')")));
         }
         start(fixture);
-        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [](QWidget* parent) { return new QWidget(parent); });
+        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [](const ScreenContext& context) { return new QWidget(context.parent); });
         TMainForm form;
         TfrmLogin login(&form);
         QPointer<TfrmGlobals> globals = new TfrmGlobals;
@@ -475,9 +475,9 @@ private slots:
             .writeString(QStringLiteral("Login"), QStringLiteral("ShowDent"), QStringLiteral("1"));
         QPointer<QWidget> card;
         bool creatingSeen = false;
-        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [&](QWidget* parent) {
+        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [&](const ScreenContext& context) {
             creatingSeen = G().GCreatingPatientCard;
-            auto* window = new QWidget(parent);
+            auto* window = new QWidget(context.parent);
             for (const char* name : {"CmdNew", "CmdSave", "cmdDelete"})
                 (new QPushButton(window))->setObjectName(QString::fromLatin1(name));
             card = window;

@@ -42,11 +42,13 @@ public:
     }
     bool keeps = true;
     int asked = 0;
+    bool visibleWhenAsked = false; // at the last question
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
         ++asked;
+        visibleWhenAsked = isVisibleTo(window());
         if (keeps)
             event->ignore();
         else
@@ -192,7 +194,7 @@ private slots:
         QPointer<QWidget> account = screen(QStringLiteral("frmPatAcc"));
         form.tabs()->addScreenTab(account);
         processDeferred();
-        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [](QWidget* parent) { return new QWidget(parent); });
+        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [](const ScreenContext& context) { return new QWidget(context.parent); });
         form.findChild<QToolButton*>(QStringLiteral("BtnDent"))->click(); // no rights dataset: refused
         processDeferred();
         ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));
@@ -242,6 +244,7 @@ private slots:
         processDeferred();
         QVERIFY(account);
         QCOMPARE(account->asked, 1);
+        QVERIFY(account->visibleWhenAsked); // asked in front of the user, not behind the new screen
         QCOMPARE(form.tabs()->count(), 2);
         QCOMPARE(form.tabs()->currentWidget(), account.data()); // shown again, with what it keeps
 

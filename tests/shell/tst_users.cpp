@@ -7,7 +7,6 @@
 #include "platform/db/AbstractDataset.h"
 #include <QWidget>
 #include "data/ScreenOpener.h"
-#include "shell/AdministrationScreens.h"
 #include "platform/credentials/PasswordHash.h"
 #include "platform/db/Dataset.h"
 #include "platform/grid/DataGrid.h"
@@ -567,16 +566,6 @@ private slots:
         QCOMPARE(cn()->scalar(QStringLiteral("SELECT UserName FROM TblUsers WHERE ID = :U"), {{QStringLiteral("U"), adminId()}})
                      .toString(),
                  QStringLiteral("boss"));
-    }
-
-    void theScreensAreRegisteredWithTheOpener()
-    {
-        registerAdministrationScreens();
-        for (const char* name : {"TfrmUserPer", "Tfrminfo", "TfrmAbout"}) {
-            QVERIFY2(ScreenRegistry::instance().contains(QString::fromLatin1(name)), name);
-            QVERIFY(ScreenTable::find(QString::fromLatin1(name)));
-        }
-        QCOMPARE(ScreenTable::find(QStringLiteral("TfrmUserPer"))->formId, TfrmUserPer::kFormId);
     }
 
     void screenAppendsARightsRowForTheCurrentUser()

@@ -2,7 +2,7 @@
 // The one rounding rule of money, at the rules level: the rule itself, the totals a screen
 // computes, the sums the statements give on each engine and the balances view.
 #include "accounts/rules/AccountRules.h"
-#include "accounts/rules/Money.h"
+#include "data/Money.h"
 #include "accounts/rules/PartyAccount.h"
 
 #include "platform/db/DbConnection.h"
@@ -170,8 +170,8 @@ private slots:
         AccountRules::Filter filter;
         filter.patId = patient;
         filter.from = filter.to = kWhen.date();
-        const AccountRules::Totals period = AccountRules::periodTotals(*db, filter);
-        QCOMPARE(Money::text(period.depNew), paid);
+        const PartyAccount::Totals period = AccountRules::periodTotals(*db, filter);
+        QCOMPARE(Money::text(period.paidNew), paid);
         QCOMPARE(Money::text(period.balance()), balance);
         QCOMPARE(DisplayFormats::number(period.balance()), balance);
         QCOMPARE(DisplayFormats::number(AccountRules::historyTotals(*db, patient).balance()), balance);

@@ -2,7 +2,7 @@
 // The writers of Accounts, Works and Edit: the party a row is written for, the columns written,
 // rounded amounts, and updates and deletes that touch only the owner's rows.
 #include "accounts/rules/CashBook.h"
-#include "accounts/rules/MoneyWriters.h"
+#include "data/MoneyWriters.h"
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -10,6 +10,8 @@
 #include "platform/db/SqlDates.h"
 #include "tests/support/TestProgramFolder.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using Kind = PartyAccount::Kind;
@@ -137,6 +139,61 @@ private slots:
         QCOMPARE(value(*db, "Edit", "TotalPrice", treatment).toDouble(), 9.0);
         QVERIFY(!EditWriter::remove(*db, 6, treatment));
         QVERIFY(EditWriter::remove(*db, 5, treatment));
+    }
+
+    // Many rows in one statement are written as the writer writes one: the party's columns from
+    // the party whatever the values say, amounts rounded, an empty text not null, flags as 0 and 1,
+    // the columns in the table's spelling.
+    void aGroupedInsertWritesAsTheWriter()
+    {
+        CUSPWELL_TEST_FOLDER(f);
+        auto db = f.openConnection();
+        const auto insertGroup = [&](const RowInsert& insert, const QList<std::pair<PartyAccount::Party, QVariantList>>& rows) {
+            QSqlQuery group(db->database());
+            QVERIFY2(group.prepare(insert.sql(int(rows.size()))), qPrintable(group.lastError().text()));
+            int position = 0;
+            for (const auto& [party, values] : rows)
+                insert.bind(group, position, values, party);
+            QCOMPARE(position, insert.columnsPerRow() * int(rows.size()));
+            QVERIFY2(group.exec(), qPrintable(group.lastError().text()));
+        };
+        const RowInsert money = AccountsWriter::rowInsert({"date", "Dep", "PatID", "MainID", "Note", "Posted"});
+        insertGroup(money, {{{Kind::Clinic, 0}, {SqlDates::toDb(QDate(2026, 3, 4)), 0.1 + 0.2, 99, 30, QString(), true}},
+                            {{Kind::Laboratory, 7}, {QDate(2026, 3, 5), 19.99, 99, 30, QStringLiteral("r"), false}}});
+        QCOMPARE(db->scalar("Select Count(*) From Accounts Where PatID=0 And MainID=0 And Dep=0.3 And Note='' And Posted=1").toInt(), 1);
+        QCOMPARE(db->scalar("Select Count(*) From Accounts Where PatID=7 And MainID=10 And Posted=0").toInt(), 1);
+        QCOMPARE(SqlDates::fromDb(db->scalar("Select Date From Accounts Where MainID=10")),
+                 QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+        // The party's columns are written when they are not among the columns given.
+        insertGroup(AccountsWriter::rowInsert({"Wit"}), {{{Kind::Distributor, 8}, {5.0}}});
+        QCOMPARE(db->scalar("Select MainID From Accounts Where PatID=8").toInt(), 20);
+
+        insertGroup(EditWriter::rowInsert({"PatNo", "PatID", "TotalPrice", "patname"}),
+                    {{{Kind::Patient, 5}, {1, 0, 100.0 / 3, QStringLiteral("Lina")}}, {{Kind::Patient, 6}, {2, 0, 1.0, QString()}}});
+        QCOMPARE(db->scalar("Select PatID From Edit Where PatNo=1").toLongLong(), 5);
+        QCOMPARE(db->scalar("Select PatID From Edit Where PatNo=2").toLongLong(), 6);
+        QCOMPARE(db->scalar("Select TotalPrice From Edit Where PatNo=1").toDouble(), 33.3333);
+        QCOMPARE(db->scalar("Select PatName From Edit Where PatNo=1").toString(), QStringLiteral("Lina"));
+
+        insertGroup(WorksWriter::rowInsert({"labprice", "UnitPrice", "PatID", "Don"}), {{{}, {100.0 / 3, 100.0 / 3, 4, true}}});
+        QCOMPARE(db->scalar("Select LabPrice From Works").toDouble(), 33.3333);
+        QCOMPARE(db->scalar("Select UnitPrice From Works").toDouble(), 100.0 / 3); // a rate, kept whole
+        QCOMPARE(db->scalar("Select PatID From Works").toLongLong(), 4);
+        QCOMPARE(db->scalar("Select Don From Works").toInt(), 1);
+    }
+
+    void aGroupedInsertRefusesWhatIsNoColumn()
+    {
+        QVERIFY_THROWS_EXCEPTION(DbError, AccountsWriter::rowInsert({"Dep", "Dep=1; Delete From Patients --"}));
+        QVERIFY_THROWS_EXCEPTION(DbError, EditWriter::rowInsert({"Main", "main"})); // twice
+        QVERIFY_THROWS_EXCEPTION(DbError, WorksWriter::rowInsert({"ID"}));
+        CUSPWELL_TEST_FOLDER(f);
+        auto db = f.openConnection();
+        const RowInsert insert = WorksWriter::rowInsert({"LabPrice", "Note"});
+        QSqlQuery query(db->database());
+        QVERIFY(query.prepare(insert.sql(1)));
+        int position = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, insert.bind(query, position, {1.0}));
     }
 
     // The cash book adds the clinic's own rows, and edits any party's row as that party's.
