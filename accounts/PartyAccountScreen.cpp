@@ -53,7 +53,7 @@ QDateTime today()
 PartyAccountScreen::PartyAccountScreen(PartyAccount::Kind kind, QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
     , m_kind(partyScreenKind(kind))
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QString::fromLatin1(m_kind.objectName));
     setWindowTitle(m_kind.title);

@@ -33,7 +33,7 @@ struct PartyScreenKind;
 // adding and deleting parties, and printing. Both grids save each committed row at once. What the
 // kind changes is in PartyScreenKinds; TfrmLabAcc and TfrmMatAcc are this screen for their kind.
 //
-//     TfrmLabAcc account(nullptr, frmGlobals());
+//     TfrmLabAcc account(nullptr, &globals);
 //     account.selectParty(labId);   // lists and totals of that laboratory
 //     account.CmdPostClick();       // asks, posts the shown rows in one transaction, reloads
 class PartyAccountScreen : public QWidget

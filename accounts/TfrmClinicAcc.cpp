@@ -46,7 +46,7 @@ QVariant today()
 
 TfrmClinicAcc::TfrmClinicAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
     , m_db(m_globals ? m_globals->FDMyCN : nullptr)
 {
     setObjectName(QStringLiteral("frmClinicAcc"));

@@ -34,7 +34,7 @@
 
 TfrmDayAcc::TfrmDayAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmDayAcc"));
     setWindowTitle(QStringLiteral("Daily Account"));

@@ -28,7 +28,7 @@ class TfrmGlobals;
 // doctor, with the range's received, paid out and discount totals and the cash box. Read-only: the
 // grids show the rows and nothing is written to the database.
 //
-//     TfrmDayAcc day(nullptr, frmGlobals());
+//     TfrmDayAcc day(nullptr, &globals);
 //     day.CmbFDate->setDate(d); day.CmbLDate->setDate(d);  // each change runs DoView
 //     day.txtBalance->text();                              // received - paid out
 class TfrmDayAcc : public QWidget
@@ -39,7 +39,7 @@ public:
     enum class ReportUse { Preview, Design };
     using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
 
-    explicit TfrmDayAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmDayAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmDayAcc() override;
 
     // "Rep/6001.fr3" under the data folder.

@@ -6,7 +6,7 @@
 // and the money paid to it, with its price lists a button away. The names are those the opener,
 // the rights and the report know.
 //
-//     TfrmLabAcc account(nullptr, frmGlobals());
+//     TfrmLabAcc account(nullptr, &globals);
 //     account.selectLab(labId);     // DoSum on that laboratory
 //     account.CmdPostClick();       // asks, posts the shown rows, DoSum
 class TfrmLabAcc : public PartyAccountScreen
@@ -15,7 +15,7 @@ class TfrmLabAcc : public PartyAccountScreen
 public:
     static constexpr int FormID = 4002;
 
-    explicit TfrmLabAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmLabAcc(QWidget* parent, TfrmGlobals* globals);
 
     GridLedger& ledgerWork() { return ledgerItems(); }
     bool selectLab(qint64 id) { return selectParty(id); }

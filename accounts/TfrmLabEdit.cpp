@@ -47,7 +47,7 @@ const char* const kUpdate =
 
 TfrmLabEdit::TfrmLabEdit(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmLabEdit"));
     setWindowTitle(QStringLiteral("تعريفات المعمل"));

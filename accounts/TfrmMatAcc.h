@@ -7,7 +7,7 @@
 // with lookups that fill a new material row from earlier movements. The names are those the
 // opener, the rights and the report know.
 //
-//     TfrmMatAcc screen(nullptr, frmGlobals());
+//     TfrmMatAcc screen(nullptr, &globals);
 //     screen.selectDistributor(id);   // DoView on that distributor
 //     screen.CmdPostClick();          // asks, posts what is shown in one transaction, reloads
 class TfrmMatAcc : public PartyAccountScreen
@@ -16,7 +16,7 @@ class TfrmMatAcc : public PartyAccountScreen
 public:
     static constexpr int FormID = 4001;
 
-    explicit TfrmMatAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmMatAcc(QWidget* parent, TfrmGlobals* globals);
 
     GridLedger& ledgerMat() { return ledgerItems(); }
     // The distributor whose rows the grids show.

@@ -136,7 +136,7 @@ void widenRange(const MemTable& table, QDateTime& from, QDateTime& to)
 
 TfrmPatAcc::TfrmPatAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmPatAcc"));
     setWindowTitle(QStringLiteral("حساب المريض"));

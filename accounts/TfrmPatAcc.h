@@ -32,7 +32,7 @@ class TfrmGlobals;
 // taxed totals, posting, the payment dialog, the chart, and the statement and invoice reports.
 // It follows the data module's current patient: every change of it loads the new patient afresh.
 //
-//     TfrmPatAcc account(nullptr, frmGlobals());   // loads the current patient
+//     TfrmPatAcc account(nullptr, &globals);   // loads the current patient
 //     account.Opt3->setChecked(true);              // DoView on the old rows
 //     account.CmdPostClick();                      // asks, posts the shown rows, DoView
 //     account.CmdPrintListClick();                 // numbers the shown rows (asks), shows the invoice
@@ -47,7 +47,7 @@ public:
     using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
 
     // `globals` defaults to the data module; its connection and current patient are used.
-    explicit TfrmPatAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmPatAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmPatAcc() override;
 
     // The report templates, under the data folder: "Rep/1002.fr3" and "Rep/10021.fr3".

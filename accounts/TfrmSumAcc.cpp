@@ -54,7 +54,7 @@ const char* datasetNameOf(Aggregate aggregate)
 
 TfrmSumAcc::TfrmSumAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmSumAcc"));
     setWindowTitle(QStringLiteral("Summary Account"));

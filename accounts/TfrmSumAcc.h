@@ -25,7 +25,7 @@ class TfrmGlobals;
 // The summary account (FormID 6002, a tab): the six aggregates in read-only grids and the new and
 // old totals with their balances. It writes nothing.
 //
-//     TfrmSumAcc summary(nullptr, frmGlobals());
+//     TfrmSumAcc summary(nullptr, &globals);
 //     summary.Opt1->setChecked(true);   // yearly aggregates, recomputed at once
 //     summary.txtBalance->text();       // treatments - (payments + discount)
 class TfrmSumAcc : public QWidget
@@ -37,7 +37,7 @@ public:
     enum class ReportUse { Preview, Design };
     using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
 
-    explicit TfrmSumAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmSumAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmSumAcc() override;
 
     // "Rep/Archive.fr3" and "Rep/PatAcc.fr3" under the data folder.

@@ -51,7 +51,7 @@ const QList<std::pair<const char*, QString>>& shownColumns()
 
 TfrmSumPat::TfrmSumPat(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmSumPat"));
     setWindowTitle(QStringLiteral("Patients Summary Accounts"));
