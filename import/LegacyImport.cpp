@@ -6,6 +6,7 @@
 #include "import/LegacySource.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
 
@@ -54,7 +55,7 @@ QString asText(const QVariant& value)
     if (!value.isValid() || value.isNull())
         return emptyText();
     switch (value.metaType().id()) {
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Double: return DisplayFormats::number(value.toDouble());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDateTime: return SqlDates::toDb(value.toDateTime()).toString();
     default: return value.toString();

@@ -32,17 +32,6 @@ void addPeriod(QString& sql, QVariantMap& params, const std::optional<Period>& p
     insertPeriodParams(params, *period);
 }
 
-QDate dayOf(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return SqlDates::fromDb(value).date();
-}
-
 } // namespace
 
 const ItemLedger& itemLedger(Kind kind)
@@ -201,8 +190,8 @@ Span span(DbConnection& db, const Party& party)
         QSqlQuery q = connection.run(sql, params);
         if (!q.next())
             return;
-        const QDate first = dayOf(plainValue(q.value(0)));
-        const QDate last = dayOf(plainValue(q.value(1)));
+        const QDate first = SqlDates::dayOf(plainValue(q.value(0)));
+        const QDate last = SqlDates::dayOf(plainValue(q.value(1)));
         if (first.isValid() && (!s.first.isValid() || first < s.first))
             s.first = first;
         if (last.isValid() && (!s.last.isValid() || last > s.last))
