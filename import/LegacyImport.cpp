@@ -531,6 +531,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
         QSqlQuery ids = m_db.run(QStringLiteral("Select PatID From Patients"));
         while (ids.next())
             m_replacedPatients.append(ids.value(0).toLongLong());
+        m_db.checkFetched(ids);
     };
     if (!m_photos)
         m_photos = std::make_unique<PhotoStaging>(libPath, m_choice.asideRoot.isEmpty() ? libPath + QStringLiteral("Backup")
@@ -565,6 +566,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                 if (found != pictures.constEnd())
                     owners.append({patients.value(0).toLongLong(), found.value()});
             }
+            m_db.checkFetched(patients);
         }
         m_feedback.stepStarted(QStringLiteral("صور المرضى"), owners.size());
         qint64 done = 0;
@@ -729,6 +731,7 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
                 match.id = id;
             ++match.count;
         }
+        m_db.checkFetched(query);
     }
     const QString key = table == QLatin1String("Mat") ? QStringLiteral("id") : QStringLiteral("ID");
     QList<std::pair<qint64, qint64>> updates; // row id, party id
@@ -745,6 +748,7 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
             if (found->count > 1)
                 ++ambiguous;
         }
+        m_db.checkFetched(query);
     }
     // Many rows per statement (a round trip each on a server): "Set column=Case key When ..".
     WriteTransaction transaction(m_db);

@@ -116,6 +116,8 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
         t.delNew = money.value(1).toDouble();
         t.paidOld = money.value(2).toDouble();
         t.delOld = money.value(3).toDouble();
+    } else {
+        db.checkFetched(money);
     }
     QVariantMap itemParams{{QStringLiteral("P1"), party.id}};
     insertPeriodParams(itemParams, period);
@@ -126,6 +128,8 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
     if (owed.next()) {
         t.itemsNew = owed.value(0).toDouble();
         t.itemsOld = owed.value(1).toDouble();
+    } else {
+        db.checkFetched(owed);
     }
     return t;
 }
@@ -188,8 +192,10 @@ Span span(DbConnection& db, const Party& party)
     const ItemLedger& items = itemLedger(party.kind);
     auto widen = [&s](DbConnection& connection, const QString& sql, const QVariantMap& params) {
         QSqlQuery q = connection.run(sql, params);
-        if (!q.next())
+        if (!q.next()) {
+            connection.checkFetched(q);
             return;
+        }
         const QDate first = SqlDates::dayOf(plainValue(q.value(0)));
         const QDate last = SqlDates::dayOf(plainValue(q.value(1)));
         if (first.isValid() && (!s.first.isValid() || first < s.first))
