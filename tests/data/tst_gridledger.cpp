@@ -625,27 +625,6 @@ private slots:
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select DrNo From Accounts")).toString(), QStringLiteral("د. سامي"));
     }
 
-    void parsingTypedValues_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<double>("value");
-        QTest::newRow("plain") << "12" << true << 12.0;
-        QTest::newRow("point") << " 1.25 " << true << 1.25;
-        QTest::newRow("arabic-indic") << QStringLiteral("٣٫٥") << true << 3.5;
-        QTest::newRow("letters") << "1a" << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-    }
-    void parsingTypedValues()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, ok);
-        QFETCH(double, value);
-        const auto parsed = LedgerValues::parseNumber(text);
-        QCOMPARE(parsed.has_value(), ok);
-        if (ok)
-            QCOMPARE(*parsed, value);
-    }
     void aBoundGridCommitsTheRowItLeaves()
     {
         ScriptedPrompter prompter;

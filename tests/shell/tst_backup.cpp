@@ -11,6 +11,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/Prompter.h"
 
 #include <QDir>
@@ -279,7 +280,7 @@ private slots:
     void growDatabase()
     {
         m_connection->exec(QStringLiteral("CREATE TABLE Big (ID INTEGER PRIMARY KEY, Body TEXT)"));
-        TransactionScope transaction(*m_connection);
+        WriteTransaction transaction(*m_connection);
         for (int i = 0; i < 3000; ++i)
             m_connection->exec(QStringLiteral("INSERT INTO Big (Body) VALUES (:B)"),
                                {{QStringLiteral("B"), QString(200, QLatin1Char('a' + i % 26))}});
@@ -622,7 +623,7 @@ private slots:
         QStringList refused;
         while (!ended) {
             try {
-                TransactionScope transaction(*m_connection);
+                WriteTransaction transaction(*m_connection);
                 m_connection->exec(QStringLiteral("INSERT INTO Patients (Name) VALUES ('during')"));
                 transaction.commit();
                 ++saved;
