@@ -10,40 +10,13 @@
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/ZoneScope.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 
-#include <ctime>
-
 namespace {
-
-// Sets the process's time zone for one test and puts the previous one back.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_previous;
-};
-
 void zones()
 {
     QTest::addColumn<QByteArray>("zone");
