@@ -1,10 +1,17 @@
 #include "accounts/PartyScreenParts.h"
 
+#include "accounts/AccountsLog.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "data/GridLedger.h"
+#include "data/LedgerValues.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/SqlDates.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QLineEdit>
@@ -13,17 +20,14 @@
 
 namespace PartyScreenParts {
 
-namespace {
-const char* const kInsertPayment =
-    " INSERT Into Accounts ( Date,Date1,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
-    " Values ( :Date,:Date1,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )";
-const char* const kUpdatePayment =
-    "Update  Accounts Set Date=:Date,Date1=:Date1,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
-    "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,"
-    "ClinicID=:ClinicID,No=:No Where ID = :ID And PatID=:OwnerID And MainID=:OwnerIDKind";
-} // namespace
+DbConnection& connected(DbConnection* db)
+{
+    if (!db)
+        throw DbError(QStringLiteral("No database connection"));
+    return *db;
+}
 
-LedgerPolicy paymentsPolicy(PartyAccount::Kind kind, std::function<ShownParty()> shown)
+LedgerPolicy paymentsPolicy(DbConnection* db, PartyAccount::Kind kind, std::function<ShownParty()> shown)
 {
     using Kind = LedgerColumn::Kind;
     const QVariant empty = QString(QLatin1String(""));
@@ -32,16 +36,25 @@ LedgerPolicy paymentsPolicy(PartyAccount::Kind kind, std::function<ShownParty()>
     // A payment keeps the time of day it was entered at when another of its cells is edited.
     acc.columns = {{QStringLiteral("Date"), Kind::Moment, {}, {}},
                    {QStringLiteral("Date1"), Kind::Moment, {}, {}},
-                   {QStringLiteral("Wit"), Kind::Number, 0.0, {}},
-                   {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
-                   {QStringLiteral("Del"), Kind::Number, 0.0, {}},
+                   {QStringLiteral("Wit"), Kind::Money, 0.0, {}},
+                   {QStringLiteral("Dep"), Kind::Money, 0.0, {}},
+                   {QStringLiteral("Del"), Kind::Money, 0.0, {}},
                    {QStringLiteral("AccName"), Kind::Text, empty, {}},
                    {QStringLiteral("PatName"), Kind::Text, empty, {}},
                    {QStringLiteral("Note"), Kind::Text, empty, {}},
                    {QStringLiteral("No"), Kind::Text, empty, {}},
                    {QStringLiteral("DrNo"), Kind::Text, empty, {}}};
-    acc.insertSql = QString::fromLatin1(kInsertPayment);
-    acc.updateSql = QString::fromLatin1(kUpdatePayment);
+    acc.roundMoney = Money::round;
+    // The row is the party's the grid shows (its kind and id), whatever its cells say; an update
+    // touches only a row of that party.
+    acc.write = [db, shown, kind](qint64 key, const QVariantMap& values) {
+        const PartyAccount::Party party{kind, shown().id};
+        if (key < 1)
+            return AccountsWriter::insert(connected(db), party, values);
+        AccountsWriter::update(connected(db), party, key, values);
+        return key;
+    };
+    acc.remove = [db, shown, kind](qint64 key) { AccountsWriter::remove(connected(db), {kind, shown().id}, key); };
     acc.newRowValues = [shown, mainId] {
         const ShownParty party = shown();
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
@@ -53,15 +66,10 @@ LedgerPolicy paymentsPolicy(PartyAccount::Kind kind, std::function<ShownParty()>
     };
     // The row belongs to the party the grid shows, whatever its cells say; a saved payment is new
     // again until it is posted; the user and clinic are the login's.
-    acc.imposedValues = [shown, kind, mainId] {
-        const qint64 id = shown().id;
-        QVariantMap v{{QStringLiteral("PatID"), id},           {QStringLiteral("MainID"), mainId},
-                      {QStringLiteral("Posted"), 0},           {QStringLiteral("Checked"), 0},
-                      {QStringLiteral("DrID"), G().GUserID},   {QStringLiteral("ClinicID"), G().GClinicID}};
-        const QVariantMap owner = PartyAccount::moneyParams({kind, id}, QStringLiteral("OwnerID"));
-        for (auto it = owner.cbegin(); it != owner.cend(); ++it)
-            v.insert(it.key(), it.value());
-        return v;
+    acc.imposedValues = [shown, mainId] {
+        return QVariantMap{{QStringLiteral("PatID"), shown().id},  {QStringLiteral("MainID"), mainId},
+                           {QStringLiteral("Posted"), 0},          {QStringLiteral("Checked"), 0},
+                           {QStringLiteral("DrID"), G().GUserID},  {QStringLiteral("ClinicID"), G().GClinicID}};
     };
     acc.commitOnColumnChange = true;
     acc.reportErrors = true;
@@ -87,6 +95,39 @@ QList<qint64> storedKeys(const GridLedger& ledger)
     return stored;
 }
 
+void copyForReport(const AbstractDataset& source, MemTable& copy, const QStringList& moneyFields,
+                   const QStringList& dayFields)
+{
+    copy.loadFrom(source);
+    for (int r = 0; r < copy.recordCount(); ++r) {
+        for (const QString& field : moneyFields) {
+            if (!copy.hasField(field))
+                continue;
+            const QVariant v = copy.value(r, field);
+            if (LedgerValues::isEmptyCell(v, false))
+                continue;
+            if (const auto number = LedgerValues::toNumber(v))
+                copy.setValue(r, field, Money::round(*number));
+        }
+        for (const QString& field : dayFields) {
+            if (!copy.hasField(field))
+                continue;
+            const QDate day = SqlDates::dayOf(copy.value(r, field));
+            if (day.isValid())
+                copy.setValue(r, field, day);
+        }
+    }
+}
+
+void copyForReport(const GridLedger& ledger, MemTable& copy, const QStringList& moneyFields, const QStringList& dayFields)
+{
+    copyForReport(ledger.table(), copy, moneyFields, dayFields);
+    // The copy keeps the ledger's row order: an empty new row is found by its position.
+    for (int r = ledger.table().recordCount() - 1; r >= 0; --r)
+        if (ledger.isUntouchedNew(r) && r < copy.recordCount())
+            copy.removeRow(r);
+}
+
 void registerClinic(ReportEngine& report, TfrmGlobals* globals)
 {
     if (globals && globals->FDQuerySchool)
@@ -102,7 +143,8 @@ void putClinicLogo(ReportEngine& report, TfrmGlobals* globals)
             if (!logo.isEmpty())
                 report.setPicture(QStringLiteral("Picture2"), logo);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "logo not loaded:" << error.what();
     }
 }
 

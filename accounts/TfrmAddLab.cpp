@@ -1,10 +1,12 @@
 #include "accounts/TfrmAddLab.h"
 
 #include "accounts/rules/AccountRules.h"
+#include "data/MoneyWriters.h"
 #include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
@@ -41,7 +43,7 @@ qint64 wholeNumberOf(const QString& text)
 
 double decimalOf(const QString& text)
 {
-    const std::optional<double> value = AccountRules::parseNumber(text.trimmed());
+    const std::optional<double> value = DisplayFormats::parseNumber(text.trimmed());
     if (!value)
         throw std::invalid_argument(ConversionErrors::notANumber(text).toStdString());
     return *value;
@@ -280,6 +282,7 @@ void TfrmAddLab::fillFields(const Dataset* row)
     txtNote->setText(textOf(row, QStringLiteral("Note")));
     const bool namesLab = row && !row->isNull(QStringLiteral("LabID"));
     selectLab(namesLab ? row->asInt(QStringLiteral("LabID")) : kDefaultLabId);
+    markBoxesClean(); // what is typed from here on is asked about before the dialog closes
 }
 
 void TfrmAddLab::selectLab(qint64 labId)
@@ -322,48 +325,36 @@ qint64 TfrmAddLab::writeRow(qint64 id)
         throw std::invalid_argument("Choose the laboratory (Labrotary Name) before saving");
 
     const QVariantMap values{
-        {QStringLiteral("Drno"), QStringLiteral("0")},
+        {QStringLiteral("DrNo"), QStringLiteral("0")},
         {QStringLiteral("LabID"), cmbLab->currentData().toLongLong()},
         {QStringLiteral("PatID"), patient().patId},
         {QStringLiteral("EditID"), editId},
-        {QStringLiteral("PatNo"), 0},
+        {QStringLiteral("PatNO"), 0},
         {QStringLiteral("Note"), txtNote->text()},
-        {QStringLiteral("labName"), cmbLab->currentText()},
+        {QStringLiteral("LabName"), cmbLab->currentText()},
         {QStringLiteral("DentName"), txtDentName->text()},
-        {QStringLiteral("Wrktext"), txtWrkText->text()},
-        {QStringLiteral("Labprice"), labPrice},
-        {QStringLiteral("GetDate"), SqlDates::toDb(cmbGetDate->date())},
-        {QStringLiteral("Date"), SqlDates::toDb(cmbDate->date())},
-        {QStringLiteral("name"), patient().firstName + QLatin1Char(' ') + patient().lastName},
+        {QStringLiteral("WrkText"), txtWrkText->text()},
+        {QStringLiteral("LabPrice"), labPrice},
+        {QStringLiteral("GetDate"), cmbGetDate->date()},
+        {QStringLiteral("Date"), cmbDate->date()},
+        {QStringLiteral("Name"), patient().firstName + QLatin1Char(' ') + patient().lastName},
         {QStringLiteral("UnitPrice"), unitPrice},
         {QStringLiteral("DentCount"), dentCount},
         {QStringLiteral("Don"), 0},
         {QStringLiteral("Posted"), 0},
         {QStringLiteral("Checked"), 0},
-        {QStringLiteral("ID"), id},
     };
-    if (id == 0) {
-        const ExecResult inserted = db().exec(
-            QStringLiteral("insert into Works( Drno,LabID,PatID,EditID,PatNo,Note,labName,DentName,Wrktext,Labprice,"
-                           "GetDate,Date,name,UnitPrice,DentCount,Don,Posted,Checked) Values (:Drno,:LabID,:PatID,"
-                           ":EditID,:PatNo,:Note,:labName,:DentName,:Wrktext,:Labprice,:GetDate,:Date,:name,"
-                           ":UnitPrice,:DentCount,:Don,:Posted,:Checked)"),
-            values);
-        return inserted.lastInsertId.toLongLong();
-    }
-    const ExecResult updated = db().exec(
-        QStringLiteral("Update Works Set  Drno=:Drno,LabID=:LabID,PatID=:PatID,EditID=:EditID,PatNo=:PatNo,Note=:Note,"
-                       "labName=:labName,DentName=:DentName,Wrktext=:Wrktext,Labprice=:Labprice,GetDate=:GetDate,"
-                       "Date=:Date,name=:name,UnitPrice=:UnitPrice,DentCount=:DentCount,Don=:Don,Posted=:Posted,"
-                       "Checked=:Checked Where ID=:ID"),
-        values);
-    if (updated.rowsAffected == 0) {
-        // MariaDB counts only changed rows: tell "unchanged" from "gone".
-        if (db().scalar(QStringLiteral("Select Count(*) From Works Where ID=:ID"), {{QStringLiteral("ID"), id}}).toInt() == 0)
-            throw std::invalid_argument(QStringLiteral("The work %1 is no longer stored; nothing was saved. Use \"Save New\" "
-                                                       "to store it as a new work.")
-                                            .arg(id)
-                                            .toStdString());
+    if (id == 0)
+        return WorksWriter::insert(db(), values);
+    try {
+        WorksWriter::update(db(), id, values);
+    } catch (const DbError&) {
+        if (db().scalar(QStringLiteral("Select Count(*) From Works Where ID=:ID"), {{QStringLiteral("ID"), id}}).toInt() != 0)
+            throw;
+        throw std::invalid_argument(QStringLiteral("The work %1 is no longer stored; nothing was saved. Use \"Save New\" "
+                                                   "to store it as a new work.")
+                                        .arg(id)
+                                        .toStdString());
     }
     return id;
 }

@@ -1,13 +1,16 @@
 #include "accounts/TfrmAddPayment.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/rules/AccountRules.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LoginValues.h"
 #include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/KeyedUpdate.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/grid/DataGrid.h"
@@ -27,7 +30,7 @@ double amountOf(const QLineEdit* box, const QString& caption)
     const QString text = box->text().trimmed();
     if (text.isEmpty())
         return 0;
-    const auto value = AccountRules::parseNumber(text);
+    const auto value = DisplayFormats::parseNumber(text);
     if (!value)
         throw std::invalid_argument((ConversionErrors::notANumber(text) + QStringLiteral(" (%1)").arg(caption)).toStdString());
     return *value;
@@ -73,8 +76,9 @@ TfrmAddPayment::TfrmAddPayment(DbConnection& connection, const RecordPatient& pa
             if (!doctor.isNull())
                 CmbTrDr->addItem(doctor.toString());
         }
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         // the list stays empty; the doctor can still be typed
+        qCInfo(lcAccounts) << "doctor list not read:" << error.what();
     }
     CmbTrDr->setCurrentIndex(-1);
 
@@ -117,8 +121,8 @@ void TfrmAddPayment::NewRecord()
 void TfrmAddPayment::ReadRecord()
 {
     Dataset* rows = rowList();
-    txtDep->setText(AccountRules::formatNumber(rows->asDouble(QStringLiteral("Dep"))));
-    txtDel->setText(AccountRules::formatNumber(rows->asDouble(QStringLiteral("Del"))));
+    txtDep->setText(Money::text(rows->asDouble(QStringLiteral("Dep"))));
+    txtDel->setText(Money::text(rows->asDouble(QStringLiteral("Del"))));
     txtNo->setText(rows->asString(QStringLiteral("No")));
     txtNote->setText(rows->asString(QStringLiteral("Note")));
     CmbTrDr->setEditText(rows->asString(QStringLiteral("DrNo")));
@@ -130,13 +134,14 @@ void TfrmAddPayment::ReadRecord()
 
 qint64 TfrmAddPayment::writeRow(qint64 id)
 {
+    // The payment is the dialog's patient's own; an update touches only a row of his (the list
+    // offers only those, and another party's row with the same id is never turned into his).
+    const PartyAccount::Party party{PartyAccount::Kind::Patient, patient().patId};
     const QVariantMap values{
-        {"Date", SqlDates::toDb(CmbDate->date())},
+        {"Date", CmbDate->date()},
         {"Wit", 0},
         {"Dep", amountOf(txtDep, QStringLiteral("الدفعة"))},
         {"Del", amountOf(txtDel, QStringLiteral("الحسم"))},
-        {"PatID", patient().patId},
-        {"MainID", 0},
         {"AccName", patient().name()},
         {"PatName", patient().name()},
         {"Note", txtNote->text()},
@@ -146,23 +151,9 @@ qint64 TfrmAddPayment::writeRow(qint64 id)
         {"DrID", G().GUserID},
         {"ClinicID", G().GClinicID},
         {"No", txtNo->text()},
-        {"ID", id},
     };
-    if (id <= 0) {
-        const ExecResult r = db().exec(
-            QStringLiteral(" INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,"
-                           "DrID,ClinicID,No) Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,"
-                           ":Posted,:Checked,:DrID,:ClinicID,:No )"),
-            values);
-        return r.lastInsertId.toLongLong();
-    }
-    // The row must be one of this patient's own: the list only offers those, and a row of another
-    // party with the same id is never turned into a patient payment.
-    KeyedUpdate::run(db(),
-                     QStringLiteral("Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,"
-                                    "AccName=:AccName,PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,"
-                                    "DrID=:DrID,ClinicID=:ClinicID,No=:No Where ID=:ID And ")
-                         + PartyAccount::moneyCondition(PartyAccount::Kind::Patient, QStringLiteral("PatID")),
-                     values);
+    if (id <= 0)
+        return AccountsWriter::insert(db(), party, values);
+    AccountsWriter::update(db(), party, id, values);
     return id;
 }

@@ -1,6 +1,9 @@
 #include "accounts/TfrmClinicAcc.h"
 
-#include "accounts/rules/AccountRules.h"
+#include "accounts/AccountsLog.h"
+#include "accounts/rules/CashBook.h"
+#include "data/Money.h"
+#include "accounts/PartyScreenParts.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
 #include "data/LoginValues.h"
@@ -20,6 +23,7 @@
 #include "platform/grid/LayoutStore.h"
 
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -33,14 +37,6 @@ namespace {
 
 using Kind = LedgerColumn::Kind;
 
-constexpr const char* kInsert =
-    " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
-    " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )";
-constexpr const char* kUpdate =
-    "Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,AccName=:AccName,"
-    "PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,ClinicID=:ClinicID,No=:No "
-    "Where ID=:ID";
-
 QVariant today()
 {
     return SqlDates::toDb(QDateTime(QDate::currentDate(), QTime(0, 0)));
@@ -50,7 +46,7 @@ QVariant today()
 
 TfrmClinicAcc::TfrmClinicAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
     , m_db(m_globals ? m_globals->FDMyCN : nullptr)
 {
     setObjectName(QStringLiteral("frmClinicAcc"));
@@ -81,9 +77,9 @@ void TfrmClinicAcc::setupLedger()
     policy.columns = {
         // Editing a row keeps the time of day of its date.
         {QStringLiteral("Date"), Kind::Moment, {}, {}},
-        {QStringLiteral("Wit"), Kind::Number, 0.0, {}},
-        {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
-        {QStringLiteral("Del"), Kind::Number, 0.0, {}},
+        {QStringLiteral("Wit"), Kind::Money, 0.0, {}},
+        {QStringLiteral("Dep"), Kind::Money, 0.0, {}},
+        {QStringLiteral("Del"), Kind::Money, 0.0, {}},
         {QStringLiteral("PatID"), Kind::Integer, 0, {}},
         {QStringLiteral("AccName"), Kind::Text, empty, {}},
         {QStringLiteral("PatName"), Kind::Text, empty, {}},
@@ -95,9 +91,13 @@ void TfrmClinicAcc::setupLedger()
         {QStringLiteral("MainID"), Kind::Integer, 0, {}},
         {QStringLiteral("Posted"), Kind::Flag, 0, {}},
     };
-    policy.insertSql = QString::fromLatin1(kInsert);
-    policy.updateSql = QString::fromLatin1(kUpdate);
-    policy.deleteSql = QStringLiteral("Delete From Accounts Where ID=:ID");
+    policy.roundMoney = Money::round;
+    // A row added here is the clinic's own; a row of another party stays that party's.
+    policy.write = [this](qint64 key, const QVariantMap& values) {
+        return CashBook::save(PartyScreenParts::connected(m_db), key, values, values.value(QStringLiteral("MainID")),
+                              values.value(QStringLiteral("PatID")));
+    };
+    policy.remove = [this](qint64 key) { CashBook::remove(PartyScreenParts::connected(m_db), key); };
     policy.deletion = LedgerPolicy::Deletion::Database;
     policy.newRowValues = [this] {
         const QDate day = MonthCalendar1 ? MonthCalendar1->selectedDate() : QDate::currentDate();
@@ -234,6 +234,7 @@ void TfrmClinicAcc::buildUi()
             GridColumn(QStringLiteral("No"), QStringLiteral("الوصل"))},
            QStringLiteral("تفصيلي الحسابات"));
     cxGrid2->setReadOnly(true);
+    cxGrid2->setSumRounding(Money::round);
     cxGrid2->setColumnWidthOf(QStringLiteral("Date"), 130); // the day and the time
     cxGrid2->setColumnWidthOf(QStringLiteral("AccName"), 150);
     cxGrid2->setColumnWidthOf(QStringLiteral("Note"), 180);
@@ -299,21 +300,19 @@ void TfrmClinicAcc::openLists()
                 CmbPlan->addItem(row.value(0).toString());
         CmbPlan->setCurrentIndex(-1);
         CmbPlan->setEditText(QString());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "doctor list not read:" << error.what();
     }
-    const QList<std::pair<Dataset*, QString>> lists{
-        {FDQueryAccounts, QStringLiteral("Select *  From Acc Order By AccName")},
-        {FDQuerySumAcc, QStringLiteral("Select * From Accounts order By date")},
-        {FDQueryBalance,
-         QStringLiteral("SELECT Accounts.AccName As  Account_Name  , Sum(Accounts.Dep) As Deposit , Sum(Accounts.Wit) "
-                        "As Withdraw, Sum(Accounts.Del) As Del, (Sum(Accounts.Dep)-Sum(Accounts.Wit)-Sum(Accounts.Del)) "
-                        "AS Balance  From Accounts  Group By Accounts.AccName ")}};
+    const QList<std::pair<Dataset*, QString>> lists{{FDQueryAccounts, CashBook::accountsSql()},
+                                                    {FDQuerySumAcc, CashBook::detailSql()},
+                                                    {FDQueryBalance, CashBook::balancesSql()}};
     for (const auto& [dataset, sql] : lists) {
         try {
             dataset->setSql(sql);
             dataset->open();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // That tab stays empty.
+            qCInfo(lcAccounts) << "list not opened:" << error.what();
         }
     }
 }
@@ -333,12 +332,11 @@ void TfrmClinicAcc::DoSum()
     if (m_db) {
         try {
             m_ledger->commitPending();
-            m_ledger->load(QStringLiteral(" Select * From Accounts  Where  Date(Date)>=:P0 And Date(Date)<=:P1 "
-                                          "Order By Date"),
-                           {{QStringLiteral("P0"), SqlDates::dayParam(CmbFDate->date())},
-                            {QStringLiteral("P1"), SqlDates::dayParam(CmbLDate->date())}});
-        } catch (const std::exception&) {
+            const CashBook::Statement day = CashBook::dayRows(CmbFDate->date(), CmbLDate->date());
+            m_ledger->load(day.sql, day.params);
+        } catch (const std::exception& error) {
             // The list keeps what it had.
+            qCInfo(lcAccounts) << "cash book not reloaded:" << error.what();
         }
     }
     updateBalance();
@@ -346,13 +344,7 @@ void TfrmClinicAcc::DoSum()
 
 QString TfrmClinicAcc::balanceText() const
 {
-    double received = 0;
-    double paid = 0;
-    for (int row = 0; row < FDMemTableAcc->recordCount(); ++row) {
-        received += FDMemTableAcc->value(row, QStringLiteral("Dep")).toDouble();
-        paid += FDMemTableAcc->value(row, QStringLiteral("Wit")).toDouble();
-    }
-    return QStringLiteral(" الرصيد :  ") + AccountRules::formatNumber(received - paid);
+    return CashBook::balanceText(*FDMemTableAcc);
 }
 
 void TfrmClinicAcc::updateBalance()
@@ -367,12 +359,14 @@ QStringList TfrmClinicAcc::accountMatches(const QString& text) const
     if (!m_db)
         return names;
     try {
-    const QueryRows rows = fetchAllRows(*m_db, QStringLiteral("Select AccName From Acc Where AccName Like :P Order By AccName"),
-                                        {{QStringLiteral("P"), QStringLiteral("%") + text + QStringLiteral("%")}});
-    for (const QVector<QVariant>& row : rows.rows)
-        names.append(row.value(0).toString());
-    } catch (const std::exception&) {
+        const CashBook::Statement lookup = CashBook::accountLookup(text);
+        const QueryRows rows = fetchAllRows(*m_db, lookup.sql, lookup.params);
+        const int column = rows.fields.indexOf(QStringLiteral("AccName"));
+        for (const QVector<QVariant>& row : rows.rows)
+            names.append(row.value(column).toString());
+    } catch (const std::exception& error) {
         // No names: the caller offers to add the account.
+        qCInfo(lcAccounts) << "account names not looked up:" << error.what();
     }
     return names;
 }
@@ -381,8 +375,10 @@ bool TfrmClinicAcc::completeAccountName(int row, const QString& text)
 {
     try {
         Dataset matches(m_db, QStringLiteral("fm"));
-        matches.setSql(QStringLiteral("Select * From Acc Where AccName Like :P Order By AccName"));
-        matches.setParam(QStringLiteral("P"), QStringLiteral("%") + text + QStringLiteral("%"));
+        const CashBook::Statement lookup = CashBook::accountLookup(text);
+        matches.setSql(lookup.sql);
+        for (auto it = lookup.params.cbegin(); it != lookup.params.cend(); ++it)
+            matches.setParam(it.key(), it.value());
         matches.open();
         if (matches.recordCount() > 0) {
             // Several matches: the user picks one; Cancel keeps what was typed.
@@ -405,14 +401,13 @@ bool TfrmClinicAcc::completeAccountName(int row, const QString& text)
                                           QStringLiteral("إضافة حساب "))
             != Prompter::Answer::Yes)
             return false;
-        m_db->exec(QStringLiteral(" INSERT Into Acc ( Date,AccName) Values ( :Date,:AccName )"),
-                   {{QStringLiteral("Date"), SqlDates::toDb(QDateTime::currentDateTime())},
-                    {QStringLiteral("AccName"), text}});
+        CashBook::addAccount(*m_db, text, QDateTime::currentDateTime());
         FDMemTableAcc->setValue(row, QStringLiteral("AccName"), text);
         FDQueryAccounts->close();
         FDQueryAccounts->open();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "account not added:" << error.what();
         return false;
     }
 }
@@ -423,8 +418,10 @@ void TfrmClinicAcc::completeNote(int row, const QString& text)
         return;
     try {
         Dataset matches(m_db, QStringLiteral("fn"));
-        matches.setSql(QStringLiteral("Select Note From Accounts Where Note Like :P "));
-        matches.setParam(QStringLiteral("P"), QStringLiteral("%") + text + QStringLiteral("%"));
+        const CashBook::Statement lookup = CashBook::noteLookup(text);
+        matches.setSql(lookup.sql);
+        for (auto it = lookup.params.cbegin(); it != lookup.params.cend(); ++it)
+            matches.setParam(it.key(), it.value());
         matches.open();
         if (matches.recordCount() == 0)
             return;
@@ -440,8 +437,18 @@ void TfrmClinicAcc::completeNote(int row, const QString& text)
             matches.setCurrentRow(0);
         }
         FDMemTableAcc->setValue(row, QStringLiteral("Note"), matches.asString(QStringLiteral("Note")));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "note not looked up:" << error.what();
     }
+}
+
+void TfrmClinicAcc::closeEvent(QCloseEvent* event)
+{
+    if (!GridLedger::mayClose(this, {{QStringLiteral("صندوق العيادة"), m_ledger.get()}})) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TfrmClinicAcc::restoreLayouts()

@@ -26,7 +26,7 @@ class TfrmGlobals;
 // to, edited row by row; the rows of all dates, the balance of each account name and the clinic's
 // account names in further tabs.
 //
-//     TfrmClinicAcc book(nullptr, frmGlobals());   // lists today's rows
+//     TfrmClinicAcc book(nullptr, &globals);   // lists today's rows
 //     book.MonthCalendar1Click(day);               // lists that day's rows
 //     int row = book.ledger().appendRow();          // a new row dated the calendar's day
 //     book.completeAccountName(row, "Cash");        // picks, or offers to add, the account
@@ -37,7 +37,7 @@ class TfrmClinicAcc : public QWidget
 public:
     static constexpr int FormID = 3001;
 
-    explicit TfrmClinicAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmClinicAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmClinicAcc() override;
 
     GridLedger& ledger() { return *m_ledger; }
@@ -80,6 +80,10 @@ public slots:
     void DoSum();
     void MonthCalendar1Click(const QDate& day);
     void CmdSaveGrdClick();
+
+protected:
+    // A window holding rows that did not save asks before it closes (No keeps it open).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildUi();

@@ -1,13 +1,16 @@
 #include "accounts/TfrmDayAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
-#include "accounts/rules/AccountRules.h"
+#include "accounts/rules/DailyAccount.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
@@ -31,12 +34,14 @@
 
 TfrmDayAcc::TfrmDayAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmDayAcc"));
     setWindowTitle(QStringLiteral("Daily Account"));
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_DeleteOnClose);
+    m_reportDep = std::make_unique<MemTable>(QStringLiteral("frxDBDatasetDep"));
+    m_reportEdit = std::make_unique<MemTable>(QStringLiteral("frxDBDatasetEdit"));
     buildUi();
     m_building = false;
     DoView();
@@ -150,6 +155,7 @@ void TfrmDayAcc::buildUi()
         editColumns.append(column);
     }
     cxGrid2->setColumns(editColumns);
+    cxGrid2->setSumRounding(Money::round);
     cxGrid2->setColumnWidthOf(QStringLiteral("Date"), 130); // the day and the time
 
     cxGrid1 = new DataGrid(this);
@@ -169,6 +175,7 @@ void TfrmDayAcc::buildUi()
         accColumns.append(column);
     }
     cxGrid1->setColumns(accColumns);
+    cxGrid1->setSumRounding(Money::round);
     cxGrid1->setColumnWidthOf(QStringLiteral("Date"), 130);
     // Each grid has its find panel above it.
     auto* grids = new QHBoxLayout;
@@ -242,6 +249,31 @@ void TfrmDayAcc::OptAllClick()
     load(true);
 }
 
+DailyAccount::Filter TfrmDayAcc::filter(bool allStatuses) const
+{
+    DailyAccount::Filter f;
+    f.from = CmbFDate->date();
+    f.to = CmbLDate->date();
+    f.doctor = CmbPlan->currentText();
+    f.status = status();
+    f.allStatuses = allStatuses;
+    f.cash = chkCash->isChecked();
+    f.insurance = ChkInsu->isChecked();
+    return f;
+}
+
+namespace {
+void openWith(Dataset& dataset, const DailyAccount::Statement& statement)
+{
+    dataset.close();
+    dataset.clearParams();
+    dataset.setSql(statement.sql);
+    for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
+        dataset.setParam(it.key(), it.value());
+    dataset.open();
+}
+} // namespace
+
 void TfrmDayAcc::load(bool allStatuses)
 {
     FDQueryDep->close();
@@ -250,49 +282,19 @@ void TfrmDayAcc::load(bool allStatuses)
         box->setText(QStringLiteral("0"));
     if (!m_globals || !m_globals->FDMyCN)
         return;
-    const int chosen = status();
-    const QString pattern = QStringLiteral("%") + CmbPlan->currentText() + QStringLiteral("%");
-    const QVariant from = SqlDates::dayParam(CmbFDate->date());
-    const QVariant to = SqlDates::dayParam(CmbLDate->date());
-
+    const DailyAccount::Filter f = filter(allStatuses);
     try {
-        FDQueryDep->clearParams();
-        if (allStatuses) {
-            FDQueryDep->setSql(QStringLiteral(" Select * From Accounts Where  Date(Date)>=:P3 And Date(Date)<=:P4 "
-                                              "And DrNo Like :P5 Order By Date"));
-        } else {
-            FDQueryDep->setSql(QStringLiteral(" Select * From Accounts Where Posted=:P2 And Date(Date)>=:P3 And "
-                                              "Date(Date)<=:P4 And DrNo Like :P5 Order By Date"));
-            FDQueryDep->setParam(QStringLiteral("P2"), chosen == 3 ? 1 : 0);
-        }
-        FDQueryDep->setParam(QStringLiteral("P3"), from);
-        FDQueryDep->setParam(QStringLiteral("P4"), to);
-        FDQueryDep->setParam(QStringLiteral("P5"), pattern);
-        FDQueryDep->open();
-    } catch (const std::exception&) {
+        openWith(*FDQueryDep, DailyAccount::moneyRows(f));
+    } catch (const std::exception& error) {
         // The money list stays empty.
+        qCInfo(lcAccounts) << "money rows not read:" << error.what();
     }
-
-    const bool cash = chkCash->isChecked();
-    const bool insurance = ChkInsu->isChecked();
-    if (cash || insurance) {
+    if (const auto treatments = DailyAccount::treatmentRows(f)) {
         try {
-            QString where = QStringLiteral("Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5");
-            if (cash != insurance)
-                where = (cash ? QStringLiteral("Checked=1 And ") : QStringLiteral("(Checked=0 Or Checked Is Null) And "))
-                        + where;
-            if (!allStatuses)
-                where += QStringLiteral(" And clrndx=:P6");
-            FDQueryEdit->clearParams();
-            FDQueryEdit->setSql(QStringLiteral(" Select * From Edit Where ") + where + QStringLiteral(" Order By Date"));
-            FDQueryEdit->setParam(QStringLiteral("P3"), from);
-            FDQueryEdit->setParam(QStringLiteral("P4"), to);
-            FDQueryEdit->setParam(QStringLiteral("P5"), pattern);
-            if (!allStatuses)
-                FDQueryEdit->setParam(QStringLiteral("P6"), chosen);
-            FDQueryEdit->open();
-        } catch (const std::exception&) {
+            openWith(*FDQueryEdit, *treatments);
+        } catch (const std::exception& error) {
             // The treatments list stays empty.
+            qCInfo(lcAccounts) << "treatment rows not read:" << error.what();
         }
     }
     DoSum();
@@ -306,46 +308,42 @@ void TfrmDayAcc::DoSum()
     if (!m_globals || !m_globals->FDMyCN)
         return;
     try {
-        QVariantMap params;
-        params.insert(QStringLiteral("P3"), SqlDates::dayParam(CmbFDate->date()));
-        params.insert(QStringLiteral("P4"), SqlDates::dayParam(CmbLDate->date()));
-        params.insert(QStringLiteral("P5"), QStringLiteral("%") + CmbPlan->currentText() + QStringLiteral("%"));
-        const QueryRows rows = fetchAllRows(
-            *m_globals->FDMyCN,
-            QStringLiteral(" Select Sum(Dep) as SumDep ,Sum(Wit) as SumWit,Sum(Del) as SumDel From  Accounts Where "
-                           "  Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 "),
-            params);
-        const QVariant dep = firstValue(rows, QStringLiteral("SumDep"));
-        const QVariant wit = firstValue(rows, QStringLiteral("SumWit"));
-        const QVariant del = firstValue(rows, QStringLiteral("SumDel"));
-        if (dep.isValid())
-            txtTotDep->setText(AccountRules::formatNumber(dep.toDouble()));
-        if (wit.isValid())
-            txtTotWit->setText(AccountRules::formatNumber(wit.toDouble()));
-        if (del.isValid())
-            txtTotDel->setText(AccountRules::formatNumber(del.toDouble()));
-        if (dep.isValid() && wit.isValid())
-            txtBalance->setText(AccountRules::formatNumber(dep.toDouble() - wit.toDouble()));
-    } catch (const std::exception&) {
+        const DailyAccount::Totals day = DailyAccount::totals(*m_globals->FDMyCN, filter(false));
+        txtTotDep->setText(Money::text(day.received));
+        txtTotWit->setText(Money::text(day.paidOut));
+        txtTotDel->setText(Money::text(day.discount));
+        if (day.hasMoney)
+            txtBalance->setText(Money::text(day.cashBox()));
+    } catch (const std::exception& error) {
         // The boxes keep "0".
+        qCInfo(lcAccounts) << "totals not read:" << error.what();
     }
     // The treatments total is that of the treatments listed.
-    if (FDQueryEdit->isOpen() && FDQueryEdit->recordCount() > 0) {
-        double total = 0;
-        for (int row = 0; row < FDQueryEdit->recordCount(); ++row)
-            total += FDQueryEdit->value(row, QStringLiteral("TotalPrice")).toDouble();
-        txtTotEditNew->setText(AccountRules::formatNumber(total));
-    }
+    if (FDQueryEdit->isOpen())
+        txtTotEditNew->setText(Money::text(DailyAccount::treatmentsTotal(*FDQueryEdit)));
 }
 
 void TfrmDayAcc::report(ReportUse use)
 {
     try {
+        // The account prints every money row of the days and the doctor, posted or not (the rows
+        // its figures count, as the screen's boxes do), and the treatments listed; its totals are
+        // counted from the rows it prints.
+        m_reportDep->clear();
+        if (m_globals && m_globals->FDMyCN) {
+            const DailyAccount::Statement money = DailyAccount::dayMoneyRows(filter(false));
+            MemTable day(QStringLiteral("day"));
+            day.loadFromQuery(*m_globals->FDMyCN, money.sql, money.params);
+            PartyScreenParts::copyForReport(day, *m_reportDep, {QStringLiteral("Dep"), QStringLiteral("Wit"),
+                                                                  QStringLiteral("Del")});
+        }
+        PartyScreenParts::copyForReport(*FDQueryEdit, *m_reportEdit,
+                                        {QStringLiteral("Price"), QStringLiteral("Del"), QStringLiteral("TotalPrice"),
+                                         QStringLiteral("TotalUnits")});
         ReportEngine engine;
-        engine.registerDataset(QStringLiteral("frxDBDatasetEdit"), FDQueryEdit);
-        engine.registerDataset(QStringLiteral("frxDBDatasetDep"), FDQueryDep);
-        if (m_globals && m_globals->FDQuerySchool)
-            engine.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
+        engine.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_reportEdit.get());
+        engine.registerDataset(QStringLiteral("frxDBDatasetDep"), m_reportDep.get());
+        PartyScreenParts::registerClinic(engine, m_globals);
         const QString path = templatePath();
         engine.loadFromFile(path, this);
         try {
@@ -355,9 +353,16 @@ void TfrmDayAcc::report(ReportUse use)
                 if (!logo.isEmpty())
                     engine.setPicture(QStringLiteral("Picture1"), logo);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The report prints without the logo.
+            qCInfo(lcAccounts) << "logo not loaded:" << error.what();
         }
+        const DailyAccount::Totals printed = DailyAccount::listedTotals(*m_reportDep);
+        engine.setText(QStringLiteral("MemoSumEdit"), Money::text(DailyAccount::treatmentsTotal(*m_reportEdit)));
+        engine.setText(QStringLiteral("MemoSumDep"), Money::text(printed.received));
+        engine.setText(QStringLiteral("MemoSumWit"), Money::text(printed.paidOut));
+        engine.setText(QStringLiteral("MemoSumDel"), Money::text(printed.discount));
+        engine.setText(QStringLiteral("MemoSumBox"), printed.hasMoney ? Money::text(printed.cashBox()) : QString());
         if (m_presenter)
             m_presenter(engine, use, path);
         else if (use == ReportUse::Preview)

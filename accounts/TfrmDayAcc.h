@@ -5,11 +5,15 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "accounts/rules/DailyAccount.h"
+
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class Dataset;
 class GridSearchPanel;
+class MemTable;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
@@ -24,7 +28,7 @@ class TfrmGlobals;
 // doctor, with the range's received, paid out and discount totals and the cash box. Read-only: the
 // grids show the rows and nothing is written to the database.
 //
-//     TfrmDayAcc day(nullptr, frmGlobals());
+//     TfrmDayAcc day(nullptr, &globals);
 //     day.CmbFDate->setDate(d); day.CmbLDate->setDate(d);  // each change runs DoView
 //     day.txtBalance->text();                              // received - paid out
 class TfrmDayAcc : public QWidget
@@ -35,7 +39,7 @@ public:
     enum class ReportUse { Preview, Design };
     using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
 
-    explicit TfrmDayAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmDayAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmDayAcc() override;
 
     // "Rep/6001.fr3" under the data folder.
@@ -86,8 +90,13 @@ private:
     void buildUi();
     void load(bool allStatuses);
     void report(ReportUse use);
+    // What the boxes say; `allStatuses` for "عرض الكل".
+    DailyAccount::Filter filter(bool allStatuses) const;
 
     TfrmGlobals* m_globals = nullptr;
     ReportPresenter m_presenter;
+    // What the report lists: every money row of the days, the treatments listed.
+    std::unique_ptr<MemTable> m_reportDep;
+    std::unique_ptr<MemTable> m_reportEdit;
     bool m_building = true;
 };

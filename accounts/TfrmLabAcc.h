@@ -1,116 +1,38 @@
 #pragma once
 
-#include "accounts/rules/PartyAccount.h"
+#include "accounts/PartyAccountScreen.h"
 
-#include <QPointer>
-#include <QWidget>
-
-#include <functional>
-#include <memory>
-
-class DataGrid;
-class Dataset;
-class DbConnection;
-class GridLedger;
-class GridLedgerView;
-class GridNavigator;
-class QComboBox;
-class QDateTimeEdit;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class ReportEngine;
-class TfrmGlobals;
-
-// The laboratory account (FormID 4002, a tab): one laboratory's works and the money paid to it
-// in a date range, new or old, with totals and balances, posting, adding and deleting
-// laboratories and printing. Both grids save each committed row at once.
+// The laboratory account (FormID 4002, a tab): the party account screen for one laboratory's works
+// and the money paid to it, with its price lists a button away. The names are those the opener,
+// the rights and the report know.
 //
-//     TfrmLabAcc account(nullptr, frmGlobals());
+//     TfrmLabAcc account(nullptr, &globals);
 //     account.selectLab(labId);     // DoSum on that laboratory
 //     account.CmdPostClick();       // asks, posts the shown rows, DoSum
-class TfrmLabAcc : public QWidget
+class TfrmLabAcc : public PartyAccountScreen
 {
     Q_OBJECT
 public:
     static constexpr int FormID = 4002;
 
-    explicit TfrmLabAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
-    ~TfrmLabAcc() override;
+    TfrmLabAcc(QWidget* parent, TfrmGlobals* globals);
 
-    // "Rep/4002.fr3" and the template loaded on opening, "Rep/Labs.fr3".
-    static QString templatePath(const QString& name);
+    GridLedger& ledgerWork() { return ledgerItems(); }
+    bool selectLab(qint64 id) { return selectParty(id); }
 
-    // What print and design do with the prepared report (tests export it instead).
-    enum class ReportUse { Preview, Design };
-    using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use)>;
-    void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
-
-    GridLedger& ledgerAcc() { return *m_ledgerAcc; }
-    GridLedger& ledgerWork() { return *m_ledgerWork; }
-    qint64 labId() const;
-    // Chooses the laboratory with this key in the box (false when it is not listed).
-    bool selectLab(qint64 id);
-
-    QComboBox* cmbLab = nullptr;
-    QRadioButton* Opt0 = nullptr;
-    QRadioButton* Opt1 = nullptr;
+    QComboBox*& cmbLab = cmbParty;
+    DataGrid*& grdWorks = grdItems;
+    GridNavigator*& navWorks = navItems;
+    Dataset*& FDQueryLabs = FDQueryParties;
     QRadioButton* Opt2 = nullptr;
     QRadioButton* Opt3 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QDateTimeEdit* CmbFDate = nullptr;
-    QDateTimeEdit* CmbLDate = nullptr;
-    QLineEdit* txtTotEditNew = nullptr;
-    QLineEdit* txtTotEditOld = nullptr;
-    QLineEdit* txtTotDep = nullptr;
-    QLineEdit* txtTotDepOld = nullptr;
-    QLineEdit* txtTotDel = nullptr;
-    QLineEdit* txtTotDelOld = nullptr;
-    QLineEdit* txtBalance = nullptr;
-    QLineEdit* txtOldBalance = nullptr;
-    DataGrid* grdWorks = nullptr;
-    DataGrid* grdAcc = nullptr;
-    GridNavigator* navWorks = nullptr;
-    GridNavigator* navAcc = nullptr;
-    QPushButton* CmdPost = nullptr;
-    QPushButton* CmdNew = nullptr;
-    QPushButton* cmdDelete = nullptr;
     QPushButton* CmdLabSetup = nullptr;
-    QPushButton* cmdPrint = nullptr;
-    QPushButton* CmdDesign = nullptr;
-    QPushButton* CmdClose = nullptr;
-    Dataset* FDQueryLabs = nullptr;
 
 public slots:
-    void DoSum();
-    void RadioButton1Click();
-    void CmdPostClick();
-    void CmdNewClick();
-    void cmdDeleteClick();
+    // Recompute: both lists of the laboratory chosen and the totals.
+    void DoSum() { reload(); }
+    void cmdPrintClick() { printClick(); }
+    void reloadLabs() { reloadParties(); }
+    // Opens the laboratories' price lists without a rights check.
     void CmdLabSetupClick();
-    void cmdPrintClick();
-    void CmdDesignClick();
-    // Re-reads the laboratory list, keeping the chosen laboratory when it is still there.
-    void reloadLabs();
-
-private:
-    void buildUi();
-    void setupLedgers();
-    void prepareReport(ReportEngine& report);
-    bool statusFlag() const;
-    void onLabChosen();
-    // The laboratory whose rows the grids show (the box may already name another).
-    PartyAccount::Party party() const;
-
-    QPointer<TfrmGlobals> m_globals;
-    DbConnection* m_db = nullptr;
-    std::unique_ptr<GridLedger> m_ledgerAcc;
-    std::unique_ptr<GridLedger> m_ledgerWork;
-    GridLedgerView* m_viewAcc = nullptr;
-    GridLedgerView* m_viewWork = nullptr;
-    ReportPresenter m_presenter;
-    int m_quiet = 0;
-    qint64 m_shownLab = 0;
-    QString m_shownLabName;
-    QString m_shownLabFull;
 };

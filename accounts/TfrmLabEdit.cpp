@@ -1,7 +1,9 @@
 #include "accounts/TfrmLabEdit.h"
 
-#include "accounts/LabDirectory.h"
-#include "accounts/rules/AccountRules.h"
+#include "accounts/AccountsLog.h"
+#include "accounts/PartyDirectory.h"
+#include "accounts/rules/LaboratoryRules.h"
+#include "data/Money.h"
 #include "accounts/TfrmLabAcc.h"
 #include "data/GridLedger.h"
 #include "data/GridLedgerView.h"
@@ -18,6 +20,7 @@
 #include "platform/grid/LayoutStore.h"
 #include "platform/report/ReportEngine.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +47,7 @@ const char* const kUpdate =
 
 TfrmLabEdit::TfrmLabEdit(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmLabEdit"));
     setWindowTitle(QStringLiteral("تعريفات المعمل"));
@@ -141,6 +144,15 @@ void TfrmLabEdit::buildUi()
     connect(cmdGrdSetup, &QPushButton::clicked, this, [this] { grdNumbers->customizeColumns(); });
     connect(CmdSaveGrd, &QPushButton::clicked, this, &TfrmLabEdit::CmdSaveGrdClick);
     connect(CmdClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TfrmLabEdit::closeEvent(QCloseEvent* event)
+{
+    if (!GridLedger::mayClose(this, {{QStringLiteral("الاسعار"), m_ledger.get()}})) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TfrmLabEdit::CmdSaveGrdClick()
@@ -275,7 +287,7 @@ void TfrmLabEdit::addPriceRowFromCatalogue(int catalogueRow)
 
 void TfrmLabEdit::CmdNewPriceListClick()
 {
-    LabDirectory::promptAndAdd(this, m_db);
+    PartyDirectory::promptAndAdd(this, m_db, PartyAccount::Kind::Laboratory);
     reloadLabs();
 }
 
@@ -288,11 +300,7 @@ void TfrmLabEdit::cmdDeltePriceListClick()
                                        chosen ? cmbLab->currentText() : QString());
     if (chosen && answer.accepted && !answer.text.isEmpty() && m_db) {
         try {
-            TransactionScope transaction(*m_db);
-            const QVariantMap p{{QStringLiteral("ID"), key}};
-            m_db->exec(QStringLiteral("Delete From LabEdit Where LabID=:ID"), p);
-            m_db->exec(QStringLiteral("Delete From Labs Where ID=:ID"), p);
-            transaction.commit();
+            LaboratoryRules::deleteLaboratory(*m_db, key, LaboratoryRules::Works::Keep);
             Prompter::instance().information(this, QStringLiteral("    - Done -   :"));
         } catch (const std::exception& e) {
             Prompter::instance().error(this, errorMessage(e));
@@ -321,7 +329,7 @@ void TfrmLabEdit::preparePriceListReport(ReportEngine& report)
         values.insert(QStringLiteral("Notes"),
                       QStringLiteral("%1: %2 - %3   سعر المعمل %4   التسليم بعد %5 يوم")
                           .arg(text("LabName"), text("Main"), text("sub1"),
-                               AccountRules::formatNumber(prices.value(r, QStringLiteral("Price")).toDouble()),
+                               Money::text(prices.value(r, QStringLiteral("Price")).toDouble()),
                                text("Days")));
         m_reportPrices->appendRow(values);
     }
@@ -343,6 +351,9 @@ void TfrmLabEdit::CmdDesignClick()
         ReportEngine report;
         preparePriceListReport(report);
         report.design(this, TfrmLabAcc::templatePath(QStringLiteral("MainEdit")));
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "designer not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcAccounts) << "designer not opened";
     }
 }

@@ -20,7 +20,7 @@ class TfrmGlobals;
 // Laboratories and their price lists (FormID 4003, a tab): the catalogue items that go to a
 // laboratory above, the chosen laboratory's price rows (LabEdit) below, saved row by row.
 //
-//     TfrmLabEdit screen(nullptr, frmGlobals());
+//     TfrmLabEdit screen(nullptr, &globals);
 //     screen.selectLab(labId);             // loads its price rows
 //     screen.addPriceRowFromCatalogue(0);  // a price row for the first catalogue item
 class TfrmLabEdit : public QWidget
@@ -29,7 +29,7 @@ class TfrmLabEdit : public QWidget
 public:
     static constexpr int FormID = 4003;
 
-    explicit TfrmLabEdit(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmLabEdit(QWidget* parent, TfrmGlobals* globals);
     ~TfrmLabEdit() override;
 
     GridLedger& ledger() { return *m_ledger; }
@@ -65,6 +65,10 @@ public slots:
     // the screen does not read them back when it opens.
     void CmdSaveGrdClick();
     void reloadLabs();
+
+protected:
+    // A window holding rows that did not save asks before it closes (No keeps it open).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildUi();

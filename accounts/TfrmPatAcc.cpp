@@ -1,6 +1,9 @@
 #include "accounts/TfrmPatAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
+#include "data/Money.h"
+#include "data/MoneyWriters.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedger.h"
@@ -24,6 +27,7 @@
 #include "platform/report/ReportEngine.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -51,32 +55,7 @@ const QString kSettingsSection = QStringLiteral("PatAcc");
 const QString kPostQuestion = QStringLiteral(" هذا الامر سيحول الاعمال الى أعمال قديمة  ...\r\n");
 const QString kInvoiceQuestion = QStringLiteral("  هل تريد اضافة رقم الفاتورة للمريض وحساب الضريبة   ...\r\n");
 
-const char* const kInsertAcc =
-    " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No,verNo)"
-    " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No,:verNo )";
-const char* const kUpdateAcc =
-    "Update  Accounts Set Date=:Date,Wit=:Wit,Dep=:Dep,Del=:Del,PatID=:PatID,MainID=:MainID,AccName=:AccName,"
-    "PatName=:PatName,Note=:Note,DrNo=:DrNo,Posted=:Posted,Checked=:Checked,DrID=:DrID,ClinicID=:ClinicID,No=:No,"
-    "verNo=:verNo Where ID = :ID And PatID=:OwnerID And (MainID=0 Or MainID Is Null)";
-const char* const kDeleteAcc = "Delete From Accounts Where ID=:ID";
 const QString kDeleteQuestion = QStringLiteral("هل تريد حذف هذا السطر من الحساب؟");
-
-const char* const kInsertEdit =
-    "insert into Edit(PatNo,PatID,Drno,Code,Date,Main,MainID,Plan,patname,Sub1,Price,Units,MatColor,FirstDentName,"
-    "LastDentName,DentCount,Del,Sub2,QurtOfCircle,TotalPrice,TotalUnits,DentName,MasterClr,Clr,Hclr,TFClr,TRClr,ClrNDX,"
-    "TfClrNDX,TrClrNDX,Hach,Note,ObjectName,Posted,Checked,verNo)  values(:PatNo,:PatID, :Drno,:Code,  :Date, :Main,"
-    ":MainID, :Plan, :patname, :Sub1, :Price, :Units, :MatColor, :FirstDentName, :LastDentName, :DentCount,:Del, :Sub2,"
-    " :QurtOfCircle, :TotalPrice, :TotalUnits, :DentName, :MasterClr,:Clr, :Hclr, :TFClr, :TRClr, :ClrNDX, :TfClrNDX,"
-    " :TrClrNDX, :Hach, :Note, :ObjectName,:Posted,:Checked,:verNo) ";
-const char* const kUpdateEdit =
-    "Update Edit Set PatNo=:PatNo,PatID=:PatID,Drno=:Drno,Code=:Code,Date=:Date,Main=:Main,MainID=:MainID,Plan=:Plan,"
-    "patname=:patname, Sub1=:Sub1,Price=:Price,Units=:Units,MatColor=:MatColor,FirstDentName=:FirstDentName,"
-    "LastDentName=:LastDentName,DentCount=:DentCount,Del=:Del,Sub2=:Sub2, QurtOfCircle=:QurtOfCircle,"
-    "TotalPrice=:TotalPrice,TotalUnits=:TotalUnits,DentName=:DentName,MasterClr=:MasterClr,Clr=:Clr,Hclr=:Hclr,"
-    "TFClr=:TFClr, TRClr=:TRClr,ClrNDX=:ClrNDX,TfClrNDX=:TfClrNDX,TrClrNDX=:TrClrNDX,Hach=:Hach,Note=:Note,"
-    "ObjectName=:ObjectName,Posted=:Posted,Checked=:Checked,verNo=:verNo Where ID = :ID And PatID=:OwnerID ";
-const char* const kDeleteEdit = "Delete From Edit Where ID=:ID";
-
 
 QLineEdit* totalBox(QWidget* parent, const char* name)
 {
@@ -84,31 +63,6 @@ QLineEdit* totalBox(QWidget* parent, const char* name)
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumWidth(90);
     return box;
-}
-
-// The day of a date cell, whichever form the engine handed it over in (SQLite keeps text).
-QDate dayOf(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    if (value.metaType().id() == QMetaType::QString)
-        return SqlDates::fromDb(value).date();
-    return {};
-}
-
-// A copy of a grid's rows for a report, its dates reduced to the day as the grids show them.
-void copyForReport(const MemTable& source, MemTable& copy)
-{
-    copy.loadFrom(source);
-    if (!copy.hasField(QStringLiteral("Date")))
-        return;
-    for (int r = 0; r < copy.recordCount(); ++r) {
-        const QDate day = dayOf(copy.value(r, QStringLiteral("Date")));
-        if (day.isValid())
-            copy.setValue(r, QStringLiteral("Date"), day);
-    }
 }
 
 QDateTime today()
@@ -163,20 +117,6 @@ private:
     bool m_fixed;
 };
 
-AccountRules::PriceCell priceCellOf(const QString& field)
-{
-    const QString f = field.toLower();
-    if (f == QLatin1String("price"))
-        return AccountRules::PriceCell::Price;
-    if (f == QLatin1String("dentcount"))
-        return AccountRules::PriceCell::DentCount;
-    if (f == QLatin1String("del"))
-        return AccountRules::PriceCell::Del;
-    if (f == QLatin1String("totalprice"))
-        return AccountRules::PriceCell::TotalPrice;
-    return AccountRules::PriceCell::Other;
-}
-
 // Both ends of the rows' dates, widened to take in every row's date.
 void widenRange(const MemTable& table, QDateTime& from, QDateTime& to)
 {
@@ -196,7 +136,7 @@ void widenRange(const MemTable& table, QDateTime& from, QDateTime& to)
 
 TfrmPatAcc::TfrmPatAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmPatAcc"));
     setWindowTitle(QStringLiteral("حساب المريض"));
@@ -471,17 +411,26 @@ void TfrmPatAcc::setupLedgers()
     LedgerPolicy acc;
     acc.columns = {
         {QStringLiteral("Date"), Kind::Day, {}, {}},
-        {QStringLiteral("Dep"), Kind::Number, 0.0, {}},
-        {QStringLiteral("Del"), Kind::Number, 0.0, {}},
+        {QStringLiteral("Dep"), Kind::Money, 0.0, {}},
+        {QStringLiteral("Del"), Kind::Money, 0.0, {}},
         {QStringLiteral("Note"), Kind::Text, empty, {}},
         {QStringLiteral("No"), Kind::Text, empty, {}},
         {QStringLiteral("DrNo"), Kind::Text, empty, {}},
         {QStringLiteral("Posted"), Kind::Flag, 0, {}},
         {QStringLiteral("verNo"), Kind::Integer, 0, {}},
     };
-    acc.insertSql = QString::fromLatin1(kInsertAcc);
-    acc.updateSql = QString::fromLatin1(kUpdateAcc);
-    acc.deleteSql = QString::fromLatin1(kDeleteAcc);
+    acc.roundMoney = Money::round;
+    // The payment is the patient's shown (kind 0 and his id), whatever the row holds.
+    acc.write = [this](qint64 key, const QVariantMap& values) {
+        const PartyAccount::Party patient{PartyAccount::Kind::Patient, m_patId};
+        if (key < 1)
+            return AccountsWriter::insert(PartyScreenParts::connected(m_db), patient, values);
+        AccountsWriter::update(PartyScreenParts::connected(m_db), patient, key, values);
+        return key;
+    };
+    acc.remove = [this](qint64 key) {
+        AccountsWriter::remove(PartyScreenParts::connected(m_db), {PartyAccount::Kind::Patient, m_patId}, key);
+    };
     acc.deletion = LedgerPolicy::Deletion::Database;
     acc.newRowValues = [this] {
         return QVariantMap{{QStringLiteral("PatID"), m_patId},
@@ -497,17 +446,14 @@ void TfrmPatAcc::setupLedgers()
                            {QStringLiteral("Wit"), 0},
                            {QStringLiteral("Del"), 0}};
     };
-    // The owner, the user and the clinic are the screen's, whatever the row holds.
+    // The names, the user and the clinic are the screen's, whatever the row holds.
     acc.imposedValues = [this] {
         return QVariantMap{{QStringLiteral("Wit"), 0},
-                           {QStringLiteral("PatID"), m_patId},
-                           {QStringLiteral("MainID"), 0},
                            {QStringLiteral("AccName"), m_patName},
                            {QStringLiteral("PatName"), m_patName},
                            {QStringLiteral("Checked"), 0},
                            {QStringLiteral("DrID"), G().GUserID},
-                           {QStringLiteral("ClinicID"), G().GClinicID},
-                           {QStringLiteral("OwnerID"), m_patId}};
+                           {QStringLiteral("ClinicID"), G().GClinicID}};
     };
     acc.deleteQuestion = kDeleteQuestion;
     acc.commitOnColumnChange = true;
@@ -518,9 +464,8 @@ void TfrmPatAcc::setupLedgers()
     LedgerPolicy edit;
     edit.columns = {
         {QStringLiteral("PatNo"), Kind::Integer, 0, {}},
-        {QStringLiteral("PatID"), Kind::Integer, 0, {}},
         {QStringLiteral("Code"), Kind::Text, empty, {}},
-        {QStringLiteral("PatName"), Kind::Text, empty, QStringLiteral("patname")},
+        {QStringLiteral("PatName"), Kind::Text, empty, {}},
         {QStringLiteral("Date"), Kind::Day, {}, {}},
     };
     for (const char* text : {"Main", "Sub1", "Plan", "MatColor", "FirstDentName", "LastDentName", "Sub2", "DentName", "Note",
@@ -528,16 +473,25 @@ void TfrmPatAcc::setupLedgers()
         edit.columns.append({QString::fromLatin1(text), Kind::Text, empty, {}});
     for (const char* integer : {"MainID", "DentCount", "QurtOfCircle", "ClrNDX", "TfClrNDX", "TrClrNDX", "verNo"})
         edit.columns.append({QString::fromLatin1(integer), Kind::Integer, 0, {}});
-    for (const char* number : {"Price", "Units", "Del", "TotalPrice", "TotalUnits"})
+    // The unit price and the exchange factor are rates; the totals and the discount are money.
+    for (const char* number : {"Price", "Units"})
         edit.columns.append({QString::fromLatin1(number), Kind::Number, 0.0, {}});
+    for (const char* money : {"Del", "TotalPrice", "TotalUnits"})
+        edit.columns.append({QString::fromLatin1(money), Kind::Money, 0.0, {}});
     for (const char* colour : {"MasterClr", "Clr", "Hclr", "TFClr", "TRClr"})
         edit.columns.append({QString::fromLatin1(colour), Kind::Integer, 255, {}});
     edit.columns.append({QStringLiteral("Hach"), Kind::Integer, 1, {}});
     edit.columns.append({QStringLiteral("Posted"), Kind::Flag, 0, {}});
     edit.columns.append({QStringLiteral("Checked"), Kind::Flag, 0, {}});
-    edit.insertSql = QString::fromLatin1(kInsertEdit);
-    edit.updateSql = QString::fromLatin1(kUpdateEdit);
-    edit.deleteSql = QString::fromLatin1(kDeleteEdit);
+    edit.roundMoney = Money::round;
+    // A treatment row is the patient's shown, whatever its PatID cell holds.
+    edit.write = [this](qint64 key, const QVariantMap& values) {
+        if (key < 1)
+            return EditWriter::insert(PartyScreenParts::connected(m_db), m_patId, values);
+        EditWriter::update(PartyScreenParts::connected(m_db), m_patId, key, values);
+        return key;
+    };
+    edit.remove = [this](qint64 key) { EditWriter::remove(PartyScreenParts::connected(m_db), m_patId, key); };
     edit.deletion = LedgerPolicy::Deletion::Database;
     edit.newRowValues = [this] {
         QVariantMap v{{QStringLiteral("PatID"), m_patId},
@@ -560,9 +514,7 @@ void TfrmPatAcc::setupLedgers()
             v.insert(QString::fromLatin1(colour), 255);
         return v;
     };
-    edit.imposedValues = [this] {
-        return QVariantMap{{QStringLiteral("Drno"), QString(QLatin1String(""))}, {QStringLiteral("OwnerID"), m_patId}};
-    };
+    edit.imposedValues = [] { return QVariantMap{{QStringLiteral("DrNo"), QString(QLatin1String(""))}}; };
     edit.deleteQuestion = kDeleteQuestion;
     edit.commitOnColumnChange = true;
     edit.reportErrors = true;
@@ -647,8 +599,9 @@ void TfrmPatAcc::loadCatalogue()
             if (!sub.isEmpty())
                 m_itemsByCode[items.value(r, QStringLiteral("mnuCode")).toString()] << sub;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The lists only help typing: the cells accept free text without them.
+        qCInfo(lcAccounts) << "catalogue lists not read:" << error.what();
     }
 }
 
@@ -709,8 +662,9 @@ void TfrmPatAcc::loadInvoiceList()
         try {
             for (qint64 number : AccountRules::invoiceNumbers(*m_db, m_patId))
                 CmbListNo->addItem(QString::number(number));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // An empty chooser: every invoice is still reachable through the rows themselves.
+            qCInfo(lcAccounts) << "invoice numbers not read:" << error.what();
         }
     }
     CmbListNo->setCurrentIndex(-1);
@@ -757,7 +711,8 @@ void TfrmPatAcc::viewAll(bool withRows)
                 from = QDateTime(span.first, QTime(0, 0));
             if (span.last.isValid() && QDateTime(span.last, QTime(23, 59, 59)) > to)
                 to = QDateTime(span.last, QTime(23, 59, 59));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "date range not read:" << error.what();
         }
     }
     if (m_db && withRows) {
@@ -766,12 +721,14 @@ void TfrmPatAcc::viewAll(bool withRows)
                 PartyAccount::moneyRows({PartyAccount::Kind::Patient, m_patId}, std::nullopt, std::nullopt);
             load(*m_ledgerAcc, all.sql, all.params);
             widenRange(*FDMemTableAcc, from, to);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "payments not loaded:" << error.what();
         }
         try {
             load(*m_ledgerEdit, QStringLiteral(" Select * From Edit Where PatID=:P1  Order By Date "), params);
             widenRange(*FDMemTableEdit, from, to);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "treatments not loaded:" << error.what();
         }
     }
     if (m_db) {
@@ -785,7 +742,8 @@ void TfrmPatAcc::viewAll(bool withRows)
                 if (!doctors.value(r, QStringLiteral("Plan")).isNull())
                     names << doctors.value(r, QStringLiteral("Plan")).toString();
             fillDoctorList(names);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "doctor list not read:" << error.what();
         }
     }
     CmbFDate->setDateTime(from);
@@ -794,7 +752,8 @@ void TfrmPatAcc::viewAll(bool withRows)
     if (m_db && withRows) {
         try {
             showTotals(AccountRules::historyTotals(*m_db, m_patId), false);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcAccounts) << "history totals not read:" << error.what();
         }
     }
     --m_quiet;
@@ -850,18 +809,18 @@ void TfrmPatAcc::resetTotals()
         box->setText(QStringLiteral("0"));
 }
 
-void TfrmPatAcc::showTotals(const AccountRules::Totals& t, bool withTax)
+void TfrmPatAcc::showTotals(const PartyAccount::Totals& t, bool withTax)
 {
-    using AccountRules::formatNumber;
-    txtTotEditNew->setText(formatNumber(t.editNew));
-    txtTotDep->setText(formatNumber(t.depNew));
+    const auto formatNumber = [](double value) { return Money::text(value); };
+    txtTotEditNew->setText(formatNumber(t.itemsNew));
+    txtTotDep->setText(formatNumber(t.paidNew));
     txtTotDel->setText(formatNumber(t.delNew));
-    txtTotEditOld->setText(formatNumber(t.editOld));
-    txtTotDepOld->setText(formatNumber(t.depOld));
+    txtTotEditOld->setText(formatNumber(t.itemsOld));
+    txtTotDepOld->setText(formatNumber(t.paidOld));
     txtTotDelOld->setText(formatNumber(t.delOld));
     txtBalance->setText(formatNumber(t.balance()));
     txtOldBalance->setText(formatNumber(t.oldBalance()));
-    txtTotEditTax->setText(withTax ? formatNumber(t.editTax) : QStringLiteral("0"));
+    txtTotEditTax->setText(withTax ? formatNumber(t.itemsTax) : QStringLiteral("0"));
     txtBalanceTax->setText(withTax ? formatNumber(t.balanceTax()) : QStringLiteral("0"));
 }
 
@@ -872,8 +831,9 @@ void TfrmPatAcc::DoSum()
         return;
     try {
         showTotals(AccountRules::periodTotals(*m_db, currentFilter()), true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The boxes stay at "0".
+        qCInfo(lcAccounts) << "totals not read:" << error.what();
     }
 }
 
@@ -881,8 +841,8 @@ void TfrmPatAcc::DoSum()
 
 void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
 {
-    const AccountRules::PriceCell cell = priceCellOf(field);
-    if (cell == AccountRules::PriceCell::Other || row < 0 || row >= FDMemTableEdit->recordCount())
+    const std::optional<AccountRules::PriceCell> cell = TreatmentTotal::fieldOf(field);
+    if (!cell || row < 0 || row >= FDMemTableEdit->recordCount())
         return;
     try {
         AccountRules::PriceRow prices;
@@ -893,8 +853,8 @@ void TfrmPatAcc::onEditCellLeft(int row, const QString& field)
         prices.totalUnits = FDMemTableEdit->value(row, QStringLiteral("TotalUnits"));
         prices.verNo = FDMemTableEdit->value(row, QStringLiteral("verNo"));
         prices.units = FDMemTableEdit->value(row, QStringLiteral("Units"));
-        prices.taxText = CmbTax->currentText();
-        AccountRules::leaveCell(prices, cell);
+        prices.invoiceTax = AccountRules::taxRate(CmbTax->currentText()).value_or(0.0);
+        AccountRules::leaveCell(prices, *cell);
         const std::pair<const char*, QVariant*> results[] = {{"Price", &prices.price},
                                                              {"DentCount", &prices.dentCount},
                                                              {"Del", &prices.del},
@@ -919,14 +879,22 @@ QList<qint64> TfrmPatAcc::storedKeys(const GridLedger& ledger) const
     return keys;
 }
 
+QList<std::pair<QString, GridLedger*>> TfrmPatAcc::ledgers() const
+{
+    return {{QStringLiteral("الدفعات"), m_ledgerAcc.get()}, {QStringLiteral("المعالجات"), m_ledgerEdit.get()}};
+}
+
 void TfrmPatAcc::CmdPostClick()
 {
     if (Prompter::instance().question(this, kPostQuestion) != Prompter::Answer::Yes)
         return;
     if (!m_db)
         return;
-    m_ledgerAcc->commitPending();
-    m_ledgerEdit->commitPending();
+    // Posting stores what the database holds: a row whose typed value did not save would be posted
+    // with its old value, and un-posted by its next save.
+    if (!GridLedger::ensureSaved(this, ledgers(),
+                                 QStringLiteral("لم يرحل شيء: في الجدول سطور لم تحفظ، صححها ثم رحل من جديد.")))
+        return;
     try {
         AccountRules::post(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit));
     } catch (const std::exception& e) {
@@ -943,8 +911,11 @@ void TfrmPatAcc::CmdAddPaymentsClick()
         options.newRecord = true;
         options.parent = this;
         ScreenOpener::instance().open(QStringLiteral("TfrmAddPayment"), options);
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "payment dialog not opened:" << error.what();
     } catch (...) {
         // Opening the dialog stays silent on an unexpected error, as the account refreshes anyway.
+        qCInfo(lcAccounts) << "payment dialog not opened";
     }
     DoView();
 }
@@ -953,7 +924,10 @@ void TfrmPatAcc::CmdTreatmentClick()
 {
     try {
         ScreenOpener::instance().open(QStringLiteral("TfrmDent"));
+    } catch (const std::exception& error) {
+        qCInfo(lcAccounts) << "chart not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcAccounts) << "chart not opened";
     }
 }
 
@@ -969,38 +943,52 @@ void TfrmPatAcc::CmdCloseClick()
     close();
 }
 
+void TfrmPatAcc::closeEvent(QCloseEvent* event)
+{
+    if (!GridLedger::mayClose(this, ledgers())) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 // Reports ----------------------------------------------------------------------------------------
+
+namespace {
+const QStringList kPaymentFigures{QStringLiteral("Dep"), QStringLiteral("Del"), QStringLiteral("Wit")};
+const QStringList kTreatmentFigures{QStringLiteral("Price"), QStringLiteral("Del"), QStringLiteral("TotalPrice"),
+                                    QStringLiteral("TotalUnits")};
+const QStringList kDay{QStringLiteral("Date")}; // the account shows its rows by the day
+const QString kNotPrinted = QStringLiteral("لم يطبع شيء: في الجدول سطور لم تحفظ، صححها ثم اطبع من جديد.");
+} // namespace
 
 void TfrmPatAcc::prepareReport(ReportEngine& report, const QString& templatePath)
 {
-    copyForReport(*FDMemTableAcc, *m_reportAcc);
-    copyForReport(*FDMemTableEdit, *m_reportEdit);
+    PartyScreenParts::copyForReport(*m_ledgerAcc, *m_reportAcc, kPaymentFigures, kDay);
+    PartyScreenParts::copyForReport(*m_ledgerEdit, *m_reportEdit, kTreatmentFigures, kDay);
     report.registerDataset(QStringLiteral("frxDBDatasetDep"), m_reportAcc.get());
     report.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_reportEdit.get());
     if (m_globals && m_globals->FDQueryPatients)
         report.registerDataset(QStringLiteral("frxDBDatasetPatients"), m_globals->FDQueryPatients,
                                qMax(0, m_globals->FDQueryPatients->currentRow()));
-    if (m_globals && m_globals->FDQuerySchool)
-        report.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
+    PartyScreenParts::registerClinic(report, m_globals);
     report.loadFromFile(templatePath, this);
-    try {
-        Dataset* school = m_globals ? m_globals->FDQuerySchool : nullptr;
-        if (school && school->isOpen() && !school->isEmpty()) {
-            const QString logo = school->asString(QStringLiteral("SchoolLogo"));
-            if (!logo.isEmpty())
-                report.setPicture(QStringLiteral("Picture2"), logo);
-        }
-    } catch (const std::exception&) {
-        // A logo that cannot be loaded leaves the report without it.
-    }
+    PartyScreenParts::putClinicLogo(report, m_globals);
 }
 
 void TfrmPatAcc::fillTotalsTexts(ReportEngine& report)
 {
-    report.setText(QStringLiteral("MemoTotEdit"), txtTotEditNew->text());
-    report.setText(QStringLiteral("MemoTotDep"), txtTotDep->text());
-    report.setText(QStringLiteral("MemoTotDel"), txtTotDel->text());
-    report.setText(QStringLiteral("MemoBalance"), txtBalance->text());
+    // The totals of the rows the statement lists (each as the screen counts it: treatments of
+    // status 0 and 3, every payment), whatever the view and the date boxes say by now.
+    const PartyAccount::Totals t =
+        PartyAccount::listedTotals(PartyAccount::Kind::Patient, *m_reportAcc, *m_reportEdit);
+    const double treatments = Money::round(t.itemsNew + t.itemsOld);
+    const double received = Money::round(t.paidNew + t.paidOld);
+    const double discount = Money::round(t.delNew + t.delOld);
+    report.setText(QStringLiteral("MemoTotEdit"), Money::text(treatments));
+    report.setText(QStringLiteral("MemoTotDep"), Money::text(received));
+    report.setText(QStringLiteral("MemoTotDel"), Money::text(discount));
+    report.setText(QStringLiteral("MemoBalance"), Money::text(treatments - (received + discount)));
 }
 
 void TfrmPatAcc::present(ReportEngine& report, ReportUse use, const QString& templatePath)
@@ -1018,6 +1006,8 @@ void TfrmPatAcc::present(ReportEngine& report, ReportUse use, const QString& tem
 void TfrmPatAcc::cmdPrintClick()
 {
     try {
+        if (!GridLedger::ensureSaved(this, ledgers(), kNotPrinted))
+            return;
         ReportEngine report;
         const QString path = statementTemplatePath();
         prepareReport(report, path);
@@ -1054,56 +1044,80 @@ void TfrmPatAcc::cxButton1Click()
     }
 }
 
-AccountRules::InvoiceResult TfrmPatAcc::AddVerNo()
+std::optional<AccountRules::InvoiceResult> TfrmPatAcc::AddVerNo()
 {
-    AccountRules::InvoiceResult result;
     if (!m_db)
-        return result;
+        return std::nullopt;
+    if (!AccountRules::taxRate(CmbTax->currentText())) {
+        Prompter::instance().error(this, QStringLiteral("لم ترقم الفاتورة: نسبة الضريبة \"%1\" ليست رقماً.")
+                                             .arg(CmbTax->currentText()));
+        return std::nullopt;
+    }
+    if (!AccountRules::exchangeFactor(txtExcange->text())) {
+        Prompter::instance().error(this, QStringLiteral("لم ترقم الفاتورة: معامل التحويل \"%1\" ليس رقماً.")
+                                             .arg(txtExcange->text()));
+        return std::nullopt;
+    }
     m_ledgerAcc->commitPending();
     m_ledgerEdit->commitPending();
     try {
-        result = AccountRules::numberInvoice(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit),
-                                             {CmbTax->currentText(), txtExcange->text()});
+        return AccountRules::numberInvoice(*m_db, m_patId, storedKeys(*m_ledgerAcc), storedKeys(*m_ledgerEdit),
+                                           {CmbTax->currentText(), txtExcange->text()});
     } catch (const std::exception& e) {
         // Nothing numbered: the transaction was undone; the user is told why.
-        Prompter::instance().error(this, errorMessage(e));
+        Prompter::instance().error(this, QStringLiteral("لم ترقم الفاتورة:\n") + errorMessage(e));
     }
-    return result;
+    return std::nullopt;
 }
 
 void TfrmPatAcc::CmdPrintListClick()
 {
     try {
+        if (!GridLedger::ensureSaved(this, ledgers(), kNotPrinted))
+            return;
         qint64 number = 0;
         const AccountRules::Filter filter = currentFilter();
         if (filter.invoice) {
-            number = *filter.invoice; // a reprint: the grids show that invoice's rows already
+            number = *filter.invoice; // a reprint: no question, no numbering
         } else if (Prompter::instance().question(this, kInvoiceQuestion) == Prompter::Answer::Yes) {
-            number = AddVerNo().number;
+            const std::optional<AccountRules::InvoiceResult> numbered = AddVerNo();
+            if (!numbered)
+                return; // the failure has been shown; no invoice is printed without its number
+            if (numbered->number == 0) {
+                Prompter::instance().information(
+                    this, QStringLiteral("لم ترقم فاتورة: لا سطر معروض إلا وله رقم فاتورة من قبل."));
+                return;
+            }
+            number = numbered->number;
             loadInvoiceList();
             DoView();
         }
         ReportEngine report;
         const QString path = invoiceTemplatePath();
         prepareReport(report, path);
-        if (number > 0) {
-            // An invoice lists its own rows, whichever view shows them.
-            for (MemTable* rows : {m_reportAcc.get(), m_reportEdit.get()})
-                for (int r = rows->recordCount() - 1; r >= 0; --r)
-                    if (rows->value(r, QStringLiteral("verNo")).toLongLong() != number)
-                        rows->removeRow(r);
+        QString taxText = CmbTax->currentText();
+        if (number > 0 && m_db) {
+            // An invoice lists every row of its number, whichever rows the view shows, with the
+            // tax its rows were numbered with.
+            MemTable stored(QStringLiteral("invoice"));
+            const AccountRules::Query payments = AccountRules::invoicePayments(m_patId, number);
+            stored.loadFromQuery(*m_db, payments.sql, payments.params);
+            PartyScreenParts::copyForReport(stored, *m_reportAcc, kPaymentFigures, kDay);
+            const AccountRules::Query treatments = AccountRules::invoiceTreatments(m_patId, number);
+            stored.loadFromQuery(*m_db, treatments.sql, treatments.params);
+            PartyScreenParts::copyForReport(stored, *m_reportEdit, kTreatmentFigures, kDay);
+            taxText = Money::text(AccountRules::invoicedTaxRate(stored).value_or(0.0));
         }
         // Its totals are those of the rows it lists, not of the screen's new boxes.
-        using AccountRules::formatNumber;
-        const AccountRules::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
-        report.setText(QStringLiteral("MemoTotEdit"), formatNumber(listed.editNew));
-        report.setText(QStringLiteral("MemoTotDep"), formatNumber(listed.depNew));
-        report.setText(QStringLiteral("MemoTotDel"), formatNumber(listed.delNew));
-        report.setText(QStringLiteral("MemoBalance"), formatNumber(listed.balance()));
+        const PartyAccount::Totals listed = AccountRules::listedTotals(*m_reportAcc, *m_reportEdit);
+        report.setText(QStringLiteral("MemoTotEdit"), Money::text(listed.itemsNew));
+        report.setText(QStringLiteral("MemoTotDep"), Money::text(listed.paidNew));
+        report.setText(QStringLiteral("MemoTotDel"), Money::text(listed.delNew));
+        report.setText(QStringLiteral("MemoBalance"), Money::text(listed.balance()));
         report.setText(QStringLiteral("MemListNo"), QString::number(number));
-        report.setText(QStringLiteral("MemTax"), CmbTax->currentText());
-        report.setText(QStringLiteral("MemoTotEditTax"), formatNumber(listed.editTax));
-        report.setText(QStringLiteral("MemoBalanceTax"), formatNumber(listed.balanceTax()));
+        report.setText(QStringLiteral("MemTax"), taxText);
+        report.setText(QStringLiteral("MemoTotEditTax"), Money::text(listed.itemsTax));
+        report.setText(QStringLiteral("MemoBalanceTax"), Money::text(listed.balanceTax()));
         present(report, ReportUse::Preview, path);
     } catch (const std::exception& e) {
         Prompter::instance().error(this, errorMessage(e));

@@ -32,7 +32,7 @@ class TfrmGlobals;
 // taxed totals, posting, the payment dialog, the chart, and the statement and invoice reports.
 // It follows the data module's current patient: every change of it loads the new patient afresh.
 //
-//     TfrmPatAcc account(nullptr, frmGlobals());   // loads the current patient
+//     TfrmPatAcc account(nullptr, &globals);   // loads the current patient
 //     account.Opt3->setChecked(true);              // DoView on the old rows
 //     account.CmdPostClick();                      // asks, posts the shown rows, DoView
 //     account.CmdPrintListClick();                 // numbers the shown rows (asks), shows the invoice
@@ -47,7 +47,7 @@ public:
     using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
 
     // `globals` defaults to the data module; its connection and current patient are used.
-    explicit TfrmPatAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmPatAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmPatAcc() override;
 
     // The report templates, under the data folder: "Rep/1002.fr3" and "Rep/10021.fr3".
@@ -125,13 +125,10 @@ public slots:
     void cxButton1Click();
     void CmdCloseClick();
 
-public:
-    // Numbers the shown rows that have none yet with the next invoice number (tax and exchange
-    // from the boxes). Gives what was numbered; errors are swallowed (nothing numbered).
-    AccountRules::InvoiceResult AddVerNo();
-
 protected:
     void showEvent(QShowEvent* event) override;
+    // A window holding rows that did not save asks before it closes (No keeps it open).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildUi();
@@ -147,10 +144,14 @@ private:
     void viewAll(bool withRows);
     void fillDoctorList(const QStringList& doctors);
     void resetTotals();
-    void showTotals(const AccountRules::Totals& totals, bool withTax);
+    void showTotals(const PartyAccount::Totals& totals, bool withTax);
     void onPatientMoved();
     void onEditCellLeft(int row, const QString& field);
     QList<qint64> storedKeys(const GridLedger& ledger) const;
+    QList<std::pair<QString, GridLedger*>> ledgers() const;
+    // Numbers the shown rows that have none yet with the next invoice number (tax and exchange
+    // from the boxes); none when numbering failed (the failure has been shown).
+    std::optional<AccountRules::InvoiceResult> AddVerNo();
     // A report with its datasets, template and logo; texts filled by the caller.
     void prepareReport(ReportEngine& report, const QString& templatePath);
     void fillTotalsTexts(ReportEngine& report);

@@ -1,9 +1,8 @@
 #include "accounts/TfrmSumAcc.h"
 
+#include "accounts/AccountsLog.h"
 #include "accounts/PartyScreenParts.h"
-#include "accounts/rules/PartyAccount.h"
-
-#include "accounts/rules/AccountRules.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
@@ -33,40 +32,8 @@
 
 namespace {
 
-using Aggregate = SumAccStatements::Aggregate;
-using Grouping = SumAccStatements::Grouping;
-
-// One aggregate: its sums, its tables (with the filter) and the date it is grouped by.
-struct AggregateParts
-{
-    const char* sums;
-    const char* from;
-    const char* dateColumn;
-};
-
-AggregateParts partsOf(Aggregate aggregate)
-{
-    switch (aggregate) {
-    case Aggregate::Payments:
-        return {"Sum(Accounts.Dep) AS Deposit, Sum(Accounts.Wit) AS Withdraw, Sum(Accounts.Del) AS Descount",
-                "From Accounts Where Not Flg", "Accounts.Date"};
-    case Aggregate::Treatments:
-        return {"Sum(Edit.TotalPrice) AS Treatments", "From Edit Where (Edit.ClrNDX=0 Or Edit.ClrNDX=3)",
-                "Edit.Date"};
-    case Aggregate::LabWorks:
-        return {"Sum(Works.LabPrice) AS Labrotary_Works", "From Works", "Works.Date"};
-    case Aggregate::LabMoney:
-        return {"Sum(Accounts.Dep) AS Labrotary_Deposit, Sum(Accounts.Wit) AS Labrotary_Withdraw",
-                // a laboratory's money rows only: a patient with the laboratory's id is another party
-                "From Labs Left Join Accounts On Labs.ID = Accounts.PatID And Accounts.MainID=:PK", "Accounts.Date"};
-    case Aggregate::Materials:
-        return {"Sum(Mat.TotPrice) AS Mat_Sales", "From Mat", "Mat.Date"};
-    case Aggregate::DistributorMoney:
-        return {"Sum(Accounts.Dep) AS Detributor_Deposit, Sum(Accounts.Wit) AS Detributor_Withdraw",
-                "From Orders Left Join Accounts On Orders.ID = Accounts.PatID And Accounts.MainID=:PK", "Accounts.Date"};
-    }
-    return {"", "", ""};
-}
+using Aggregate = SummaryAccount::Aggregate;
+using Grouping = SummaryAccount::Grouping;
 
 const char* datasetNameOf(Aggregate aggregate)
 {
@@ -83,114 +50,11 @@ const char* datasetNameOf(Aggregate aggregate)
 
 } // namespace
 
-// Statements ----------------------------------------------------------------------------------------
-
-QList<SumAccStatements::Aggregate> SumAccStatements::aggregates()
-{
-    return {Aggregate::Payments, Aggregate::Treatments, Aggregate::LabWorks,
-            Aggregate::LabMoney, Aggregate::Materials, Aggregate::DistributorMoney};
-}
-
-QString SumAccStatements::aggregateSql(Aggregate aggregate, Grouping grouping)
-{
-    const AggregateParts parts = partsOf(aggregate);
-    const QString sums = QString::fromLatin1(parts.sums);
-    const QString from = QString::fromLatin1(parts.from);
-    const QString date = QString::fromLatin1(parts.dateColumn);
-    const QString year = QStringLiteral("Year(%1)").arg(date);
-    const QString month = QStringLiteral("Month(%1)").arg(date);
-    switch (grouping) {
-    case Grouping::WholePeriod:
-        return QStringLiteral("SELECT %1 %2").arg(sums, from);
-    case Grouping::Yearly:
-        return QStringLiteral("SELECT %1, %2 AS Year %3 GROUP BY %2 ORDER BY %2").arg(sums, year, from);
-    case Grouping::Monthly:
-        return QStringLiteral("SELECT %1, %2 AS Year, %3 AS Month %4 GROUP BY %2, %3 ORDER BY %2, %3")
-            .arg(sums, year, month, from);
-    }
-    return {};
-}
-
-QVariantMap SumAccStatements::aggregateParams(Aggregate aggregate)
-{
-    if (aggregate == Aggregate::LabMoney)
-        return PartyAccount::kindParams(PartyAccount::Kind::Laboratory);
-    if (aggregate == Aggregate::DistributorMoney)
-        return PartyAccount::kindParams(PartyAccount::Kind::Distributor);
-    return {};
-}
-
-QList<std::pair<QString, QString>> SumAccStatements::sumColumns(Aggregate aggregate)
-{
-    switch (aggregate) {
-    case Aggregate::Payments:
-        return {{QStringLiteral("Deposit"), QStringLiteral("المقبوض")},
-                {QStringLiteral("Withdraw"), QStringLiteral("المدفوع")},
-                {QStringLiteral("Descount"), QStringLiteral("الخصم")}};
-    case Aggregate::Treatments:
-        return {{QStringLiteral("Treatments"), QStringLiteral("المعالجات")}};
-    case Aggregate::LabWorks:
-        return {{QStringLiteral("Labrotary_Works"), QStringLiteral("اعمال المخبر")}};
-    case Aggregate::LabMoney:
-        return {{QStringLiteral("Labrotary_Deposit"), QStringLiteral("مقبوض من المخبر")},
-                {QStringLiteral("Labrotary_Withdraw"), QStringLiteral("مدفوع للمخبر")}};
-    case Aggregate::Materials:
-        return {{QStringLiteral("Mat_Sales"), QStringLiteral("المشتريات")}};
-    case Aggregate::DistributorMoney:
-        return {{QStringLiteral("Detributor_Deposit"), QStringLiteral("مقبوض الموزعين")},
-                {QStringLiteral("Detributor_Withdraw"), QStringLiteral("مدفوع الموزعين")}};
-    }
-    return {};
-}
-
-SumAccStatements::Totals SumAccStatements::totals(DbConnection& connection, Grouping grouping, const QDate& from,
-                                                  const QDate& to, const QString& doctor)
-{
-    // The totals are the patients' balance: treatments against the money of patients (and of
-    // the cash book, which writes the same kind), new and old apart in every grouping. New
-    // treatments are those of status 0 and old ones those of status 3, as posting marks them;
-    // Edit.Posted is left as it was by posting and tells nothing.
-    Q_UNUSED(grouping);
-    const bool newFlag = false;
-    const QString pattern = QStringLiteral("%") + doctor + QStringLiteral("%");
-    const QString paymentsSql = QStringLiteral(
-        "Select Sum(Dep) As SumDep, Sum(Wit) As SumWit, Sum(Del) As SumDel From Accounts "
-        "Where %1 And Posted=:P2 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5")
-        .arg(PartyAccount::kindCondition(PartyAccount::Kind::Patient));
-    const QString treatmentsSql = QStringLiteral(
-        "Select Sum(TotalPrice) As SumTotalPrice, Sum(Del) As SumDel From Edit "
-        "Where Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And ClrNDX=:P6");
-    auto params = [&](bool posted) {
-        QVariantMap map;
-        map.insert(QStringLiteral("P2"), posted ? 1 : 0);
-        map.insert(QStringLiteral("P3"), SqlDates::dayParam(from));
-        map.insert(QStringLiteral("P4"), SqlDates::dayParam(to));
-        map.insert(QStringLiteral("P5"), pattern);
-        return map;
-    };
-
-    Totals result;
-    const QueryRows paidNew = fetchAllRows(connection, paymentsSql, params(newFlag));
-    result.depNew = firstValue(paidNew, QStringLiteral("SumDep"));
-    result.delNew = firstValue(paidNew, QStringLiteral("SumDel"));
-    const QueryRows paidOld = fetchAllRows(connection, paymentsSql, params(true));
-    result.depOld = firstValue(paidOld, QStringLiteral("SumDep"));
-    result.delOld = firstValue(paidOld, QStringLiteral("SumDel"));
-
-    QVariantMap editNew = params(newFlag);
-    editNew.insert(QStringLiteral("P6"), 0);
-    result.editNew = firstValue(fetchAllRows(connection, treatmentsSql, editNew), QStringLiteral("SumTotalPrice"));
-    QVariantMap editOld = params(true);
-    editOld.insert(QStringLiteral("P6"), 3);
-    result.editOld = firstValue(fetchAllRows(connection, treatmentsSql, editOld), QStringLiteral("SumTotalPrice"));
-    return result;
-}
-
 // Screen ------------------------------------------------------------------------------------------
 
 TfrmSumAcc::TfrmSumAcc(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmSumAcc"));
     setWindowTitle(QStringLiteral("Summary Account"));
@@ -215,7 +79,7 @@ QString TfrmSumAcc::patAccTemplatePath()
     return reportTemplatePath(QStringLiteral("PatAcc.fr3"));
 }
 
-SumAccStatements::Grouping TfrmSumAcc::grouping() const
+SummaryAccount::Grouping TfrmSumAcc::grouping() const
 {
     if (Opt2->isChecked())
         return Grouping::Monthly;
@@ -224,12 +88,12 @@ SumAccStatements::Grouping TfrmSumAcc::grouping() const
     return Grouping::WholePeriod;
 }
 
-Dataset* TfrmSumAcc::aggregateDataset(SumAccStatements::Aggregate aggregate) const
+Dataset* TfrmSumAcc::aggregateDataset(SummaryAccount::Aggregate aggregate) const
 {
     return m_datasets.value(static_cast<int>(aggregate));
 }
 
-DataGrid* TfrmSumAcc::aggregateGrid(SumAccStatements::Aggregate aggregate) const
+DataGrid* TfrmSumAcc::aggregateGrid(SummaryAccount::Aggregate aggregate) const
 {
     return m_grids.value(static_cast<int>(aggregate));
 }
@@ -280,7 +144,7 @@ void TfrmSumAcc::buildUi()
     auto* grids = new QGridLayout;
     DbConnection* connection = m_globals ? m_globals->FDMyCN : nullptr;
     int index = 0;
-    for (Aggregate aggregate : SumAccStatements::aggregates()) {
+    for (Aggregate aggregate : SummaryAccount::aggregates()) {
         auto* dataset = new Dataset(connection, QString::fromLatin1(datasetNameOf(aggregate)), this);
         auto* grid = new DataGrid(this);
         grid->setObjectName(QStringLiteral("grd") + QString::fromLatin1(datasetNameOf(aggregate)).mid(7));
@@ -352,8 +216,9 @@ void TfrmSumAcc::fillDoctors()
             if (!name.isEmpty())
                 CmbPlan->addItem(name);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The list is a convenience: the box still takes any typed name.
+        qCInfo(lcAccounts) << "doctor list not read:" << error.what();
     }
     CmbPlan->setCurrentIndex(0);
 }
@@ -377,11 +242,11 @@ void TfrmSumAcc::DoSum()
     try {
         const Grouping how = grouping();
         int index = 0;
-        for (Aggregate aggregate : SumAccStatements::aggregates()) {
+        for (Aggregate aggregate : SummaryAccount::aggregates()) {
             Dataset* dataset = m_datasets.at(index);
             dataset->close();
-            dataset->setSql(SumAccStatements::aggregateSql(aggregate, how));
-            const QVariantMap params = SumAccStatements::aggregateParams(aggregate);
+            dataset->setSql(SummaryAccount::aggregateSql(aggregate, how));
+            const QVariantMap params = SummaryAccount::aggregateParams(aggregate);
             for (auto it = params.cbegin(); it != params.cend(); ++it)
                 dataset->setParam(it.key(), it.value());
             dataset->open();
@@ -390,17 +255,17 @@ void TfrmSumAcc::DoSum()
                 columns.append(GridColumn(QStringLiteral("Year"), QStringLiteral("سنة")));
             if (how == Grouping::Monthly)
                 columns.append(GridColumn(QStringLiteral("Month"), QStringLiteral("شهر")));
-            for (const auto& [field, caption] : SumAccStatements::sumColumns(aggregate))
+            for (const auto& [field, caption] : SummaryAccount::sumColumns(aggregate))
                 columns.append(GridColumn(field, caption));
             m_grids.at(index)->setColumns(columns);
             ++index;
         }
 
-        const SumAccStatements::Totals sums = SumAccStatements::totals(
-            *m_globals->FDMyCN, how, CmbFDate->date(), CmbLDate->date(), CmbPlan->currentText());
+        const SummaryAccount::Totals sums =
+            SummaryAccount::totals(*m_globals->FDMyCN, CmbFDate->date(), CmbLDate->date(), CmbPlan->currentText());
         auto put = [](QLineEdit* box, const QVariant& value) {
             if (value.isValid() && !value.isNull())
-                box->setText(AccountRules::formatNumber(value.toDouble()));
+                box->setText(Money::text(value.toDouble()));
         };
         put(txtTotDep, sums.depNew);
         put(txtTotDel, sums.delNew);
@@ -409,11 +274,8 @@ void TfrmSumAcc::DoSum()
         put(txtTotEditNew, sums.editNew);
         put(txtTotEditOld, sums.editOld);
 
-        auto number = [](const QLineEdit* box) { return AccountRules::parseNumber(box->text()).value_or(0.0); };
-        txtBalance->setText(
-            AccountRules::formatNumber(number(txtTotEditNew) - (number(txtTotDep) + number(txtTotDel))));
-        txtOldBalance->setText(
-            AccountRules::formatNumber(number(txtTotEditOld) - (number(txtTotDepOld) + number(txtTotDelOld))));
+        txtBalance->setText(Money::text(sums.balance()));
+        txtOldBalance->setText(Money::text(sums.oldBalance()));
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error));
     }

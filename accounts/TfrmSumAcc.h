@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/rules/SummaryAccount.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -20,39 +22,10 @@ class QRadioButton;
 class ReportEngine;
 class TfrmGlobals;
 
-// The statements of the summary account: six aggregates over the whole database, by period, and
-// the new/old totals of a date range and a doctor pattern. No widget; used by TfrmSumAcc.
-class SumAccStatements
-{
-public:
-    enum class Grouping { WholePeriod, Yearly, Monthly };
-    enum class Aggregate { Payments, Treatments, LabWorks, LabMoney, Materials, DistributorMoney };
-    static QList<Aggregate> aggregates();
-
-    // The aggregate's statement for the grouping (grouped forms add Year, and Month, columns).
-    static QString aggregateSql(Aggregate aggregate, Grouping grouping);
-    // The parameters of an aggregate's statement (the party kind of the money joins).
-    static QVariantMap aggregateParams(Aggregate aggregate);
-    // Sum columns each aggregate shows, with their captions.
-    static QList<std::pair<QString, QString>> sumColumns(Aggregate aggregate);
-
-    struct Totals
-    {
-        // Empty when the statement gave no non-empty sum (the box then keeps "0").
-        QVariant editNew, depNew, delNew;
-        QVariant editOld, depOld, delOld;
-    };
-    // The totals of the range [from, to] (days, both included) for doctors matching
-    // "%" + doctor + "%". Monthly grouping reads the posted rows for the new totals too.
-    // Throws DbError.
-    static Totals totals(DbConnection& connection, Grouping grouping, const QDate& from, const QDate& to,
-                         const QString& doctor);
-};
-
 // The summary account (FormID 6002, a tab): the six aggregates in read-only grids and the new and
 // old totals with their balances. It writes nothing.
 //
-//     TfrmSumAcc summary(nullptr, frmGlobals());
+//     TfrmSumAcc summary(nullptr, &globals);
 //     summary.Opt1->setChecked(true);   // yearly aggregates, recomputed at once
 //     summary.txtBalance->text();       // treatments - (payments + discount)
 class TfrmSumAcc : public QWidget
@@ -64,7 +37,7 @@ public:
     enum class ReportUse { Preview, Design };
     using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
 
-    explicit TfrmSumAcc(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmSumAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmSumAcc() override;
 
     // "Rep/Archive.fr3" and "Rep/PatAcc.fr3" under the data folder.
@@ -72,9 +45,9 @@ public:
     static QString patAccTemplatePath();
 
     void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
-    SumAccStatements::Grouping grouping() const;
-    Dataset* aggregateDataset(SumAccStatements::Aggregate aggregate) const;
-    DataGrid* aggregateGrid(SumAccStatements::Aggregate aggregate) const;
+    SummaryAccount::Grouping grouping() const;
+    Dataset* aggregateDataset(SummaryAccount::Aggregate aggregate) const;
+    DataGrid* aggregateGrid(SummaryAccount::Aggregate aggregate) const;
     // The template the screen's report holds now.
     QString heldTemplatePath() const { return m_heldTemplate; }
 
@@ -115,7 +88,7 @@ private:
     void present(ReportEngine& report, ReportUse use, const QString& templatePath);
 
     TfrmGlobals* m_globals = nullptr;
-    QList<Dataset*> m_datasets; // in SumAccStatements::aggregates() order
+    QList<Dataset*> m_datasets; // in SummaryAccount::aggregates() order
     QList<DataGrid*> m_grids;
     QString m_heldTemplate;
     ReportPresenter m_presenter;

@@ -1,5 +1,7 @@
 #include "accounts/TfrmSumPat.h"
 
+#include "accounts/AccountsLog.h"
+#include "data/Money.h"
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
@@ -49,7 +51,7 @@ const QList<std::pair<const char*, QString>>& shownColumns()
 
 TfrmSumPat::TfrmSumPat(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmSumPat"));
     setWindowTitle(QStringLiteral("Patients Summary Accounts"));
@@ -95,6 +97,7 @@ void TfrmSumPat::buildUi()
     }
     columns.append(GridColumn(QStringLiteral("PatID"), {}, 0, false));
     cxGrid1->setColumns(columns);
+    cxGrid1->setSumRounding(Money::round); // the balances are money
     cxGrid1->setColumnWidthOf(QStringLiteral("PatNo"), 55);
     cxGrid1->setColumnWidthOf(QStringLiteral("MainID"), 70);
     for (const QString& field : money)
@@ -164,8 +167,9 @@ void TfrmSumPat::prepareReport(ReportEngine& report, const QString& path)
             if (!logo.isEmpty())
                 report.setPicture(QStringLiteral("Picture1"), logo);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A logo that cannot be loaded leaves the report without it.
+        qCInfo(lcAccounts) << "logo not loaded:" << error.what();
     }
 }
 

@@ -17,7 +17,7 @@ class TfrmGlobals;
 // treatments, payments and balances from the view PatSumBal, with a search box and a filter row, column sums and the
 // patient file opened on a double-click. The rows are read once, when the screen is made.
 //
-//     TfrmSumPat summary(nullptr, frmGlobals());
+//     TfrmSumPat summary(nullptr, &globals);
 //     summary.setSearchText("Lina");     // narrows the rows; the footer sums follow
 //     summary.openPatientFile(0);        // the row's patient becomes the current patient
 class TfrmSumPat : public QWidget
@@ -29,7 +29,7 @@ public:
     enum class ReportUse { Preview, Design };
     using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
 
-    explicit TfrmSumPat(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
+    TfrmSumPat(QWidget* parent, TfrmGlobals* globals);
     ~TfrmSumPat() override;
 
     // "Rep/SumPats.fr3" under the data folder.

@@ -1,12 +1,10 @@
 #include "chart/PrescriptionScreens.h"
 
-#include "chart/TfrmMed.h"
 #include "data/LoginValues.h"
-#include "data/ScreenOpener.h"
-#include "data/TfrmGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/WriteTransaction.h"
 
 #include <exception>
 
@@ -42,7 +40,7 @@ void PrescriptionBook::deletePrescription(qint64 prescriptionId)
 {
     if (prescriptionId < 1)
         return;
-    TransactionScope transaction(m_db);
+    WriteTransaction transaction(m_db);
     m_db.exec(QStringLiteral("Delete From MedHed Where ID=:ID"), {{"ID", prescriptionId}});
     m_db.exec(QStringLiteral("Delete From Med Where ListID=:ID"), {{"ID", prescriptionId}});
     transaction.commit();
@@ -55,9 +53,4 @@ bool PrescriptionBook::saveNotes(qint64 prescriptionId, const QString& notes)
     return m_db.exec(QStringLiteral("Update MedHed Set Notes=:Notes Where ID=:ID"), {{"Notes", notes}, {"ID", prescriptionId}})
                .rowsAffected
         > 0;
-}
-
-void registerPrescriptionScreens()
-{
-    ScreenRegistry::instance().add(QStringLiteral("TfrmMed"), [](QWidget* parent) -> QWidget* { return new TfrmMed(parent); });
 }

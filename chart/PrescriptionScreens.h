@@ -38,6 +38,3 @@ private:
     DbConnection& m_db;
     PrescriptionPatient m_patient;
 };
-
-// Registers "TfrmMed" with the screen opener; called once at start-up.
-void registerPrescriptionScreens();

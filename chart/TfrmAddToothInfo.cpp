@@ -294,8 +294,11 @@ void TfrmAddToothInfo::printOrDesign(bool design)
         const QString path = reportTemplatePath(QStringLiteral("%1.fr3").arg(kFormId));
         report.registerDataset(QStringLiteral("frxDBDatasetQuery1"), rowList(), qMax(0, rowList()->currentRow()));
         report.registerDataset(QStringLiteral("frxDBDatasetPatients"), &patientRow);
-        if (TfrmGlobals* globals = frmGlobals(); globals && globals->FDQueryClinic)
+        if (TfrmGlobals* globals = dataModule(); globals && globals->FDQueryClinic)
             report.registerDataset(QStringLiteral("frxDBDatasetClinic"), globals->FDQueryClinic);
+        // The clinic header row for the page's heading (the clinic above is the login's room).
+        if (TfrmGlobals* globals = dataModule(); globals && globals->FDQuerySchool)
+            report.registerDataset(QStringLiteral("frxDBDatasetSchool"), globals->FDQuerySchool, 0);
         if (!report.loadFromFile(path, this))
             return;
         if (design)

@@ -1,5 +1,6 @@
 #include "chart/TfrmDent.h"
 
+#include "chart/ChartLog.h"
 #include "chart/ChartSession.h"
 #include "chart/drawingfile/DrawingFile.h"
 #include "chart/rules/ChartRules.h"
@@ -7,13 +8,13 @@
 #include "data/LoginValues.h"
 #include "data/RecordDialog.h"
 #include "data/ScreenOpener.h"
-#include "data/ScreenTable.h"
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
 #include "platform/canvas/TMyCAD.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
@@ -41,13 +42,17 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -94,6 +99,30 @@ QString noToothMessage()
     return QString::fromUtf8("لم تُرسم المعالجة على أي سن، فلم يُحفظ شيء. اختر سناً أو أكثر من أسنان المخطط ثم اختر المعالجة.");
 }
 
+// A tooth-state command of the formula menu that changed no tooth.
+QString noToothStateMessage(bool milkToothChosen)
+{
+    QString text = QString::fromUtf8("لا ينطبق هذا الأمر على أي من الأسنان المحددة، فلم يتغير شيء.");
+    if (milkToothChosen)
+        text += QLatin1Char('\n')
+            + QString::fromUtf8("السن المحدد سن لبني: انقره مرة ثانية لتحديد السن الدائم تحته، ثم اختر الأمر.");
+    else
+        text += QLatin1Char('\n') + QString::fromUtf8("اختر سناً أو أكثر من أسنان المخطط ثم اختر الأمر.");
+    return text;
+}
+
+// The pictures of the teeth, permanent and milk; a milk tooth lies over its permanent tooth.
+bool isToothPicture(const TMyShape& shape)
+{
+    return shape.Name.startsWith(QLatin1Char('D')) && shape.Tag >= 11 && shape.Tag <= 85
+        && shape.Name.mid(1) == QString::number(shape.Tag);
+}
+
+QString treatmentGoneMessage()
+{
+    return QString::fromUtf8("لم تعد هذه المعالجة موجودة في قاعدة البيانات (حُذفت)، فلم يُحفظ شيء.");
+}
+
 QString badPriceMessage(const QString& typed)
 {
     return QString::fromUtf8("السعر \"%1\" ليس رقماً. اكتب السعر بالأرقام؛ لم يُحفظ شيء.").arg(typed);
@@ -138,8 +167,8 @@ bool guarded(F&& f)
     try {
         f();
         return true;
-    } catch (const DbError&) {
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "chart step failed:" << error.what();
     }
     return false;
 }
@@ -148,7 +177,7 @@ bool guarded(F&& f)
 
 TfrmDent::TfrmDent(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmDent"));
     setWindowTitle(u("المعالجات"));
@@ -185,12 +214,22 @@ void TfrmDent::buildScreen()
     auto* main = new QVBoxLayout(lcMain);
     main->setContentsMargins(4, 4, 4, 4);
 
-    MyCAD1 = new TMyCAD(lcMain);
+    // The canvas stands in a scrolled area: zoomed beyond the view, the chart scrolls.
+    m_canvasArea = new QScrollArea(lcMain);
+    m_canvasArea->setObjectName(QStringLiteral("scrMyCAD1"));
+    m_canvasArea->setLayoutDirection(Qt::LeftToRight); // the chart is drawn left-to-right
+    m_canvasArea->setWidgetResizable(true);
+    m_canvasArea->setMinimumHeight(200);
+    m_canvasArea->setBackgroundRole(QPalette::Base);
+    MyCAD1 = new TMyCAD;
     MyCAD1->setObjectName(QStringLiteral("MyCAD1"));
     MyCAD1->setFileLoader([](const QString& path, TDrawing& into) { return DrawingFile::LoadFromFile(into, path); });
-    MyCAD1->setMinimumHeight(200);
-    MyCAD1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the zoom follows the canvas, not the reverse
-    main->addWidget(MyCAD1, 3);
+    // A click takes the tooth the chart shows there; a second click the tooth beneath it.
+    MyCAD1->setStackedClickFilter(isToothPicture);
+    // The canvas fills the view, and is never smaller than the drawing at its zoom (applyZoom).
+    MyCAD1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_canvasArea->setWidget(MyCAD1);
+    main->addWidget(m_canvasArea, 3);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -244,10 +283,11 @@ void TfrmDent::buildScreen()
     zoom->setRange(1, 200);
     zoom->setValue(12);
     zoom->setMaximumWidth(160);
-    connect(zoom, &QSlider::valueChanged, this, [this](int v) {
-        MyCAD1->setZoom(v / 100.0);
-        MyCAD1->update();
-    });
+    // Larger to the right, as the chart itself reads, whatever the screen's direction; the bar
+    // shows the chart's zoom in hundredths.
+    zoom->setLayoutDirection(Qt::LeftToRight);
+    zoom->setToolTip(u("نسبة التكبير: اسحب يميناً للتكبير"));
+    connect(zoom, &QSlider::valueChanged, this, [this](int v) { applyZoom(v / 100.0); });
     statusRow->addWidget(zoom);
     statusRow->addStretch();
     Label1 = new QLabel(QStringLiteral("0"), lcMain);
@@ -290,6 +330,7 @@ void TfrmDent::buildScreen()
     addLabelled(u("ملاحظات"), CmbNote);
     edits->addStretch();
     main->addLayout(edits);
+    m_typed = RecordDialogBoxes(QList<QWidget*>{CmbDate, CmbPlan, CmbMain, CmbSub1, CmbMat, CmbPrice, CmbNote});
 
     auto* commands = new QHBoxLayout;
     auto addCommand = [&](QPushButton* b, void (TfrmDent::*handler)()) {
@@ -298,7 +339,8 @@ void TfrmDent::buildScreen()
     };
     addCommand(button(lcMain, "CmdRefreshAll", QStringLiteral("Refresh All")), &TfrmDent::CmdRefreshAllClick);
     addCommand(button(lcMain, "CmdRefreshFillter", QStringLiteral("Refresh One")), &TfrmDent::CmdRefreshFillterClick);
-    addCommand(button(lcMain, "CmdSave", u("حفظ")), &TfrmDent::CmdSaveClick);
+    CmdSave = button(lcMain, "CmdSave", u("حفظ"));
+    addCommand(CmdSave, &TfrmDent::CmdSaveClick);
     addCommand(button(lcMain, "cmdDelete", u("حذف")), &TfrmDent::cmdDeleteClick);
     addCommand(button(lcMain, "CmdLab", u("المخبر")), &TfrmDent::CmdLabClick);
     addCommand(button(lcMain, "CmdPrint", u("طباعة")), &TfrmDent::CmdPrintClick);
@@ -384,7 +426,7 @@ void TfrmDent::followGridTotal(int row, const QString& field)
     // Text that is no number gives no total (the dataset reports the cell itself).
     const QVariant typed = FDQueryEdit1->value(row, field);
     if (typed.metaType().id() == QMetaType::QString && !typed.toString().trimmed().isEmpty()
-        && !ChartRules::parsePrice(typed.toString()))
+        && !DisplayFormats::parseNumber(typed.toString()))
         return;
     m_followingTotal = true;
     try {
@@ -401,8 +443,9 @@ void TfrmDent::followGridTotal(int row, const QString& field)
             if (stored.isNull() || stored.toDouble() != value.toDouble() || stored.metaType().id() == QMetaType::QString)
                 FDQueryEdit1->setValue(row, column, value);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // the edit itself is posted and reported by the dataset
+        qCInfo(lcChart) << "prices not written into the row:" << error.what();
     }
     m_followingTotal = false;
 }
@@ -459,24 +502,58 @@ void TfrmDent::resizeEvent(QResizeEvent* event)
 
 void TfrmDent::closeEvent(QCloseEvent* event)
 {
+    // The treatment grid writes its rows as they are edited: a cell being typed in goes now, also
+    // when another screen takes the chart's tab.
+    if (cxGrid2->isEditing())
+        cxGrid2->commitEditor();
+    // Text typed in the treatment boxes and not saved is asked about first, as a record dialog
+    // asks: Yes saves it through "حفظ" (a save that fails keeps the chart open), No drops it,
+    // Cancel keeps the chart, and its tab, open.
+    switch (m_typed.askBeforeClosing(this, CmdSave)) {
+    case RecordDialogBoxes::Outcome::Stay:
+        event->ignore();
+        return;
+    case RecordDialogBoxes::Outcome::Dropped:
+        m_typed.markShown(); // the chart goes without it: not asked again
+        break;
+    case RecordDialogBoxes::Outcome::NothingTyped:
+    case RecordDialogBoxes::Outcome::Saved:
+        break;
+    }
     G().GCreatingPatientCard = false;
     QWidget::closeEvent(event);
 }
 
 double TfrmDent::fittedZoom() const
 {
-    // The window height / 600, reduced when the whole chart would not fit in the canvas.
+    // The window height / 600, reduced when the chart would be wider than its view: the whole
+    // width shows, with tooth numbers large enough to read; the lower arch may lie below the view,
+    // which then scrolls.
     double z = height() / 600.0;
     const TDrawing& d = MyCAD1->drawing();
-    if (MyCAD1->width() > 50 && MyCAD1->height() > 50 && d.Width > 0 && d.Height > 0)
-        z = std::min({z, MyCAD1->width() / double(d.Width), MyCAD1->height() / double(d.Height)});
+    const int room = m_canvasArea->width() - 2 * m_canvasArea->frameWidth()
+        - m_canvasArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_canvasArea);
+    if (room > 50 && d.Width > 0)
+        z = std::min(z, room / double(d.Width));
     return z;
+}
+
+void TfrmDent::applyZoom(double factor)
+{
+    if (!(factor > 0))
+        return;
+    MyCAD1->setZoom(factor);
+    const TDrawing& d = MyCAD1->drawing();
+    MyCAD1->setMinimumSize(int(std::ceil(d.Width * factor)), int(std::ceil(d.Height * factor)));
+    const QSignalBlocker quiet(zoom);
+    zoom->setValue(std::clamp(int(std::lround(factor * 100)), zoom->minimum(), zoom->maximum()));
+    MyCAD1->update();
 }
 
 void TfrmDent::FormResize()
 {
     if (height() > 0)
-        MyCAD1->setZoom(fittedZoom());
+        applyZoom(fittedZoom());
     MyCAD1->InVisibleLayerByName(kEditLayer);
     MyCAD1->GridShow = false;
     MyCAD1->update();
@@ -525,7 +602,8 @@ void TfrmDent::DentalCharts()
     bool loaded = false;
     try {
         loaded = MyCAD1->LoadFromFile(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "template drawing not loaded:" << error.what();
         loaded = false; // a file that is no drawing
     }
     if (!loaded) {
@@ -534,7 +612,7 @@ void TfrmDent::DentalCharts()
         Prompter::instance().error(this, templateMessage(path));
     }
     if (height() > 0)
-        MyCAD1->setZoom(fittedZoom());
+        applyZoom(fittedZoom());
     MyCAD1->InVisibleLayerByName(kEditLayer);
     const qint32 treatLayer = MyCAD1->GetLayerIdByName(kTreatLayer);
     if (treatLayer >= 0) {
@@ -594,25 +672,31 @@ void TfrmDent::refreshDrawn()
         else
             FDQueryEdit->open();
         if (m_statusFilter) {
-            FDQueryEdit->setFilter(QStringLiteral("ClrNDX = %1").arg(*m_statusFilter));
+            FDQueryEdit->setFilter({{QStringLiteral("ClrNDX"), *m_statusFilter}});
             FDQueryEdit->setFiltered(true);
         }
     });
 }
 
-QWidget* TfrmDent::makeDialogForChartPatient(const QString& className)
+namespace {
+// The chart's patient, as the dialogs it opens take him.
+RecordPatient dialogPatient(const ChartStore::ChartPatient& chartPatient)
 {
-    const ScreenFactory factory = ScreenRegistry::instance().factory(className);
-    if (!factory)
-        return nullptr;
     RecordPatient patient;
-    patient.patId = m_patient.patId;
-    patient.patNo = m_patient.patNo;
-    patient.firstName = m_patient.firstName;
-    patient.lastName = m_patient.lastName;
+    patient.patId = chartPatient.patId;
+    patient.patNo = chartPatient.patNo;
+    patient.firstName = chartPatient.firstName;
+    patient.lastName = chartPatient.lastName;
     patient.hasFirstName = patient.hasLastName = true;
-    RecordPatientScope scope(patient);
-    return factory(this);
+    return patient;
+}
+} // namespace
+
+QWidget* TfrmDent::makeDialogForChartPatient(const QString& className, QWidget* parent)
+{
+    const ScreenContext context =
+        ScreenContext::ofDataModule(m_globals, parent ? parent : this).withPatient(dialogPatient(m_patient));
+    return ScreenOpener::instance().create(className, context);
 }
 
 void TfrmDent::refreshGrid()
@@ -634,7 +718,7 @@ void TfrmDent::RedrawTreat()
         FDQueryEdit->setParam(QStringLiteral("PatID"), m_patient.patId);
         FDQueryEdit->open();
         if (m_statusFilter) {
-            FDQueryEdit->setFilter(QStringLiteral("ClrNDX = %1").arg(*m_statusFilter));
+            FDQueryEdit->setFilter({{QStringLiteral("ClrNDX"), *m_statusFilter}});
             FDQueryEdit->setFiltered(true);
         } else {
             FDQueryEdit->setFiltered(false);
@@ -664,8 +748,14 @@ void TfrmDent::toothCommand(int command)
     if (!patientStillExists())
         return;
     try {
-        const QList<ChartRules::ColumnWrite> writes
-            = ChartRules::applyToothCommand(MyCAD1->drawing(), MyCAD1->GetSelectedShapes(), kind);
+        const QList<TMyShape*> selection = MyCAD1->GetSelectedShapes();
+        const QList<ChartRules::ColumnWrite> writes = ChartRules::applyToothCommand(MyCAD1->drawing(), selection, kind);
+        if (writes.isEmpty()) {
+            const bool milk = std::any_of(selection.begin(), selection.end(),
+                                          [](const TMyShape* s) { return isToothPicture(*s) && s->Tag > 48; });
+            Prompter::instance().warning(this, noToothStateMessage(milk));
+            return;
+        }
         ChartStore::ToothPlans(*m_db).write(m_patient.patId, writes);
     } catch (const DbError& e) {
         // None of the teeth was stored: say so, and show the teeth as they are stored.
@@ -737,8 +827,6 @@ void TfrmDent::PopUpClick(QAction* item)
     ChartSession& session = ChartSession::instance();
     try {
         const QString code = ChartRules::normalizedCode(item->statusTip());
-        if (MyCAD1->GetSelectedShapesCount() == 0)
-            return; // nothing chosen to treat
         if (code == QLatin1String("n0")) {
             MisDents();
             return;
@@ -749,6 +837,10 @@ void TfrmDent::PopUpClick(QAction* item)
         }
         if (code == QLatin1String("n2")) {
             MilkDents();
+            return;
+        }
+        if (MyCAD1->GetSelectedShapesCount() == 0) {
+            Prompter::instance().warning(this, noToothMessage()); // nothing chosen to treat
             return;
         }
         if (!patientStillExists())
@@ -856,10 +948,10 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
     session.SelectedTreatID = treatmentId;
     m_dateTouched = false;
     guarded([&] {
-        FDQueryEdit->setFilter(QStringLiteral("ID = %1").arg(treatmentId));
+        FDQueryEdit->setFilter({{QStringLiteral("ID"), treatmentId}});
         FDQueryEdit->setFiltered(true);
     });
-    m_boxesTreatId = 0;
+    releaseBoxes();
     const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, treatmentId);
     if (!t)
         return;
@@ -888,6 +980,13 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
     CmbNote->setCurrentText(t->note);
     // Rich text, so a long note wraps inside the screen instead of running off it.
     CmbNote->setToolTip(t->note.isEmpty() ? QString() : Qt::convertFromPlainText(t->note, Qt::WhiteSpaceNormal));
+    m_typed.markShown();
+}
+
+void TfrmDent::releaseBoxes()
+{
+    m_boxesTreatId = 0;
+    m_typed.forget();
 }
 
 void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPointF point)
@@ -926,7 +1025,13 @@ void TfrmDent::MyCAD1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoi
             if (s->Name.size() == 3 && s->Name.startsWith(QLatin1Char('i'))) {
                 const QString toothBox = s->Name;
                 s->ColorEnd = 255;
-                if (QWidget* card = makeDialogForChartPatient(QStringLiteral("TfrmAddToothInfo"))) {
+                // The card stands on its own beside the other windows: it belongs to the main
+                // window, so closing the chart, or another screen taking the chart's tab, leaves
+                // it open with what was typed in it.
+                QWidget* owner = ScreenOpener::instance().defaultParent();
+                if (QWidget* card = makeDialogForChartPatient(QStringLiteral("TfrmAddToothInfo"), owner)) {
+                    if (!owner)
+                        card->setParent(nullptr, card->windowFlags());
                     if (auto* box = card->findChild<QLineEdit*>(QStringLiteral("txtToothNo")))
                         box->setText(toothBox);
                     card->setAttribute(Qt::WA_DeleteOnClose);
@@ -967,7 +1072,7 @@ void TfrmDent::CmdSaveClick()
     const qint64 id = m_boxesTreatId;
     if (!m_db || id == 0)
         return;
-    const std::optional<double> price = ChartRules::parsePrice(CmbPrice->currentText());
+    const std::optional<double> price = DisplayFormats::parseNumber(CmbPrice->currentText());
     if (!price) {
         Prompter::instance().error(this, badPriceMessage(CmbPrice->currentText()));
         return;
@@ -989,8 +1094,10 @@ void TfrmDent::CmdSaveClick()
         if (e.noteEntry >= ChartSession::kNoteEntries)
             e.noteEntry = -1;
         try {
-            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session))
+            if (!ChartData::saveEdits(*m_db, m_patient.patId, id, e, session)) {
+                Prompter::instance().error(this, treatmentGoneMessage()); // what was typed stays in the boxes
                 return;
+            }
         } catch (const DbError& error) {
             Prompter::instance().error(this, error.message()); // what was typed stays in the boxes
             return;
@@ -1000,6 +1107,7 @@ void TfrmDent::CmdSaveClick()
         guarded([this] { showBalances(); });
         if (const std::optional<ChartData::Treatment> t = ChartData::treatment(*m_db, m_patient.patId, id))
             CmbNote->setCurrentText(t->note);
+        m_typed.markShown(); // what the boxes hold now is stored
         TMyShape* s = MyCAD1->GetSelectedShape();
         if (s && e.noteEntry >= 0) {
             const qint32 colour = session.NoteColors.at(size_t(e.noteEntry));
@@ -1034,7 +1142,7 @@ void TfrmDent::deleteTreatment(qint64 treatmentId, bool deleteSelectedShape)
     }
     ChartStore::Treatments(*m_db).remove(treatmentId);
     ChartSession::instance().SelectedTreatID = 0;
-    m_boxesTreatId = 0;
+    releaseBoxes();
     G().GCreatingPatientCard = false;
     refreshGrid();
     refreshDrawn();
@@ -1058,7 +1166,7 @@ void TfrmDent::CmdRefreshAllClick()
     guarded([this] {
         m_statusFilter.reset();
         ChartSession::instance().SelectedTreatID = 0;
-        m_boxesTreatId = 0;
+        releaseBoxes();
         DentalCharts();
         RedrawTreat();
         refreshGrid();
@@ -1072,7 +1180,7 @@ void TfrmDent::CmdRefreshFillterClick()
     guarded([this] {
         m_statusFilter = checkedStatus();
         ChartSession::instance().SelectedTreatID = 0;
-        m_boxesTreatId = 0;
+        releaseBoxes();
         DentalCharts();
         RedrawTreat();
     });
@@ -1234,28 +1342,12 @@ void TfrmDent::CmdAccountsClick()
 void TfrmDent::CmdAddPaymentsClick()
 {
     guarded([this] {
-        const QString className = QStringLiteral("TfrmAddPayment");
-        const ScreenDescription* screen = ScreenTable::find(className);
-        if (!ScreenRegistry::instance().contains(className) || !screen)
-            return;
-        G().GNewRecord = true;
-        QWidget* dialog = makeDialogForChartPatient(className);
-        if (!dialog) {
-            G().GNewRecord = false;
-            return;
-        }
-        if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("TxtID")))
-            box->setText(QStringLiteral("0"));
-        const ScreenRights rights = ScreenOpener::instance().rightsFor(screen->formId);
-        ScreenOpener::applyButtonRights(dialog, *screen, rights);
-        if (rights.canView) {
-            if (auto* d = qobject_cast<QDialog*>(dialog))
-                d->exec();
-        } else {
-            Prompter::instance().warning(this, ScreenOpener::refusalMessage());
-        }
-        delete dialog;
-        G().GNewRecord = false;
+        // A new payment of the chart's patient, whoever is current meanwhile.
+        OpenOptions options;
+        options.newRecord = true;
+        options.parent = this;
+        options.patient = dialogPatient(m_patient);
+        ScreenOpener::instance().open(QStringLiteral("TfrmAddPayment"), options);
     });
     G().GNewRecord = false;
 }
@@ -1263,6 +1355,6 @@ void TfrmDent::CmdAddPaymentsClick()
 void TfrmDent::CmdCloseClick()
 {
     G().GCreatingPatientCard = false;
-    close();
-    deleteLater();
+    if (close()) // freed only when it agrees to close
+        deleteLater();
 }

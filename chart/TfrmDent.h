@@ -2,6 +2,7 @@
 
 #include "chart/ChartData.h"
 #include "chart/rules/ChartStore.h"
+#include "data/RecordDialogBoxes.h"
 
 #include <QDate>
 #include <QPointF>
@@ -17,6 +18,7 @@ class QDateEdit;
 class QLabel;
 class QMenu;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QToolButton;
 class QPushButton;
@@ -41,7 +43,7 @@ class TfrmDent : public QWidget
 public:
     static constexpr int FormID = 2001;
 
-    // `globals` defaults to the data module.
+    // Every statement runs on the data module's connection; without one the chart stays empty.
     explicit TfrmDent(QWidget* parent = nullptr, TfrmGlobals* globals = nullptr);
     ~TfrmDent() override;
 
@@ -103,6 +105,9 @@ private:
     void FormCreate();
     void FormResize();
     double fittedZoom() const;
+    // Sets the chart's zoom: the canvas grows with the drawing (the view scrolls) and the zoom bar
+    // follows.
+    void applyZoom(double factor);
     void showBalances();
     void refreshGrid();
     void selectTreatment(qint64 treatmentId);
@@ -110,13 +115,16 @@ private:
     bool patientStillExists();
     // Re-reads the drawn treatments (the print and filter dataset) after a change.
     void refreshDrawn();
-    // Makes a registered record dialog for the chart's patient, whoever is current meanwhile.
-    QWidget* makeDialogForChartPatient(const QString& className);
+    // Makes a registered record dialog for the chart's patient, whoever is current meanwhile; its
+    // parent is the chart unless another is given.
+    QWidget* makeDialogForChartPatient(const QString& className, QWidget* parent = nullptr);
     void labFlow(bool fromButton);
     void toothCommand(int command);
     void openLabDialog(qint64 workId);
     void deleteTreatment(qint64 treatmentId, bool deleteSelectedShape);
     void fillSub1List();
+    // The boxes no longer show a treatment: "حفظ" has nothing to write them into.
+    void releaseBoxes();
     // The grid's total rule: a price, count, discount or total edited in the grid row.
     void followGridTotal(int row, const QString& field);
     qint64 shownTreatmentId() const;
@@ -130,11 +138,15 @@ private:
     bool m_shownOnce = false;
     bool m_dateTouched = false;
     qint64 m_boxesTreatId = 0;
+    // The treatment boxes as they showed the treatment when it was chosen or saved: what is typed
+    // since is asked about before the chart goes.
+    RecordDialogBoxes m_typed;
     bool m_followingTotal = false;
 
     // Controls, by their names.
     QWidget* lcMain = nullptr;
     TMyCAD* MyCAD1 = nullptr;
+    QScrollArea* m_canvasArea = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QList<QToolButton*> m_menuButtons;
     QList<QRadioButton*> m_statusButtons;
@@ -148,6 +160,7 @@ private:
     QComboBox* CmbMat = nullptr;
     QComboBox* CmbPrice = nullptr;
     QComboBox* CmbNote = nullptr;
+    QPushButton* CmdSave = nullptr;
     QSlider* zoom = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -1,13 +1,12 @@
 #include "chart/TfrmMainEdt.h"
 
 #include "chart/CataloguePictures.h"
+#include "chart/ChartLog.h"
 #include "chart/MainEditCatalogue.h"
 #include "chart/drawingfile/DrawingFile.h"
 #include "data/ReportTemplates.h"
 #include "data/GridLedgerView.h"
 #include "data/LoginValues.h"
-#include "data/ScreenOpener.h"
-#include "data/TfrmGlobals.h"
 #include "platform/db/DbError.h"
 #include "platform/db/MemTable.h"
 #include "platform/dialogs/Prompter.h"
@@ -17,6 +16,7 @@
 #include "platform/grid/LayoutStore.h"
 #include "platform/report/ReportEngine.h"
 
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -190,7 +190,8 @@ QHash<QString, QIcon> templatePictures(const QStringList& codes)
     try {
         if (!DrawingFile::LoadFromFile(chart, QDir(folder).filePath(QStringLiteral("Data.idx"))))
             return {};
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "template pictures not read:" << error.what();
         return {}; // the chart screen reports a missing or unreadable drawing
     }
     return CataloguePictures::templates(chart, codes);
@@ -206,8 +207,6 @@ TfrmMainEdt::TfrmMainEdt(QWidget* parent, DbConnection* connection)
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty("Tag", FormID);
-    if (!connection && frmGlobals())
-        connection = frmGlobals()->FDMyCN;
     m_catalogue = std::make_unique<MainEditCatalogue>(connection);
     m_catalogue->setDrNo(G().GDrNo);
     m_catalogue->setPromptParent(this);
@@ -222,12 +221,6 @@ TfrmMainEdt::~TfrmMainEdt()
     delete m_detailsView;
     m_itemsView = nullptr;
     m_detailsView = nullptr;
-}
-
-void TfrmMainEdt::registerScreen()
-{
-    ScreenRegistry::instance().add(QStringLiteral("TfrmMainEdt"),
-                                   [](QWidget* parent) { return new TfrmMainEdt(parent); });
 }
 
 QString TfrmMainEdt::templatePath()
@@ -480,4 +473,25 @@ void TfrmMainEdt::cmdGrdSetupClick()
 void TfrmMainEdt::CmdCloseClick()
 {
     close();
+}
+
+void TfrmMainEdt::closeEvent(QCloseEvent* event)
+{
+    for (DataGrid* grid : {grdNumbers, grdSubEdit})
+        if (grid->isEditing())
+            grid->commitEditor();
+    m_catalogue->items().commitPending();
+    m_catalogue->details().commitPending();
+    const int unsaved = m_catalogue->items().unsavedRowCount() + m_catalogue->details().unsavedRowCount();
+    if (unsaved > 0) {
+        // The reason has been shown; the rows stay marked "!" in their grid.
+        const QString question
+            = QStringLiteral("لم يُحفظ %1 من السطور المعدلة (المعلَّمة بـ ! في الجدول).").arg(unsaved) + QLatin1Char('\n')
+            + QStringLiteral("هل تريد الإغلاق دون حفظها؟");
+        if (Prompter::instance().question(this, question, windowTitle()) != Prompter::Answer::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    QWidget::closeEvent(event);
 }

@@ -23,16 +23,13 @@ class TfrmMainEdt : public QWidget
 public:
     static constexpr int FormID = 2003;
 
-    // `connection` defaults to the data module's.
+    // Every statement runs on `connection` (nothing is read or written without one).
     explicit TfrmMainEdt(QWidget* parent = nullptr, DbConnection* connection = nullptr);
     ~TfrmMainEdt() override;
 
     MainEditCatalogue& catalogue() { return *m_catalogue; }
     // A click on the caption "اعدادات المعالجات" turns the layout customisation on or off.
     LayoutCustomiser* layoutCustomiser = nullptr;
-
-    // Registers the screen with the opener, by its class name.
-    static void registerScreen();
 
     // The template, under the data folder.
     static QString templatePath();
@@ -48,6 +45,11 @@ public slots:
     void CmdSaveGrdClick();
     void cmdGrdSetupClick();
     void CmdCloseClick();
+
+protected:
+    // What is typed in the grids is kept: an open cell goes to its row, every changed row is saved,
+    // and a row that cannot be saved is asked about before the screen closes.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildUi();

@@ -1,5 +1,6 @@
 #include "chart/TfrmMed.h"
 
+#include "chart/ChartLog.h"
 #include "data/LoginValues.h"
 #include "data/ReportTemplates.h"
 #include "data/TfrmGlobals.h"
@@ -47,7 +48,7 @@ QString errorText(const std::exception& error)
 
 TfrmMed::TfrmMed(QWidget* parent, TfrmGlobals* globals)
     : QWidget(parent)
-    , m_globals(globals ? globals : frmGlobals())
+    , m_globals(globals)
 {
     setObjectName(QStringLiteral("frmMed"));
     setWindowTitle(QStringLiteral("الوصفة"));
@@ -216,8 +217,9 @@ TfrmMed::~TfrmMed()
     if (m_globals && m_db && m_notesOf > 0 && txtNotes->text() != m_storedNotes) {
         try {
             PrescriptionBook(*m_db, currentPatient()).saveNotes(m_notesOf, txtNotes->text());
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // the window is going: nobody to tell
+            qCInfo(lcChart) << "notes not saved:" << error.what();
         }
     }
 }
@@ -371,7 +373,8 @@ void TfrmMed::copyDrugRow(int drugRow)
         } else {
             onListChosen();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcChart) << "prescriptions not re-read:" << error.what();
     }
 }
 
@@ -484,8 +487,9 @@ void TfrmMed::printOrDesign(bool design)
                 if (!logo.isEmpty() && QFileInfo::exists(logo))
                     report.setPicture(QStringLiteral("Picture2"), logo);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // A logo that cannot be loaded leaves the report without it.
+            qCInfo(lcChart) << "logo not loaded:" << error.what();
         }
         const ReportUse use = design ? ReportUse::Design : ReportUse::Print;
         if (m_presenter)

@@ -23,7 +23,7 @@ class TfrmGlobals;
 
 // The prescriptions of the current patient: the drug list, the patient's prescriptions and the
 // lines of the chosen one. A double click on a drug copies it into the chosen prescription.
-//     auto* screen = new TfrmMed(parent);   // follows frmGlobals()'s current patient
+//     auto* screen = new TfrmMed(parent, dataModule);   // follows the data module's current patient
 class TfrmMed : public QWidget
 {
     Q_OBJECT

@@ -35,7 +35,7 @@ QString conversionError(const QVariant& value, const QString& field, const char*
 }
 
 // The value a column writes for a cell; throws DbError when the cell cannot be read.
-QVariant columnValue(const LedgerColumn& column, const QVariant& cell)
+QVariant columnValue(const LedgerColumn& column, const QVariant& cell, const std::function<double(double)>& roundMoney)
 {
     using Kind = LedgerColumn::Kind;
     if (column.kind == Kind::Day) {
@@ -71,6 +71,10 @@ QVariant columnValue(const LedgerColumn& column, const QVariant& cell)
     case Kind::Number:
         if (const auto v = LedgerValues::toNumber(cell))
             return *v;
+        throw DbError(conversionError(cell, column.field, "رقماً"));
+    case Kind::Money:
+        if (const auto v = LedgerValues::toNumber(cell))
+            return roundMoney ? roundMoney(*v) : *v;
         throw DbError(conversionError(cell, column.field, "رقماً"));
     case Kind::Flag:
         if (const auto v = LedgerValues::toFlag(cell))
@@ -224,9 +228,11 @@ int GridLedger::appendRow()
             known.insert(it.key(), it.value());
     RowInfo info;
     info.isNew = true;
+    info.added = true;
     m_info.insert(key, info);
     InternalWrite guard(m_internalWrites);
     const int row = m_table->appendRow(known);
+    m_info[key].initial = valuesOf(row);
     emit rowStateChanged(row);
     return row;
 }
@@ -250,6 +256,8 @@ void GridLedger::onRowsInserted(int first, int last)
         }
         RowInfo info;
         info.isNew = true;
+        info.added = true;
+        info.initial = valuesOf(row);
         m_info.insert(key, info);
         emit rowStateChanged(row);
     }
@@ -264,11 +272,39 @@ void GridLedger::onValueChanged(int row, const QString& field)
     const qint64 key = ensureKey(row);
     RowInfo& info = m_info[key];
     const bool wasTouched = info.touched;
-    info.touched = true;
-    if (!wasTouched)
+    // A new row typed back to what it was added with holds nothing to store.
+    if (info.isNew && !info.committed && info.error.isEmpty() && !info.initial.isEmpty())
+        info.touched = !holdsOnly(row, info.initial);
+    else
+        info.touched = true;
+    const bool touched = info.touched;
+    if (touched != wasTouched)
         emit rowStateChanged(row);
-    if (m_policy.commitOnValueChange)
+    if (m_policy.commitOnValueChange && touched)
         commit(row);
+}
+
+QVariantMap GridLedger::valuesOf(int row) const
+{
+    QVariantMap values;
+    for (const QString& field : m_table->fieldNames())
+        if (field.compare(m_policy.keyField, Qt::CaseInsensitive) != 0)
+            values.insert(field, m_table->value(row, field));
+    return values;
+}
+
+bool GridLedger::holdsOnly(int row, const QVariantMap& values) const
+{
+    const auto blank = [](const QVariant& v) {
+        return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    };
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QVariant now = m_table->value(row, it.key());
+        if ((blank(now) && blank(it.value())) || now == it.value())
+            continue;
+        return false;
+    }
+    return true;
 }
 
 qint64 GridLedger::ensureKey(int row)
@@ -340,11 +376,23 @@ bool GridLedger::isPending(int row) const
     return it->isNew || it->touched || !it->error.isEmpty();
 }
 
+bool GridLedger::isUntouchedNew(int row) const
+{
+    const auto it = m_info.constFind(keyOf(row));
+    return it != m_info.constEnd() && it->isNew && !it->committed && !it->touched && it->error.isEmpty();
+}
+
+bool GridLedger::isAddedHere(int row) const
+{
+    const auto it = m_info.constFind(keyOf(row));
+    return it != m_info.constEnd() && it->added;
+}
+
 bool GridLedger::commitIfPending(int row)
 {
     if (row < 0 || row >= m_table->recordCount())
         return false;
-    if (!isPending(row))
+    if (!isPending(row) || isUntouchedNew(row))
         return true;
     return commit(row);
 }
@@ -419,8 +467,7 @@ void GridLedger::rowLeft(int row)
     if (row < 0 || row >= m_table->recordCount())
         return;
     const qint64 key = keyOf(row);
-    const auto it = m_info.constFind(key);
-    if (it != m_info.constEnd() && it->isNew && !it->committed && !it->touched && it->error.isEmpty()) {
+    if (isUntouchedNew(row)) {
         // An added row the user left without typing anything: the grid drops it, as a cancel.
         m_info.remove(key);
         InternalWrite guard(m_internalWrites);
@@ -454,7 +501,7 @@ bool GridLedger::save(int row, QString* error)
         QVariantMap rowValues; // field -> value the row holds once saved
         for (const LedgerColumn& column : m_policy.columns) {
             const QVariant cell = m_table->hasField(column.field) ? m_table->value(row, column.field) : QVariant();
-            const QVariant written = columnValue(column, cell);
+            const QVariant written = columnValue(column, cell, m_policy.roundMoney);
             params.insert(column.paramName(), boundValue(written));
             // A moment the row holds stays as it is shown; only an empty or unreadable one is filled.
             const bool keepCell = column.kind == LedgerColumn::Kind::Moment && LedgerValues::toDay(cell).isValid();
@@ -471,7 +518,11 @@ bool GridLedger::save(int row, QString* error)
         }
 
         qint64 savedKey = key;
-        if (key < 1) {
+        if (m_policy.write) {
+            savedKey = m_policy.write(key, params);
+            if (savedKey < 1)
+                throw DbError(QStringLiteral("لم تعد قاعدة البيانات رقم السطر الجديد"));
+        } else if (key < 1) {
             if (!m_policy.insertSql.isEmpty()) {
                 if (!m_connection)
                     throw DbError(QStringLiteral("No database connection"));
@@ -494,6 +545,7 @@ bool GridLedger::save(int row, QString* error)
         // A row kept in memory only stays new until a statement stores it.
         done.isNew = savedKey < 1;
         done.committed = true;
+        done.added = info.added;
         if (savedKey != key) {
             m_info.remove(key);
             rowValues.insert(m_policy.keyField, savedKey);
@@ -526,15 +578,20 @@ bool GridLedger::deleteRow(int row)
 {
     if (row < 0 || row >= m_table->recordCount() || m_policy.deletion == LedgerPolicy::Deletion::Off)
         return false;
-    if (!m_policy.deleteQuestion.isEmpty()
+    if (!m_policy.deleteQuestion.isEmpty() && !isUntouchedNew(row)
         && Prompter::instance().confirmDestructive(m_promptParent, m_policy.deleteQuestion) != Prompter::Answer::Yes)
         return false;
     const qint64 key = keyOf(row);
-    if (m_policy.deletion == LedgerPolicy::Deletion::Database && key >= 1 && !m_policy.deleteSql.isEmpty()) {
+    if (m_policy.deletion == LedgerPolicy::Deletion::Database && key >= 1
+        && (m_policy.remove || !m_policy.deleteSql.isEmpty())) {
         try {
-            if (!m_connection)
-                throw DbError(QStringLiteral("No database connection"));
-            m_connection->exec(m_policy.deleteSql, {{m_policy.keyField, key}});
+            if (m_policy.remove) {
+                m_policy.remove(key);
+            } else {
+                if (!m_connection)
+                    throw DbError(QStringLiteral("No database connection"));
+                m_connection->exec(m_policy.deleteSql, {{m_policy.keyField, key}});
+            }
         } catch (const DbError& e) {
             report(e.message());
             return false;
@@ -589,6 +646,61 @@ int GridLedger::unsavedRowCount() const
             ++n;
     }
     return n;
+}
+
+QStringList GridLedger::unsavedRowsText() const
+{
+    QStringList lines;
+    for (int row = 0; row < m_table->recordCount(); ++row) {
+        const auto it = m_info.constFind(keyOf(row));
+        if (it == m_info.constEnd() || (!it->touched && it->error.isEmpty()))
+            continue;
+        const QString why = it->error.isEmpty() ? QStringLiteral("لم يحفظ بعد") : it->error;
+        lines << QStringLiteral("السطر %1: %2").arg(row + 1).arg(why);
+    }
+    return lines;
+}
+
+namespace {
+
+// Commits the typed rows of each ledger and tells which stay unsaved, under each ledger's caption.
+QString unsavedAfterCommit(const QList<std::pair<QString, GridLedger*>>& ledgers)
+{
+    QStringList text;
+    for (const auto& [caption, ledger] : ledgers) {
+        if (!ledger)
+            continue;
+        ledger->commitPending();
+        const QStringList rows = ledger->unsavedRowsText();
+        if (rows.isEmpty())
+            continue;
+        text << (caption.isEmpty() ? rows.join(QLatin1Char('\n'))
+                                   : caption + QStringLiteral(":\n") + rows.join(QLatin1Char('\n')));
+    }
+    return text.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool GridLedger::ensureSaved(QWidget* parent, const QList<std::pair<QString, GridLedger*>>& ledgers,
+                             const QString& refusal)
+{
+    const QString unsaved = unsavedAfterCommit(ledgers);
+    if (unsaved.isEmpty())
+        return true;
+    Prompter::instance().error(parent, refusal + QLatin1Char('\n') + unsaved);
+    return false;
+}
+
+bool GridLedger::mayClose(QWidget* parent, const QList<std::pair<QString, GridLedger*>>& ledgers)
+{
+    const QString unsaved = unsavedAfterCommit(ledgers);
+    if (unsaved.isEmpty())
+        return true;
+    return Prompter::instance().confirmDestructive(
+               parent, QStringLiteral("في الجدول سطور لم تحفظ في قاعدة البيانات:\n") + unsaved
+                           + QStringLiteral("\nهل تريد الإغلاق وإهمال هذه السطور؟"))
+           == Prompter::Answer::Yes;
 }
 
 void GridLedger::report(const QString& message) const

@@ -24,6 +24,7 @@ struct LedgerColumn
         Text,    // written as text
         Integer, // an integral number; a text that is not one is an error
         Number,  // a number, typed with the user's decimal separator or '.'
+        Money,   // a number of money: as Number, then rounded by the policy's money rule
         Flag,    // written as 0 or 1
         Day,     // the day of a date; today when empty or unreadable
         Moment   // a date with its time of day kept as the row holds it; today when empty or unreadable
@@ -55,7 +56,18 @@ struct LedgerPolicy
     QString updateSql;
     QString deleteSql; // with the key as parameter
     Deletion deletion = Deletion::Database;
-    QString deleteQuestion; // asked before a delete, No being the default answer; empty: no question
+    // Asked before a delete, No being the default answer; empty: no question. A row added and never
+    // typed in goes without a question.
+    QString deleteQuestion = QStringLiteral("هل تريد حذف هذا السطر؟");
+
+    // A writer in place of the statements: stores the row (its key below 1: a new row) from the
+    // values of its columns and the imposed values, by parameter name, and returns the row's key.
+    // It throws DbError when the database refuses (an update that matched no row included).
+    std::function<qint64(qint64 key, const QVariantMap& values)> write;
+    // Deletes the stored row with this key in place of deleteSql; throws DbError when refused.
+    std::function<void(qint64 key)> remove;
+    // How Money columns are rounded (the accounts' one rule); unset: as typed.
+    std::function<double(double)> roundMoney;
 
     // The values of a new row (field -> value), set when the row is added.
     std::function<QVariantMap()> newRowValues;
@@ -117,7 +129,8 @@ public:
     // Writes the row now (the navigator's post). False when the save failed (or no such row).
     bool commit(int row);
     bool commitCurrent();
-    // Commits the row when it is new or has uncommitted changes.
+    // Commits the row when it has uncommitted changes (or a failed save). A row added and never
+    // typed in is not stored: an empty row is never saved by a move of the focus.
     bool commitIfPending(int row);
     // Commits every row with changes not yet committed (not those whose save failed, which stay
     // marked). Returns false when a save failed.
@@ -143,7 +156,23 @@ public:
     RowState rowState(int row) const;
     QString rowError(int row) const;
     bool isPending(int row) const; // new or changed since its last save
+    // Added by the user and never typed in (nothing to store).
+    bool isUntouchedNew(int row) const;
+    // Added in the grid since the rows were loaded, whether it has been saved since or not.
+    bool isAddedHere(int row) const;
     int unsavedRowCount() const;   // rows with changes or a failed save
+    // The rows with changes or a failed save, as the user finds them: "السطر 3: <why>", one a line
+    // (the row's position counted from 1).
+    QStringList unsavedRowsText() const;
+
+    // Commits what is typed in each ledger; true when every row is stored. Otherwise shows
+    // `refusal` followed by the rows that are not stored (under each ledger's caption) and returns
+    // false: what depends on the rows (posting, printing) must not go on.
+    static bool ensureSaved(QWidget* parent, const QList<std::pair<QString, GridLedger*>>& ledgers,
+                            const QString& refusal);
+    // Before the window holding these ledgers closes: commits what is typed; when rows stay
+    // unsaved, asks whether to close and lose them (No by default). True when it may close.
+    static bool mayClose(QWidget* parent, const QList<std::pair<QString, GridLedger*>>& ledgers);
     qint64 keyOf(int row) const;
 
 signals:
@@ -157,6 +186,8 @@ private:
         bool touched = false; // changed by the user since the last save
         bool isNew = false;     // never stored in the database
         bool committed = false; // committed at least once (a memory-only ledger keeps it new)
+        bool added = false;     // added in the grid since the rows were loaded (saved or not)
+        QVariantMap initial;    // a new row's values as added: typed back to them, it holds nothing
         QString error;          // the last save's error
     };
     struct KeptRow
@@ -168,6 +199,8 @@ private:
     void onValueChanged(int row, const QString& field);
     void onRowsInserted(int first, int last);
     qint64 ensureKey(int row);
+    QVariantMap valuesOf(int row) const;
+    bool holdsOnly(int row, const QVariantMap& values) const;
     qint64 nextProvisionalKey() { return m_nextProvisional--; }
     bool save(int row, QString* error);
     void writeBack(int row, const QVariantMap& fieldValues);

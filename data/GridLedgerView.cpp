@@ -1,5 +1,6 @@
 #include "data/GridLedgerView.h"
 
+#include "data/DataLog.h"
 #include "platform/db/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
@@ -34,6 +35,9 @@ GridLedgerView::GridLedgerView(GridLedger& ledger, DataGrid& grid, GridNavigator
     , m_navigator(navigator)
 {
     grid.setDataset(&ledger.table());
+    // The footer sums money as the ledger stores it.
+    if (ledger.policy().roundMoney)
+        grid.setSumRounding(ledger.policy().roundMoney);
     grid.setColumnReadOnly(ledger.policy().keyField, true);
     grid.setRowStateFunction([this](int row) { return gridStateOf(m_ledger.rowState(row)); });
     connect(&ledger, &GridLedger::rowStateChanged, this, [this] {
@@ -49,12 +53,15 @@ GridLedgerView::GridLedgerView(GridLedger& ledger, DataGrid& grid, GridNavigator
     // The grid reports the cell left before the row left, so the hook runs before the commit.
     connect(&grid, &DataGrid::cellLeft, this, [this](int row, const QString& field) { m_ledger.cellLeft(row, field); });
 
-    connect(&grid, &DataGrid::insertRowRequested, this, [this] { insert(); });
-    connect(&grid, &DataGrid::deleteRowRequested, this, [this] {
-        if (m_ledger.policy().deletion != LedgerPolicy::Deletion::Off)
-            remove();
-    });
-
+    if (!navigator) {
+        // Without a navigator the grid's keys come here; with one they are its buttons, which
+        // come here in turn: either way one key press does one thing.
+        grid.setRowKeyHandler(DataGrid::RowKey::Insert, [this] { insert(); });
+        grid.setRowKeyHandler(DataGrid::RowKey::Delete, [this] {
+            if (m_ledger.policy().deletion != LedgerPolicy::Deletion::Off)
+                remove();
+        });
+    }
     if (navigator) {
         navigator->setGrid(&grid);
         navigator->setHandler(GridNavigator::Post, [this] { post(); });
@@ -73,6 +80,10 @@ GridLedgerView::~GridLedgerView()
         m_grid->setRowStateFunction({});
         if (!m_postedField.isEmpty())
             m_grid->setKeyWalkHandler({});
+        if (!m_navigator) {
+            m_grid->setRowKeyHandler(DataGrid::RowKey::Insert, {});
+            m_grid->setRowKeyHandler(DataGrid::RowKey::Delete, {});
+        }
     }
     if (m_navigator) {
         for (const auto which : {GridNavigator::Post, GridNavigator::Insert, GridNavigator::Delete,
@@ -97,8 +108,9 @@ bool GridLedgerView::walk(int row, int column)
     if (m_beforeWalk) {
         try {
             m_beforeWalk(row, field);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The hook shows its own errors; the walk goes on.
+            qCInfo(lcData) << "hook before the walk failed:" << error.what();
         }
         if (!m_grid)
             return true;
@@ -156,7 +168,10 @@ void GridLedgerView::post()
 {
     if (m_grid)
         m_grid->commitEditor();
-    m_ledger.commitCurrent();
+    // A row added and never typed in has nothing to store.
+    const int row = m_ledger.table().currentRow();
+    if (row >= 0 && !m_ledger.isUntouchedNew(row))
+        m_ledger.commitCurrent();
 }
 
 void GridLedgerView::insert()
@@ -164,14 +179,22 @@ void GridLedgerView::insert()
     if (m_grid)
         m_grid->commitEditor();
     const int current = m_ledger.table().currentRow();
-    if (current >= 0)
-        m_ledger.commitIfPending(current);
-    const int row = m_ledger.appendRow();
-    if (m_grid) {
-        const QStringList fields = m_grid->visibleFields();
-        if (!fields.isEmpty())
-            m_grid->setCurrentIndex(m_grid->model()->index(row, m_grid->columnOf(fields.first())));
+    int row = -1;
+    if (current >= 0 && m_ledger.isUntouchedNew(current)) {
+        row = current; // the row added last is still empty: it is the new row, not a second one
+    } else {
+        if (current >= 0)
+            m_ledger.commitIfPending(current);
+        row = m_ledger.appendRow();
     }
+    if (!m_grid)
+        return;
+    // The new row is shown, its first cell (the date) current, and the grid has the focus.
+    const QStringList fields = m_grid->visibleFields();
+    if (!fields.isEmpty())
+        m_grid->setCurrentIndex(m_grid->model()->index(row, m_grid->columnOf(fields.first())));
+    m_grid->showCurrentCell();
+    m_grid->setFocus();
 }
 
 void GridLedgerView::remove()
@@ -198,7 +221,8 @@ void GridLedgerView::refresh()
         return;
     try {
         m_refresh();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The screen's reload shows its own errors.
+        qCInfo(lcData) << "reload failed:" << error.what();
     }
 }

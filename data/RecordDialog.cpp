@@ -28,62 +28,6 @@
 
 #include <stdexcept>
 
-RecordPatient RecordPatient::fromCurrentRow(const AbstractDataset* patients)
-{
-    RecordPatient patient;
-    if (!patients || patients->currentRow() < 0 || !patients->hasField(QStringLiteral("PatID")))
-        return patient;
-    patient.patId = patients->asInt(QStringLiteral("PatID"));
-    if (patients->hasField(QStringLiteral("PatNo")))
-        patient.patNo = patients->asInt(QStringLiteral("PatNo"));
-    if (patients->hasField(QStringLiteral("FirstName"))) {
-        patient.firstName = patients->asString(QStringLiteral("FirstName"));
-        patient.hasFirstName = !patients->isNull(QStringLiteral("FirstName"));
-    }
-    if (patients->hasField(QStringLiteral("LastName"))) {
-        patient.lastName = patients->asString(QStringLiteral("LastName"));
-        patient.hasLastName = !patients->isNull(QStringLiteral("LastName"));
-    }
-    return patient;
-}
-
-namespace {
-RecordPatientScope* innermostScope = nullptr;
-}
-
-RecordPatientScope::RecordPatientScope(const RecordPatient& patient)
-    : m_patient(patient)
-    , m_outer(innermostScope)
-{
-    innermostScope = this;
-}
-
-RecordPatientScope::~RecordPatientScope()
-{
-    innermostScope = m_outer;
-}
-
-RecordPatient RecordPatient::current()
-{
-    if (innermostScope)
-        return innermostScope->m_patient;
-    TfrmGlobals* globals = frmGlobals();
-    return fromCurrentRow(globals ? globals->FDQueryPatients : nullptr);
-}
-
-DbConnection* recordConnection()
-{
-    TfrmGlobals* globals = frmGlobals();
-    return globals ? globals->FDMyCN : nullptr;
-}
-
-QString RecordPatient::name() const
-{
-    if (!hasFirstName || !hasLastName)
-        return QString();
-    return firstName + QLatin1Char(' ') + lastName;
-}
-
 RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPatient& patient, QWidget* parent)
     : QDialog(parent)
     , m_formId(formId)
@@ -101,6 +45,7 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     outer->addWidget(m_split);
     auto* upper = new QWidget(m_split);
     upper->setObjectName(QStringLiteral("pnlBoxes"));
+    m_typed = RecordDialogBoxes(upper); // every edit box a member puts above the list
     auto* layout = new QVBoxLayout(upper);
     layout->setContentsMargins(0, 0, 0, 0);
     m_header = new QGroupBox(upper);
@@ -162,6 +107,16 @@ RecordDialog::RecordDialog(int formId, DbConnection& connection, const RecordPat
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
 }
 
+void RecordDialog::setDataModule(TfrmGlobals* dataModule)
+{
+    m_dataModule = dataModule;
+}
+
+TfrmGlobals* RecordDialog::dataModule() const
+{
+    return qobject_cast<TfrmGlobals*>(m_dataModule.data());
+}
+
 void RecordDialog::takePatient(const RecordPatient& patient)
 {
     m_patient = patient;
@@ -186,15 +141,13 @@ void RecordDialog::followPatients(AbstractDataset* patients)
             m_rows->setParam(QStringLiteral("P1"), m_patient.patId);
             if (alwaysStartsNew()) {
                 m_rows->open();
-                m_idBox->setText(QStringLiteral("0"));
-                NewRecord();
+                startNewRow();
             } else {
                 reloadRows(0); // the id box goes back to "0" when the patient has no row
             }
         } catch (const DbError& e) {
             m_rows->close();
-            m_idBox->setText(QStringLiteral("0"));
-            NewRecord();
+            startNewRow();
             Prompter::instance().error(this, e.message());
         }
     });
@@ -238,8 +191,7 @@ void RecordDialog::FormShow(bool newRecord)
         if (newRecord || alwaysStartsNew()) {
             if (!m_rows->isOpen())
                 m_rows->open();
-            m_idBox->setText(QStringLiteral("0"));
-            NewRecord();
+            startNewRow();
             return;
         }
         reloadRows(0);
@@ -269,6 +221,56 @@ void RecordDialog::showCurrentRow()
             m_idBox->setText(QString::number(m_rows->asInt(QStringLiteral("ID"))));
         ReadRecord();
     }
+    markBoxesClean();
+}
+
+void RecordDialog::startNewRow()
+{
+    m_idBox->setText(QStringLiteral("0"));
+    NewRecord();
+    markBoxesClean();
+}
+
+void RecordDialog::markBoxesClean()
+{
+    m_typed.markShown();
+}
+
+bool RecordDialog::hasUnsavedEdits() const
+{
+    return m_typed.hasUnsavedEdits();
+}
+
+void RecordDialog::reject()
+{
+    if (isVisible() && !mayClose())
+        return;
+    QDialog::reject();
+}
+
+bool RecordDialog::mayClose()
+{
+    // A cell being edited in the list goes to its row first: the list writes rows as they change.
+    if (m_grid->isEditing())
+        m_grid->commitEditor();
+    switch (m_typed.askBeforeClosing(this, m_save)) {
+    case RecordDialogBoxes::Outcome::NothingTyped:
+        return true;
+    case RecordDialogBoxes::Outcome::Saved:
+        return isVisible(); // a member that closes after saving is closed already
+    case RecordDialogBoxes::Outcome::Stay:
+        return false;
+    case RecordDialogBoxes::Outcome::Dropped:
+        break;
+    }
+    // Dropped: the boxes show again what is stored, so that nothing looks saved that is not.
+    if (!m_started)
+        markBoxesClean(); // a member that shows its row itself
+    else if (m_idBox->text().trimmed() == QLatin1String("0") || m_rows->currentRow() < 0)
+        startNewRow();
+    else
+        showCurrentRow();
+    return true;
 }
 
 bool RecordDialog::SaveRecord(qint64 id)
@@ -316,8 +318,7 @@ GridNavigator* RecordDialog::makeListNavigator(QWidget* firstBox, std::function<
     navigator->setButtons(GridNavigator::Moves | GridNavigator::Insert | GridNavigator::Delete
                           | GridNavigator::Refresh);
     navigator->setHandler(GridNavigator::Insert, [this, firstBox] {
-        m_idBox->setText(QStringLiteral("0"));
-        NewRecord();
+        startNewRow();
         if (firstBox)
             firstBox->setFocus();
     });

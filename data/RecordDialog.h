@@ -1,6 +1,10 @@
 #pragma once
 
+#include "data/RecordDialogBoxes.h"
+#include "data/ScreenContext.h"
+
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -17,50 +21,13 @@ class QPushButton;
 class QSplitter;
 class QVBoxLayout;
 
-// The patient a record dialog works for, fixed when the dialog is made: a dialog never writes a row
-// for whichever patient becomes current later, unless it follows the patients list
-// (RecordDialog::followPatients), which then changes its list and its boxes with the patient.
 class AbstractDataset;
+class TfrmGlobals;
 
-struct RecordPatient
-{
-    // The patient of the dataset's current row; an empty patient (id 0) without one.
-    static RecordPatient fromCurrentRow(const AbstractDataset* patients);
-    // The data module's current patient, or the patient of the innermost RecordPatientScope.
-    static RecordPatient current();
-
-    qint64 patId = 0;
-    qint64 patNo = 0;
-    QString firstName;
-    QString lastName;
-    bool hasFirstName = false;
-    bool hasLastName = false;
-    // First and last name joined by a blank; empty when either is missing.
-    QString name() const;
-};
-
-// While one lives, record dialogs made by the registry's factories work for `patient`: a screen that
-// shows one patient opens its dialogs for that patient, whichever patient is current meanwhile.
-//     RecordPatientScope scope(chartPatient);
-//     QWidget* card = ScreenRegistry::instance().factory("TfrmAddToothInfo")(this);
-class RecordPatientScope
-{
-public:
-    explicit RecordPatientScope(const RecordPatient& patient);
-    ~RecordPatientScope();
-    RecordPatientScope(const RecordPatientScope&) = delete;
-    RecordPatientScope& operator=(const RecordPatientScope&) = delete;
-
-private:
-    friend struct RecordPatient;
-    RecordPatient m_patient;
-    RecordPatientScope* m_outer;
-};
-
-// Makes a record dialog over the data module's connection for its current patient; nullptr
-// while there is no data module. For the screen registry's factories.
+// Makes a record dialog over the context's connection for the context's patient (the patient of
+// the screen that opens it); nullptr without a connection. For the screen registry's factories.
 template <class Dialog>
-QWidget* makeRecordDialog(QWidget* parent);
+QWidget* makeRecordDialog(const ScreenContext& context);
 
 // A small window over the current patient's rows of one table: a list of the rows, edit boxes for
 // one row, an id box ("0" = a new row), and the buttons "حفظ" (save the shown row; insert while the
@@ -74,6 +41,10 @@ public:
 
     int formId() const { return m_formId; }
     const RecordPatient& patient() const { return m_patient; }
+    // The data module whose shared rows (the clinic, the header row) the dialog prints; none
+    // for a dialog made on its own.
+    void setDataModule(TfrmGlobals* dataModule);
+    TfrmGlobals* dataModule() const;
     QLineEdit* idBox() const { return m_idBox; }
     Dataset* rowList() const { return m_rows; }
     DataGrid* grid() const { return m_grid; }
@@ -106,6 +77,13 @@ public:
     void CmdDesignClick();
     void cmdPrintClick();
 
+    // The boxes hold typed text that is not saved: they differ from the row (or the new row) they
+    // showed when it was last shown or saved.
+    bool hasUnsavedEdits() const;
+    // Every way of closing (the close button, the window's own close, Escape) comes here: with
+    // typed text that is not saved it asks first, to save (as "حفظ" does), to drop it, or to stay.
+    void reject() override;
+
 protected:
     // The list of the patient's rows (":P1" is the patient's PatID).
     virtual QString rowListSql() const = 0;
@@ -133,14 +111,22 @@ protected:
     // Reopens the list and moves to the row with that id (or the last row).
     void reloadRows(qint64 showId);
     void showCurrentRow();
+    // The boxes as they are now count as what is shown: a member that fills its boxes itself,
+    // outside NewRecord and ReadRecord, calls this afterwards.
+    void markBoxesClean();
 
 private:
     void printOrDesign(bool design);
     void takePatient(const RecordPatient& patient);
+    // The id box "0" and the boxes at their defaults: a new row, nothing typed yet.
+    void startNewRow();
+    // Asks about typed text before the dialog closes; false to stay open.
+    bool mayClose();
 
     int m_formId;
     DbConnection& m_db;
     RecordPatient m_patient;
+    QPointer<QObject> m_dataModule;
     Dataset* m_rows = nullptr;
     DataGrid* m_grid = nullptr;
     QLineEdit* m_idBox = nullptr;
@@ -148,6 +134,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_saveNew = nullptr;
     QSplitter* m_split = nullptr;
+    RecordDialogBoxes m_typed; // the boxes as last shown or saved
     QGroupBox* m_header = nullptr;
     LayoutCustomiser* m_customiser = nullptr;
     QLabel* m_patNo = nullptr;
@@ -158,14 +145,12 @@ private:
     bool m_following = false;
 };
 
-// The data module's connection, or nullptr before it exists.
-DbConnection* recordConnection();
-
 template <class Dialog>
-QWidget* makeRecordDialog(QWidget* parent)
+QWidget* makeRecordDialog(const ScreenContext& context)
 {
-    DbConnection* connection = recordConnection();
-    if (!connection)
+    if (!context.connection)
         return nullptr;
-    return new Dialog(*connection, RecordPatient::current(), parent);
+    auto* dialog = new Dialog(*context.connection, context.patient, context.parent);
+    dialog->setDataModule(context.dataModule);
+    return dialog;
 }

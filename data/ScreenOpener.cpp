@@ -1,6 +1,8 @@
 #include "data/ScreenOpener.h"
 
+#include "data/DataLog.h"
 #include "data/LoginValues.h"
+#include "data/TfrmGlobals.h"
 #include "platform/db/AbstractDataset.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
@@ -35,9 +37,76 @@ QString ScreenOpener::refusalMessage()
     return QStringLiteral("No Permission To view This Form ");
 }
 
+QString ScreenOpener::administratorRefusalMessage()
+{
+    return QStringLiteral("هذه الشاشة تستبدل بيانات البرنامج (جداول المرضى وحساباتهم)، فلا يفتحها إلا مدير البرنامج: "
+                          "المستخدم الذي يملك صلاحية عرض شاشة السماحيات. صلاحية مواعيد المريض وحدها لا تكفي.");
+}
+
+QString ScreenOpener::unavailableMessage(const QString& className)
+{
+    return QStringLiteral("لا يمكن فتح هذه الشاشة: نافذتها (%1) غير موجودة في هذه النسخة من البرنامج. "
+                          "أبلغ مسؤول البرنامج.")
+        .arg(className);
+}
+
+bool ScreenOpener::isAdministrator() const
+{
+    return rightsFor(kAdministrationFormId).canView;
+}
+
 void ScreenOpener::setRightsDataset(AbstractDataset* rights)
 {
     m_rights = rights;
+}
+
+void ScreenOpener::setDataModule(TfrmGlobals* dataModule)
+{
+    m_dataModule = dataModule;
+}
+
+TfrmGlobals* ScreenOpener::dataModule() const
+{
+    return qobject_cast<TfrmGlobals*>(m_dataModule.data());
+}
+
+ScreenContext ScreenOpener::context(const OpenOptions& options) const
+{
+    ScreenContext context =
+        ScreenContext::ofDataModule(dataModule(), options.parent ? options.parent : m_defaultParent.data());
+    if (options.patient)
+        context.patient = *options.patient;
+    return context;
+}
+
+namespace {
+// What the opener stamps on every window it makes.
+void stamp(QWidget* window, const ScreenDescription& screen)
+{
+    window->setProperty("FormID", screen.formId);
+    if (window->objectName().isEmpty())
+        window->setObjectName(screen.className.mid(1)); // TfrmDent -> frmDent
+}
+} // namespace
+
+QWidget* ScreenOpener::create(const QString& className, const ScreenContext& context) const
+{
+    const ScreenDescription* screen = ScreenTable::find(className);
+    const ScreenFactory factory = ScreenRegistry::instance().factory(className);
+    if (!screen || !factory) {
+        reportUnavailable(className, context.parent ? context.parent : m_defaultParent.data());
+        return nullptr;
+    }
+    QWidget* window = factory(context);
+    if (window)
+        stamp(window, *screen);
+    return window;
+}
+
+void ScreenOpener::reportUnavailable(const QString& className, QWidget* parent) const
+{
+    qCWarning(lcData, "No window is registered for the screen %s", qPrintable(className));
+    Prompter::instance().error(parent, unavailableMessage(className));
 }
 
 OpenResult ScreenOpener::open(const QString& className, const OpenOptions& options)
@@ -114,33 +183,34 @@ OpenResult ScreenOpener::openScreen(const QString& className, const OpenOptions&
     const ScreenFactory factory = ScreenRegistry::instance().factory(className);
     if (!screen || !factory) {
         result.outcome = OpenOutcome::Unavailable;
+        reportUnavailable(className, options.parent ? options.parent : m_defaultParent.data());
         return result;
     }
 
     OpeningFlags flags(options.guard, options.newRecord);
     QPointer<QWidget> window;
     try {
-        QWidget* parent = options.parent ? options.parent : m_defaultParent.data();
+        ScreenContext made = context(options);
         if (screen->kind == ScreenKind::Tab && m_tabHost)
-            parent = nullptr; // the tab host takes it
-        window = factory(parent);
+            made.parent = nullptr; // the tab host takes it
+        window = factory(made);
         if (!window)
             throw DbError(QStringLiteral("The window %1 could not be created").arg(className));
-        window->setProperty("FormID", screen->formId);
-        if (window->objectName().isEmpty())
-            window->setObjectName(className.mid(1)); // TfrmDent -> frmDent
+        stamp(window, *screen);
 
         bool mayView = true;
+        bool administrator = true;
         if (check) {
             const ScreenRights rights = rightsFor(screen->formId);
             applyButtonRights(window, *screen, rights);
             mayView = rights.canView;
+            administrator = !screen->administratorOnly || isAdministrator();
         }
-        if (!mayView) {
+        if (!mayView || !administrator) {
             delete window.data();
             result.outcome = OpenOutcome::Refused;
             Prompter::instance().warning(options.parent ? options.parent : m_defaultParent.data(),
-                                         refusalMessage());
+                                         mayView ? administratorRefusalMessage() : refusalMessage());
             return result;
         }
         show(window, *screen, result);
@@ -150,12 +220,16 @@ OpenResult ScreenOpener::openScreen(const QString& className, const OpenOptions&
         result.outcome = OpenOutcome::Failed;
         if (options.showErrors)
             Prompter::instance().error(m_defaultParent, error.message());
+        else
+            qCInfo(lcData) << "screen not opened:" << error.what();
     } catch (const std::exception& error) {
         delete window.data();
         result = {};
         result.outcome = OpenOutcome::Failed;
         if (options.showErrors)
             Prompter::instance().error(m_defaultParent, QString::fromUtf8(error.what()));
+        else
+            qCInfo(lcData) << "screen not opened:" << error.what();
     }
     return result;
 }

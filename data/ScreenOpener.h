@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ScreenContext.h"
 #include "data/ScreenRights.h"
 #include "data/ScreenTable.h"
 #include "platform/db/AbstractDataset.h"
@@ -10,8 +11,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AbstractDataset;
+class TfrmGlobals;
 
 // Where tab screens go: the main window implements it. Adding a tab frees the other tabs' windows
 // (except the patients' balance summary) once the handler that added it has returned.
@@ -23,13 +26,12 @@ public:
     virtual void addScreenTab(QWidget* window) = 0;
 };
 
-// Makes a screen's window (hidden), given the parent the opener chose.
-using ScreenFactory = std::function<QWidget*(QWidget* parent)>;
+// Makes a screen's window (hidden) from its context: the connection, the data module, the patient
+// it is opened for and the parent the opener chose. Nullptr when the window cannot be made.
+using ScreenFactory = std::function<QWidget*(const ScreenContext& context)>;
 
-// Later screens register their window class here, by class name, e.g. in their subsystem's
-// registration function called from main():
-//     ScreenRegistry::instance().add("TfrmDent", [](QWidget* p) { return new TfrmDent(p); });
-// FormID, kind and button rights come from ScreenTable.
+// The window class of every screen, by class name. The program registers them all in one place
+// (registerScreens); FormID, kind and button rights come from ScreenTable.
 class ScreenRegistry
 {
 public:
@@ -51,13 +53,16 @@ struct OpenOptions
     bool newRecord = false;  // a record dialog opener: GNewRecord is set while it opens
     bool showErrors = false; // an error while opening is shown with its text (else swallowed)
     QWidget* parent = nullptr; // owner of separate windows and dialogs (default: the main window)
+    // The patient the screen is opened for: the opening screen's own patient. Without one, the
+    // data module's current patient.
+    std::optional<RecordPatient> patient;
 };
 
 enum class OpenOutcome {
     Shown,       // the window is shown (a modal dialog: was shown and has closed)
     Refused,     // no CanView: the window was freed unseen and the refusal shown
     Busy,        // the guard was set by another command that is still opening
-    Unavailable, // no such screen is registered yet: nothing happens
+    Unavailable, // no window is registered for the screen: logged and shown, nothing opens
     Failed       // an error while opening freed the window
 };
 
@@ -75,18 +80,42 @@ public:
     static ScreenOpener& instance();
 
     static QString refusalMessage(); // "No Permission To view This Form "
+    // A command reached a screen that has no window: a fault of the program, said so.
+    static QString unavailableMessage(const QString& className);
+    // The refusal of a screen kept to administrators, saying why.
+    static QString administratorRefusalMessage();
+
+    // The screen whose viewers are the program's administrators: whoever may open users and
+    // rights can grant himself every right.
+    static constexpr int kAdministrationFormId = 1006;
+    // The logged-in user may open users and rights (CanView of FormID 1006).
+    bool isAdministrator() const;
 
     // The rights rows (TblUser of the logged-in user) the check reads; the data module sets it.
     void setRightsDataset(AbstractDataset* rights);
     AbstractDataset* rightsDataset() const { return m_rights; }
+    // The data module whose connection and current patient screens are made with; it sets itself.
+    void setDataModule(TfrmGlobals* dataModule);
+    TfrmGlobals* dataModule() const;
     void setTabHost(TabHost* host) { m_tabHost = host; }
     TabHost* tabHost() const { return m_tabHost; }
     void setDefaultParent(QWidget* parent) { m_defaultParent = parent; }
+    // The owner of windows that stand on their own (the main window), or nullptr.
+    QWidget* defaultParent() const { return m_defaultParent; }
 
     // Opens with the rights check.
     OpenResult open(const QString& className, const OpenOptions& options = {});
     // Opens without the check (screens the table marks "none", or callers that skip it).
     OpenResult openWithoutCheck(const QString& className, const OpenOptions& options = {});
+
+    // The context a screen opened with these options is made with: the data module, its
+    // connection, the options' patient (else the current patient) and the options' parent (else
+    // the default parent).
+    ScreenContext context(const OpenOptions& options = {}) const;
+    // Makes a screen's window hidden, without the check and without showing it, for a screen that
+    // shows it itself; nullptr when none could be made. A screen without a registered window is
+    // logged and shown, as by open().
+    QWidget* create(const QString& className, const ScreenContext& context) const;
 
     // The logged-in user's rights for a FormID (nothing granted without a rights dataset).
     ScreenRights rightsFor(int formId) const;
@@ -98,8 +127,11 @@ public:
 private:
     OpenResult openScreen(const QString& className, const OpenOptions& options, bool check);
     void show(QWidget* window, const ScreenDescription& screen, OpenResult& result);
+    // Logs and shows that no window is registered for the class.
+    void reportUnavailable(const QString& className, QWidget* parent) const;
 
     QPointer<AbstractDataset> m_rights;
+    QPointer<QObject> m_dataModule;
     TabHost* m_tabHost = nullptr;
     QPointer<QWidget> m_defaultParent;
 };

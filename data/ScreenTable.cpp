@@ -20,7 +20,8 @@ QList<ScreenDescription> makeTable()
         {s("TfrmAddNote"), 1007, K::StayOnTopWindow,
          {{R::Edit, s("CmdSave")}, {R::Print, s("CmdDesign")}, {R::Print, s("cmdPrint")}}, true},
         {s("TfrmAddApp"), 1008, K::StayOnTopWindow, {}, false},
-        {s("TfrmImport"), 1008, K::Window, {}, true},
+        // Shares the rights row of the patient appointments; it empties the patient tables.
+        {s("TfrmImport"), 1008, K::Window, {}, true, true},
         {s("TfrmDent"), 2001, K::Tab,
          {{R::Edit, s("CmdSave")}, {R::Print, s("CmdDesign")}, {R::Print, s("CmdPrint")},
           {R::Delete, s("cmdDelete")}},

@@ -24,6 +24,9 @@ struct ScreenDescription
     ScreenKind kind = ScreenKind::Tab;
     QList<std::pair<Right, QString>> buttonRights;
     bool checked = true; // opened through the rights check
+    // Besides CanView of its FormID, only an administrator opens it (ScreenOpener::isAdministrator):
+    // a screen that replaces the program's data must not open through a right given for another.
+    bool administratorOnly = false;
 };
 
 // The fixed table of every screen. Several screens share a FormID (1004, 1008, 6002).

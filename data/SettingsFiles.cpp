@@ -1,6 +1,8 @@
 #include "data/SettingsFiles.h"
 
 #include "data/LoginValues.h"
+#include "platform/credentials/SecretStore.h"
+#include "platform/credentials/ServerPasswordStore.h"
 
 #include <QDir>
 
@@ -12,4 +14,24 @@ QString SettingsFiles::mainIni()
 QString SettingsFiles::connectionDefs()
 {
     return QDir(programFolder()).filePath(QStringLiteral("FDConnectionDefs.ini"));
+}
+
+namespace {
+SecretStore*& installedKeyring()
+{
+    static SecretStore* keyring = nullptr;
+    return keyring;
+}
+} // namespace
+
+SecretStore& SettingsFiles::serverKeyring()
+{
+    static KeyringSecretStore keyring(ServerPasswordStore::keyringService());
+    SecretStore* installed = installedKeyring();
+    return installed ? *installed : keyring;
+}
+
+void SettingsFiles::setServerKeyring(SecretStore* keyring)
+{
+    installedKeyring() = keyring;
 }

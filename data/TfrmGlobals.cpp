@@ -1,9 +1,11 @@
 #include "data/TfrmGlobals.h"
 
+#include "data/DataLog.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/SettingsFiles.h"
 #include "platform/credentials/PasswordHash.h"
+#include "platform/credentials/ServerPasswordStore.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -66,12 +68,15 @@ TfrmGlobals::TfrmGlobals(QObject* parent)
 
     current() = this;
     ScreenOpener::instance().setRightsDataset(FDQueryUser);
+    ScreenOpener::instance().setDataModule(this);
 }
 
 TfrmGlobals::~TfrmGlobals()
 {
     if (ScreenOpener::instance().rightsDataset() == FDQueryUser)
         ScreenOpener::instance().setRightsDataset(nullptr);
+    if (ScreenOpener::instance().dataModule() == this)
+        ScreenOpener::instance().setDataModule(nullptr);
     if (current() == this)
         current() = nullptr;
 }
@@ -95,24 +100,38 @@ void TfrmGlobals::FDMyCNBeforeConnect()
         ConnectionSettings settings;
         settings.driverId = QStringLiteral("MySQL");
         settings.database = g.GDatabase;
-        const IniFile defs(SettingsFiles::connectionDefs());
+        IniFile defs(SettingsFiles::connectionDefs());
         const QString section = SettingsFiles::connectionSection();
         if (g.GDriverID == QLatin1String("SQLite")) {
             settings.driverId = QStringLiteral("SQLite");
         } else if (g.GDriverID == QLatin1String("MySQL")) {
             settings.userName = defs.readString(section, QStringLiteral("User_Name"), QStringLiteral("root"));
-            settings.password = defs.readString(section, QStringLiteral("Password"));
             settings.server = g.GServer;
+            settings.password = serverPassword(defs, settings);
         } else if (g.GDriverID == QLatin1String("MSSQL")) {
             settings.driverId = QStringLiteral("MSSQL");
             settings.userName = defs.readString(section, QStringLiteral("User_Name"), QStringLiteral("sa"));
-            settings.password = defs.readString(section, QStringLiteral("Password"));
             settings.server = g.GServer;
+            settings.password = serverPassword(defs, settings);
         }
         // Any other driver text (compared exactly) keeps the default MySQL driver.
         FDMyCN->setSettings(settings);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcData) << "connection settings not set:" << error.what();
     }
+}
+
+QString TfrmGlobals::serverPassword(IniFile& defs, const ConnectionSettings& settings)
+{
+    // Asked of the keyring once per account and run: a reconnection does not wait for it again.
+    const ServerAccount account{settings.server, settings.userName, settings.database};
+    if (m_serverPassword && m_serverPassword->first == account.key()
+        && !defs.hasKey(SettingsFiles::connectionSection(), QStringLiteral("Password")))
+        return m_serverPassword->second;
+    ServerPasswordStore store(SettingsFiles::serverKeyring(), programFolder());
+    const QString password = store.passwordFor(defs, SettingsFiles::connectionSection(), account);
+    m_serverPassword = std::make_pair(account.key(), password);
+    return password;
 }
 
 void TfrmGlobals::FDMyCNAfterConnect()
@@ -205,7 +224,8 @@ int TfrmGlobals::checkLogin(const QString& userName, const QString& password)
             try {
                 FDMyCN->exec(QStringLiteral("Update TblUsers Set PassWord=:P1 Where ID=:P2"),
                              {{QStringLiteral("P1"), hashed}, {QStringLiteral("P2"), matchedId}});
-            } catch (const DbError&) {
+            } catch (const DbError& error) {
+                qCInfo(lcData) << "password hash not stored:" << error.what();
             }
         }
     }
@@ -264,6 +284,9 @@ void TfrmGlobals::reconnect()
 bool TfrmGlobals::switchDatabase(const QString& database, QString* error)
 {
     const QString previous = G().GDatabase;
+    // The logged-in user, to be logged in again on the previous database if the new one fails.
+    const bool loggedIn = FDQueryUsers->isOpen();
+    const QVariant userId = FDQueryUsers->param(QStringLiteral("ID"));
     closeUsers();
     FDMyCN->close();
     G().GDatabase = database;
@@ -275,17 +298,30 @@ bool TfrmGlobals::switchDatabase(const QString& database, QString* error)
         G().GDatabase = previous;
         try {
             FDMyCN->open();
+            if (loggedIn) {
+                FDQueryUsers->setParam(QStringLiteral("ID"), userId);
+                FDQueryUsers->open();
+                FDQueryUser->setParam(QStringLiteral("ID"), userId);
+                FDQueryUser->open();
+            }
         } catch (const DbError& second) {
+            closeUsers();
             message += QLatin1Char('\n') + second.message();
         }
-        closeUsers();
         if (error)
             *error = message;
         return false;
     }
     closeUsers();
-    IniFile defs(SettingsFiles::connectionDefs());
-    if (!defs.writeString(SettingsFiles::connectionSection(), QStringLiteral("Database"), database) && error)
-        *error = defs.lastError();
     return true;
+}
+
+bool TfrmGlobals::saveDatabaseChoice(QString* error)
+{
+    IniFile defs(SettingsFiles::connectionDefs());
+    if (defs.writeString(SettingsFiles::connectionSection(), QStringLiteral("Database"), G().GDatabase))
+        return true;
+    if (error)
+        *error = defs.lastError();
+    return false;
 }

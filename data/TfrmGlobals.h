@@ -3,12 +3,19 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 class DbConnection;
 class Dataset;
+class IniFile;
+struct ConnectionSettings;
 
 // The data module: the one database connection and the datasets every screen shares (the current
 // patient, the logged-in user and his rights, the chosen clinic, the clinic header row).
-// Created once at start-up; `frmGlobals()` reaches the instance.
+// Created once at start-up. Screens reach it through the context they are made with
+// (ScreenContext); `frmGlobals()` reaches the instance for the windows made before any screen (the
+// main window, the login) and the backups it carries.
 class TfrmGlobals : public QObject
 {
     Q_OBJECT
@@ -50,10 +57,14 @@ public:
     qint64 currentPatientId() const;
 
     // Chooses another database file: closes the connection and opens it on `database`. On success
-    // GDatabase keeps it and FDConnectionDefs.ini [ConnectionDef1] Database is written. On failure
-    // the previous database is opened again, GDatabase restored, and the error text returned in
-    // `error`. The users dataset stays closed in both cases (rights are refused until the next start).
+    // GDatabase keeps it and the users dataset stays closed: rights are refused until a user logs
+    // in there. FDConnectionDefs.ini is not written: saveDatabaseChoice() does that once a login on
+    // the new database succeeded, so that a cancelled login never locks anyone out. On failure
+    // the previous database is opened again with the logged-in user and his rights, GDatabase
+    // restored, and the error text returned in `error`.
     bool switchDatabase(const QString& database, QString* error = nullptr);
+    // Writes GDatabase into FDConnectionDefs.ini [ConnectionDef1] Database (the next start opens it).
+    bool saveDatabaseChoice(QString* error = nullptr);
 
     // Closes and re-opens the connection (its steps re-read the patients dataset, so the current
     // patient is refreshed) and re-reads the logged-in user's row and rights, so that rights checks
@@ -78,6 +89,10 @@ signals:
 private:
     void closeUsers();
     void requireOwnDatabase();
+    // The server's password: moved out of an older FDConnectionDefs.ini into the keyring (or the
+    // private file), else read from there.
+    QString serverPassword(IniFile& defs, const ConnectionSettings& settings);
+    std::optional<std::pair<QString, QString>> m_serverPassword; // account key, password
 };
 
 inline TfrmGlobals* frmGlobals()

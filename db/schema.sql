@@ -7,6 +7,8 @@
 --   {FLAG}      boolean 0/1, NOT NULL DEFAULT 0
 --   {BOOL}      boolean 0/1, nullable (null reads as false)
 --   {EXACT}     text compared exactly, case and trailing blanks included (login user names)
+--   {MEMO}      long text, as much as a memo of the older edition holds: TEXT on SQLite,
+--               LONGTEXT on MariaDB (whose TEXT holds 64 KB)
 --   {TABLE}     table options (MariaDB: InnoDB, utf8mb4, utf8mb4_general_nopad_ci)
 -- Every other VARCHAR and TEXT column compares Latin letters without their case, and every other
 -- character (Arabic with its vowel marks, trailing blanks) exactly, on both engines (SQLite: the
@@ -14,6 +16,8 @@
 --   {VIEW}      view options (MariaDB: runs with the reader's rights, so it does not depend on
 --               the account that ran the setup)
 -- Plain types (INTEGER, REAL, VARCHAR(n), TEXT, BLOB) mean the same on both engines.
+-- Columns that the legacy import fills hold what the older edition's columns held: 255
+-- characters where it had text (Patients.PatName joins two of them), {MEMO} where it had memos.
 -- Keep the column order of PatPlans and Plans: the chart reads their tooth columns by position.
 -- No foreign keys: rows are deleted and imported in an order that leaves stale ids behind.
 
@@ -82,14 +86,14 @@ CREATE TABLE Patients (
   FatherName VARCHAR(255),
   MatherName VARCHAR(255),
   GrandFather VARCHAR(255),
-  PatName VARCHAR(255),
+  PatName VARCHAR(511),
   MainID INTEGER,
   Fax VARCHAR(255),
   Phone VARCHAR(255),
   Work VARCHAR(255),
   Address VARCHAR(255),
   PasNo VARCHAR(255),
-  Notes TEXT,
+  Notes {MEMO},
   Sex VARCHAR(255),
   Country VARCHAR(255),
   FirstDR VARCHAR(255),
@@ -102,7 +106,7 @@ CREATE TABLE Patients (
   Checked {FLAG},
   Posted {FLAG},
   EndEdit {BOOL} DEFAULT 0,
-  PicFileName TEXT,
+  PicFileName {MEMO},
   Date {DATETIME},
   City VARCHAR(255),
   Email VARCHAR(255),
@@ -122,7 +126,7 @@ CREATE TABLE Notes (
   PatName VARCHAR(255),
   DrNo VARCHAR(255),
   Date {DATETIME},
-  Notes TEXT,
+  Notes {MEMO},
   Kind INTEGER,
   VerNo INTEGER,
   VerFlg {BOOL} DEFAULT 0,
@@ -151,7 +155,7 @@ CREATE TABLE Helth (
   h13 {BOOL} DEFAULT 0,
   h14 {BOOL} DEFAULT 0,
   h15 {BOOL} DEFAULT 0,
-  Notes TEXT,
+  Notes {MEMO},
   DrNo VARCHAR(255),
   patName VARCHAR(255),
   Posted {FLAG},
@@ -271,7 +275,7 @@ CREATE TABLE Edit (
   PatName VARCHAR(255),
   DrNo VARCHAR(255),
   Date {DATETIME},
-  Code VARCHAR(50),
+  Code VARCHAR(255),
   Units REAL,
   Price REAL,
   FirstDentName VARCHAR(255),
@@ -296,7 +300,7 @@ CREATE TABLE Edit (
   Sub2 VARCHAR(255),
   MainID INTEGER,
   DentName VARCHAR(255),
-  Note TEXT,
+  Note {MEMO},
   Hach INTEGER,
   Posted {FLAG},
   Checked {FLAG},
@@ -326,14 +330,14 @@ CREATE INDEX idx_Edit_Date ON Edit (Date);
 CREATE TABLE Works (
   ID {KEY},
   LabID INTEGER,
-  LabName VARCHAR(100),
+  LabName VARCHAR(255),
   PatID INTEGER,
   PatNO INTEGER,
   Name VARCHAR(255),
   EditID INTEGER,
   Date {DATETIME},
   GetDate {DATETIME},
-  WrkText TEXT,
+  WrkText {MEMO},
   DentName VARCHAR(255),
   DentCount INTEGER,
   UnitPrice REAL,
@@ -354,7 +358,7 @@ CREATE INDEX idx_Works_PatID ON Works (PatID);
 
 CREATE TABLE Labs (
   ID {KEY},
-  LabName VARCHAR(100),
+  LabName VARCHAR(255),
   FullName VARCHAR(100),
   Address VARCHAR(255),
   Phone VARCHAR(100),
@@ -401,16 +405,16 @@ CREATE TABLE ToothInfo (
   Sub2 VARCHAR(255),
   DispKind VARCHAR(255),
   Date {DATETIME},
-  ToothNo VARCHAR(50),
+  ToothNo VARCHAR(255),
   Canal1 VARCHAR(255),
   Canal2 VARCHAR(255),
   Canal3 VARCHAR(255),
   Canal4 VARCHAR(255),
-  Canal1Note TEXT,
-  Canal2Note TEXT,
-  Canal3Note TEXT,
-  Canal4Note TEXT,
-  CanalCounts VARCHAR(50),
+  Canal1Note {MEMO},
+  Canal2Note {MEMO},
+  Canal3Note {MEMO},
+  Canal4Note {MEMO},
+  CanalCounts VARCHAR(255),
   Note TEXT,
   CountNote VARCHAR(255),
   PatID INTEGER,
@@ -420,9 +424,9 @@ CREATE INDEX idx_ToothInfo_PatID_ToothNo ON ToothInfo (PatID, ToothNo);
 
 CREATE TABLE MainEdit (
   ID {KEY},
-  MnuCode VARCHAR(50),
+  MnuCode VARCHAR(255),
   No INTEGER,
-  Code VARCHAR(50),
+  Code VARCHAR(255),
   Price REAL,
   Units REAL,
   Main VARCHAR(255),
@@ -435,7 +439,7 @@ CREATE TABLE MainEdit (
   TFclr INTEGER,
   THclr INTEGER,
   Hach INTEGER,
-  DrNo VARCHAR(50),
+  DrNo VARCHAR(255),
   Posted {FLAG},
   Checked {FLAG}
 ) {TABLE};
@@ -473,7 +477,7 @@ CREATE TABLE Med (
   MedName VARCHAR(255),
   Code VARCHAR(255),
   MedDesc TEXT,
-  Notes TEXT,
+  Notes {MEMO},
   DispKind VARCHAR(255),
   PatID INTEGER,
   PatNo INTEGER,
@@ -495,8 +499,8 @@ CREATE TABLE MainMed (
   MedNo VARCHAR(255),
   MedName VARCHAR(255),
   MedCom VARCHAR(255),
-  MedNotes TEXT,
-  MedDesc TEXT,
+  MedNotes {MEMO},
+  MedDesc {MEMO},
   DispKind VARCHAR(255),
   VerNo INTEGER,
   verFlg INTEGER,
@@ -522,13 +526,13 @@ CREATE TABLE Accounts (
   MainID INTEGER,
   AccName VARCHAR(255),
   PatName VARCHAR(255),
-  Note TEXT,
+  Note {MEMO},
   DrNo VARCHAR(255),
   Posted {FLAG},
   Checked {FLAG},
   DrID INTEGER,
   ClinicID INTEGER,
-  No VARCHAR(50),
+  No VARCHAR(255),
   verNo INTEGER,
   ClrIndx INTEGER NOT NULL DEFAULT 0,
   Flg {FLAG},
@@ -559,12 +563,12 @@ CREATE TABLE Mat (
   totIn REAL,
   totout REAL,
   Qnty REAL,
-  unit VARCHAR(50),
+  unit VARCHAR(255),
   UnitPrice REAL,
   TotPrice REAL,
   Date {DATETIME},
   ExpDate {DATETIME},
-  rem TEXT,
+  rem {MEMO},
   VerNo INTEGER,
   VerFlg INTEGER,
   DrNo VARCHAR(255),
@@ -608,19 +612,21 @@ CREATE TABLE Counters (
 -- money plus discounts (unposted new, posted old). Both sides are summed per patient before the
 -- join, so several treatments and several payments do not multiply each other. Payments are the
 -- patient's own money rows (MainID 0 or empty): a laboratory or distributor row with the same id
--- is another party's. "+ 0.0" keeps SQLite's results real.
+-- is another party's, and the clinic's own cash-book rows (PatID 0) join no patient. Every figure
+-- is rounded to four decimals, the accounts' money rule, so that a balance paid in full is 0
+-- ("+ 0.0" turns a rounded -0 into 0).
 CREATE {VIEW} VIEW PatSumBal AS
 SELECT p.PatID, p.PatNo, p.FirstName, p.LastName, p.FatherName, p.Phone, p.Fax, p.MainID,
-       COALESCE(e.sumeditnew, 0) + 0.0                                AS sumeditnew,
-       COALESCE(a.sumnetnew, 0) + 0.0                                 AS sumnetnew,
-       COALESCE(e.sumeditnew, 0) - COALESCE(a.sumnetnew, 0) + 0.0     AS balnew,
-       COALESCE(e.sumeditold, 0) + 0.0                                AS sumeditold,
-       COALESCE(a.netold, 0) + 0.0                                    AS netold,
-       COALESCE(e.sumeditold, 0) - COALESCE(a.netold, 0) + 0.0        AS balold,
-       COALESCE(e.sumeditnew, 0) + COALESCE(e.sumeditold, 0) + 0.0    AS sumeditall,
-       COALESCE(a.sumnetnew, 0) + COALESCE(a.netold, 0) + 0.0         AS netall,
-       COALESCE(e.sumeditnew, 0) + COALESCE(e.sumeditold, 0)
-         - COALESCE(a.sumnetnew, 0) - COALESCE(a.netold, 0) + 0.0     AS balall
+       ROUND(COALESCE(e.sumeditnew, 0), 4) + 0.0                                AS sumeditnew,
+       ROUND(COALESCE(a.sumnetnew, 0), 4) + 0.0                                 AS sumnetnew,
+       ROUND(COALESCE(e.sumeditnew, 0) - COALESCE(a.sumnetnew, 0), 4) + 0.0     AS balnew,
+       ROUND(COALESCE(e.sumeditold, 0), 4) + 0.0                                AS sumeditold,
+       ROUND(COALESCE(a.netold, 0), 4) + 0.0                                    AS netold,
+       ROUND(COALESCE(e.sumeditold, 0) - COALESCE(a.netold, 0), 4) + 0.0        AS balold,
+       ROUND(COALESCE(e.sumeditnew, 0) + COALESCE(e.sumeditold, 0), 4) + 0.0    AS sumeditall,
+       ROUND(COALESCE(a.sumnetnew, 0) + COALESCE(a.netold, 0), 4) + 0.0         AS netall,
+       ROUND(COALESCE(e.sumeditnew, 0) + COALESCE(e.sumeditold, 0)
+             - COALESCE(a.sumnetnew, 0) - COALESCE(a.netold, 0), 4) + 0.0       AS balall
 FROM Patients p
 LEFT JOIN (SELECT PatID,
                   SUM(CASE WHEN ClrNDX = 0 THEN COALESCE(TotalPrice, 0) ELSE 0 END) AS sumeditnew,

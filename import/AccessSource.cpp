@@ -1,8 +1,20 @@
-// The older edition's Access file read through libmdb. libmdb lists the tables, walks the data
-// pages and turns texts into UTF-8; the rest is done here from the row itself: null flags (libmdb
-// hands out an empty text for both null and empty), numbers, and dates from their stored double
-// (libmdb's own date text is wrong before 1899-12-30). Rows flagged deleted (0x4000 in their offset
-// word) are passed over by libmdb's row walk.
+// The older edition's Access file, read with libmdb's table definitions and row cracker, and our
+// own walk over the pages and values, so that nothing depends on how a libmdb version takes the
+// row flags:
+// - A row's slot on its page carries two flags (the format notes): 0x8000 marks a deleted row,
+//   and also the new place of a row that an update moved to another page; 0x4000 marks a slot
+//   that holds a 4-byte pointer (row in the low byte, page above) to that new place. Debian's
+//   libmdb 1.0 takes them the other way round: it passes over every 0x4000 slot, and reads 0x8000
+//   rows as live ones, deleted rows included. Here a 0x8000 slot is never read, a 0x4000 slot is
+//   followed to its row, and every row is read once.
+// - The catalogue (MSysObjects) is walked the same way, so a deleted table is not listed.
+// - Null flags (libmdb hands out an empty text for both null and empty), numbers, and dates from
+//   their stored double (libmdb's own date text is wrong before 1899-12-30).
+// - Texts and memos are decoded here (Jet 4: compressed or UCS-2; Jet 3: libmdb's code page
+//   conversion). A memo is read whole from its row or its long-value pages, or its table is
+//   refused as damaged: never empty or cut short.
+// - Decimal values from their 17 stored bytes: a sign byte and a 16-byte integer (four 32-bit
+//   little-endian words, the most significant first), scaled by the column's scale.
 
 #include "import/LegacySource.h"
 
@@ -11,19 +23,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QtEndian>
 
 #include <mdbtools.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr size_t kBindSize = 128 * 1024;
 constexpr quint16 kOffsetMask = 0x1FFF;
-constexpr quint16 kOverflowFlag = 0x8000;
+constexpr quint16 kDeletedFlag = 0x8000; // deleted, or the new place of a moved row
+constexpr quint16 kPointerFlag = 0x4000; // the slot points to the row's new place
+constexpr int kMemoHeader = 12;
+constexpr int kNumericSize = 17;
+constexpr int kCatalogPage = 2;
+constexpr int kUserTableType = 1;
+constexpr quint32 kSystemObjectFlags = 0x80000002u;
 
 QString notAccessText(const QString& path)
 {
@@ -35,11 +54,12 @@ QString damagedText(const QString& table)
     return QStringLiteral("الجدول %1 في ملف البيانات القديم تالف").arg(table);
 }
 
-// The columns whose text libmdb makes for us. Decimal (NUMERIC) columns are left unbound: libmdb's
-// conversion of them reads past a damaged row; their values are refused with a message instead.
-bool isTextual(int type)
+template <typename T>
+T readLittle(const void* data)
 {
-    return type == MDB_TEXT || type == MDB_MEMO || type == MDB_REPID;
+    T value;
+    std::memcpy(&value, data, sizeof(T));
+    return qFromLittleEndian(value);
 }
 
 QVariant dateFromDouble(double stored)
@@ -55,90 +75,193 @@ QVariant dateFromDouble(double stored)
     return QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(msecs)), Qt::UTC);
 }
 
-template <typename T>
-T readLittle(const void* data)
+// A Jet 4 text: UCS-2, or the compressed form (0xFF 0xFE, then one byte per character; a zero
+// byte switches to two bytes per character and back).
+QString jet4Text(const unsigned char* data, int size)
 {
-    T value;
-    std::memcpy(&value, data, sizeof(T));
-    return qFromLittleEndian(value);
-}
-
-// Every page a table's usage map names lies inside the file. libmdb walks the data pages
-// through this map and reads a missing map, or a page past the end, as if it were there.
-bool usageMapInsideFile(const MdbTableDef* table, qint64 pageCount)
-{
-    const unsigned char* map = table->usage_map;
-    const size_t size = table->map_sz;
-    if (!map || size < 1)
-        return false;
-    if (map[0] == 0) {
-        if (size < 5)
-            return false;
-        const quint32 start = readLittle<quint32>(map + 1);
-        for (size_t byte = 5; byte < size; ++byte)
-            for (int bit = 0; bit < 8; ++bit)
-                if ((map[byte] & (1 << bit)) && qint64(start) + qint64(byte - 5) * 8 + bit >= pageCount)
-                    return false;
-        return true;
-    }
-    if (map[0] == 1) {
-        for (size_t pos = 1; pos + 4 <= size; pos += 4) {
-            const quint32 page = readLittle<quint32>(map + pos);
-            if (page != 0 && qint64(page) >= pageCount)
-                return false;
+    QString text;
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+        text.reserve(size - 2);
+        bool compressed = true;
+        for (int i = 2; i < size;) {
+            if (data[i] == 0) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                text.append(QChar(char16_t(data[i])));
+                ++i;
+            } else {
+                if (i + 1 >= size)
+                    break;
+                text.append(QChar(char16_t(data[i] | (data[i + 1] << 8))));
+                i += 2;
+            }
         }
+        return text;
+    }
+    text.reserve(size / 2);
+    for (int i = 0; i + 1 < size; i += 2)
+        text.append(QChar(char16_t(data[i] | (data[i + 1] << 8))));
+    return text;
+}
+
+// A decimal's 17 bytes as a number: the 128-bit integer divided by 10^scale.
+QVariant numericValue(const unsigned char* data, int scale)
+{
+    quint32 words[4]; // least significant first
+    for (int i = 0; i < 4; ++i)
+        words[3 - i] = readLittle<quint32>(data + 1 + 4 * i);
+    // Decimal digits by repeated division by ten.
+    QString digits;
+    while (words[0] || words[1] || words[2] || words[3]) {
+        quint64 remainder = 0;
+        for (int i = 3; i >= 0; --i) {
+            const quint64 part = (remainder << 32) | words[i];
+            words[i] = quint32(part / 10);
+            remainder = part % 10;
+        }
+        digits.prepend(QChar(char16_t(u'0' + remainder)));
+    }
+    if (digits.isEmpty())
+        digits = QStringLiteral("0");
+    scale = qBound(0, scale, 38);
+    if (digits.size() <= scale)
+        digits = QString(scale - digits.size() + 1, QLatin1Char('0')) + digits;
+    if (scale > 0)
+        digits.insert(digits.size() - scale, QLatin1Char('.'));
+    if (data[0] & 0x80)
+        digits.prepend(QLatin1Char('-'));
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok && std::isfinite(value) ? QVariant(value) : QVariant();
+}
+
+QString guidText(const unsigned char* data)
+{
+    QString text = QStringLiteral("{%1-%2-%3-")
+                       .arg(readLittle<quint32>(data), 8, 16, QLatin1Char('0'))
+                       .arg(readLittle<quint16>(data + 4), 4, 16, QLatin1Char('0'))
+                       .arg(readLittle<quint16>(data + 6), 4, 16, QLatin1Char('0'));
+    for (int i = 8; i < 16; ++i) {
+        if (i == 10)
+            text += QLatin1Char('-');
+        text += QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0'));
+    }
+    return text.toUpper() + QLatin1Char('}');
+}
+
+// Pages read through libmdb (which unmasks encrypted files) into our own buffers.
+class Pages
+{
+public:
+    Pages(MdbHandle* mdb, qint64 count)
+        : m_mdb(mdb)
+        , m_count(count)
+        , m_size(int(mdb->fmt->pg_size))
+    {
+    }
+    int size() const { return m_size; }
+    qint64 count() const { return m_count; }
+    int rowCountOffset() const { return m_mdb->fmt->row_count_offset; }
+
+    // False for a page outside the file or one that cannot be read.
+    bool read(qint64 page, QByteArray& into) const
+    {
+        if (page < 1 || page >= m_count || m_size > MDB_PGSIZE)
+            return false;
+        if (mdb_read_alt_pg(m_mdb, (unsigned long)page) != m_size)
+            return false;
+        into = QByteArray(reinterpret_cast<const char*>(m_mdb->alt_pg_buf), m_size);
         return true;
     }
-    return false;
-}
 
-// The catalog (MSysObjects, on page 2) as libmdb is about to read it: its usage map must be
-// sound, or libmdb's own catalog walk reads through a missing map.
-bool catalogReadable(MdbHandle* mdb, qint64 pageCount)
-{
-    MdbCatalogEntry entry{};
-    entry.mdb = mdb;
-    entry.object_type = MDB_TABLE;
-    entry.table_pg = 2;
-    std::strcpy(entry.object_name, "MSysObjects");
-    MdbTableDef* table = mdb_read_table(&entry);
-    if (!table)
-        return false;
-    const bool sound = usageMapInsideFile(table, pageCount);
-    mdb_free_tabledef(table);
-    return sound;
-}
+    // The bounds of slot `slot` on a data page, with its flags; false when they are not sound.
+    bool locate(const QByteArray& page, int slot, int& start, int& end, quint16& flags) const
+    {
+        const auto* data = reinterpret_cast<const unsigned char*>(page.constData());
+        const int rco = rowCountOffset();
+        const int rows = readLittle<quint16>(data + rco);
+        const int slotsEnd = rco + 2 + 2 * rows;
+        if (slot < 0 || slot >= rows || slotsEnd > m_size)
+            return false;
+        const quint16 word = readLittle<quint16>(data + rco + 2 + 2 * slot);
+        flags = word & ~kOffsetMask;
+        start = word & kOffsetMask;
+        end = slot == 0 ? m_size : readLittle<quint16>(data + rco + 2 * slot) & kOffsetMask;
+        return start >= slotsEnd && end <= m_size && start < end;
+    }
 
-class AccessFile;
+    // The rows of a data page that belongs to the table at `tablePage`; -1 when it is none.
+    int rowsOn(const QByteArray& page, quint32 tablePage) const
+    {
+        const auto* data = reinterpret_cast<const unsigned char*>(page.constData());
+        if (data[0] != 0x01 || readLittle<quint32>(data + 4) != tablePage)
+            return -1;
+        return readLittle<quint16>(data + rowCountOffset());
+    }
+
+    bool isLongValuePage(const QByteArray& page) const
+    {
+        return page.at(0) == 0x01 && page.mid(4, 4) == "LVAL";
+    }
+
+    // Puts `page` (the file's page `number`, held by `holder`) into the handle's page buffer,
+    // which libmdb's row cracker reads, unless it is there already.
+    void load(const QByteArray& page, qint64 number, const void* holder) const
+    {
+        if (m_bufferHolder == holder && m_bufferPage == number)
+            return;
+        std::memcpy(m_mdb->pg_buf, page.constData(), size_t(page.size()));
+        m_mdb->cur_pg = guint32(number); // libmdb skips reading the page its buffer says it holds
+        m_bufferHolder = holder;
+        m_bufferPage = number;
+    }
+    void forget(const void* holder) const
+    {
+        if (m_bufferHolder == holder)
+            m_bufferHolder = nullptr;
+    }
+    // libmdb has read pages of its own into the buffer.
+    void forgetAll() const { m_bufferHolder = nullptr; }
+
+private:
+    MdbHandle* m_mdb;
+    qint64 m_count;
+    int m_size;
+    mutable const void* m_bufferHolder = nullptr;
+    mutable qint64 m_bufferPage = -1;
+};
 
 class AccessTable final : public SourceTable
 {
 public:
-    AccessTable(MdbHandle* mdb, MdbTableDef* table, qint64 pageCount)
+    AccessTable(MdbHandle* mdb, MdbTableDef* table, const Pages& pages)
         : m_mdb(mdb)
         , m_table(table)
+        , m_pages(pages)
     {
         m_name = QString::fromUtf8(table->name);
+        m_tablePage = quint32(table->entry->table_pg);
         const unsigned int count = table->num_cols;
-        m_types.resize(count);
-        m_buffers.resize(count);
-        m_lengths.assign(count, 0);
         for (unsigned int i = 0; i < count; ++i) {
             auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
             const QString name = QString::fromUtf8(column->name);
             m_columns.append(name);
             m_index.insert(name.toLower(), int(i));
-            m_types[i] = column->col_type;
-            if (isTextual(column->col_type)) {
-                m_buffers[i].assign(kBindSize, '\0');
-                mdb_bind_column(table, int(i) + 1, m_buffers[i].data(), &m_lengths[i]);
-            }
+            m_types.push_back(column->col_type);
+            // The column's precision and scale bytes: libmdb 1.0 gives each the other's name; a
+            // decimal's scale is never more than its precision.
+            m_scales.push_back(qMin(column->col_scale, column->col_prec));
         }
-        checkPages(pageCount);
-        mdb_rewind_table(table);
+        m_dataPages = pagesOfUsageMap();
     }
 
-    ~AccessTable() override { mdb_free_tabledef(m_table); }
+    ~AccessTable() override
+    {
+        m_pages.forget(&m_page);
+        m_pages.forget(&m_target);
+        mdb_free_tabledef(m_table);
+    }
 
     QString name() const override { return m_name; }
     QStringList columns() const override { return m_columns; }
@@ -147,12 +270,37 @@ public:
 
     bool next() override
     {
-        for (auto& length : m_lengths)
-            length = 0;
-        if (!mdb_fetch_row(m_table))
-            return false;
-        decodeCurrentRow();
-        return true;
+        for (;;) {
+            if (m_slot >= m_slotCount) {
+                if (!nextPage())
+                    return false;
+                continue;
+            }
+            const int slot = m_slot++;
+            int start = 0;
+            int end = 0;
+            quint16 flags = 0;
+            if (!m_pages.locate(m_page, slot, start, end, flags))
+                throw SourceError(damagedText(m_name));
+            if (flags & kDeletedFlag)
+                continue; // deleted, or a moved row's new place, read through its pointer
+            if (!(flags & kPointerFlag)) {
+                decodeRow(m_page, m_pageNumber, start, end);
+                return true;
+            }
+            // A row moved by an update: its slot points to its new place.
+            if (end - start < 4)
+                throw SourceError(damagedText(m_name));
+            const auto* data = reinterpret_cast<const unsigned char*>(m_page.constData());
+            const quint32 pointer = readLittle<quint32>(data + start);
+            const qint64 targetPage = pointer >> 8;
+            if (!m_pages.read(targetPage, m_target) || m_pages.rowsOn(m_target, m_tablePage) < 0
+                || !m_pages.locate(m_target, int(pointer & 0xFF), start, end, flags)
+                || (flags & (kDeletedFlag | kPointerFlag)) != kDeletedFlag)
+                throw SourceError(damagedText(m_name));
+            decodeRow(m_target, targetPage, start, end);
+            return true;
+        }
     }
 
     QVariant value(const QString& column) const override
@@ -164,67 +312,80 @@ public:
     }
 
 private:
-    void checkPages(qint64 pageCount)
+    // The table's data pages from its usage map, in order. The map either holds its bits
+    // (kind 0: first page, then one bit per page) or names map pages (kind 1: each covers its run
+    // of the file's pages with the bits after its 4-byte header). A page outside the file makes
+    // the table damaged.
+    QList<qint64> pagesOfUsageMap() const
     {
-        if (!usageMapInsideFile(m_table, pageCount))
+        const unsigned char* map = m_table->usage_map;
+        const size_t size = m_table->map_sz;
+        if (!map || size < 1)
             throw SourceError(damagedText(m_name));
+        QList<qint64> pages;
+        const auto addBits = [&](const unsigned char* bits, size_t length, qint64 first) {
+            for (size_t byte = 0; byte < length; ++byte)
+                for (int bit = 0; bit < 8; ++bit)
+                    if (bits[byte] & (1 << bit)) {
+                        const qint64 page = first + qint64(byte) * 8 + bit;
+                        if (page >= m_pages.count())
+                            throw SourceError(damagedText(m_name));
+                        pages.append(page);
+                    }
+        };
+        if (map[0] == 0) {
+            if (size < 5)
+                throw SourceError(damagedText(m_name));
+            addBits(map + 5, size - 5, readLittle<quint32>(map + 1));
+            return pages;
+        }
+        if (map[0] != 1)
+            throw SourceError(damagedText(m_name));
+        const qint64 perMapPage = qint64(m_pages.size() - 4) * 8;
+        QByteArray mapPage;
+        for (size_t pos = 1, index = 0; pos + 4 <= size; pos += 4, ++index) {
+            const quint32 page = readLittle<quint32>(map + pos);
+            if (page == 0)
+                continue;
+            if (!m_pages.read(page, mapPage) || mapPage.at(0) != 0x05)
+                throw SourceError(damagedText(m_name));
+            addBits(reinterpret_cast<const unsigned char*>(mapPage.constData()) + 4, size_t(mapPage.size() - 4),
+                    qint64(index) * perMapPage);
+        }
+        return pages;
     }
 
-    // The row libmdb has just read: locate it on the current page (following an overflow
-    // pointer) and take each column's null flag and fixed-size value from it.
-    void decodeCurrentRow()
+    // Loads the next data page of this table; false after the last.
+    bool nextPage()
     {
+        while (m_pageIndex < m_dataPages.size()) {
+            const qint64 page = m_dataPages.at(m_pageIndex++);
+            if (!m_pages.read(page, m_page))
+                throw SourceError(damagedText(m_name));
+            const int rows = m_pages.rowsOn(m_page, m_tablePage);
+            if (rows < 0)
+                continue; // not a data page of this table (libmdb passes over these too)
+            m_pageNumber = page;
+            m_slot = 0;
+            m_slotCount = rows;
+            return true;
+        }
+        m_slot = m_slotCount = 0;
+        return false;
+    }
+
+    // The row at [start, end) of `page`: each column's null flag and value.
+    void decodeRow(const QByteArray& page, qint64 pageNumber, int start, int end)
+    {
+        m_pages.load(page, pageNumber, &page);
         const int count = int(m_columns.size());
         m_values = QVariantList(count);
-        const int pageSize = int(m_mdb->fmt->pg_size);
-        const int rowCountOffset = m_mdb->fmt->row_count_offset;
-        const int row = int(m_table->cur_row) - 1;
-        const int rows = readLittle<quint16>(m_mdb->pg_buf + rowCountOffset);
-        if (row < 0 || row >= rows)
-            throw SourceError(damagedText(m_name));
-
-        int start = 0;
-        int length = 0;
-        if (!locate(row, start, length))
-            throw SourceError(damagedText(m_name));
-        const quint16 word = readLittle<quint16>(m_mdb->pg_buf + rowCountOffset + 2 + 2 * row);
-        bool swapped = false;
-        if (word & kOverflowFlag) {
-            if (length < 4)
-                throw SourceError(damagedText(m_name));
-            const quint32 pointer = readLittle<quint32>(m_mdb->pg_buf + start);
-            if (mdb_read_alt_pg(m_mdb, pointer >> 8) != pageSize)
-                throw SourceError(damagedText(m_name));
-            mdb_swap_pgbuf(m_mdb);
-            swapped = true;
-            if (!locate(int(pointer & 0xFF), start, length)) {
-                mdb_swap_pgbuf(m_mdb);
-                throw SourceError(damagedText(m_name));
-            }
-        }
         std::vector<MdbField> fields(MDB_MAX_COLS);
-        const int cracked = mdb_crack_row(m_table, start, size_t(length), fields.data());
-        if (cracked > 0)
-            for (int i = 0; i < count && i < MDB_MAX_COLS; ++i)
-                m_values[i] = decode(i, fields[size_t(i)], start, start + length);
-        if (swapped)
-            mdb_swap_pgbuf(m_mdb);
+        const int cracked = mdb_crack_row(m_table, start, size_t(end - start), fields.data());
         if (cracked <= 0)
             throw SourceError(damagedText(m_name));
-    }
-
-    bool locate(int row, int& start, int& length) const
-    {
-        const int pageSize = int(m_mdb->fmt->pg_size);
-        const int rowCountOffset = m_mdb->fmt->row_count_offset;
-        const int rows = readLittle<quint16>(m_mdb->pg_buf + rowCountOffset);
-        if (row < 0 || row >= rows || rowCountOffset + 2 + 2 * rows > pageSize)
-            return false;
-        start = readLittle<quint16>(m_mdb->pg_buf + rowCountOffset + 2 + 2 * row) & kOffsetMask;
-        const int end = row == 0 ? pageSize
-                                 : readLittle<quint16>(m_mdb->pg_buf + rowCountOffset + 2 * row) & kOffsetMask;
-        length = end - start;
-        return start > 0 && length > 0 && end <= pageSize;
+        for (int i = 0; i < count && i < MDB_MAX_COLS; ++i)
+            m_values[i] = decode(i, fields[size_t(i)], start, end);
     }
 
     QVariant decode(int i, const MdbField& field, int rowStart, int rowEnd) const
@@ -234,17 +395,12 @@ private:
             return QVariant(!field.is_null); // a yes/no value lives in the null mask
         if (field.is_null)
             return {};
-        if (isTextual(type)) {
-            const int length = qBound(0, m_lengths[size_t(i)], int(kBindSize) - 1);
-            const QString text = QString::fromUtf8(m_buffers[size_t(i)].data(), length);
-            return text;
-        }
-        // Fixed-size values: they must lie inside the row.
+        // Every value must lie inside its row.
         const auto* base = static_cast<const unsigned char*>(field.value);
         const auto* page = m_mdb->pg_buf;
         const int offset = base ? int(base - page) : -1;
         const auto fits = [&](int size) {
-            return base && field.siz >= size && offset >= rowStart && offset + size <= rowEnd;
+            return base && size >= 0 && field.siz >= size && offset >= rowStart && offset + size <= rowEnd;
         };
         switch (type) {
         case MDB_BYTE:
@@ -275,23 +431,119 @@ private:
         case MDB_MONEY:
             return fits(8) ? QVariant(double(readLittle<qint64>(base)) / 10000.0) : QVariant();
         case MDB_NUMERIC:
-            throw SourceError(QStringLiteral("الحقل %1 في الجدول %2 من نوع عشري لا يقرؤه الاستيراد")
-                                  .arg(m_columns.value(i), m_name));
+            return fits(kNumericSize) ? numericValue(base, m_scales[size_t(i)]) : QVariant();
+        case MDB_REPID:
+            return fits(16) ? QVariant(guidText(base)) : QVariant();
+        case MDB_TEXT:
+            if (field.siz == 0)
+                return QString::fromLatin1("", 0);
+            if (!fits(field.siz))
+                throw SourceError(damagedText(m_name));
+            return text(base, field.siz);
+        case MDB_MEMO:
+            if (!fits(kMemoHeader))
+                throw SourceError(damagedText(m_name));
+            return memo(base, field.siz);
         default:
             return {}; // binary and OLE values are not read by the import
         }
     }
 
+    // A stored text; empty, never null, when it has no characters (a null text binds as NULL).
+    QString text(const unsigned char* data, int size) const
+    {
+        QString result;
+        if (size > 0 && !IS_JET3(m_mdb)) {
+            result = jet4Text(data, size);
+        } else if (size > 0) {
+            std::vector<char> out(size_t(size) * 4 + 16);
+            const int length = mdb_unicode2ascii(m_mdb, reinterpret_cast<const char*>(data), size_t(size),
+                                                 out.data(), out.size() - 1);
+            result = QString::fromUtf8(out.data(), qBound(0, length, int(out.size()) - 1));
+        }
+        return result.isNull() ? QString::fromLatin1("", 0) : result;
+    }
+
+    // A memo from its 12-byte header: the length (low 30 bits) and where the value is (top two
+    // bits: 0x80 in the row after the header, 0x40 one long-value record, 0 a chain of records
+    // each starting with the pointer to the next). Whole, or the table is damaged.
+    QString memo(const unsigned char* header, int fieldSize) const
+    {
+        const quint32 word = readLittle<quint32>(header);
+        const qint64 length = word & 0x3FFFFFFF;
+        const quint32 kind = word & 0xC0000000u;
+        if (length == 0)
+            return QString::fromLatin1("", 0);
+        if (length > m_pages.count() * m_pages.size())
+            throw SourceError(damagedText(m_name));
+        if (kind == 0x80000000u) {
+            if (kMemoHeader + length > fieldSize)
+                throw SourceError(damagedText(m_name));
+            return text(header + kMemoHeader, int(length));
+        }
+        if (kind == 0xC0000000u)
+            throw SourceError(damagedText(m_name));
+        quint32 pointer = readLittle<quint32>(header + 4);
+        const bool chained = kind == 0;
+        QByteArray bytes;
+        bytes.reserve(length);
+        QByteArray page;
+        QSet<quint32> seen;
+        while (bytes.size() < length) {
+            if (pointer == 0 || seen.contains(pointer))
+                throw SourceError(damagedText(m_name));
+            seen.insert(pointer);
+            int start = 0;
+            int end = 0;
+            quint16 flags = 0;
+            if (!m_pages.read(pointer >> 8, page) || !m_pages.isLongValuePage(page)
+                || !m_pages.locate(page, int(pointer & 0xFF), start, end, flags))
+                throw SourceError(damagedText(m_name));
+            if (!chained) {
+                if (end - start < length)
+                    throw SourceError(damagedText(m_name));
+                bytes = page.mid(start, length);
+                break;
+            }
+            if (end - start < 4)
+                throw SourceError(damagedText(m_name));
+            pointer = readLittle<quint32>(page.constData() + start);
+            bytes.append(page.constData() + start + 4, qMin<qsizetype>(end - start - 4, length - bytes.size()));
+        }
+        return text(reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
+    }
+
     MdbHandle* m_mdb;
     MdbTableDef* m_table;
+    const Pages& m_pages;
+    quint32 m_tablePage = 0;
     QString m_name;
     QStringList m_columns;
     QHash<QString, int> m_index;
     std::vector<int> m_types;
-    std::vector<std::vector<char>> m_buffers;
-    std::vector<int> m_lengths;
+    std::vector<int> m_scales;
+    QList<qint64> m_dataPages;
+    qsizetype m_pageIndex = 0;
+    QByteArray m_page;   // the data page being walked
+    qint64 m_pageNumber = 0;
+    QByteArray m_target; // the page of a moved row
+    int m_slot = 0;
+    int m_slotCount = 0;
     QVariantList m_values;
 };
+
+// A table definition read for `entry`, with its columns; null when it cannot be read.
+MdbTableDef* readDefinition(MdbCatalogEntry* entry)
+{
+    MdbTableDef* definition = mdb_read_table(entry);
+    if (!definition)
+        return nullptr;
+    if (!mdb_read_columns(definition) || definition->num_cols > MDB_MAX_COLS) {
+        mdb_free_tabledef(definition);
+        return nullptr;
+    }
+    return definition;
+}
 
 class AccessFile final : public LegacySource
 {
@@ -312,23 +564,22 @@ public:
         const int pageSize = head.at(0x14) == 0 ? 2048 : 4096;
         if (size < 3 * pageSize)
             throw SourceError(notAccessText(path));
-        m_pageCount = size / pageSize;
 
         m_mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
         if (!m_mdb)
             throw SourceError(notAccessText(path));
-        mdb_set_bind_size(m_mdb, kBindSize);
-        if (!catalogReadable(m_mdb, m_pageCount) || !mdb_read_catalog(m_mdb, MDB_TABLE)) {
+        if (m_mdb->fmt->pg_size != pageSize) {
             mdb_close(m_mdb);
             m_mdb = nullptr;
             throw SourceError(notAccessText(path));
         }
-        for (unsigned int i = 0; i < m_mdb->num_catalog; ++i) {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_mdb->catalog, i));
-            if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry)) {
-                m_names.append(QString::fromUtf8(entry->object_name));
-                m_entries.append(entry);
-            }
+        m_pages = std::make_unique<Pages>(m_mdb, size / pageSize);
+        try {
+            readCatalog();
+        } catch (const SourceError&) {
+            mdb_close(m_mdb);
+            m_mdb = nullptr;
+            throw SourceError(notAccessText(path));
         }
     }
 
@@ -345,19 +596,16 @@ public:
         const qsizetype index = indexOf(table);
         if (index < 0)
             throw SourceError(QStringLiteral("الجدول %1 غير موجود في ملف البيانات القديم").arg(table));
-        MdbCatalogEntry* entry = m_entries.at(index);
-        if (qint64(entry->table_pg) >= m_pageCount)
+        MdbCatalogEntry* entry = m_entries.at(size_t(index)).get();
+        if (qint64(entry->table_pg) >= m_pages->count())
             throw SourceError(damagedText(table));
-        MdbTableDef* definition = mdb_read_table(entry);
+        MdbTableDef* definition = readDefinition(entry);
+        m_pages->forgetAll();
         if (!definition)
             throw SourceError(damagedText(table));
-        if (!mdb_read_columns(definition) || definition->num_cols > MDB_MAX_COLS) {
-            mdb_free_tabledef(definition);
-            throw SourceError(damagedText(table));
-        }
         // The table takes ownership of the definition, also when its page check throws.
         try {
-            return std::make_unique<AccessTable>(m_mdb, definition, m_pageCount);
+            return std::make_unique<AccessTable>(m_mdb, definition, *m_pages);
         } catch (...) {
             mdb_free_tabledef(definition);
             throw;
@@ -365,6 +613,53 @@ public:
     }
 
 private:
+    std::unique_ptr<MdbCatalogEntry> entryFor(const QByteArray& name, quint32 page, int type, quint32 flags)
+    {
+        auto entry = std::make_unique<MdbCatalogEntry>();
+        std::memset(entry.get(), 0, sizeof(MdbCatalogEntry));
+        entry->mdb = m_mdb;
+        entry->object_type = type == kUserTableType ? MDB_TABLE : type;
+        entry->table_pg = page;
+        entry->flags = int(flags);
+        std::strncpy(entry->object_name, name.constData(), MDB_MAX_OBJ_NAME);
+        return entry;
+    }
+
+    // The user tables the catalogue's live rows name (a table's row: type 1, not a system object;
+    // its Id is the page of its definition).
+    void readCatalog()
+    {
+        m_catalog = entryFor("MSysObjects", kCatalogPage, kUserTableType, kSystemObjectFlags);
+        MdbTableDef* definition = readDefinition(m_catalog.get());
+        m_pages->forgetAll();
+        if (!definition)
+            throw SourceError(notAccessText(m_path));
+        std::unique_ptr<AccessTable> table;
+        try {
+            table = std::make_unique<AccessTable>(m_mdb, definition, *m_pages);
+        } catch (...) {
+            mdb_free_tabledef(definition);
+            throw;
+        }
+        AccessTable& objects = *table;
+        for (const char* column : {"Id", "Name", "Type", "Flags"})
+            if (!objects.hasColumn(QString::fromLatin1(column)))
+                throw SourceError(notAccessText(m_path));
+        while (objects.next()) {
+            const int type = int(objects.value(QStringLiteral("Type")).toLongLong() & 0x7F);
+            const quint32 flags = quint32(objects.value(QStringLiteral("Flags")).toLongLong());
+            const QString name = objects.value(QStringLiteral("Name")).toString();
+            const quint32 page = quint32(objects.value(QStringLiteral("Id")).toLongLong()) & 0x00FFFFFF;
+            if (type != kUserTableType || (flags & kSystemObjectFlags) || name.isEmpty() || indexOf(name) >= 0)
+                continue;
+            const QByteArray utf8 = name.toUtf8();
+            if (utf8.size() > MDB_MAX_OBJ_NAME)
+                continue;
+            m_names.append(name);
+            m_entries.push_back(entryFor(utf8, page, type, flags));
+        }
+    }
+
     qsizetype indexOf(const QString& table) const
     {
         for (qsizetype i = 0; i < m_names.size(); ++i)
@@ -375,9 +670,10 @@ private:
 
     QString m_path;
     MdbHandle* m_mdb = nullptr;
-    qint64 m_pageCount = 0;
+    std::unique_ptr<Pages> m_pages;
+    std::unique_ptr<MdbCatalogEntry> m_catalog;
     QStringList m_names;
-    QList<MdbCatalogEntry*> m_entries;
+    std::vector<std::unique_ptr<MdbCatalogEntry>> m_entries;
 };
 
 } // namespace

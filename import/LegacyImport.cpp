@@ -1,9 +1,12 @@
 #include "import/LegacyImport.h"
 
+#include "import/ImportLog.h"
 #include "import/ImportRules.h"
+#include "import/PhotoStaging.h"
 #include "import/LegacySource.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
 
@@ -52,7 +55,7 @@ QString asText(const QVariant& value)
     if (!value.isValid() || value.isNull())
         return emptyText();
     switch (value.metaType().id()) {
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Double: return DisplayFormats::number(value.toDouble());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDateTime: return SqlDates::toDb(value.toDateTime()).toString();
     default: return value.toString();
@@ -150,6 +153,14 @@ private:
     bool m_broken = false;
 };
 
+QStringList columnsOf(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names)
+        list.append(QString::fromLatin1(name));
+    return list;
+}
+
 // The placeholder list of a statement, in order, for positional binding.
 int placeholderCount(const QString& sql)
 {
@@ -169,6 +180,82 @@ QString groupedInsert(const QString& insertSql, int columns, int rows)
     return insertSql.left(values) + QStringLiteral("values ") + groups.join(QLatin1Char(','));
 }
 
+// How a step's rows are inserted: by the writer of a money table, or by the plan's own statement.
+struct RowStatement
+{
+    int values = 0;       // what a mapped row holds
+    int placeholders = 0; // the placeholders of one row
+    std::function<QString(int rows)> sql;
+    std::function<void(QSqlQuery& query, int& position, const QVariantList& values)> bind;
+};
+
+RowStatement rowStatement(const LegacyImport::StepPlan& plan)
+{
+    if (plan.writer) {
+        const RowInsert writer = *plan.writer;
+        const auto partyOf = plan.partyOf;
+        return {writer.valuesPerRow(), writer.columnsPerRow(), [writer](int rows) { return writer.sql(rows); },
+                [writer, partyOf](QSqlQuery& query, int& position, const QVariantList& values) {
+                    writer.bind(query, position, values, partyOf ? partyOf(values) : PartyAccount::Party{});
+                }};
+    }
+    const QString insertSql = plan.insertSql;
+    const int columns = placeholderCount(insertSql);
+    return {columns, columns,
+            [insertSql, columns](int rows) { return rows == 1 ? insertSql : groupedInsert(insertSql, columns, rows); },
+            [columns](QSqlQuery& query, int& position, const QVariantList& values) {
+                for (int i = 0; i < columns; ++i)
+                    query.bindValue(position++, values.at(i));
+            }};
+}
+
+// A savepoint inside the run's transaction: a step that fails goes back to it, the run goes on.
+class Savepoint
+{
+public:
+    explicit Savepoint(DbConnection& db)
+        : m_db(db)
+    {
+        m_db.exec(QStringLiteral("SAVEPOINT import_step"));
+    }
+    ~Savepoint()
+    {
+        if (m_released)
+            return;
+        try {
+            m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT import_step"));
+            m_db.exec(QStringLiteral("RELEASE SAVEPOINT import_step"));
+        } catch (const DbError& error) {
+            // The connection is gone: so is the transaction, and nothing was committed.
+            qCInfo(lcImport) << "savepoint not rolled back:" << error.what();
+        }
+    }
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release()
+    {
+        m_db.exec(QStringLiteral("RELEASE SAVEPOINT import_step"));
+        m_released = true;
+    }
+
+private:
+    DbConnection& m_db;
+    bool m_released = false;
+};
+
+// The rows of the step's message that name the rows not written.
+constexpr int kUnwrittenNamed = 20;
+
+QString unwrittenLines(const StepReport& report)
+{
+    QString lines;
+    for (qsizetype i = 0; i < report.unwritten.size() && i < kUnwrittenNamed; ++i)
+        lines += QLatin1Char('\n') + report.unwritten.at(i);
+    if (report.unwritten.size() > kUnwrittenNamed)
+        lines += QStringLiteral("\n...");
+    return lines;
+}
+
 } // namespace
 
 LegacyImport::LegacyImport(DbConnection& target, ImportFeedback& feedback)
@@ -177,21 +264,24 @@ LegacyImport::LegacyImport(DbConnection& target, ImportFeedback& feedback)
 {
 }
 
+LegacyImport::~LegacyImport() = default;
+
 QString LegacyImport::ambiguousText(int count)
 {
     return QStringLiteral("سجلات طابقت أكثر من سجل وربطت بأولها: ") + QString::number(count);
 }
 
-QString LegacyImport::skippedMessage(const QString& table, int skipped)
+QString LegacyImport::skippedMessage(const StepReport& report)
 {
-    return QStringLiteral("لم يستورد من %1: ").arg(table) + QString::number(skipped);
+    return QStringLiteral("لم يستورد من %1: ").arg(report.table) + QString::number(report.skipped)
+        + unwrittenLines(report);
 }
 
 QString LegacyImport::stepMessage(const QString& text, const StepReport& report)
 {
     QString message = text + QString::number(report.inserted);
     if (report.skipped > 0)
-        message += QStringLiteral("\nلم يستورد منها: ") + QString::number(report.skipped);
+        message += QStringLiteral("\nلم يستورد منها: ") + QString::number(report.skipped) + unwrittenLines(report);
     if (report.ambiguous > 0)
         message += QLatin1Char('\n') + ambiguousText(report.ambiguous);
     return message;
@@ -203,10 +293,31 @@ bool LegacyImport::ensureBackup()
         return true;
     if (!m_feedback.beforeFirstEmptying()) {
         m_stopRun = true;
+        m_backupRefused = true;
         return false;
     }
     m_backupTaken = true;
+    // From here on the run is one transaction.
+    if (m_inRun && !m_db.inTransaction())
+        m_transaction = std::make_unique<WriteTransaction>(m_db);
     return true;
+}
+
+void LegacyImport::requireOpenTransaction(const QString& error)
+{
+    if (!m_db.isMySql())
+        return;
+    // A deadlock ends the server's transaction: what followed would be saved row by row. (A lost
+    // connection fails every later statement: the run's connection does not reconnect.)
+    QVariant open;
+    try {
+        open = m_db.scalar(QStringLiteral("SELECT @@in_transaction"));
+    } catch (const DbError& failure) {
+        qCInfo(lcImport) << "transaction state not read:" << failure.what();
+        return; // a server without the variable: nothing to tell
+    }
+    if (open.isValid() && open.toInt() == 0)
+        throw DbError(error);
 }
 
 StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
@@ -230,48 +341,61 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
     }
     m_feedback.stepStarted(plan.targetTable, table->rowCount());
 
-    const int columns = placeholderCount(plan.insertSql);
+    const RowStatement statement = rowStatement(plan);
+    const int columns = statement.values;
+    // Alone, the step is a transaction of its own; in a run, a savepoint of the run's.
+    std::unique_ptr<WriteTransaction> own;
+    if (!m_db.inTransaction())
+        own = std::make_unique<WriteTransaction>(m_db);
     try {
-        WriteTransaction transaction(m_db);
+        Savepoint step(m_db);
+        if (plan.beforeEmptying)
+            plan.beforeEmptying();
         m_db.exec(QStringLiteral("Delete From ") + plan.targetTable + QLatin1Char(' '));
         QSqlQuery insert(m_db.database());
-        if (!insert.prepare(plan.insertSql))
+        if (!insert.prepare(statement.sql(1)))
             throw DbError(insert.lastError().text());
+        // A row that cannot be written is counted and named, with the database's reason.
+        const auto unwritten = [&](qint64 row, const QString& reason) {
+            ++report.skipped;
+            const QString named = QStringLiteral("الصف %1 من %2: ").arg(row).arg(plan.sourceTable) + reason;
+            report.unwritten.append(named);
+            if (!plan.silentRowErrors)
+                m_feedback.message(named);
+        };
         // One row at a time: its error is its own.
-        const auto insertOne = [&](const QVariantList& row) {
-            for (int i = 0; i < columns; ++i)
-                insert.bindValue(i, row.at(i));
+        const auto insertOne = [&](qint64 row, const QVariantList& values) {
+            int position = 0;
+            statement.bind(insert, position, values);
             if (insert.exec()) {
                 ++report.inserted;
-                if (plan.afterInsert)
-                    plan.afterInsert(*table, insert.lastInsertId());
-            } else {
-                ++report.skipped;
-                if (!plan.silentRowErrors)
-                    m_feedback.message(insert.lastError().text());
+                return;
             }
+            const QString reason = insert.lastError().text();
+            requireOpenTransaction(reason);
+            unwritten(row, reason);
         };
         // On a server each statement is a round trip: rows go in groups of one statement, and a
         // group that fails goes again row by row, so that only the failing rows are skipped.
-        const bool grouped = m_db.isMySql() && !plan.afterInsert && columns > 0;
+        const bool grouped = m_db.isMySql() && statement.placeholders > 0;
         QSqlQuery group(m_db.database());
-        if (grouped && !group.prepare(groupedInsert(plan.insertSql, columns, kRowsPerGroup)))
+        if (grouped && !group.prepare(statement.sql(kRowsPerGroup)))
             throw DbError(group.lastError().text());
-        QList<QVariantList> pending;
+        QList<std::pair<qint64, QVariantList>> pending;
         const auto flush = [&] {
             if (pending.size() == kRowsPerGroup) {
                 int position = 0;
-                for (const QVariantList& row : pending)
-                    for (const QVariant& v : row)
-                        group.bindValue(position++, v);
+                for (const auto& row : pending)
+                    statement.bind(group, position, row.second);
                 if (group.exec()) {
                     report.inserted += int(pending.size());
                     pending.clear();
                     return;
                 }
+                requireOpenTransaction(group.lastError().text());
             }
-            for (const QVariantList& row : pending)
-                insertOne(row);
+            for (const auto& row : pending)
+                insertOne(row.first, row.second);
             pending.clear();
         };
         QVariantList values;
@@ -285,20 +409,20 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
             }
             values = QVariantList(columns);
             bool mapped = false;
+            QString reason;
             try {
                 mapped = plan.map(*table, values);
             } catch (const SourceError& rowError) {
-                if (!plan.silentRowErrors)
-                    m_feedback.message(rowError.text());
+                reason = rowError.text();
             }
             if (!mapped) {
-                ++report.skipped;
+                unwritten(processed, reason);
             } else if (grouped) {
-                pending.append(values);
+                pending.append({processed, values});
                 if (pending.size() == kRowsPerGroup)
                     flush();
             } else {
-                insertOne(values);
+                insertOne(processed, values);
             }
             if (!m_feedback.rowsDone(processed))
                 throw Cancelled();
@@ -306,7 +430,12 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
         flush();
         group.finish();
         insert.finish();
-        transaction.commit();
+        if (plan.afterRows)
+            plan.afterRows(report);
+        step.release();
+        if (own)
+            own->commit();
+        m_feedback.stepFinished(plan.targetTable);
     } catch (const Cancelled&) {
         if (plan.onRollback)
             plan.onRollback();
@@ -317,11 +446,11 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
             plan.onRollback();
         report.failed = true;
         report.error = error.text();
-    } catch (const DbError& error) {
+    } catch (...) {
+        // A database error ends the run: it is rolled back whole.
         if (plan.onRollback)
             plan.onRollback();
-        report.failed = true;
-        report.error = error.message();
+        throw;
     }
     if (report.failed || report.cancelled)
         report.inserted = 0;
@@ -386,7 +515,8 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                 v[22] = birthDay;
                 v[23] = firstVisit;
                 v[24] = lastVisit;
-            } catch (const SourceError&) {
+            } catch (const SourceError& error) {
+                qCInfo(lcImport) << "patient dates not read:" << error.what();
             }
         }
         v[25] = r.flag(QStringLiteral("Checked"));
@@ -395,61 +525,63 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
         return true;
     };
 
-    // The older edition's pictures, by the patient number their names carry.
-    QHash<QString, QStringList> pictures;
-    bool folderMissing = false;
-    if (photos) {
+    // The patients being replaced: their photograph folders are set aside after the commit.
+    plan.beforeEmptying = [this] {
+        m_replacedPatients.clear();
+        QSqlQuery ids = m_db.run(QStringLiteral("Select PatID From Patients"));
+        while (ids.next())
+            m_replacedPatients.append(ids.value(0).toLongLong());
+        m_db.checkFetched(ids);
+    };
+    if (!m_photos)
+        m_photos = std::make_unique<PhotoStaging>(libPath, m_choice.asideRoot.isEmpty() ? libPath + QStringLiteral("Backup")
+                                                                                   : m_choice.asideRoot,
+                                                  m_started.isValid() ? m_started : QDateTime::currentDateTime());
+    plan.onRollback = [this] {
+        m_replacedPatients.clear();
+        m_photos->discard();
+    };
+    if (!photos)
+        return runStep(source, plan);
+
+    // The older edition's pictures, by the patient number their names carry, copied for the new
+    // patients once their rows are in (the rows go in groups: the ids come from the table).
+    plan.afterRows = [this, photoFolder](StepReport&) {
         const QDir folder(photoFolder);
-        folderMissing = photoFolder.isEmpty() || !folder.exists();
-        if (!folderMissing)
-            for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
-                const QString owner = ImportRules::photoOwner(name);
-                if (!owner.isEmpty())
-                    pictures[owner].append(name);
+        if (photoFolder.isEmpty() || !folder.exists()) {
+            m_feedback.message(QStringLiteral("مجلد الصور غير موجود: ") + photoFolder);
+            return;
+        }
+        QHash<QString, QStringList> pictures;
+        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+            const QString owner = ImportRules::photoOwner(name);
+            if (!owner.isEmpty())
+                pictures[owner].append(name);
+        }
+        QList<std::pair<qint64, QStringList>> owners;
+        {
+            QSqlQuery patients = m_db.run(QStringLiteral("Select PatID, PatNo From Patients Order By PatID"));
+            while (patients.next()) {
+                const auto found = pictures.constFind(patients.value(1).toString());
+                if (found != pictures.constEnd())
+                    owners.append({patients.value(0).toLongLong(), found.value()});
             }
-    }
-    auto copied = std::make_shared<QStringList>();
-    bool folderErrorShown = false;
-    if (photos)
-        plan.afterInsert = [&, copied](const SourceTable& row, const QVariant& newId) {
-            if (folderMissing) {
-                if (!folderErrorShown)
-                    m_feedback.message(QStringLiteral("مجلد الصور غير موجود: ") + photoFolder);
-                folderErrorShown = true;
-                return;
-            }
-            ColumnReader r(row, false);
-            const QStringList names = pictures.value(QString::number(r.whole(QStringLiteral("PatNo"))));
-            if (names.isEmpty() || !newId.isValid())
-                return;
-            const QString patId = QString::number(newId.toLongLong());
-            const QString target = libPath + QStringLiteral("Lib/") + patId; // the patient file's folder
-            if (!QDir().mkpath(target)) {
-                m_feedback.message(QStringLiteral("لا يمكن إنشاء المجلد: ") + target);
-                return;
-            }
-            const QDir targetDir(target);
-            // The next number after the files already there; a name that is taken is never replaced.
-            int n = int(targetDir.entryList(QDir::Files).size()) + 1;
+            m_db.checkFetched(patients);
+        }
+        m_feedback.stepStarted(QStringLiteral("صور المرضى"), owners.size());
+        qint64 done = 0;
+        for (const auto& [patId, names] : std::as_const(owners)) {
+            // A picture that cannot be copied is shown; the patient's other pictures are skipped.
             for (const QString& name : names) {
-                const QString suffix = QFileInfo(name).suffix();
-                QString destination;
-                do {
-                    destination = targetDir.filePath(patId + QLatin1Char('_') + QString::number(n++)
-                                                     + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-                } while (QFileInfo::exists(destination));
-                QFile file(QDir(photoFolder).filePath(name));
-                if (!file.copy(destination)) {
-                    m_feedback.message(file.errorString() + QLatin1Char('\n') + name);
-                    return;
+                QString error;
+                if (!m_photos->stage(patId, folder.filePath(name), &error)) {
+                    m_feedback.message(error);
+                    break;
                 }
-                copied->append(destination);
             }
-        };
-    plan.onRollback = [copied] {
-        for (const QString& path : *copied)
-            QFile::remove(path);
-        copied->clear();
+            if (!m_feedback.rowsDone(++done))
+                throw Cancelled();
+        }
     };
     return runStep(source, plan);
 }
@@ -459,13 +591,15 @@ StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
     StepPlan plan;
     plan.sourceTable = QStringLiteral("Edit");
     plan.targetTable = QStringLiteral("Edit");
-    plan.insertSql = QStringLiteral(
-        "insert into Edit(PatNo,PatID,Drno,Code,Date,Main,MainID,Plan,patname,Sub1,Price,Units,MatColor,"
-        "FirstDentName,LastDentName,DentCount,Sub2,QurtOfCircle,TotalPrice,TotalUnits,DentName,MasterClr,Clr,Hclr,"
-        "TFClr,TRClr,ClrNDX,TfClrNDX,TrClrNDX,Hach,Note,ObjectName,Posted,Checked)  values(:PatNo,:PatID, :Drno,"
-        ":Code,  :Date, :Main,:MainID, :Plan, :patname, :Sub1, :Price, :Units, :MatColor, :FirstDentName, "
-        ":LastDentName, :DentCount, :Sub2, :QurtOfCircle, :TotalPrice, :TotalUnits, :DentName, :MasterClr,:Clr, "
-        ":Hclr, :TFClr, :TRClr, :ClrNDX, :TfClrNDX, :TrClrNDX, :Hach, :Note, :ObjectName,:Posted,:Checked) ");
+    plan.writer = EditWriter::rowInsert(columnsOf(
+        {"PatNo", "PatID", "Drno", "Code", "Date", "Main", "MainID", "Plan", "patname", "Sub1", "Price", "Units",
+         "MatColor", "FirstDentName", "LastDentName", "DentCount", "Sub2", "QurtOfCircle", "TotalPrice", "TotalUnits",
+         "DentName", "MasterClr", "Clr", "Hclr", "TFClr", "TRClr", "ClrNDX", "TfClrNDX", "TrClrNDX", "Hach", "Note",
+         "ObjectName", "Posted", "Checked"}));
+    // A treatment is the patient's its row names, until the link by the patient number.
+    plan.partyOf = [](const QVariantList& v) {
+        return PartyAccount::Party{PartyAccount::Kind::Patient, v.at(1).toLongLong()};
+    };
     plan.map = [this](const SourceTable& row, QVariantList& v) {
         // Read errors are ignored: the row keeps what was read before the error.
         ColumnReader r(row, true);
@@ -550,21 +684,34 @@ int LegacyImport::linkToPatientsByNumber(const QString& table, bool keepUnmatche
 
 int LegacyImport::linkPayments(Party party)
 {
-    // The parties' tables and columns come from this fixed list, never from typed text.
-    if (party == Party::Patient)
+    // The parties' tables and columns come from this fixed list, never from typed text. A
+    // payment without a name stays in the cash book, even where a nameless party exists.
+    NameLink rule;
+    rule.namedOnly = true;
+    if (party == Party::Patient) {
+        rule.kind = 0;
         return linkByName(QStringLiteral("Accounts"), QStringLiteral("PatID"), QStringLiteral("AccName"),
-                          QStringLiteral("Patients"), QStringLiteral("PatID"), QStringLiteral("PatName"), 0);
-    if (party == Party::Laboratory)
+                          QStringLiteral("Patients"), QStringLiteral("PatID"), QStringLiteral("PatName"), rule);
+    }
+    if (party == Party::Laboratory) {
+        rule.kind = 10;
         return linkByName(QStringLiteral("Accounts"), QStringLiteral("PatID"), QStringLiteral("AccName"),
-                          QStringLiteral("Labs"), QStringLiteral("ID"), QStringLiteral("LabName"), 10);
+                          QStringLiteral("Labs"), QStringLiteral("ID"), QStringLiteral("LabName"), rule);
+    }
+    rule.kind = 20;
     return linkByName(QStringLiteral("Accounts"), QStringLiteral("PatID"), QStringLiteral("AccName"),
-                      QStringLiteral("Orders"), QStringLiteral("ID"), QStringLiteral("OrderName"), 20);
+                      QStringLiteral("Orders"), QStringLiteral("ID"), QStringLiteral("OrderName"), rule);
 }
 
 int LegacyImport::linkByName(const QString& table, const QString& column, const QString& nameColumn,
-                             const QString& partyTable, const QString& partyId, const QString& partyName, int kind,
-                             const QString& where)
+                             const QString& partyTable, const QString& partyId, const QString& partyName,
+                             const NameLink& rule)
 {
+    const int kind = rule.kind;
+    const QString& where = rule.where;
+    const auto nameless = [&](const QVariant& name) {
+        return name.isNull() || (rule.namedOnly && name.toString().trimmed().isEmpty());
+    };
     // Names compare as nameKey() has them, as the tables' collation does on both engines; a null
     // name matches nothing. The lowest id wins where several parties share a name.
     struct Match
@@ -576,7 +723,7 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
     {
         QSqlQuery query = m_db.run(QStringLiteral("Select %1, %2 From %3").arg(partyId, partyName, partyTable));
         while (query.next()) {
-            if (query.value(1).isNull())
+            if (nameless(query.value(1)))
                 continue;
             const qint64 id = query.value(0).toLongLong();
             Match& match = parties[nameKey(query.value(1).toString())];
@@ -584,6 +731,7 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
                 match.id = id;
             ++match.count;
         }
+        m_db.checkFetched(query);
     }
     const QString key = table == QLatin1String("Mat") ? QStringLiteral("id") : QStringLiteral("ID");
     QList<std::pair<qint64, qint64>> updates; // row id, party id
@@ -591,7 +739,7 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
     {
         QSqlQuery query = m_db.run(QStringLiteral("Select %1, %2 From %3 %4").arg(key, nameColumn, table, where));
         while (query.next()) {
-            if (query.value(1).isNull())
+            if (nameless(query.value(1)))
                 continue;
             const auto found = parties.constFind(nameKey(query.value(1).toString()));
             if (found == parties.constEnd())
@@ -600,9 +748,12 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
             if (found->count > 1)
                 ++ambiguous;
         }
+        m_db.checkFetched(query);
     }
     // Many rows per statement (a round trip each on a server): "Set column=Case key When ..".
     WriteTransaction transaction(m_db);
+    if (rule.clearUnmatched)
+        m_db.exec(QStringLiteral("Update %1 Set %2=NULL %3").arg(table, column, where));
     for (qsizetype first = 0; first < updates.size(); first += kRowsPerGroup) {
         const qsizetype n = qMin<qsizetype>(kRowsPerGroup, updates.size() - first);
         const QString cases = QStringList(n, QStringLiteral("When ? Then ?")).join(QLatin1Char(' '));
@@ -638,8 +789,25 @@ void LegacyImport::deleteUndatedRows()
 
 void LegacyImport::run(const ImportChoice& choice)
 {
+    // Whatever way the run ends, its steps are no longer in it.
+    struct InRun
+    {
+        bool& flag;
+        explicit InRun(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
+        ~InRun() { flag = false; }
+    } inRun(m_inRun);
     m_backupTaken = false;
     m_stopRun = false;
+    m_backupRefused = false;
+    m_choice = choice;
+    m_started = QDateTime::currentDateTime();
+    m_transaction.reset();
+    m_photos.reset();
+    m_replacedPatients.clear();
     const QList<bool> parts = {choice.patients,   choice.treatments, choice.prescriptions, choice.toothCards,
                                choice.payments,   choice.health,     choice.notes,         choice.catalogue,
                                choice.works,      choice.materials};
@@ -647,7 +815,6 @@ void LegacyImport::run(const ImportChoice& choice)
     int done = 0;
     m_feedback.runProgress(0, total);
 
-    // 1-2: the source and the patients, with the reconnection that follows them.
     std::unique_ptr<LegacySource> source;
     try {
         source = openAccessFile(choice.sourcePath);
@@ -656,178 +823,182 @@ void LegacyImport::run(const ImportChoice& choice)
         m_feedback.message(error.text());
         return;
     }
-    try {
-        if (choice.patients) {
-            const StepReport report = Add_CW_Patients(*source, choice.photos, choice.photoFolder, choice.libPath);
-            m_feedback.runProgress(++done, total);
-            if (report.failed)
-                throw SourceError(report.error);
-            if (m_stopRun)
-                return;
-            m_feedback.message(stepMessage(patientsMessage(), report));
-        }
-        m_feedback.reconnect();
-    } catch (const SourceError& error) {
-        m_feedback.message(error.text()); // the reconnection is skipped; the later steps still run
-    } catch (const DbError& error) {
-        m_feedback.message(error.message());
-    }
-
-    // 3: treatments, linked to their patients by number also when the step failed.
-    if (choice.treatments) {
-        try {
-            StepReport report = Add_CW_Edit(*source);
-            m_feedback.runProgress(++done, total);
-            if (m_stopRun)
-                return;
-            const int ambiguous = linkToPatientsByNumber(QStringLiteral("Edit"));
-            if (report.failed) {
-                m_feedback.message(report.error);
-            } else {
-                report.ambiguous = ambiguous;
-                m_feedback.message(stepMessage(treatmentsMessage(), report));
-            }
-        } catch (const DbError& error) {
-            m_feedback.message(error.message());
-        }
-    }
 
     // A step's outcome: its message, or its error; true when the run may go on.
     const auto report = [&](const StepReport& step, const QString& text) {
+        if (step.cancelled)
+            return false;
         if (step.failed)
             m_feedback.message(step.error);
         else if (!text.isEmpty())
             m_feedback.message(stepMessage(text, step));
         else if (step.skipped > 0)
-            m_feedback.message(skippedMessage(step.table, step.skipped));
+            m_feedback.message(skippedMessage(step));
         return !m_stopRun;
     };
-    // Runs one part of the run in its own error handler.
+    // One part of the run: a failure of its source is shown and the run goes on; a database error
+    // ends the run.
     const auto part = [&](bool ticked, const std::function<void()>& body) {
         if (!ticked || m_stopRun)
             return;
         try {
             body();
-        } catch (const DbError& error) {
-            m_feedback.message(error.message());
         } catch (const SourceError& error) {
             m_feedback.message(error.text());
         }
         m_feedback.runProgress(++done, total);
     };
 
-    // 4: prescription lines and the medicine list.
-    part(choice.prescriptions, [&] {
-        const StepReport lines = Add_CW_Med(*source);
-        if (report(lines, prescriptionsMessage()) && !lines.failed)
-            report(Add_CW_MainMed(*source), medicinesMessage());
-        if (!m_stopRun)
-            linkToPatientsByNumberOrName(QStringLiteral("Med"), QStringLiteral("PatName"));
-    });
-    // 5: tooth cards.
-    part(choice.toothCards, [&] {
-        StepReport cards = Add_CW_ToothInfo(*source);
-        if (m_stopRun)
-            return;
-        cards.ambiguous = linkToPatientsByNumberOrName(QStringLiteral("ToothInfo"), QStringLiteral("PatName"));
-        report(cards, toothCardsMessage());
-    });
-    // 6: payments, linked to the patient whose full name is the account name.
-    part(choice.payments, [&] {
-        StepReport payments = Add_CW_Accounts(*source);
-        if (m_stopRun)
-            return;
-        payments.ambiguous = linkPayments(Party::Patient);
-        report(payments, paymentsMessage());
-    });
-    // 7: health records, linked by the patient number.
-    part(choice.health, [&] {
-        StepReport health = Add_CW_Helth(*source);
-        if (!health.failed && !m_stopRun)
-            health.ambiguous = linkToPatientsByNumber(QStringLiteral("Helth"));
-        report(health, healthMessage());
-    });
-    // 8: notes, linked by the patient number.
-    part(choice.notes, [&] {
-        StepReport notes = Add_CW_Notes(*source);
-        if (!notes.failed && !m_stopRun)
-            notes.ambiguous = linkToPatientsByNumber(QStringLiteral("Notes"));
-        report(notes, notesMessage());
-    });
-    // 9-10: the catalogue from EditSub (its failure unsaid), then from MainEdit, which replaces it.
-    part(choice.catalogue, [&] {
-        const StepReport first = Add_CW_MainEdit(*source, QStringLiteral("EditSub"));
-        if (!first.failed && !report(first, catalogueMessage()))
-            return;
-        report(Add_CW_MainEdit(*source, QStringLiteral("MainEdit")), catalogueMessage());
-    });
-    // 11: works, the laboratories named in them, and the payments of those laboratories.
-    part(choice.works, [&] {
-        StepReport works = Add_CW_Works(*source);
-        if (works.failed || m_stopRun) {
-            report(works, worksMessage());
-            return;
-        }
-        works.ambiguous = linkToPatientsByNumber(QStringLiteral("Works"));
-        const StepReport labs = Add_CW_Labs(*source);
-        if (labs.failed || m_stopRun) {
+    bool patientsFailed = false;
+    try {
+        // 1-2: the patients; their failure skips the reconnection that follows the run.
+        part(choice.patients, [&] {
+            const StepReport patients = Add_CW_Patients(*source, choice.photos, choice.photoFolder, choice.libPath);
+            patientsFailed = patients.failed;
+            report(patients, patientsMessage());
+        });
+        // 3: treatments, linked to their patients by number also when the step failed.
+        part(choice.treatments, [&] {
+            StepReport treatments = Add_CW_Edit(*source);
+            if (m_stopRun)
+                return;
+            treatments.ambiguous = linkToPatientsByNumber(QStringLiteral("Edit"));
+            report(treatments, treatmentsMessage());
+        });
+        // 4: prescription lines and the medicine list.
+        part(choice.prescriptions, [&] {
+            const StepReport lines = Add_CW_Med(*source);
+            if (report(lines, prescriptionsMessage()) && !lines.failed)
+                report(Add_CW_MainMed(*source), medicinesMessage());
+            if (!m_stopRun)
+                linkToPatientsByNumberOrName(QStringLiteral("Med"), QStringLiteral("PatName"));
+        });
+        // 5: tooth cards, linked by the patient's name (also when the step failed).
+        part(choice.toothCards, [&] {
+            StepReport cards = Add_CW_ToothInfo(*source);
+            if (m_stopRun)
+                return;
+            cards.ambiguous = linkToPatientsByName(QStringLiteral("ToothInfo"), QStringLiteral("PatName"));
+            report(cards, toothCardsMessage());
+        });
+        // 6: payments, linked to the patient whose full name is the account name.
+        part(choice.payments, [&] {
+            StepReport payments = Add_CW_Accounts(*source);
+            if (m_stopRun)
+                return;
+            payments.ambiguous = linkPayments(Party::Patient);
+            report(payments, paymentsMessage());
+        });
+        // 7: health records, linked by the patient number.
+        part(choice.health, [&] {
+            StepReport health = Add_CW_Helth(*source);
+            if (!health.failed && !m_stopRun)
+                health.ambiguous = linkToPatientsByNumber(QStringLiteral("Helth"));
+            report(health, healthMessage());
+        });
+        // 8: notes, linked by the patient number.
+        part(choice.notes, [&] {
+            StepReport notes = Add_CW_Notes(*source);
+            if (!notes.failed && !m_stopRun)
+                notes.ambiguous = linkToPatientsByNumber(QStringLiteral("Notes"));
+            report(notes, notesMessage());
+        });
+        // 9-10: the catalogue from EditSub (its failure unsaid), then from MainEdit, which replaces it.
+        part(choice.catalogue, [&] {
+            const StepReport first = Add_CW_MainEdit(*source, QStringLiteral("EditSub"));
+            if (!first.failed && !report(first, catalogueMessage()))
+                return;
+            if (!m_stopRun)
+                report(Add_CW_MainEdit(*source, QStringLiteral("MainEdit")), catalogueMessage());
+        });
+        // 11: works, the laboratories named in them, and the payments of those laboratories.
+        part(choice.works, [&] {
+            StepReport works = Add_CW_Works(*source);
+            if (works.failed || m_stopRun) {
+                report(works, worksMessage());
+                return;
+            }
+            works.ambiguous = linkToPatientsByNumber(QStringLiteral("Works"));
+            const StepReport labs = Add_CW_Labs(*source);
+            if (labs.failed || m_stopRun) {
+                report(works, worksMessage());
+                report(labs, QString());
+                return;
+            }
+            works.ambiguous += linkToParty(QStringLiteral("Works"), QStringLiteral("LabID"), QStringLiteral("LabName"),
+                                           QStringLiteral("Labs"), QStringLiteral("LabName"));
+            works.ambiguous += linkPayments(Party::Laboratory);
             report(works, worksMessage());
             report(labs, QString());
+        });
+        // 12: materials, the distributors named in them, and the payments of those distributors.
+        part(choice.materials, [&] {
+            const StepReport materials = Add_CW_Mat(*source);
+            if (!report(materials, QString()) || materials.failed)
+                return;
+            const StepReport orders = Add_CW_Orders(*source);
+            if (!report(orders, QString()) || orders.failed)
+                return;
+            const int ambiguous = linkToParty(QStringLiteral("Mat"), QStringLiteral("OrdID"), QStringLiteral("OrderName"),
+                                              QStringLiteral("Orders"), QStringLiteral("OrderName"))
+                + linkPayments(Party::Distributor);
+            if (ambiguous > 0)
+                m_feedback.message(ambiguousText(ambiguous));
+        });
+        if (m_stopRun) {
+            // Cancelled (or the backup refused): nothing of the run stays.
+            m_transaction.reset();
+            if (m_photos)
+                m_photos->discard();
+            if (!m_backupRefused)
+                m_feedback.message(cancelledMessage());
             return;
         }
-        works.ambiguous += linkToParty(QStringLiteral("Works"), QStringLiteral("LabID"), QStringLiteral("LabName"),
-                                       QStringLiteral("Labs"), QStringLiteral("LabName"));
-        works.ambiguous += linkPayments(Party::Laboratory);
-        report(works, worksMessage());
-        report(labs, QString());
-    });
-    // 12: materials, the distributors named in them, and the payments of those distributors.
-    part(choice.materials, [&] {
-        const StepReport materials = Add_CW_Mat(*source);
-        if (!report(materials, QString()) || materials.failed)
-            return;
-        const StepReport orders = Add_CW_Orders(*source);
-        if (!report(orders, QString()) || orders.failed)
-            return;
-        const int ambiguous = linkToParty(QStringLiteral("Mat"), QStringLiteral("OrdID"), QStringLiteral("OrderName"),
-                                          QStringLiteral("Orders"), QStringLiteral("OrderName"))
-            + linkPayments(Party::Distributor);
-        if (ambiguous > 0)
-            m_feedback.message(ambiguousText(ambiguous));
-    });
-    if (m_stopRun)
+        if (m_transaction)
+            m_transaction->commit();
+        m_transaction.reset();
+    } catch (const DbError& error) {
+        m_transaction.reset(); // rolls the run back
+        if (m_photos)
+            m_photos->discard();
+        m_feedback.message(error.message() + QLatin1Char('\n') + undoneMessage());
         return;
+    }
 
+    // After the commit: the replaced patients' folders go aside, the new photographs into place.
+    if (m_photos && (choice.patients && !patientsFailed)) {
+        for (const QString& problem : m_photos->place(m_replacedPatients))
+            m_feedback.message(problem);
+    }
+    m_photos.reset();
+    if (!patientsFailed) {
+        try {
+            m_feedback.reconnect();
+        } catch (const DbError& error) {
+            m_feedback.message(error.message());
+        }
+    }
     m_feedback.message(doneMessage());
 }
 
 // Payments, patient records -------------------------------------------------------------------
 
-namespace {
-
-QStringList columnsOf(std::initializer_list<const char*> names)
-{
-    QStringList list;
-    for (const char* name : names)
-        list.append(QString::fromLatin1(name));
-    return list;
-}
-
-} // namespace
-
 StepReport LegacyImport::Add_CW_Accounts(LegacySource& source)
 {
     StepPlan plan;
     plan.sourceTable = plan.targetTable = QStringLiteral("Accounts");
-    plan.insertSql = QStringLiteral(
-        " INSERT Into Accounts ( Date,Wit,Dep,Del,PatID,MainID,AccName,PatName,Note,DrNo,Posted,Checked,DrID,ClinicID,No)"
-        " Values ( :Date,:Wit,:Dep,:Del,:PatID,:MainID,:AccName,:PatName,:Note,:DrNo,:Posted,:Checked,:DrID,:ClinicID,:No )");
+    plan.writer = AccountsWriter::rowInsert(columnsOf({"Date", "Wit", "Dep", "Del", "PatID", "MainID", "AccName",
+                                                       "PatName", "Note", "DrNo", "Posted", "Checked", "DrID",
+                                                       "ClinicID", "No"}));
+    // A payment is the clinic's (no party) until the links by name give it its party.
+    plan.partyOf = [](const QVariantList&) { return PartyAccount::Party{PartyAccount::Kind::Clinic, 0}; };
     plan.requiredColumns = columnsOf({"Date", "Wit", "Dep", "Del", "AccName", "Note", "DrNo", "Posted", "Checked", "No"});
     plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
         const QString name = r.text(QStringLiteral("AccName"));
+        // PatID and MainID are the party's (partyOf).
         v = {r.date(QStringLiteral("Date")), r.number(QStringLiteral("Wit")), r.number(QStringLiteral("Dep")),
-             r.number(QStringLiteral("Del")), 0, 0, name, name, r.text(QStringLiteral("Note")),
+             r.number(QStringLiteral("Del")), QVariant(), QVariant(), name, name, r.text(QStringLiteral("Note")),
              r.text(QStringLiteral("DrNo")), r.flag(QStringLiteral("Posted")), r.flag(QStringLiteral("Checked")), 0, 0,
              r.text(QStringLiteral("No"))};
         return true;
@@ -848,8 +1019,9 @@ StepReport LegacyImport::Add_CW_ToothInfo(LegacySource& source)
                                       "canal2Note", "canal3Note", "canal4Note", "CanalCounts", "CountNote"});
     plan.map = [](const SourceTable& row, QVariantList& v) {
         ColumnReader r(row, false);
-        // The patient number and tooth number are carried where the older file has them.
-        v = {r.whole(QStringLiteral("PatNo")), r.text(QStringLiteral("PatName")), emptyText(), emptyText(),
+        // No patient number: a card belongs to the patient of its name. The tooth number is
+        // carried where the older file has one.
+        v = {0, r.text(QStringLiteral("PatName")), emptyText(), emptyText(),
              emptyText(), r.date(QStringLiteral("Date")), r.text(QStringLiteral("ToothNo")),
              r.text(QStringLiteral("Canal1")), r.text(QStringLiteral("Canal2")), r.text(QStringLiteral("Canal3")),
              r.text(QStringLiteral("Canal4")), r.text(QStringLiteral("canal1Note")), r.text(QStringLiteral("canal2Note")),
@@ -976,11 +1148,10 @@ StepReport LegacyImport::Add_CW_Works(LegacySource& source)
 {
     StepPlan plan;
     plan.sourceTable = plan.targetTable = QStringLiteral("Works");
-    plan.insertSql = QStringLiteral(
-        "insert into Works( LabName,PatID, PatNO, DrNo, Date, DentName, GetDate, LabPrice, PatPrice, UnitPrice, DentCount, "
-        "Don, Note, Name, WrkText, DayLater, verflg, verno, Posted, Checked, EditID)  values(:LabName, :PatID, :PatNO, "
-        ":DrNo, :Date, :DentName, :GetDate, :LabPrice, :PatPrice, :UnitPrice, :DentCount, :Don, :Note, :Name, :WrkText, "
-        ":DayLater, :verflg, :verno, :Posted, :Checked, :EditID) ");
+    plan.writer = WorksWriter::rowInsert(columnsOf({"LabName", "PatID", "PatNO", "DrNo", "Date", "DentName", "GetDate",
+                                                    "LabPrice", "PatPrice", "UnitPrice", "DentCount", "Don", "Note",
+                                                    "Name", "WrkText", "DayLater", "verflg", "verno", "Posted",
+                                                    "Checked", "EditID"}));
     plan.requiredColumns = columnsOf({"LabName", "PatID", "PatNo", "Date", "DentName", "GetDate", "LabPrice", "PatPrice",
                                       "DentCount", "Don", "Name", "WrkText", "DayLater", "Posted", "Checked"});
     plan.silentRowErrors = true;
@@ -1080,13 +1251,22 @@ int LegacyImport::linkToPatientsByNumberOrName(const QString& table, const QStri
                         .toInt();
         transaction.commit();
     }
+    NameLink rule;
+    rule.where = QStringLiteral("Where PatNo=0 Or PatNo Is Null");
     return ambiguous + linkByName(table, QStringLiteral("PatID"), nameColumn, QStringLiteral("Patients"),
-                                  QStringLiteral("PatID"), QStringLiteral("PatName"), -1,
-                                  QStringLiteral("Where PatNo=0 Or PatNo Is Null"));
+                                  QStringLiteral("PatID"), QStringLiteral("PatName"), rule);
 }
 
 int LegacyImport::linkToParty(const QString& table, const QString& column, const QString& nameColumn,
                               const QString& partyTable, const QString& partyName)
 {
-    return linkByName(table, column, nameColumn, partyTable, QStringLiteral("ID"), partyName, -1);
+    return linkByName(table, column, nameColumn, partyTable, QStringLiteral("ID"), partyName, NameLink());
+}
+
+int LegacyImport::linkToPatientsByName(const QString& table, const QString& nameColumn)
+{
+    NameLink rule;
+    rule.clearUnmatched = true;
+    return linkByName(table, QStringLiteral("PatID"), nameColumn, QStringLiteral("Patients"), QStringLiteral("PatID"),
+                      QStringLiteral("PatName"), rule);
 }

@@ -1,7 +1,7 @@
 #include "import/TfrmImport.h"
 
+#include "import/ImportWorker.h"
 #include "data/LoginValues.h"
-#include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -9,8 +9,9 @@
 #include "platform/dialogs/Prompter.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,12 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TfrmImport::Hooks& defaultHooks()
-{
-    static TfrmImport::Hooks hooks;
-    return hooks;
-}
 
 QCheckBox* box(QWidget* parent, const char* name, const QString& caption)
 {
@@ -45,11 +40,6 @@ QString errorText(const std::exception& error)
 
 } // namespace
 
-void TfrmImport::setDefaultHooks(const Hooks& hooks)
-{
-    defaultHooks() = hooks;
-}
-
 TfrmImport::TfrmImport(DbConnection& db, QWidget* parent, Hooks hooks)
     : QWidget(parent)
     , m_db(db)
@@ -57,14 +47,9 @@ TfrmImport::TfrmImport(DbConnection& db, QWidget* parent, Hooks hooks)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("استيراد البيانات من نسخة البرنامج القديم"));
+    // No other screen can be reached while the import window is open.
+    setWindowModality(Qt::ApplicationModal);
     setLayoutDirection(Qt::RightToLeft);
-    const Hooks& fallback = defaultHooks();
-    if (!m_hooks.backupBeforeImport)
-        m_hooks.backupBeforeImport = fallback.backupBeforeImport;
-    if (!m_hooks.reconnect)
-        m_hooks.reconnect = fallback.reconnect;
-    if (!m_hooks.chooseFile)
-        m_hooks.chooseFile = fallback.chooseFile;
 
     auto* layout = new QVBoxLayout(this);
     auto* files = new QGridLayout;
@@ -162,7 +147,6 @@ void TfrmImport::cxButton1Click()
 void TfrmImport::setRunning(bool running)
 {
     m_running = running;
-    m_cancel = false;
     for (QWidget* w : std::initializer_list<QWidget*>{cxButton1, cxButton2, cxButton3, cxButton4, cxButton5,
                                                       cxButton6, CmdClose, txtFileName, txtPhotoPath})
         w->setEnabled(!running);
@@ -177,6 +161,7 @@ void TfrmImport::cxButton2Click()
     choice.sourcePath = txtFileName->text();
     choice.photoFolder = txtPhotoPath->text();
     choice.libPath = G().GLibPath;
+    choice.asideRoot = QDir(G().GExePath.isEmpty() ? programFolder() : G().GExePath).filePath(QStringLiteral("Backup"));
     choice.patients = chkPatients->isChecked();
     choice.photos = ChkPhoto->isChecked();
     choice.treatments = chkEdit->isChecked();
@@ -189,14 +174,25 @@ void TfrmImport::cxButton2Click()
     choice.works = ChkWorks->isChecked();
     choice.materials = ChkMat->isChecked();
 
-    // The main window's clock and hourly copy pause while the run uses the connection.
+    // The main window's clock and hourly copy pause while the run uses the database; every save
+    // on the program's connection is refused until the run has ended.
     G().GStopTimer = true;
     setRunning(true);
+    m_db.hold(heldMessage());
     try {
-        LegacyImport(m_db, *this).run(choice);
+        ImportWorker worker(m_db.settings(), choice, this, *this);
+        m_worker = &worker;
+        QEventLoop loop;
+        connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker.start();
+        loop.exec();
+        worker.wait();
+        m_worker = nullptr;
     } catch (const std::exception& error) {
+        m_worker = nullptr;
         Prompter::instance().error(this, errorText(error));
     }
+    m_db.release();
     setRunning(false);
     lblStatus->clear();
     G().GStopTimer = false;
@@ -248,7 +244,8 @@ void TfrmImport::cxButton6Click()
 
 void TfrmImport::CmdCancelClick()
 {
-    m_cancel = true;
+    if (m_worker)
+        m_worker->cancel();
 }
 
 void TfrmImport::CmdCloseClick()
@@ -262,9 +259,10 @@ void TfrmImport::CmdCloseClick()
 
 void TfrmImport::closeEvent(QCloseEvent* event)
 {
-    // The run's loop lives in this window: closing waits for the running step to be cancelled.
+    // The run's loop lives in this window: closing cancels the run, which then ends.
     if (m_running) {
-        m_cancel = true;
+        if (m_worker)
+            m_worker->cancel();
         event->ignore();
         return;
     }
@@ -283,21 +281,17 @@ void TfrmImport::stepStarted(const QString& step, qint64 rows)
     PBar->setRange(0, int(qMin<qint64>(rows, INT_MAX)));
     PBar->setValue(0);
     lblStatus->setText(step + QStringLiteral(": 0 / ") + QString::number(rows));
-    QCoreApplication::processEvents();
 }
 
 bool TfrmImport::rowsDone(qint64 done)
 {
-    if (done % kRowsPerRefresh == 0 || done == m_stepRows) {
-        if (done > PBar->maximum())
-            PBar->setMaximum(int(qMin<qint64>(done, INT_MAX)));
-        PBar->setValue(int(qMin<qint64>(done, INT_MAX)));
-        lblStatus->setText(m_step + QStringLiteral(": ") + QString::number(done) + QStringLiteral(" / ")
-                           + QString::number(m_stepRows));
-        // Only this window's events matter here; the connection is used by this thread alone.
-        QCoreApplication::processEvents();
-    }
-    return !m_cancel;
+    // Reported by the worker now and then; the window's own events paint it.
+    if (done > PBar->maximum())
+        PBar->setMaximum(int(qMin<qint64>(done, INT_MAX)));
+    PBar->setValue(int(qMin<qint64>(done, INT_MAX)));
+    lblStatus->setText(m_step + QStringLiteral(": ") + QString::number(done) + QStringLiteral(" / ")
+                       + QString::number(m_stepRows));
+    return !(m_worker && m_worker->cancelled());
 }
 
 bool TfrmImport::beforeFirstEmptying()
@@ -309,6 +303,8 @@ bool TfrmImport::beforeFirstEmptying()
 
 void TfrmImport::reconnect()
 {
+    // The run has committed: the program's connection may write again.
+    m_db.release();
     if (m_hooks.reconnect) {
         m_hooks.reconnect();
         return;
@@ -325,17 +321,4 @@ void TfrmImport::runProgress(int done, int total)
 {
     PBarRun->setRange(0, qMax(1, total));
     PBarRun->setValue(done);
-}
-
-void registerImportScreen(const TfrmImport::Hooks& hooks)
-{
-    TfrmImport::setDefaultHooks(hooks);
-    ScreenRegistry::instance().add(QStringLiteral("TfrmImport"), [](QWidget* parent) -> QWidget* {
-        TfrmGlobals* globals = frmGlobals();
-        if (!globals || !globals->FDMyCN)
-            return nullptr;
-        auto* screen = new TfrmImport(*globals->FDMyCN, parent);
-        screen->setWindowFlag(Qt::Window);
-        return screen;
-    });
 }

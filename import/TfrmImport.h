@@ -7,6 +7,7 @@
 #include <functional>
 
 class DbConnection;
+class ImportWorker;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,21 +16,26 @@ class QPushButton;
 
 // The import screen: the older edition's file and photo folder, the ticked steps, the run with
 // its progress and Cancel, the payment re-links and the treatment correction.
+// The window is modal: while it is open no other screen can be reached. A run goes in a worker
+// thread on a connection of its own (ImportWorker) while this window shows its progress; the
+// program's own connection is held meanwhile, so that a save that anything else attempts is
+// refused with heldMessage() instead of joining the run or waiting for it.
 class TfrmImport : public QWidget, private ImportFeedback
 {
     Q_OBJECT
 public:
     static constexpr int kFormId = 1008;
 
-    // What the screen needs beyond the shared connection; empty members take the program's own.
+    // What the screen needs beyond the shared connection, given by the program's factory. Without a
+    // backup the import goes on unsaved; without a reconnection the data module reconnects when the
+    // screen works on its connection (else the screen re-opens its own); without a chooser it asks
+    // with the open-file dialog.
     struct Hooks
     {
         std::function<bool(QWidget*)> backupBeforeImport;  // false: the import does not go on
         std::function<void()> reconnect;                   // close and re-open the shared connection
         std::function<QString(QWidget*, const QString&)> chooseFile; // the open-file dialog
     };
-    // The program's hooks (registered at start-up).
-    static void setDefaultHooks(const Hooks& hooks);
 
     explicit TfrmImport(DbConnection& db, QWidget* parent = nullptr, Hooks hooks = {});
     ~TfrmImport() override;
@@ -44,6 +50,12 @@ public:
     void CmdCloseClick();
 
     bool isRunning() const { return m_running; }
+    // What a save attempted on the program's connection during a run is refused with.
+    static QString heldMessage()
+    {
+        return QStringLiteral("لم يحفظ التغيير: يجري استيراد البيانات من نسخة البرنامج القديم. "
+                              "أعد المحاولة بعد انتهاء الاستيراد.");
+    }
 
     QLineEdit* txtFileName = nullptr;
     QPushButton* cxButton1 = nullptr;
@@ -70,8 +82,6 @@ public:
     QPushButton* CmdCancel = nullptr;
     QPushButton* CmdClose = nullptr;
 
-    // Rows a step copies between two refreshes of the window.
-    static constexpr int kRowsPerRefresh = 250;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,8 +104,5 @@ private:
     QString m_step;
     qint64 m_stepRows = 0;
     bool m_running = false;
-    bool m_cancel = false;
+    ImportWorker* m_worker = nullptr; // the running import, while there is one
 };
-
-// Registers TfrmImport with the screen registry, on the data module's connection.
-void registerImportScreen(const TfrmImport::Hooks& hooks);

@@ -2,7 +2,6 @@
 
 #include "data/ReportTemplates.h"
 #include "data/LoginValues.h"
-#include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
 #include "patients/TfrmAddApp.h"
 #include "patients/TfrmAddNote.h"
@@ -19,26 +18,6 @@
 #include <QDir>
 #include <QStyle>
 #include <QToolButton>
-
-void registerPatientRecordScreens()
-{
-    ScreenRegistry& registry = ScreenRegistry::instance();
-    // The notes and the appointments follow the current patient; their list is his.
-    const auto following = [](QWidget* made) -> QWidget* {
-        if (auto* dialog = qobject_cast<RecordDialog*>(made))
-            dialog->followPatients(frmGlobals()->FDQueryPatients);
-        return made;
-    };
-    registry.add(QStringLiteral("TfrmAddNote"), [following](QWidget* parent) -> QWidget* {
-        return following(makeRecordDialog<TfrmAddNote>(parent));
-    });
-    registry.add(QStringLiteral("TfrmHelth"), [](QWidget* parent) -> QWidget* {
-        return new TfrmHelth(*frmGlobals()->FDMyCN, frmGlobals()->FDQueryPatients, parent);
-    });
-    registry.add(QStringLiteral("TfrmAddApp"), [following](QWidget* parent) -> QWidget* {
-        return following(makeRecordDialog<TfrmAddApp>(parent));
-    });
-}
 
 namespace PatientRecordParts {
 
@@ -79,7 +58,7 @@ bool saveLayout(QWidget* screen, DataGrid* grid, int formId)
     return true;
 }
 
-void printOrDesign(QWidget* screen, DbConnection& db, int formId, AbstractDataset* rows,
+void printOrDesign(QWidget* screen, DbConnection& db, TfrmGlobals* globals, int formId, AbstractDataset* rows,
                    const RecordPatient& patient, bool design)
 {
     try {
@@ -92,10 +71,12 @@ void printOrDesign(QWidget* screen, DbConnection& db, int formId, AbstractDatase
         const QString path = reportTemplatePath(QStringLiteral("%1.fr3").arg(formId));
         report.registerDataset(QStringLiteral("frxDBDatasetQuery1"), rows, qMax(0, rows->currentRow()));
         report.registerDataset(QStringLiteral("frxDBDatasetPatients"), &patients);
-        TfrmGlobals* globals = frmGlobals();
         if (globals && globals->FDQueryClinic && globals->FDQueryClinic->isOpen())
             report.registerDataset(QStringLiteral("frxDBDatasetClinic"), globals->FDQueryClinic,
                                    qMax(0, globals->FDQueryClinic->currentRow()));
+        // The clinic header row for the page's heading (the clinic above is the login's room).
+        if (globals && globals->FDQuerySchool)
+            report.registerDataset(QStringLiteral("frxDBDatasetSchool"), globals->FDQuerySchool, 0);
         if (!report.loadFromFile(path, screen))
             return;
         if (design)

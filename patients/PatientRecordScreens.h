@@ -9,10 +9,6 @@ class DataGrid;
 class QBoxLayout;
 class QWidget;
 
-// Registers the notes, health record and patient appointments windows with the screen opener;
-// called once at start-up.
-void registerPatientRecordScreens();
-
 // Small pieces the patient record windows share.
 namespace PatientRecordParts {
 
@@ -28,8 +24,9 @@ bool saveLayout(QWidget* screen, DataGrid* grid, int formId);
 
 // Runs the template "Rep/<FormID>.fr3" under the data folder in the designer or the preview, with
 // the datasets the templates name: "frxDBDatasetQuery1" (`rows`), "frxDBDatasetPatients" (the
-// dialog's patient) and "frxDBDatasetClinic" (the clinic chosen at login).
-void printOrDesign(QWidget* screen, DbConnection& db, int formId, AbstractDataset* rows,
+// dialog's patient), and from the data module (when there is one) "frxDBDatasetClinic" (the clinic
+// chosen at login) and "frxDBDatasetSchool" (the clinic header row).
+void printOrDesign(QWidget* screen, DbConnection& db, TfrmGlobals* dataModule, int formId, AbstractDataset* rows,
                    const RecordPatient& patient, bool design);
 
 // Checks that an update found its row: a row deleted meanwhile (another workstation) must not be

@@ -1,5 +1,6 @@
 #include "patients/TfrmAddDoc.h"
 
+#include "patients/PatientsLog.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -206,7 +207,8 @@ TfrmAddDoc::TfrmAddDoc(DbConnection& connection, const QString& programFolder, Q
             selectEntry(stored.first().id);
         else
             NewRec();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "documents not read:" << error.what();
         NewRec();
     }
 }
@@ -319,8 +321,9 @@ void TfrmAddDoc::ReadRec()
         txtWork->setText(e->work);
         txtCatogary->setText(e->catogary);
         listFiles();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Reading errors leave the boxes as they were.
+        qCInfo(lcPatients) << "document not read:" << error.what();
     }
 }
 
@@ -330,7 +333,8 @@ bool TfrmAddDoc::folderCodes(qint64& parentCode, qint64& code) const
         parentCode = DocumentLibrary::parseNumber(txtpr_parent->text(), 0);
         code = DocumentLibrary::parseNumber(txtpr_id->text(), std::nullopt);
         return true;
-    } catch (const DocConversionError&) {
+    } catch (const DocConversionError& error) {
+        qCInfo(lcPatients) << "folder codes not read:" << error.what();
         return false;
     }
 }
@@ -357,7 +361,8 @@ void TfrmAddDoc::NewRec()
     try {
         const QVariant largest = m_library.largestTopLevelCode();
         txtpr_id->setText(largest.isNull() ? QString() : QString::number(largest.toLongLong()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "largest code not read:" << error.what();
         txtpr_id->setText(QStringLiteral("10"));
     }
 }
@@ -429,7 +434,8 @@ void TfrmAddDoc::WriteRec()
         buildTree();
         if (!selectEntry(shownId))
             ReadRec();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "tree not refreshed:" << error.what();
     }
 }
 
@@ -448,7 +454,8 @@ void TfrmAddDoc::CmdDeleteClick()
     try {
         m_parents->open();
         buildTree();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "tree not refreshed:" << error.what();
     }
     NewRec();
 }
@@ -493,7 +500,8 @@ void TfrmAddDoc::txtSrchChange(const QString&)
 {
     try {
         buildTree();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "tree not filtered:" << error.what();
     }
 }
 

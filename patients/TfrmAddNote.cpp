@@ -54,7 +54,7 @@ TfrmAddNote::TfrmAddNote(DbConnection& connection, const RecordPatient& patient,
         const bool design = qstrcmp(name, "CmdDesign") == 0;
         disconnect(button, &QPushButton::clicked, this, nullptr);
         connect(button, &QPushButton::clicked, this, [this, design] {
-            PatientRecordParts::printOrDesign(this, db(), kFormId, rowList(), this->patient(), design);
+            PatientRecordParts::printOrDesign(this, db(), dataModule(), kFormId, rowList(), this->patient(), design);
         });
     }
 

@@ -1,9 +1,11 @@
 #include "patients/TfrmAddTask.h"
 
+#include "patients/PatientsLog.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/scheduler/RecurrenceDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -77,6 +79,21 @@ TfrmAddTask::TfrmAddTask(DbConnection& db, SchedulerEvent& event, qint64 current
     more->addRow(QStringLiteral("الطبيب"), DBLookupComboBox1);
     column->addLayout(more);
 
+    auto* repeat = new QHBoxLayout;
+    btnRecurrence = new QPushButton(QStringLiteral("تكرار الموعد"), this);
+    btnRecurrence->setObjectName(QStringLiteral("btnRecurrence"));
+    btnRecurrence->setAutoDefault(false);
+    lblRecurrence = new QLabel(this);
+    lblRecurrence->setObjectName(QStringLiteral("lblRecurrence"));
+    lblRecurrence->setWordWrap(true);
+    repeat->addWidget(btnRecurrence);
+    repeat->addWidget(lblRecurrence, 1);
+    column->addLayout(repeat);
+    // An occurrence changed alone stays an occurrence of its series.
+    btnRecurrence->setVisible(!event.isOccurrence());
+    lblRecurrence->setVisible(!event.isOccurrence());
+    connect(btnRecurrence, &QPushButton::clicked, this, &TfrmAddTask::btnRecurrenceClick);
+
     auto* buttons = new QHBoxLayout;
     Button2 = new QPushButton(QStringLiteral("حفظ"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
@@ -97,6 +114,7 @@ TfrmAddTask::TfrmAddTask(DbConnection& db, SchedulerEvent& event, qint64 current
 
     FormCreate();
     FormShow();
+    showRecurrence();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -163,7 +181,8 @@ void TfrmAddTask::FormShow()
             && FDQueryPatients->locate(QStringLiteral("PatID"), m_currentPatId))
             current = patientAt(FDQueryPatients->currentRow());
         txtPaName->setText(m_link.open(current ? &*current : nullptr));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "appointment's patient not shown:" << error.what();
         txtPaName->clear();
     }
 }
@@ -209,4 +228,22 @@ void TfrmAddTask::applyFilter()
                && containsText(firstName, first);
     });
     FDQueryPatients->setFiltered(true);
+}
+
+void TfrmAddTask::btnRecurrenceClick()
+{
+    if (m_event.isOccurrence())
+        return;
+    editRecurrence(m_event, this);
+    showRecurrence();
+}
+
+void TfrmAddTask::showRecurrence()
+{
+    if (m_event.isSeries())
+        lblRecurrence->setText(m_event.recurrence->describe());
+    else if (m_event.recurrenceUnreadable())
+        lblRecurrence->setText(QStringLiteral("تعذّرت قراءة نمط تكرار هذا الموعد"));
+    else
+        lblRecurrence->setText(QStringLiteral("غير متكرر"));
 }

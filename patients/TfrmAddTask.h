@@ -8,11 +8,13 @@ class DataGrid;
 class Dataset;
 class DbConnection;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The appointment dialog: attaches a patient to one scheduler event. It works on the event
-// directly; whatever it wrote stays whichever button closes it.
+// The appointment dialog: attaches a patient to one scheduler event, and says how it repeats
+// (the recurrence dialog; not for an occurrence of a series changed alone). It works on the
+// event directly; whatever it wrote stays whichever button closes it.
 class TfrmAddTask : public QDialog
 {
     Q_OBJECT
@@ -34,12 +36,16 @@ public:
     QComboBox* DBLookupComboBox1 = nullptr;
     QPushButton* Button2 = nullptr; // حفظ
     QPushButton* Button1 = nullptr; // إغلاق
+    QPushButton* btnRecurrence = nullptr; // تكرار الموعد
+    QLabel* lblRecurrence = nullptr;      // how the appointment repeats, in words
 
     void FormCreate();
     void FormShow();
     // The user typed in the name box.
     void txtPaNameEdited(const QString& text);
     void cxGrid1DBTableView1CellClick(int row);
+    // Opens the recurrence dialog on the event.
+    void btnRecurrenceClick();
 
     SchedulerEvent& event() const { return m_event; }
 
@@ -51,6 +57,7 @@ private:
     // Puts each filter box over its column.
     void placeFilters();
     AppointmentPatient patientAt(int visibleRow) const;
+    void showRecurrence();
 
     DbConnection& m_db;
     SchedulerEvent& m_event;

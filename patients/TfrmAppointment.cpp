@@ -3,6 +3,7 @@
 #include "data/LoginValues.h"
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
+#include "patients/PatientsLog.h"
 #include "patients/TfrmAddTask.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
@@ -48,11 +49,6 @@ QTimeEdit* hourEditor(QWidget* parent, const char* name)
     return editor;
 }
 
-qint64 currentPatientId()
-{
-    TfrmGlobals* globals = frmGlobals();
-    return globals ? globals->currentPatientId() : 0;
-}
 } // namespace
 
 void TfrmAppointment::setDialogRunner(DialogRunner runner)
@@ -60,9 +56,10 @@ void TfrmAppointment::setDialogRunner(DialogRunner runner)
     dialogRunner() = std::move(runner);
 }
 
-TfrmAppointment::TfrmAppointment(DbConnection& db, QWidget* parent)
+TfrmAppointment::TfrmAppointment(DbConnection& db, QWidget* parent, TfrmGlobals* dataModule)
     : QWidget(parent)
     , m_db(db)
+    , m_dataModule(dataModule)
 {
     setObjectName(QStringLiteral("frmAppointment"));
     setWindowTitle(QStringLiteral("المواعيد"));
@@ -155,31 +152,43 @@ void TfrmAppointment::CmdCloseClick()
 
 bool TfrmAppointment::SchedulerBeforeEditing(SchedulerEvent& event, bool isNew)
 {
+    const SchedulerEvent opened = event;
     G().GSchedulerEvent = &event;
     try {
-        TfrmAddTask dialog(m_db, event, currentPatientId(), this);
+        const auto* globals = qobject_cast<TfrmGlobals*>(m_dataModule.data());
+        TfrmAddTask dialog(m_db, event, globals ? globals->currentPatientId() : 0, this);
         if (dialogRunner())
             dialogRunner()(dialog);
         else
             dialog.exec();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The event keeps what the dialog wrote before the error.
+        qCInfo(lcPatients) << "appointment dialog failed:" << error.what();
     }
     G().GSchedulerEvent = nullptr;
-    if (isNew)
-        return true;
+    if (isNew || !event.isStored())
+        return true; // a new event, or an occurrence of a series not yet stored alone
     // Re-read what is stored: an appointment deleted meanwhile is then not written back, and one
     // moved meanwhile on another workstation keeps its new place; the dialog changes only the
-    // name and the patient.
+    // name, the patient and how it repeats.
     try {
         SchedulerDBStorage->refresh();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "appointments not re-read:" << error.what();
     }
     if (const SchedulerEvent* stored = SchedulerDBStorage->find(event.id)) {
         SchedulerEvent merged = *stored;
         merged.caption = event.caption;
         merged.customFields.insert(AppointmentPatientLink::patIdField(),
                                    event.customFields.value(AppointmentPatientLink::patIdField()));
+        if (event.recurrenceText != opened.recurrenceText) {
+            merged.recurrence = event.recurrence;
+            merged.recurrenceText = event.recurrenceText;
+            merged.type = event.type;
+        }
+        merged.seriesId = event.seriesId;
+        merged.occurrenceIndex = event.occurrenceIndex;
+        merged.patternStart = event.patternStart;
         event = merged;
     }
     return true;

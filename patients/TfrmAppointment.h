@@ -2,6 +2,7 @@
 
 #include "patients/AppointmentRules.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +15,7 @@ class QTimeEdit;
 class SchedulerDbStorage;
 class SchedulerView;
 class TfrmAddTask;
+class TfrmGlobals;
 
 // The appointment book: a five-day scheduler over Tasks with a column per appointment clinic,
 // the working-hours settings of [App] in Main.ini, and the appointment dialog for new and opened
@@ -24,7 +26,8 @@ class TfrmAppointment : public QWidget
 public:
     static constexpr int kFormId = 2004;
 
-    explicit TfrmAppointment(DbConnection& db, QWidget* parent = nullptr);
+    // A new appointment takes the data module's current patient (none without a data module).
+    explicit TfrmAppointment(DbConnection& db, QWidget* parent = nullptr, TfrmGlobals* dataModule = nullptr);
     ~TfrmAppointment() override;
 
     SchedulerView* Scheduler = nullptr;
@@ -50,4 +53,5 @@ public:
 
 private:
     DbConnection& m_db;
+    QPointer<QObject> m_dataModule;
 };

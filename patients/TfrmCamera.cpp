@@ -4,6 +4,7 @@
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "patients/FrameSource.h"
+#include "patients/PatientsLog.h"
 #include "patients/PhotoFolder.h"
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/Prompter.h"
@@ -28,7 +29,7 @@ TfrmCamera::TfrmCamera(QWidget* parent, TfrmGlobals* globals, std::unique_ptr<Fr
 
     // The photographs go to the patient who was current when the window opened, even when
     // another patient becomes current meanwhile.
-    TfrmGlobals* module = globals ? globals : frmGlobals();
+    TfrmGlobals* module = globals;
     QString patientName;
     try {
         if (module) {
@@ -37,7 +38,8 @@ TfrmCamera::TfrmCamera(QWidget* parent, TfrmGlobals* globals, std::unique_ptr<Fr
                 patientName = module->FDQueryPatients->asString(QStringLiteral("FirstName")) + QLatin1Char(' ')
                     + module->FDQueryPatients->asString(QStringLiteral("LastName"));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "current patient not read:" << error.what();
         m_patId = 0;
     }
 

@@ -13,7 +13,7 @@ class TfrmGlobals;
 // The camera window: a live view of the workstation's camera; Capture files the current frame as
 // the next photograph of the patient who was current when the window opened. Each opening is a
 // new window. Without a camera the window says so and Capture stays disabled.
-//     auto* camera = new TfrmCamera(parent);                       // the default camera
+//     auto* camera = new TfrmCamera(parent, dataModule);           // the default camera
 //     auto* camera = new TfrmCamera(parent, globals, std::move(testSource));
 class TfrmCamera : public QWidget
 {

@@ -5,6 +5,8 @@
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
 #include "patients/PatientSearch.h"
+#include "patients/PatientSearchGrid.h"
+#include "patients/PatientsLog.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
@@ -62,11 +64,7 @@ TfrmPatSearch::TfrmPatSearch(TfrmGlobals* globals, QWidget* parent)
     cxGrid1 = new DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
-    QList<GridColumn> columns;
-    const QList<PatientSearchField>& fields = PatientSearch::fields();
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it)
-        columns << GridColumn(it->column, it->caption, 0, it->shown);
-    cxGrid1->setColumns(columns);
+    setUpPatientSearchGrid(cxGrid1);
     cxGrid1->setDataset(FDQueryPatients);
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex&) { cxGrid1DBTableView1DblClick(); });
@@ -135,7 +133,8 @@ void TfrmPatSearch::Srch()
         conditions.append({CmbLabel[i]->currentText(), txtSrch[i]->text()});
     try {
         PatientSearch::run(*FDQueryPatients, conditions);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "search failed:" << error.what();
     }
 }
 
@@ -157,7 +156,8 @@ void TfrmPatSearch::cxGrid1DBTableView1DblClick()
         ScreenOpener::instance().open(QStringLiteral("TfrmPatientCard"), options);
         showCurrentPatientOnly();
         FDQueryPatients->open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient file not opened:" << error.what();
     }
 }
 
@@ -168,7 +168,8 @@ void TfrmPatSearch::Button5Click()
         main.writeInteger(QStringLiteral("Srch"), QStringLiteral("Cmb%1").arg(i + 1), CmbLabel[i]->currentIndex());
     try {
         showCurrentPatientOnly();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "list not narrowed to the current patient:" << error.what();
     }
     close(); // frees the window
 }

@@ -5,7 +5,9 @@
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
 #include "patients/PatientSearch.h"
+#include "patients/PatientSearchGrid.h"
 #include "patients/PatientStore.h"
+#include "patients/PatientsLog.h"
 #include "platform/db/ConversionErrors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
@@ -54,7 +56,8 @@ void runGuarded(const std::function<void()>& step)
 {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "loading step failed:" << error.what();
     }
 }
 } // namespace
@@ -336,11 +339,7 @@ void TfrmPatientCard::buildSearchTab(QWidget* page)
     cxGrid1 = new DataGrid(page);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
-    QList<GridColumn> columns;
-    const QList<PatientSearchField>& fields = PatientSearch::fields();
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it)
-        columns << GridColumn(it->column, it->caption, 0, it->shown);
-    cxGrid1->setColumns(columns);
+    setUpPatientSearchGrid(cxGrid1);
     if (m_patients)
         cxGrid1->setDataset(m_patients);
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
@@ -375,7 +374,8 @@ void TfrmPatientCard::formCreate()
             FDQueryHelth->open();
             fillList(cmbSub2, QStringLiteral(" Select  Sub2 From MainEdit Group By Sub2 "), QStringLiteral("Sub2"));
             fillList(cmbTrDr, QStringLiteral("Select Plan as TrDr From Edit Group By Plan"), QStringLiteral("TrDr"));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCInfo(lcPatients) << "balances and lists not read:" << error.what();
         }
         runGuarded([this] {
             fillList(cmbCountry, QStringLiteral("Select Country From Patients Group By Country"), QStringLiteral("Country"));
@@ -422,6 +422,9 @@ void TfrmPatientCard::FormShow()
         // Show the current patient at once rather than waiting for the first move.
         m_firstShow = false;
         DataSourcePatientsDataChange();
+    } else if (FDQueryBal && FDQueryBal->isOpen()) {
+        // Payments and postings made in other screens meanwhile show in the balances.
+        runGuarded([this] { FDQueryBal->refresh(); });
     }
 }
 
@@ -487,7 +490,8 @@ void TfrmPatientCard::DataSourcePatientsDataChange()
         if (G().GCreatingPatientCard || m_reading)
             return;
         ReadRecord(0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient not read:" << error.what();
     }
 }
 
@@ -882,7 +886,10 @@ void TfrmPatientCard::openScreen(const QString& className, bool withCheck, bool 
             ScreenOpener::instance().open(className, options);
         else
             ScreenOpener::instance().openWithoutCheck(className, options);
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "screen not opened:" << error.what();
     } catch (...) {
+        qCInfo(lcPatients) << "screen not opened";
     }
 }
 

@@ -1,7 +1,9 @@
 #include "patients/TfrmSendMessage.h"
 
 #include "data/LoginValues.h"
+#include "data/ScreenContext.h"
 #include "data/TfrmGlobals.h"
+#include "patients/PatientsLog.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -176,12 +178,12 @@ TfrmSendMessage::TfrmSendMessage(DbConnection& connection, AbstractDataset& pati
     showCard();
 }
 
-TfrmSendMessage* TfrmSendMessage::openScreen(MessageBoard::View view, QWidget* parent)
+TfrmSendMessage* TfrmSendMessage::openScreen(MessageBoard::View view, const ScreenContext& context)
 {
-    TfrmGlobals* globals = frmGlobals();
-    if (!globals || !globals->FDMyCN || !globals->FDQueryPatients)
+    TfrmGlobals* globals = context.dataModule;
+    if (!context.connection || !globals || !globals->FDQueryPatients)
         return nullptr;
-    auto* window = new TfrmSendMessage(*globals->FDMyCN, *globals->FDQueryPatients, parent);
+    auto* window = new TfrmSendMessage(*context.connection, *globals->FDQueryPatients, context.parent);
     window->setWindowFlag(Qt::Window, true);
     window->openView(view, G().GClinicName);
     window->show();
@@ -251,8 +253,9 @@ void TfrmSendMessage::CmdSendClick()
 {
     try {
         MessageBoard::send(*FDQuery1);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A failed send closes the window unreported, as the screen always did.
+        qCInfo(lcPatients) << "message not sent:" << error.what();
     }
     close();
 }
@@ -275,7 +278,8 @@ void TfrmSendMessage::CmdSentPatIDClick()
             Prompter::instance().warning(this, QStringLiteral("لا يوجد مريض حالي لإرسال ملفه"));
             return;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient file not sent:" << error.what();
     }
     close();
 }
@@ -285,7 +289,8 @@ void TfrmSendMessage::CmdGetPatFileClick()
     try {
         if (MessageBoard::fetchPatientFile(*FDQuery1, m_patients))
             close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcPatients) << "patient file not fetched:" << error.what();
     }
 }
 

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
+struct ScreenContext;
 
 // "Send Message": the cards the clinics sharing the database leave each other, shown for one
 // unread view. A list of the cards with a navigator, the current card's items below it, and five
@@ -31,8 +32,9 @@ public:
 
     // Opens the unread cards of the view addressed to `clinicName` (the login's clinic).
     void openView(MessageBoard::View view, const QString& clinicName);
-    // Makes and shows the window for the data module's clinic and patients; nullptr without one.
-    static TfrmSendMessage* openScreen(MessageBoard::View view, QWidget* parent = nullptr);
+    // Makes and shows the window on the context's connection and the data module's patients for
+    // the login's clinic; nullptr without them.
+    static TfrmSendMessage* openScreen(MessageBoard::View view, const ScreenContext& context);
 
     Dataset* FDQuery1 = nullptr;
     Dataset* FDQueryClinic = nullptr;

@@ -15,6 +15,7 @@ seconds="${FUZZ_SECONDS:-60}"
 access_seconds="${FUZZ_ACCESS_SECONDS:-90}"
 access_runs="${FUZZ_ACCESS_RUNS:-20000}"
 cxx="${CXX_FUZZ:-clang++}"
+. "$root/scripts/fuzz-report.sh"
 
 if ! command -v "$cxx" >/dev/null 2>&1; then
   echo "fuzz: $cxx not found, skipped"
@@ -80,7 +81,7 @@ if [ $status -ne 0 ]; then
   echo "fuzz: the fuzzer found a fault (exit $status); inputs in $build/crashes"
   exit 1
 fi
-echo "fuzz: no crash in ${seconds}s"
+echo "fuzz: no crash in $(fuzz_inputs_run "$log") inputs (${seconds}s)"
 
 # The import's Access reader, over libmdb (the system library, not instrumented).
 mdb_flags=$(pkg-config --cflags libmdb)
@@ -106,4 +107,9 @@ if [ $status -ne 0 ]; then
   echo "fuzz: the Access reader's fuzzer found a fault (exit $status); inputs in $build/access-crashes"
   exit 1
 fi
-echo "fuzz: Access reader, no crash in ${access_runs} inputs"
+runs=$(fuzz_inputs_run "$log")
+if [ "$runs" -lt "$access_runs" ]; then
+  echo "fuzz: Access reader, no crash in $runs inputs (of $access_runs asked; stopped after ${access_seconds}s)"
+else
+  echo "fuzz: Access reader, no crash in $runs inputs"
+fi

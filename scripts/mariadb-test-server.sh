@@ -2,29 +2,59 @@
 # Starts a throw-away MariaDB server on loopback for the tests, or stops it.
 #   mariadb-test-server.sh start DIR   -> prints shell exports for CUSPWELL_TEST_MYSQL_*
 #   mariadb-test-server.sh stop DIR
+# The server's data folder lies in memory (/dev/shm) where the machine has it: the tests make and
+# drop many small databases, and waiting for the disk is most of their time. CUSPWELL_TEST_MYSQL_DISK=1
+# keeps it in DIR instead.
 set -euo pipefail
 cmd=$1 dir=$2
+# Removes the data folder that `start` made (only one of the two kinds it makes).
+remove_data() {
+  [ -f "$dir/datadir" ] || return 0
+  local data
+  data=$(cat "$dir/datadir")
+  case "$data" in
+  /dev/shm/cuspwell-mariadb.*|"$dir/data") rm -rf "$data" ;;
+  esac
+}
 case "$cmd" in
 start)
   mkdir -p "$dir"
-  data="$dir/data"
-  rm -rf "$data"; mkdir -p "$data"
+  remove_data
+  if [ "${CUSPWELL_TEST_MYSQL_DISK:-0}" != 1 ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    data=$(mktemp -d /dev/shm/cuspwell-mariadb.XXXXXX)
+  else
+    data="$dir/data"
+    rm -rf "$data"; mkdir -p "$data"
+  fi
+  echo "$data" >"$dir/datadir"
   mariadb-install-db --no-defaults --datadir="$data" --user="$(id -un)" \
       --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
+  # A port free now can still be taken before the server binds it (another program's outgoing
+  # connection, say): the next port is tried then.
   port=""
   for p in $(seq 33306 33399); do
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then port=$p; break; fi
+    if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then continue; fi
+    rm -f "$dir/mysqld.sock" "$dir/mysqld.pid"
+    mariadbd --no-defaults --datadir="$data" --socket="$dir/mysqld.sock" --port="$p" \
+        --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$dir/mysqld.pid" \
+        --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+        --skip-log-bin --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 \
+        --log-error="$dir/error.log" >/dev/null 2>&1 &
+    server=$!
+    for _ in $(seq 1 100); do
+      kill -0 "$server" 2>/dev/null || break
+      [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot -e 'select 1' >/dev/null 2>&1 && { port=$p; break; }
+      sleep 0.2
+    done
+    [ -n "$port" ] && break
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
   done
-  [ -n "$port" ] || { echo "no free port for MariaDB" >&2; exit 1; }
-  mariadbd --no-defaults --datadir="$data" --socket="$dir/mysqld.sock" --port="$port" \
-      --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$dir/mysqld.pid" \
-      --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-      --skip-log-bin --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 \
-      --log-error="$dir/error.log" >/dev/null 2>&1 &
-  for _ in $(seq 1 100); do
-    [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot -e 'select 1' >/dev/null 2>&1 && break
-    sleep 0.2
-  done
+  if [ -z "$port" ]; then
+    echo "MariaDB did not start (see $dir/error.log)" >&2
+    remove_data
+    exit 1
+  fi
   password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
   mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot <<SQL
 CREATE USER 'cuspwell_test'@'127.0.0.1' IDENTIFIED BY '$password';
@@ -43,6 +73,7 @@ stop)
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   fi
+  remove_data
   rm -rf "$dir"
   ;;
 esac

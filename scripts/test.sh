@@ -7,8 +7,11 @@
 # there the tests that need no server.
 #   CUSPWELL_ASAN=0          skip the sanitizer build
 #   CUSPWELL_ASAN_BUILD_DIR  its folder (default <repo>/build-asan)
+#   CUSPWELL_JOBS            compile jobs and tests at once, in both builds (default: every core)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/jobs.sh"
+jobs=$(cuspwell_jobs)
 build="${CUSPWELL_BUILD_DIR:-$root/build}"
 asan_build="${CUSPWELL_ASAN_BUILD_DIR:-$root/build-asan}"
 "$root/scripts/deps.sh"
@@ -27,17 +30,17 @@ if [ -x "$root/scripts/fuzz.sh" ] && command -v clang++ >/dev/null 2>&1; then
 fi
 
 status=0
-(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
 
 if [ "${CUSPWELL_ASAN:-1}" != 0 ]; then
   if [ ! -f "$asan_build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUSPWELL_WERROR=ON \
       -DCUSPWELL_SANITIZE=ON -DCUSPWELL_BENCHMARKS=OFF
   fi
-  cmake --build "$asan_build" --parallel "$(nproc)"
+  cmake --build "$asan_build" --parallel "$jobs"
   # Leaks are not looked for: the platform's libraries (fonts, plugins) keep memory until exit.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  (cd "$asan_build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE mysql) || status=1
+  (cd "$asan_build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -LE mysql) || status=1
 fi
 exit "$status"

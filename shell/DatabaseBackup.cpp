@@ -2,12 +2,16 @@
 
 #include "platform/db/DbConnection.h"
 #include "platform/dialogs/Prompter.h"
+#include "platform/files/FilePrivacy.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -82,43 +86,74 @@ constexpr int kPauseMs = 60;
 // after that the rest is copied in one step, which writers wait for (a fraction of a second per
 // 100 MB: the copy is not synced to disk under the source's lock).
 constexpr int kRestartBudgetMs = 3000;
-// Copies up to this size are checked in full (integrity_check), larger ones quickly (quick_check).
-constexpr qint64 kFullCheckBytes = 64LL * 1024 * 1024;
 
 bool isBusyCode(int rc)
 {
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
-// The online backup of `source`'s main database into the new file `destination`. The copy steps
-// through the pages, releasing the source between steps; when another program changes the source
-// meanwhile the engine restarts the copy, so it always ends as one consistent snapshot.
-QString copyDatabase(sqlite3* source, const QString& destination)
+// What the page copy ended with: `reason` empty when done; `damaged` when the source itself
+// could not be read as a database (a truncated or overwritten file).
+struct CopyResult
 {
-    sqlite3* target = nullptr;
-    const QByteArray name = QFile::encodeName(destination);
-    int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    QString reason;
+    bool damaged = false;
+    bool cancelled = false;
+};
+
+bool isDamageCode(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || rc == SQLITE_IOERR_SHORT_READ;
+}
+
+// The online backup of the database file `sourcePath`, through a read-only connection of its own,
+// into the new file `destination`. The copy steps through the pages, releasing the source between
+// steps (other connections' saves go in then); when another connection changes the source
+// meanwhile the engine restarts the copy, so it always ends as one consistent snapshot.
+CopyResult copyDatabase(const QString& sourcePath, const QString& destination, const DatabaseBackup::Progress& progress,
+                        const std::atomic<bool>* cancel)
+{
+    CopyResult out;
+    sqlite3* source = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &source, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
-        const QString reason = target ? text(sqlite3_errmsg(target)) : text(sqlite3_errstr(rc));
+        out.reason = source ? text(sqlite3_errmsg(source)) : text(sqlite3_errstr(rc));
+        out.damaged = isDamageCode(rc);
+        sqlite3_close(source);
+        return out;
+    }
+    sqlite3_busy_timeout(source, kLockWaitMs);
+    sqlite3* target = nullptr;
+    rc = sqlite3_open_v2(QFile::encodeName(destination).constData(), &target, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        out.reason = target ? text(sqlite3_errmsg(target)) : text(sqlite3_errstr(rc));
         sqlite3_close(target);
-        return reason;
+        sqlite3_close(source);
+        return out;
     }
     sqlite3_busy_timeout(target, kLockWaitMs);
     // The copy is a file of our own until it is checked and synced: it needs no journal, and
     // syncing it while the source is held would keep other workstations waiting.
     sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
 
-    QString reason;
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
     if (!backup) {
-        reason = text(sqlite3_errmsg(target));
+        out.reason = text(sqlite3_errmsg(target));
     } else {
         QDeadlineTimer busyDeadline(kLockWaitMs);
         const QDeadlineTimer restartBudget(kRestartBudgetMs);
         int pages = kPagesPerStep;
         for (;;) {
+            if (cancel && cancel->load()) {
+                out.cancelled = true;
+                break;
+            }
             rc = sqlite3_backup_step(backup, pages);
+            if (progress && rc != SQLITE_DONE && !isBusyCode(rc)) {
+                const int total = sqlite3_backup_pagecount(backup);
+                progress({total - sqlite3_backup_remaining(backup), total, false});
+            }
             if (rc == SQLITE_DONE)
                 break;
             if (isBusyCode(rc)) {
@@ -137,16 +172,23 @@ QString copyDatabase(sqlite3* source, const QString& destination)
         }
         const int stepRc = rc;
         rc = sqlite3_backup_finish(backup);
-        if (stepRc == SQLITE_FULL)
-            reason = QStringLiteral("لا توجد مساحة كافية على القرص (database or disk is full)");
-        else if (stepRc != SQLITE_DONE)
-            reason = text(sqlite3_errstr(stepRc));
-        else if (rc != SQLITE_OK)
-            reason = text(sqlite3_errmsg(target));
+        if (out.cancelled) {
+            // the caller removes the partial copy
+        } else if ((stepRc & 0xff) == SQLITE_FULL) {
+            out.reason = FilePrivacy::errorText(ENOSPC) + QStringLiteral(" (database or disk is full)");
+        } else if (isDamageCode(stepRc)) {
+            out.reason = text(sqlite3_errstr(stepRc));
+            out.damaged = true;
+        } else if (stepRc != SQLITE_DONE) {
+            out.reason = text(sqlite3_errstr(stepRc));
+        } else if (rc != SQLITE_OK) {
+            out.reason = text(sqlite3_errmsg(target));
+        }
     }
-    if (sqlite3_close(target) != SQLITE_OK && reason.isEmpty())
-        reason = text(sqlite3_errmsg(target));
-    return reason;
+    if (sqlite3_close(target) != SQLITE_OK && out.reason.isEmpty() && !out.cancelled)
+        out.reason = text(sqlite3_errmsg(target));
+    sqlite3_close(source);
+    return out;
 }
 
 // Writes the finished copy through to the disk before it may replace the previous one.
@@ -187,7 +229,9 @@ CheckResult checkCopy(const QString& path)
         sqlite3_close(copy);
         return check;
     }
-    const char* sql = QFileInfo(path).size() <= kFullCheckBytes ? "PRAGMA integrity_check(20)" : "PRAGMA quick_check(20)";
+    // The full check, whatever the size: a quick check does not compare the indexes with their
+    // tables, and a copy with a damaged index must not replace a sound one.
+    const char* sql = "PRAGMA integrity_check(20)";
     sqlite3_stmt* statement = nullptr;
     QStringList findings;
     int rc = sqlite3_prepare_v2(copy, sql, -1, &statement, nullptr);
@@ -224,6 +268,17 @@ bool replaceFile(const QString& from, const QString& to, QString* reason)
     return !error;
 }
 
+// The message of a damaged database: which file, and whether a previous copy is still there.
+QString damagedText(const QString& liveFile, const QString& destination, const QString& finding)
+{
+    const QString kept = QFileInfo::exists(destination)
+        ? QStringLiteral("وبقيت النسخة السابقة %1 كما هي").arg(isolatedPath(destination))
+        : QStringLiteral("ولا توجد نسخة سابقة في %1").arg(isolatedPath(destination));
+    return QStringLiteral("قاعدة البيانات %1 تالفة، فلم تحفظ منها نسخة احتياطية %2. "
+                          "أوقف العمل على البرنامج واطلب الدعم الفني. (%3)")
+        .arg(isolatedPath(liveFile), kept, isolatedPath(finding));
+}
+
 } // namespace
 
 DatabaseBackup::DatabaseBackup(DbConnection& connection, QString programFolder, Clock clock)
@@ -258,44 +313,82 @@ bool DatabaseBackup::canCopy() const
     return m_connection.isOpen() && m_connection.isSQLite() && m_connection.sqliteHandle() != nullptr;
 }
 
-BackupResult DatabaseBackup::backupTo(const QString& destination) const
+std::unique_ptr<BackupResult> DatabaseBackup::prepare(const QString& destination, BackupJob* job) const
 {
     using Outcome = BackupResult::Outcome;
+    const auto refuse = [](Outcome outcome, const QString& path, const QString& error = {}) {
+        return std::make_unique<BackupResult>(result(outcome, path, error));
+    };
     if (!canCopy())
-        return result(Outcome::NotSqlite, destination);
+        return refuse(Outcome::NotSqlite, destination);
     if (destination.trimmed().isEmpty())
-        return result(Outcome::Failed, destination, failureText(QStringLiteral("لم يحدد اسم الملف")));
+        return refuse(Outcome::Failed, destination, failureText(QStringLiteral("لم يحدد اسم الملف")));
 
     const QString path = QFileInfo(destination).absoluteFilePath();
-    sqlite3* source = m_connection.sqliteHandle();
-    const QString liveFile = text(sqlite3_db_filename(source, "main"));
-    if (!liveFile.isEmpty() && sameFile(path, liveFile))
-        return result(Outcome::Refused, path,
+    const QString liveFile = text(sqlite3_db_filename(m_connection.sqliteHandle(), "main"));
+    if (liveFile.isEmpty())
+        return refuse(Outcome::NotSqlite, path);
+    if (sameFile(path, liveFile))
+        return refuse(Outcome::Refused, path,
                       QStringLiteral("لا يمكن حفظ النسخة الاحتياطية فوق ملف قاعدة البيانات المفتوحة: ")
                           + QDir::toNativeSeparators(path));
 
     const QString folder = QFileInfo(path).absolutePath();
+    const bool folderExisted = QFileInfo(folder).isDir();
     if (!QDir().mkpath(folder))
-        return result(Outcome::Failed, path,
+        return refuse(Outcome::Failed, path,
                       failureText(QStringLiteral("تعذر إنشاء المجلد ") + QDir::toNativeSeparators(folder)));
+    if (!folderExisted)
+        FilePrivacy::tighten(folder); // a folder of copies is no more open than the copies
     if (QFileInfo(path).isDir())
-        return result(Outcome::Failed, path,
+        return refuse(Outcome::Failed, path,
                       failureText(QStringLiteral("المسار مجلد وليس ملفاً: ") + QDir::toNativeSeparators(path)));
+    job->source = liveFile;
+    job->destination = path;
+    return nullptr;
+}
+
+BackupResult DatabaseBackup::backupTo(const QString& destination) const
+{
+    BackupJob job;
+    if (const std::unique_ptr<BackupResult> refused = prepare(destination, &job))
+        return *refused;
+    return copy(job);
+}
+
+BackupResult DatabaseBackup::copy(const BackupJob& job, const Progress& progress, const std::atomic<bool>* cancel)
+{
+    using Outcome = BackupResult::Outcome;
+    const QString& path = job.destination;
+    const QString& liveFile = job.source;
     // The copy goes to a file beside the destination and replaces the previous copy only once it
     // is complete and checked: a failed, interrupted or damaged copy never costs the last good one.
+    // It is made readable by its owner only before the engine writes into it.
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
     QFile::remove(partial + QStringLiteral("-journal"));
-    const QString reason = copyDatabase(source, partial);
-    if (!reason.isEmpty()) {
+    QString createError;
+    if (!FilePrivacy::createEmpty(partial, &createError))
+        return result(Outcome::Failed, path, failureText(createError));
+    const CopyResult copied = copyDatabase(liveFile, partial, progress, cancel);
+    if (copied.cancelled || !copied.reason.isEmpty()) {
         // A full disk leaves a partial file: remove it, so that the live database can still grow.
         QFile::remove(partial);
         QFile::remove(partial + QStringLiteral("-journal"));
-        return result(Outcome::Failed, path, failureText(reason));
+        if (copied.cancelled)
+            return result(Outcome::Cancelled, path);
+        if (copied.damaged)
+            return result(Outcome::Damaged, path, damagedText(liveFile, path, copied.reason));
+        return result(Outcome::Failed, path, failureText(copied.reason));
     }
     if (const QString unsynced = syncFile(partial); !unsynced.isEmpty()) {
         QFile::remove(partial);
         return result(Outcome::Failed, path, failureText(unsynced));
+    }
+    if (progress) {
+        BackupProgress checking;
+        checking.checking = true;
+        progress(checking);
     }
     const CheckResult check = checkCopy(partial);
     if (!check.failure.isEmpty()) {
@@ -304,13 +397,7 @@ BackupResult DatabaseBackup::backupTo(const QString& destination) const
     }
     if (!check.damage.isEmpty()) {
         QFile::remove(partial);
-        const QString kept = QFileInfo::exists(path)
-            ? QStringLiteral("وبقيت النسخة السابقة %1 كما هي").arg(isolatedPath(path))
-            : QStringLiteral("ولا توجد نسخة سابقة في %1").arg(isolatedPath(path));
-        return result(Outcome::Damaged, path,
-                      QStringLiteral("قاعدة البيانات %1 تالفة، فلم تحفظ منها نسخة احتياطية %2. "
-                                     "أوقف العمل على البرنامج واطلب الدعم الفني. (%3)")
-                          .arg(isolatedPath(liveFile), kept, isolatedPath(check.damage)));
+        return result(Outcome::Damaged, path, damagedText(liveFile, path, check.damage));
     }
     QString renameError;
     if (!replaceFile(partial, path, &renameError)) {
@@ -359,29 +446,172 @@ QString ManualBackup::successMessage(const QString& destination)
     return QStringLiteral("تم حفظ نسخة احتياطية عن البيانات في المسار ") + QDir::toNativeSeparators(destination);
 }
 
-BackupResult ManualBackup::run(QWidget* parent, const QString& startFolder) const
+bool ManualBackup::ask(QWidget* parent, const QString& startFolder, QString* chosen, BackupResult* refusal) const
 {
     if (!m_backup.canCopy()) {
         Prompter::instance().information(parent,
             QStringLiteral("النسخ الاحتياطي من البرنامج متاح لقاعدة بيانات SQLite فقط"));
-        BackupResult r;
-        r.outcome = BackupResult::Outcome::NotSqlite;
-        return r;
+        refusal->outcome = BackupResult::Outcome::NotSqlite;
+        return false;
     }
     const QString suggested = QDir(startFolder).filePath(DatabaseBackup::suggestedFileName());
-    const QString chosen = m_chooser(parent, suggested);
-    if (chosen.isEmpty())
-        return {}; // cancelled: no copy, no message
-    const BackupResult r = m_backup.backupTo(chosen);
+    *chosen = m_chooser(parent, suggested);
+    return !chosen->isEmpty(); // cancelled: no copy, no message
+}
+
+namespace {
+void confirm(QWidget* parent, const BackupResult& r)
+{
     if (r.copied())
-        Prompter::instance().information(parent, successMessage(r.destination));
+        Prompter::instance().information(parent, ManualBackup::successMessage(r.destination));
     else
         showBackupFailure(parent, r);
+}
+} // namespace
+
+BackupResult ManualBackup::run(QWidget* parent, const QString& startFolder) const
+{
+    QString chosen;
+    BackupResult refusal;
+    if (!ask(parent, startFolder, &chosen, &refusal))
+        return refusal;
+    const BackupResult r = m_backup.backupTo(chosen);
+    confirm(parent, r);
     return r;
+}
+
+bool ManualBackup::start(QWidget* parent, const QString& startFolder, BackupRunner& runner,
+                         BackupRunner::Done done) const
+{
+    QString chosen;
+    BackupResult refusal;
+    if (!ask(parent, startFolder, &chosen, &refusal))
+        return false;
+    BackupJob job;
+    if (const std::unique_ptr<BackupResult> refused = m_backup.prepare(chosen, &job)) {
+        confirm(parent, *refused);
+        if (done)
+            done(*refused);
+        return false;
+    }
+    QPointer<QWidget> owner(parent);
+    showBackupProgress(parent, runner, job.destination);
+    runner.start(job, [owner, parent, done](const BackupResult& r) {
+        // The window that asked may have gone meanwhile: the message then stands on its own.
+        confirm(owner ? parent : nullptr, r);
+        if (done)
+            done(r);
+    });
+    return true;
 }
 
 void showBackupFailure(QWidget* parent, const BackupResult& result)
 {
     if (result.isError())
         Prompter::instance().error(parent, result.error);
+}
+
+BackupRunner::BackupRunner(QObject* parent)
+    : QObject(parent)
+{
+}
+
+BackupRunner::~BackupRunner()
+{
+    m_queue.clear();
+    m_cancel = true;
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void BackupRunner::start(const BackupJob& job, Done done)
+{
+    m_queue.append({job, std::move(done)});
+    if (!m_thread)
+        startNext();
+}
+
+void BackupRunner::cancelAll()
+{
+    const QList<Pending> dropped = std::exchange(m_queue, {});
+    if (m_thread)
+        m_cancel = true;
+    for (const Pending& pending : dropped) {
+        BackupResult cancelled;
+        cancelled.outcome = BackupResult::Outcome::Cancelled;
+        cancelled.destination = pending.job.destination;
+        if (pending.done)
+            pending.done(cancelled);
+        emit finished(cancelled);
+    }
+}
+
+void BackupRunner::startNext()
+{
+    if (m_queue.isEmpty())
+        return;
+    m_running = m_queue.takeFirst();
+    m_cancel = false;
+    const BackupJob job = m_running.job;
+    // Progress goes back to the runner's thread; a runner gone meanwhile drops it.
+    const DatabaseBackup::Progress report = [this, destination = job.destination](const BackupProgress& step) {
+        QMetaObject::invokeMethod(
+            this, [this, destination, step] { emit progress(destination, step); }, Qt::QueuedConnection);
+    };
+    m_thread = QThread::create([this, job, report] { m_result = DatabaseBackup::copy(job, report, &m_cancel); });
+    m_thread->setObjectName(QStringLiteral("DatabaseBackup"));
+    connect(m_thread, &QThread::finished, this, &BackupRunner::threadEnded, Qt::QueuedConnection);
+    m_thread->start(QThread::LowPriority);
+}
+
+void BackupRunner::threadEnded()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    const Pending ended = std::exchange(m_running, {});
+    const BackupResult result = m_result;
+    startNext();
+    if (ended.done)
+        ended.done(result);
+    emit finished(result);
+}
+
+QWidget* showBackupProgress(QWidget* parent, BackupRunner& runner, const QString& destination)
+{
+    auto* dialog = new QProgressDialog(parent);
+    dialog->setObjectName(QStringLiteral("dlgBackupProgress"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("النسخ الاحتياطي"));
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setCancelButton(nullptr);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setRange(0, 0);
+    dialog->setLabelText(QStringLiteral("جار حفظ نسخة احتياطية عن البيانات في\n") + isolatedPath(destination));
+    QObject::connect(&runner, &BackupRunner::progress, dialog,
+                     [dialog, destination](const QString& copying, const BackupProgress& step) {
+                         if (copying != destination)
+                             return;
+                         if (step.checking) {
+                             dialog->setRange(0, 0);
+                             dialog->setLabelText(QStringLiteral("جار فحص النسخة الاحتياطية كاملة قبل حفظها في\n")
+                                                  + isolatedPath(destination));
+                         } else if (step.pagesTotal > 0) {
+                             dialog->setRange(0, step.pagesTotal);
+                             dialog->setValue(step.pagesDone);
+                         }
+                     });
+    QObject::connect(&runner, &BackupRunner::finished, dialog, [dialog, destination](const BackupResult& r) {
+        if (r.destination == destination)
+            dialog->close();
+    });
+    dialog->show();
+    return dialog;
 }

@@ -7,8 +7,11 @@
 #include "data/TfrmGlobals.h"
 #include "platform/dialogs/Prompter.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
+#include <QPointer>
 
 namespace {
 
@@ -19,11 +22,60 @@ QString backupFolder()
 
 bool g_hourlyFailureShown = false;
 
+QPointer<BackupRunner>& runnerInstance()
+{
+    static QPointer<BackupRunner> instance;
+    return instance;
+}
+
+// Starts the copy of the open database into `destination` on the runner; `done` gets the result
+// (at once when no copy can be made). Nothing when there is no data module.
+void startCopy(const QString& destination, bool showProgress, QWidget* parent, const BackupRunner::Done& done)
+{
+    TfrmGlobals* globals = frmGlobals();
+    if (!globals || !globals->FDMyCN) {
+        if (done)
+            done(BackupResult{BackupResult::Outcome::NotSqlite, destination, {}});
+        return;
+    }
+    const DatabaseBackup backup(*globals->FDMyCN, backupFolder());
+    BackupJob job;
+    if (const std::unique_ptr<BackupResult> refused = backup.prepare(destination, &job)) {
+        if (done)
+            done(*refused);
+        return;
+    }
+    if (showProgress)
+        showBackupProgress(parent, BackupCommands::runner(), job.destination);
+    BackupCommands::runner().start(job, done);
+}
+
+DatabaseBackup backupOnDataModule(TfrmGlobals& globals)
+{
+    return DatabaseBackup(*globals.FDMyCN, backupFolder());
+}
+
 } // namespace
 
 namespace BackupCommands {
 
-void Backup(QWidget* parent, const ManualBackup::FileChooser& chooser)
+BackupRunner& runner()
+{
+    QPointer<BackupRunner>& instance = runnerInstance();
+    if (!instance)
+        instance = new BackupRunner(QCoreApplication::instance());
+    return *instance;
+}
+
+void finish()
+{
+    if (BackupRunner* running = runnerInstance().data()) {
+        running->cancelAll();
+        delete running; // waits for the copy's thread
+    }
+}
+
+void Backup(QWidget* parent, const ManualBackup::FileChooser& chooser, BackupRunner::Done done)
 {
     if (!ScreenOpener::instance().rightsFor(kGuardFormId).canView) {
         Prompter::instance().warning(parent, ScreenOpener::refusalMessage());
@@ -32,29 +84,38 @@ void Backup(QWidget* parent, const ManualBackup::FileChooser& chooser)
     TfrmGlobals* globals = frmGlobals();
     if (!globals || !globals->FDMyCN)
         return;
-    const DatabaseBackup backup(*globals->FDMyCN, backupFolder());
-    ManualBackup(backup, chooser).run(parent, backupFolder());
+    const DatabaseBackup backup = backupOnDataModule(*globals);
+    ManualBackup(backup, chooser).start(parent, backupFolder(), runner(), std::move(done));
 }
 
-BackupResult BackupHour(QWidget* parent)
+void BackupHour(QWidget* parent, BackupRunner::Done done)
 {
     TfrmGlobals* globals = frmGlobals();
     if (!globals || !globals->FDMyCN)
-        return {};
-    const BackupResult result = DatabaseBackup(*globals->FDMyCN, backupFolder()).backupHour();
-    if (hourlyFailureToShow(result, g_hourlyFailureShown))
-        showBackupFailure(parent, result);
-    return result;
+        return;
+    QPointer<QWidget> owner(parent);
+    startCopy(backupOnDataModule(*globals).hourlyPath(), false, parent, [owner, parent, done](const BackupResult& result) {
+        if (hourlyFailureToShow(result, g_hourlyFailureShown))
+            showBackupFailure(owner ? parent : nullptr, result);
+        if (done)
+            done(result);
+    });
 }
 
-BackupResult BackupDaily(QWidget* parent)
+void BackupDaily(QWidget* parent, std::function<void(const BackupResult&)> then)
 {
     TfrmGlobals* globals = frmGlobals();
-    if (!globals || !globals->FDMyCN)
-        return {};
-    const BackupResult result = DatabaseBackup(*globals->FDMyCN, backupFolder()).backupDaily();
-    showBackupFailure(parent, result);
-    return result;
+    if (!globals || !globals->FDMyCN) {
+        if (then)
+            then(BackupResult{BackupResult::Outcome::NotSqlite, {}, {}});
+        return;
+    }
+    QPointer<QWidget> owner(parent);
+    startCopy(backupOnDataModule(*globals).dailyPath(), true, parent, [owner, parent, then](const BackupResult& result) {
+        showBackupFailure(owner ? parent : nullptr, result);
+        if (then)
+            then(result);
+    });
 }
 
 QString beforeImportFileName(const QDateTime& now)
@@ -67,7 +128,7 @@ bool BackupBeforeImport(QWidget* parent)
     TfrmGlobals* globals = frmGlobals();
     if (!globals || !globals->FDMyCN)
         return false;
-    const DatabaseBackup backup(*globals->FDMyCN, backupFolder());
+    const DatabaseBackup backup = backupOnDataModule(*globals);
     if (!backup.canCopy())
         return Prompter::instance().question(
                    parent, QStringLiteral("قاعدة البيانات على خادم ولم تؤخذ نسخة احتياطية منها قبل الاستيراد. "
@@ -75,7 +136,17 @@ bool BackupBeforeImport(QWidget* parent)
             == Prompter::Answer::Yes;
     const QString destination = QDir(backupFolder()).filePath(
         QStringLiteral("Backup/") + beforeImportFileName(QDateTime::currentDateTime()));
-    const BackupResult result = backup.backupTo(destination);
+    // The import waits for its copy; the screens are painted meanwhile.
+    QEventLoop loop;
+    bool ended = false;
+    BackupResult result;
+    startCopy(destination, true, parent, [&](const BackupResult& r) {
+        result = r;
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     showBackupFailure(parent, result);
     return result.copied();
 }

@@ -41,14 +41,20 @@ ScreenTabs::ScreenTabs(QWidget* parent)
 void ScreenTabs::addScreenTab(QWidget* window)
 {
     window->setWindowFlag(Qt::Window, false);
+    // Followed from the start: a screen names itself when it is first shown (the chart's patient).
+    connect(window, &QWidget::windowTitleChanged, this, [this, window](const QString& title) {
+        const int at = indexOf(window);
+        if (at >= 0) {
+            setTabText(at, title);
+            setTabToolTip(at, title);
+        }
+    });
     const int index = addTab(window, window->windowTitle());
     setCurrentIndex(index);
     window->show();
-    connect(window, &QWidget::windowTitleChanged, this, [this, window](const QString& title) {
-        const int at = indexOf(window);
-        if (at >= 0)
-            setTabText(at, title);
-    });
+    // The caption may have changed while the tab was being made.
+    setTabText(index, window->windowTitle());
+    setTabToolTip(index, window->windowTitle());
     emit pageAdded(window);
 }
 
@@ -64,14 +70,35 @@ void ScreenTabs::closeTabLater(QWidget* window)
 {
     QPointer<QWidget> target(window);
     QTimer::singleShot(0, this, [this, target] {
-        if (!target)
-            return;
-        const int at = indexOf(target);
-        if (at >= 0)
-            removeTab(at);
-        target->close();
-        target->deleteLater();
+        if (target)
+            closeTab(target);
     });
+}
+
+bool ScreenTabs::closeTab(QWidget* window)
+{
+    QPointer<QWidget> target(window);
+    // A window that asks about typed text on closing asks in front of the user; one that closes
+    // without a question is never painted in front, as nothing is painted before the previous
+    // tab is current again.
+    QPointer<QWidget> previous(currentWidget());
+    if (previous != target && indexOf(target) >= 0)
+        setCurrentWidget(target);
+    if (!target->close()) {
+        // It keeps what was typed in it: the user sees it again.
+        if (target && indexOf(target) >= 0)
+            setCurrentWidget(target);
+        return false;
+    }
+    if (!target)
+        return true; // it freed itself on closing
+    const int at = indexOf(target);
+    if (at >= 0)
+        removeTab(at);
+    target->deleteLater();
+    if (previous && previous != target && indexOf(previous) >= 0)
+        setCurrentWidget(previous);
+    return true;
 }
 
 void ScreenTabs::closeTabAt(int index)

@@ -2,8 +2,11 @@
 
 #include "data/LoginValues.h"
 #include "data/SettingsFiles.h"
+#include "platform/files/FilePrivacy.h"
+#include "platform/files/ProgramFolderFiles.h"
 #include "platform/ini/IniFile.h"
 #include "shell/PasswordKeeper.h"
+#include "shell/ShellLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +32,8 @@ LoginBoxValues StartupSettings::read()
 {
     LoginBoxValues box;
     LoginValues& g = G();
+    // Every file written from now on gets the privacy of the program folder.
+    FilePrivacy::setSharing(FilePrivacy::sharingOfFolder(programFolder()));
     try {
         const IniFile main(SettingsFiles::mainIni());
         g.GSiteURL = main.readString(QStringLiteral("Web"), QStringLiteral("SiteURL"));
@@ -57,8 +62,9 @@ LoginBoxValues StartupSettings::read()
         }
         if (clinicOk)
             box.remember = main.readInteger(loginSection, QStringLiteral("ChkSave"), 0) == 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The values not read yet stay empty.
+        qCInfo(lcShell) << "Main.ini not read:" << error.what();
     }
     readConnection();
     return box;
@@ -84,14 +90,26 @@ void StartupSettings::readConnection()
             // A file named relative to the program folder, never to the working folder.
             g.GDatabase = QDir::cleanPath(QDir(programFolder()).filePath(g.GDatabase));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "connection settings not read:" << error.what();
     }
+    protectDataFiles();
     g.GDataDir = folderPart(QDir::fromNativeSeparators(g.GDatabase));
     // A server database name has no folder: the program folder then holds templates and photos.
     g.GRepPath = g.GDataDir.isEmpty() ? exePath : g.GDataDir;
     g.GExePath = exePath;
     if (g.GLibPath.isEmpty())
         g.GLibPath = g.GRepPath;
+}
+
+void StartupSettings::protectDataFiles()
+{
+    // Files this run writes get the folder's privacy; files an older edition or a copy left
+    // readable by every account are tightened now. What cannot be tightened (a file of another
+    // account) stays as it is: the program still starts.
+    const LoginValues& g = G();
+    const bool sqlite = g.GDriverID == QLatin1String("SQLite") || g.GDriverID.isEmpty();
+    ProgramFolderFiles::tightenAll(programFolder(), sqlite ? g.GDatabase : QString());
 }
 
 void StartupSettings::saveLogin(const QString& userName, const QString& password, bool remember,

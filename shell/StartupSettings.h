@@ -24,7 +24,9 @@ public:
     explicit StartupSettings(PasswordKeeper& keeper);
 
     // Reads both files (the login window's creation). A first run without a database setting
-    // gets Data.db in the program folder, written back to FDConnectionDefs.ini at once.
+    // gets Data.db in the program folder, written back to FDConnectionDefs.ini at once. The data
+    // files of the program folder (settings, database, backups) are then made readable by their
+    // owner only (or the folder's group, where the setup shared it with one).
     LoginBoxValues read();
 
     // After a successful login: remembers the user (and keeps the password in the keeper) when
@@ -36,6 +38,9 @@ public:
     static void saveSkinName(const QString& skinName);
     // [Login] ShowDent read as an integer, default 0
     static int readShowDent();
+
+    // The tightening step of read().
+    static void protectDataFiles();
 
 private:
     void readConnection();

@@ -1,11 +1,14 @@
 #include "shell/TMainForm.h"
 
+#include "data/ExternalViewer.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
 #include "shell/ScreenTabs.h"
+#include "shell/ShellLog.h"
 #include "shell/Skins.h"
 #include "shell/StartupSettings.h"
 #include "shell/TfrmLogin.h"
@@ -19,7 +22,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
@@ -236,7 +238,7 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     m_firstShowDone = true;
     if (TfrmGlobals* globals = frmGlobals())
-        connect(globals, &TfrmGlobals::captionChanged, this, &QWidget::setWindowTitle, Qt::UniqueConnection);
+        connect(globals, &TfrmGlobals::captionChanged, this, &TMainForm::followPatientCaption, Qt::UniqueConnection);
     // The login runs once the window is on the screen, not inside its show event.
     QTimer::singleShot(0, this, &TMainForm::FormShow);
 }
@@ -245,7 +247,8 @@ void TMainForm::FormShow()
 {
     try {
         Skins::apply(G().GSkinName);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "skin not applied:" << error.what();
     }
     updateClock();
 
@@ -254,9 +257,11 @@ void TMainForm::FormShow()
         return;
     }
     G().GOpeningForm = false;
+    showPatientCaption();
     try {
         G().GShowDent = StartupSettings::readShowDent();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "ShowDent not read from Main.ini:" << error.what();
     }
     createPatientCard();
     try {
@@ -271,17 +276,15 @@ void TMainForm::createPatientCard()
 {
     G().GCreatingPatientCard = true;
     try {
-        const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmPatientCard"));
-        if (factory && !m_patientCard) {
-            QWidget* card = factory(this);
-            if (card) {
-                card->setProperty("FormID", 1001);
-                if (card->objectName().isEmpty())
-                    card->setObjectName(QStringLiteral("frmPatientCard"));
+        if (!m_patientCard) {
+            OpenOptions options;
+            options.parent = this;
+            ScreenOpener& opener = ScreenOpener::instance();
+            if (QWidget* card = opener.create(QStringLiteral("TfrmPatientCard"), opener.context(options))) {
                 card->setWindowFlag(Qt::Window, true);
                 card->setWindowFlag(Qt::WindowStaysOnTopHint, true);
                 // Created without the check, but its buttons follow the user's rights.
-                ScreenOpener::instance().applyButtonRights(card, QStringLiteral("TfrmPatientCard"));
+                opener.applyButtonRights(card, QStringLiteral("TfrmPatientCard"));
                 m_patientCard = card;
                 card->show();
             }
@@ -307,7 +310,8 @@ void TMainForm::dxTabbedMDIManager1PageAdded(QWidget* window)
     try {
         if (m_patientCard)
             m_patientCard->hide();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "patient file not hidden:" << error.what();
     }
     const QList<QWidget*> pages = m_tabs->windows();
     for (int i = pages.size() - 1; i >= 0; --i) {
@@ -342,19 +346,16 @@ void TMainForm::LayoutStyleExecute(QAction* item)
         G().GSkinName = name;
         Skins::apply(name);
         StartupSettings::saveSkinName(name);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "skin not changed:" << error.what();
     }
 }
 
 void TMainForm::SetDataLocation1Click()
 {
     const QString start = QDir(programFolder()).filePath(QStringLiteral("Data.db"));
-    QString chosen;
-    if (m_chooseDatabaseFile)
-        chosen = m_chooseDatabaseFile(this, start);
-    else
-        chosen = QFileDialog::getOpenFileName(this, QStringLiteral("تحديد مكان الملفات"), start,
-                                              QStringLiteral("قاعدة البيانات (*.db);;كل الملفات (*)"));
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("تحديد مكان الملفات"), start,
+                                                        QStringLiteral("قاعدة البيانات (*.db);;كل الملفات (*)"));
     if (!chosen.isEmpty())
         openDatabaseFile(chosen);
 }
@@ -364,25 +365,64 @@ void TMainForm::openDatabaseFile(const QString& file)
     TfrmGlobals* globals = frmGlobals();
     if (!globals)
         return;
+    const QString previous = G().GDatabase;
     try {
         QString error;
         if (!globals->switchDatabase(file, &error)) {
+            // The user stays logged in on the previous database, with his rights.
             Prompter::instance().error(
                 this, QStringLiteral("تعذر فتح قاعدة البيانات المختارة، وبقي البرنامج على قاعدة البيانات السابقة.")
                           + QLatin1Char('\n') + error);
             return;
         }
-        if (!error.isEmpty())
-            Prompter::instance().warning(this, error);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error));
         return;
     }
-    // The users and rights are those of the new database: log in again there, as at start-up
-    // (closing the login window ends the program, as it does then).
+    // The users and rights are those of the new database: log in again there. Only a successful
+    // login makes it the database of the next start.
     G().GUserID = 0;
-    if (!m_login || m_login->exec() != QDialog::Accepted)
+    if (m_login && m_login->exec() == QDialog::Accepted) {
+        QString error;
+        if (!globals->saveDatabaseChoice(&error))
+            Prompter::instance().warning(this, error);
+        return;
+    }
+    // No login there: back to the previous database, where the user logs in again (closing the
+    // login window then ends the program, as at start-up).
+    try {
+        QString error;
+        if (!globals->switchDatabase(previous, &error)) {
+            Prompter::instance().error(this, error);
+            endProgram();
+            return;
+        }
+    } catch (const std::exception& error) {
+        Prompter::instance().error(this, errorMessage(error));
         endProgram();
+        return;
+    }
+    G().GUserID = 0;
+    setWindowTitle(initialCaption());
+    if (!m_login || m_login->exec() != QDialog::Accepted) {
+        endProgram();
+        return;
+    }
+    showPatientCaption();
+}
+
+void TMainForm::followPatientCaption(const QString& caption)
+{
+    // Whoever stands at the screen before a login sees no patient's name.
+    if (G().GUserID > 0)
+        setWindowTitle(caption);
+}
+
+void TMainForm::showPatientCaption()
+{
+    TfrmGlobals* globals = frmGlobals();
+    if (globals && globals->FDQueryPatients->isOpen() && globals->FDQueryPatients->currentRow() >= 0)
+        followPatientCaption(globals->patientCaption());
 }
 
 void TMainForm::BtnNew4Click()
@@ -399,24 +439,47 @@ void TMainForm::BtnNew4Click()
             const QString folder = lib.filePath(QString::number(patId));
             if (!QFileInfo::exists(folder))
                 lib.mkdir(QString::number(patId)); // one level: the Lib folder itself must exist
-            const QString viewer = QDir(g.GExePath).filePath(g.GViewer);
-            const QFileInfo viewerFile(viewer);
-            if (!g.GViewer.isEmpty() && viewerFile.isFile() && viewerFile.isExecutable())
-                QProcess::startDetached(viewer, {QDir::toNativeSeparators(folder)});
+            // In the viewer of Main.ini, else in the desktop's own application for folders;
+            // what goes wrong is not reported here.
+            if (QFileInfo(folder).isDir())
+                ExternalViewer::open(QDir::toNativeSeparators(folder));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "photo folder not opened:" << error.what();
     }
     g.GOpeningForm = false;
 }
 
 void TMainForm::RzToolButton1Click()
 {
+    if (m_closingCopy)
+        return; // the copy of the first press is still being made
     try {
-        if (m_backupHooks.dailyBackup)
-            m_backupHooks.dailyBackup(this);
+        if (!m_backupHooks.dailyBackup) {
+            askToClose();
+            return;
+        }
+        m_closingCopy = true;
+        QPointer<TMainForm> self(this);
+        m_backupHooks.dailyBackup(this, [self] {
+            if (!self)
+                return;
+            self->m_closingCopy = false;
+            self->askToClose();
+        });
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "closing copy not made:" << error.what();
+        m_closingCopy = false;
+    }
+}
+
+void TMainForm::askToClose()
+{
+    try {
         if (Prompter::instance().question(this, closeQuestion()) == Prompter::Answer::Yes)
             endProgram();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "closing not asked:" << error.what();
     }
 }
 
@@ -429,28 +492,67 @@ void TMainForm::endProgram()
 {
     if (m_ending)
         return;
+    if (!closeWindowsForEnd())
+        return;
     m_ending = true;
     emit programEnding();
     close();
     QCoreApplication::quit();
 }
 
+bool TMainForm::closeWindowsForEnd()
+{
+    const auto refused = [this](QWidget* window) {
+        // What the others closed stays closed; the screen in front is shown again.
+        if (QWidget* current = m_tabs->currentWidget(); current && current->isHidden())
+            current->show();
+        window->raise();
+        window->activateWindow();
+        return false;
+    };
+    for (QWidget* page : m_tabs->windows()) {
+        if (!page->close()) {
+            m_tabs->setCurrentWidget(page);
+            return refused(page);
+        }
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || window == m_login.data() || !window->isVisible())
+            continue;
+        if (window->windowType() != Qt::Window && window->windowType() != Qt::Dialog)
+            continue; // menus, tips
+        // The patient file only hides when it closes: still shown means it kept its edits.
+        QPointer<QWidget> guard(window);
+        window->close();
+        if (guard && guard->isVisible())
+            return refused(guard);
+    }
+    return true;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (!m_ending && !closeWindowsForEnd()) {
+        event->ignore();
+        return;
+    }
     try {
         if (m_login)
             m_login->close();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "login window not closed:" << error.what();
     }
     Timer1->stop();
-    // The screens go before the data module whose datasets they use.
+    // The screens go before the data module whose datasets they use: the tabs, the patient file
+    // with its dialogs, and the windows that stand on their own (tooth cards).
     for (QWidget* page : m_tabs->windows())
         delete page;
     delete m_patientCard.data();
-    try {
-        delete m_dataModule.data();
-    } catch (const std::exception&) {
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->property("FormID").isValid())
+            delete child;
     }
+    delete m_dataModule.data(); // a destructor throws nothing: no guard needed
     event->accept();
     if (!m_ending) {
         m_ending = true;

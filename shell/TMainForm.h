@@ -22,11 +22,13 @@ class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Backup steps provided by the backup commands (empty hooks do nothing).
+    // Backup steps provided by the backup commands (empty hooks do nothing). The copies run off
+    // the screen thread: the daily copy calls `whenDone` once it has ended, and only then is the
+    // close question asked.
     struct BackupHooks
     {
         std::function<void(QWidget*)> hourlyTick;   // the timer's hourly step
-        std::function<void(QWidget*)> dailyBackup;  // before the toolbar's close question
+        std::function<void(QWidget*, std::function<void()> whenDone)> dailyBackup; // before the close question
         std::function<void(QWidget*)> backupToFile; // the menu's backup command
     };
 
@@ -40,11 +42,6 @@ public:
     // The data module freed when the window closes (none: nothing freed).
     void setDataModule(TfrmGlobals* dataModule) { m_dataModule = dataModule; }
     void setBackupHooks(BackupHooks hooks) { m_backupHooks = std::move(hooks); }
-    // Asks for a database file (default: a file-open dialog); empty = cancelled.
-    void setDatabaseFileChooser(std::function<QString(QWidget*, const QString& startPath)> chooser)
-    {
-        m_chooseDatabaseFile = std::move(chooser);
-    }
 
     ScreenTabs* tabs() const { return m_tabs; }
     QTimer* timer() const { return Timer1; }
@@ -61,7 +58,7 @@ public:
     void SetDataLocation1Click();
     void openDatabaseFile(const QString& file); // the choose-database step after the dialog
     void BtnNew4Click();                   // X-ray images
-    void RzToolButton1Click();             // toolbar close: daily backup, question, end
+    void RzToolButton1Click();             // toolbar close: daily backup, then question, end
     void FileExit1Execute();               // menu close: ends at once
     void BtnPatientCardClick();            // shows the patient file window
 
@@ -82,7 +79,14 @@ private:
     QMenu* makeSkinMenu(const QStringList& names, QWidget* parent);
     void updateClock();
     void endProgram();
+    // Asks every open window to close, the working screens first; false when one kept typed text
+    // (its closeEvent refused), which then stays open and the program goes on.
+    bool closeWindowsForEnd();
     void createPatientCard();
+    // The caption names the current patient only while someone is logged in.
+    void followPatientCaption(const QString& caption);
+    void showPatientCaption();
+    void askToClose();
 
     ScreenTabs* m_tabs = nullptr;
     QToolBar* m_toolBar = nullptr;
@@ -92,8 +96,8 @@ private:
     QPointer<TfrmGlobals> m_dataModule;
     QPointer<QWidget> m_patientCard;
     BackupHooks m_backupHooks;
-    std::function<QString(QWidget*, const QString&)> m_chooseDatabaseFile;
     bool m_firstShowDone = false;
     bool m_startupDone = false;
     bool m_ending = false;
+    bool m_closingCopy = false; // the toolbar close command's copy is running
 };

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
 #include "shell/PasswordKeeper.h"
+#include "shell/ShellLog.h"
 #include "shell/Skins.h"
 #include "shell/StartupSettings.h"
 
@@ -131,7 +132,8 @@ void TfrmLogin::FormShow()
 {
     try {
         Skins::apply(G().GSkinName);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(lcShell) << "skin not applied:" << error.what();
     }
     try {
         TfrmGlobals* globals = frmGlobals();
@@ -160,7 +162,11 @@ void TfrmLogin::fillClinics()
     for (int row = 0; row < m_clinics->recordCount(); ++row)
         CmbClinic->addItem(m_clinics->value(row, QStringLiteral("ClinicName")).toString(),
                            m_clinics->value(row, QStringLiteral("ID")));
-    CmbClinic->setCurrentIndex(m_preselectedClinic >= 0 ? CmbClinic->findData(m_preselectedClinic) : -1);
+    // The clinic of the last login; else, when there is only one, that one.
+    int chosen = m_preselectedClinic >= 0 ? CmbClinic->findData(m_preselectedClinic) : -1;
+    if (chosen < 0 && CmbClinic->count() == 1)
+        chosen = 0;
+    CmbClinic->setCurrentIndex(chosen);
 }
 
 int TfrmLogin::selectedClinicId() const

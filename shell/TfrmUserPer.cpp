@@ -1,3 +1,4 @@
+#include <QCloseEvent>
 #include "shell/TfrmUserPer.h"
 
 #include "platform/db/Dataset.h"
@@ -229,8 +230,22 @@ void TfrmUserPer::cxButton2Click()
     });
 }
 
+void TfrmUserPer::commitOpenCells()
+{
+    for (DataGrid* grid : {cxGrid1DBTableView1, cxGrid2DBTableView1})
+        if (grid->isEditing())
+            grid->commitEditor();
+}
+
+void TfrmUserPer::closeEvent(QCloseEvent* event)
+{
+    commitOpenCells();
+    QWidget::closeEvent(event);
+}
+
 void TfrmUserPer::Button1Click()
 {
+    commitOpenCells(); // before the lists are re-read
     guarded(this, [this] {
         FDQueryUsers->refresh();
         rereadRights();

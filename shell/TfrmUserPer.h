@@ -44,8 +44,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A cell being typed in (a name, a password) goes to its row before the screen goes, also when
+    // another screen takes its tab.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void commitOpenCells();
     void buildUsersGrid();
     void buildRightsGrid();
     void followUsersGrid();

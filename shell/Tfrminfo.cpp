@@ -8,8 +8,10 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/report/ReportEngine.h"
+#include "shell/ShellLog.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -51,9 +53,13 @@ bool guarded(QWidget* parent, bool show, Action&& action)
     } catch (const DbError& error) {
         if (show)
             Prompter::instance().error(parent, error.message());
+        else
+            qCInfo(lcShell) << "clinic information:" << error.what();
     } catch (const std::exception& error) {
         if (show)
             Prompter::instance().error(parent, QString::fromUtf8(error.what()));
+        else
+            qCInfo(lcShell) << "clinic information:" << error.what();
     }
     return false;
 }
@@ -224,6 +230,53 @@ void Tfrminfo::FormCreate()
             m_env.setShowDent(showDent);
         cxCheckBox1->setChecked(showDent == 1);
     });
+    m_shownShowDent = cxCheckBox1->isChecked();
+}
+
+void Tfrminfo::markShown()
+{
+    m_shownHeader = headerFromBoxes();
+    m_shownShowDent = cxCheckBox1->isChecked();
+}
+
+bool Tfrminfo::hasUnsavedEdits() const
+{
+    return headerFromBoxes() != m_shownHeader || cxCheckBox1->isChecked() != m_shownShowDent;
+}
+
+void Tfrminfo::closeEvent(QCloseEvent* event)
+{
+    // The clinics grid writes its rows as they are posted: a cell being typed in, and a row added,
+    // are posted now.
+    if (cxGrid1DBTableView1->isEditing())
+        cxGrid1DBTableView1->commitEditor();
+    if (!guarded(this, true, [this] { FDQueryClinics->post(); })) {
+        if (Prompter::instance().question(this, QStringLiteral("لم يُحفظ سطر العيادة المعدل. هل تريد الإغلاق دون حفظه؟"),
+                                          windowTitle())
+            != Prompter::Answer::Yes) {
+            event->ignore();
+            return;
+        }
+        FDQueryClinics->cancel();
+    }
+    if (hasUnsavedEdits()) {
+        const QString question = QStringLiteral("لم تُحفظ التعديلات على بيانات العيادة. هل تريد حفظها قبل الإغلاق؟")
+            + QLatin1Char('\n') + QStringLiteral("نعم: تُحفظ وتُغلق النافذة. لا: تُغلق دون حفظ. إلغاء: تبقى النافذة مفتوحة.");
+        switch (Prompter::instance().question(this, question, windowTitle(), true)) {
+        case Prompter::Answer::Cancel:
+            event->ignore();
+            return;
+        case Prompter::Answer::Yes:
+            if (!saveHeader()) {
+                event->ignore(); // the reason has been shown; what was typed stays
+                return;
+            }
+            break;
+        case Prompter::Answer::No:
+            break;
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 void Tfrminfo::showEvent(QShowEvent* event)
@@ -244,6 +297,7 @@ void Tfrminfo::FormShow()
                 edit->setText(header.*column.member);
         showLogo(header.SchoolLogo, false);
     });
+    markShown();
 }
 
 ClinicHeader Tfrminfo::headerFromBoxes() const
@@ -257,17 +311,27 @@ ClinicHeader Tfrminfo::headerFromBoxes() const
 
 void Tfrminfo::CmdSaveClick()
 {
+    saveHeader();
+}
+
+bool Tfrminfo::saveHeader()
+{
     const bool saved = guarded(this, true, [this] { m_info.save(headerFromBoxes()); });
     if (!saved)
-        return; // the settings file stays as it was
+        return false; // the settings file stays as it was
     const bool on = cxCheckBox1->isChecked();
     if (m_env.setShowDent)
         m_env.setShowDent(on ? 1 : 0);
     IniFile ini(m_env.mainIniPath);
-    if (!ClinicInformation::writeShowDent(ini, on))
+    const bool written = ClinicInformation::writeShowDent(ini, on);
+    if (!written)
         Prompter::instance().error(this, ini.lastError());
+    markShown();
+    if (!written)
+        m_shownShowDent = !on; // the preference is not stored yet
     if (m_env.headerSaved)
         guarded(this, true, [this] { m_env.headerSaved(); });
+    return written;
 }
 
 void Tfrminfo::showLogo(const QString& path, bool reportFailure)
@@ -303,10 +367,18 @@ void Tfrminfo::cxButton1Click()
 
 void Tfrminfo::cxGrid1DBTableView1FocusedItemChanged()
 {
-    guarded(this, true, [this] {
+    DataGrid* grid = cxGrid1DBTableView1;
+    const QString field = grid->currentField();
+    guarded(this, true, [this, grid] {
         FDQueryClinics->post();
-        FDQueryClinics->refresh();
+        // A cell already being typed in is left open; the list is re-read at the next move.
+        if (!grid->isEditing())
+            FDQueryClinics->refresh();
     });
+    // The re-read keeps the row; the focus stays in the cell the user moved to, so what is typed
+    // next goes into it.
+    if (!field.isEmpty() && !grid->isEditing())
+        grid->focusField(field);
 }
 
 void Tfrminfo::runReport(bool design)

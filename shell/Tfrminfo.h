@@ -72,19 +72,29 @@ public:
 
     // The header as the boxes hold it.
     ClinicHeader headerFromBoxes() const;
+    // The boxes or the preference differ from what was last shown or saved.
+    bool hasUnsavedEdits() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A clinic name being typed goes to its row; typed header data is saved, dropped or kept open,
+    // as the user answers.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildBoxes(QGridLayout* grid);
     void buildClinics(QVBoxLayout* column);
     void showLogo(const QString& path, bool reportFailure);
+    // Save: false when the header could not be written (the reason shown).
+    bool saveHeader();
+    void markShown();
     void runReport(bool design);
 
     DbConnection& m_connection;
     Environment m_env;
     ClinicInformation m_info;
     QHash<QString, QLineEdit*> m_boxes;
+    ClinicHeader m_shownHeader; // as last shown or saved
+    bool m_shownShowDent = false;
     bool m_shown = false;
 };

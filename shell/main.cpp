@@ -1,21 +1,10 @@
-#include "accounts/AccountScreens.h"
-#include "accounts/CashScreens.h"
-#include "accounts/LabScreens.h"
-#include "accounts/MatScreens.h"
-#include "accounts/LabWorkScreens.h"
-#include "accounts/SummaryScreens.h"
-#include "chart/ChartScreens.h"
-#include "chart/PrescriptionScreens.h"
-#include "chart/TfrmMainEdt.h"
-#include "chart/ToothCardScreens.h"
+#include "app/Screens.h"
+#include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
-#include "import/TfrmImport.h"
-#include "patients/PatientRecordScreens.h"
-#include "patients/PatientScreens.h"
 #include "platform/dialogs/QtTranslations.h"
-#include "shell/AdministrationScreens.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "shell/FloatingPoint.h"
+#include "shell/ShellLog.h"
 #include "shell/TMainForm.h"
 #include "shell/TfrmLogin.h"
 
@@ -38,28 +27,15 @@ int main(int argc, char* argv[])
         TMainForm mainForm;
         TfrmLogin login(&mainForm);
         QPointer<TfrmGlobals> dataModule = new TfrmGlobals;
-        // Screens of every subsystem register with the opener here.
-        registerAdministrationScreens();
-        registerAccountScreens();
-        registerSummaryScreens();
-        registerCashScreens();
-        registerLabScreens();
-        registerMatScreens();
-        TfrmMainEdt::registerScreen();
-        registerChartScreens();
-        registerPrescriptionScreens();
-        registerPatientRecordScreens();
-        registerPatientScreens();
-        registerToothCardScreen();
-        registerLabWorkScreen();
-        TfrmImport::Hooks importHooks;
-        importHooks.backupBeforeImport = [](QWidget* parent) { return BackupCommands::BackupBeforeImport(parent); };
-        registerImportScreen(importHooks);
+        // Every screen's window, from the one table of app/Screens.cpp.
+        registerScreens(ScreenRegistry::instance());
         mainForm.setLoginWindow(&login);
         mainForm.setDataModule(dataModule);
         TMainForm::BackupHooks hooks;
         hooks.hourlyTick = [](QWidget* parent) { BackupCommands::HourlyTick(parent); };
-        hooks.dailyBackup = [](QWidget* parent) { BackupCommands::BackupDaily(parent); };
+        hooks.dailyBackup = [](QWidget* parent, std::function<void()> whenDone) {
+            BackupCommands::BackupDaily(parent, [whenDone](const BackupResult&) { whenDone(); });
+        };
         hooks.backupToFile = [](QWidget* parent) { BackupCommands::Backup(parent); };
         mainForm.setBackupHooks(hooks);
 
@@ -68,10 +44,15 @@ int main(int argc, char* argv[])
             mainForm.setGeometry(screen->availableGeometry());
         mainForm.showMaximized();
         const int code = app.exec();
+        BackupCommands::finish(); // a copy still running stops; its previous copy stays
         delete dataModule.data();
         return code;
-    } catch (...) {
+    } catch (const std::exception& error) {
         // An error outside every handler ends the program without a message.
+        qCInfo(lcShell) << "program ended by an error:" << error.what();
+        return 1;
+    } catch (...) {
+        qCInfo(lcShell) << "program ended by an error";
         return 1;
     }
 }

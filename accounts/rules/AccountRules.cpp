@@ -1,14 +1,18 @@
 #include "accounts/rules/AccountRules.h"
 
+#include "accounts/rules/AccountRulesLog.h"
+#include "data/Money.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LedgerValues.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
 
-#include <QLocale>
+
+#include <cmath>
 
 namespace AccountRules {
 
@@ -45,7 +49,7 @@ QList<double> sums(DbConnection& db, const QString& sql, const QVariantMap& para
     q.open();
     QList<double> values;
     for (int i = 0; i < count; ++i)
-        values << (q.isEmpty() || i >= q.fieldCount() ? 0.0 : q.asDouble(q.fieldNames().at(i)));
+        values << (q.isEmpty() || i >= q.fieldCount() ? 0.0 : Money::round(q.asDouble(q.fieldNames().at(i))));
     return values;
 }
 
@@ -54,7 +58,8 @@ QList<double> sumsOrZero(DbConnection& db, const QString& sql, const QVariantMap
 {
     try {
         return sums(db, sql, params, count);
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
+        qCInfo(lcAccountRules) << "total not read:" << error.what();
         return QList<double>(count, 0.0);
     }
 }
@@ -70,29 +75,21 @@ QString treatmentKindCondition(const Filter& f)
 
 } // namespace
 
-std::optional<double> parseNumber(const QString& text)
-{
-    return LedgerValues::parseNumber(text);
-}
-
-QString formatNumber(double value)
-{
-    return QLocale::c().toString(value, 'g', 15);
-}
-
-Totals periodTotals(DbConnection& db, const Filter& f)
+PartyAccount::Totals periodTotals(DbConnection& db, const Filter& f)
 {
     // New and old are summed by one statement per table, so the patient's rows are read once.
-    Totals t;
+    PartyAccount::Totals t;
     const QString payments = QStringLiteral(
-        " Select Sum(Case When Posted=0 And ClrIndx=0 Then Dep End) as SumDep,"
-        " Sum(Case When Posted=0 And ClrIndx=0 Then Del End) as SumDel,"
-        " Sum(Case When Posted=1 Then Dep End) as SumDepOld, Sum(Case When Posted=1 Then Del End) as SumDelOld"
-        " From Accounts Where %1 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ").arg(patientMoney());
+        " Select %2 as SumDep, %3 as SumDel, %4 as SumDepOld, %5 as SumDelOld"
+        " From Accounts Where %1 And Date(Date)>=:P3 And Date(Date)<=:P4 And DrNo Like :P5 ")
+        .arg(patientMoney(), Money::sql(QStringLiteral("Sum(Case When Posted=0 And ClrIndx=0 Then Dep End)")),
+             Money::sql(QStringLiteral("Sum(Case When Posted=0 And ClrIndx=0 Then Del End)")),
+             Money::sql(QStringLiteral("Sum(Case When Posted=1 Then Dep End)")),
+             Money::sql(QStringLiteral("Sum(Case When Posted=1 Then Del End)")));
     const QList<double> pay = sumsOrZero(db, payments, rangeParams(f), 4);
-    t.depNew = pay[0];
+    t.paidNew = pay[0];
     t.delNew = pay[1];
-    t.depOld = pay[2];
+    t.paidOld = pay[2];
     t.delOld = pay[3];
 
     // The new treatments follow the cash and insurance boxes (none when neither is ticked); the
@@ -105,18 +102,19 @@ Totals periodTotals(DbConnection& db, const Filter& f)
     if (!f.cash && !f.insurance)
         kind = QStringLiteral("1=0");
     const QString treatments = QStringLiteral(
-        " Select Sum(Case When clrndx=0 And %1 Then TotalPrice End) as SumTotalPrice,"
-        " Sum(Case When clrndx=0 And %1 Then TotalUnits End) as SumTotalUnits,"
-        " Sum(Case When clrndx=3 Then TotalPrice End) as SumTotalPriceOld From Edit Where PatID=:P1"
-        " And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And clrndx In (0, 3) ").arg(kind);
+        " Select %1 as SumTotalPrice, %2 as SumTotalUnits, %3 as SumTotalPriceOld From Edit Where PatID=:P1"
+        " And Date(Date)>=:P3 And Date(Date)<=:P4 And Plan Like :P5 And clrndx In (0, 3) ")
+        .arg(Money::sql(QStringLiteral("Sum(Case When clrndx=0 And %1 Then TotalPrice End)").arg(kind)),
+             Money::sql(QStringLiteral("Sum(Case When clrndx=0 And %1 Then TotalUnits End)").arg(kind)),
+             Money::sql(QStringLiteral("Sum(Case When clrndx=3 Then TotalPrice End)")));
     const QList<double> edit = sumsOrZero(db, treatments, rangeParams(f), 3);
-    t.editNew = edit[0];
-    t.editTax = edit[1];
-    t.editOld = edit[2];
+    t.itemsNew = edit[0];
+    t.itemsTax = edit[1];
+    t.itemsOld = edit[2];
     return t;
 }
 
-Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments)
+PartyAccount::Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments)
 {
     const auto sum = [](const AbstractDataset& rows, const QString& field) {
         double total = 0;
@@ -129,29 +127,31 @@ Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& trea
         }
         return total;
     };
-    Totals t;
-    t.editNew = sum(treatments, QStringLiteral("TotalPrice"));
-    t.editTax = sum(treatments, QStringLiteral("TotalUnits"));
-    t.depNew = sum(payments, QStringLiteral("Dep"));
-    t.delNew = sum(payments, QStringLiteral("Del"));
+    PartyAccount::Totals t;
+    t.itemsNew = Money::round(sum(treatments, QStringLiteral("TotalPrice")));
+    t.itemsTax = Money::round(sum(treatments, QStringLiteral("TotalUnits")));
+    t.paidNew = Money::round(sum(payments, QStringLiteral("Dep")));
+    t.delNew = Money::round(sum(payments, QStringLiteral("Del")));
     return t;
 }
 
-Totals historyTotals(DbConnection& db, qint64 patId)
+PartyAccount::Totals historyTotals(DbConnection& db, qint64 patId)
 {
-    Totals t;
-    const QString payments = QStringLiteral(
-        " Select Sum(Dep) as SumDep, Sum(Del) as SumDel From Accounts Where %1 And Posted=:P2 ").arg(patientMoney());
+    PartyAccount::Totals t;
+    const QString payments = QStringLiteral(" Select %2 as SumDep, %3 as SumDel From Accounts Where %1 And Posted=:P2 ")
+                                 .arg(patientMoney(), Money::sql(QStringLiteral("Sum(Dep)")),
+                                      Money::sql(QStringLiteral("Sum(Del)")));
     const QList<double> newPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 0}}, 2);
     const QList<double> oldPay = sumsOrZero(db, payments, {{"P1", patId}, {"P2", 1}}, 2);
-    t.depNew = newPay[0];
+    t.paidNew = newPay[0];
     t.delNew = newPay[1];
-    t.depOld = oldPay[0];
+    t.paidOld = oldPay[0];
     t.delOld = oldPay[1];
     // New and old treatments are told apart by their status, as posting marks them.
-    const QString treatments = QStringLiteral(" Select Sum(TotalPrice) as SumTotalPrice From Edit Where PatID=:P1 And clrndx=:P6 ");
-    t.editNew = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 0}}, 1)[0];
-    t.editOld = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 3}}, 1)[0];
+    const QString treatments = QStringLiteral(" Select %1 as SumTotalPrice From Edit Where PatID=:P1 And clrndx=:P6 ")
+                                   .arg(Money::sql(QStringLiteral("Sum(TotalPrice)")));
+    t.itemsNew = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 0}}, 1)[0];
+    t.itemsOld = sumsOrZero(db, treatments, {{"P1", patId}, {"P6", 3}}, 1)[0];
     return t;
 }
 
@@ -204,55 +204,7 @@ QList<qint64> invoiceNumbers(DbConnection& db, qint64 patId)
 
 void leaveCell(PriceRow& row, PriceCell cell)
 {
-    auto number = [](const QVariant& v, double fallback) {
-        const auto n = LedgerValues::isEmptyCell(v, false) ? std::nullopt : LedgerValues::toNumber(v);
-        return n.value_or(fallback);
-    };
-    if (cell == PriceCell::Other)
-        return;
-    const double oldPrice = number(row.price, 0);
-    const double oldDel = number(row.del, 0);
-    const double oldCount = number(row.dentCount, 1);
-    double previousTotal = 0;
-    double newTotal = 0;
-    if (cell == PriceCell::TotalPrice) {
-        // The price cells still hold the total the row had before the typed one.
-        previousTotal = oldPrice * oldCount - oldDel;
-        const double total = number(row.totalPrice, 0);
-        double count = oldCount;
-        row.totalPrice = total;
-        row.del = oldDel;
-        if (count == 0) // a count of 0 would give an infinite price
-            count = 1;
-        row.dentCount = count;
-        row.price = (total + oldDel) / count;
-        newTotal = total;
-    } else {
-        previousTotal = number(row.totalPrice, 0);
-        row.price = oldPrice;
-        row.del = oldDel;
-        row.dentCount = oldCount;
-        newTotal = oldPrice * oldCount - oldDel;
-        row.totalPrice = newTotal;
-    }
-
-    const bool invoiced = !LedgerValues::isEmptyCell(row.verNo, false) && number(row.verNo, 0) != 0;
-    if (!invoiced) {
-        row.totalUnits = newTotal;
-        return;
-    }
-    if (newTotal == previousTotal)
-        return; // the focus only passed through: the invoiced total stays as invoiced
-    const double taxedBefore = number(row.totalUnits, 0);
-    double ratio = 0;
-    if (previousTotal != 0) {
-        ratio = taxedBefore / previousTotal;
-    } else {
-        const double tax = parseNumber(row.taxText).value_or(0.0);
-        const double b = exchangeFactor(row.units.toString()).value_or(1.0);
-        ratio = (1 + tax / 100) * b;
-    }
-    row.totalUnits = newTotal * ratio;
+    TreatmentTotal::follow(row, cell);
 }
 
 int post(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds, const QList<qint64>& treatmentIds)
@@ -265,12 +217,11 @@ qint64 takeInvoiceNumber(DbConnection& db)
 {
     // The counter remembers the last number issued; the rows are asked too, for numbers given
     // before the counter existed (an imported database).
-    const QString suffix = QLatin1String(WriteTransaction::lockingSuffix(db));
-    const QVariant counter = db.scalar(QStringLiteral("Select Value From Counters Where Name=:Name") + suffix,
+    const QVariant counter = db.scalar(QStringLiteral("Select Value From Counters Where Name=:Name"),
                                        {{"Name", QStringLiteral("verNo")}});
     qint64 last = counter.isNull() ? 0 : counter.toLongLong();
     for (const char* table : {"Edit", "Accounts"}) {
-        const QVariant max = db.scalar(QStringLiteral("Select Max(verNo) From ") + QLatin1String(table) + suffix);
+        const QVariant max = db.scalar(QStringLiteral("Select Max(verNo) From ") + QLatin1String(table));
         if (!max.isNull())
             last = qMax(last, max.toLongLong());
     }
@@ -290,16 +241,63 @@ std::optional<double> exchangeFactor(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 1.0;
-    auto b = parseNumber(text);
+    auto b = DisplayFormats::parseNumber(text);
     if (!b) {
         // "0,0" typed where the decimal separator is a point still means zero
-        const auto withPoint = parseNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+        const auto withPoint = DisplayFormats::parseNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
         if (withPoint && *withPoint == 0)
             b = withPoint;
     }
     if (!b)
         return std::nullopt;
     return *b == 0 ? 1.0 : *b;
+}
+
+std::optional<double> taxRate(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return DisplayFormats::parseNumber(text);
+}
+
+Query invoicePayments(qint64 patId, qint64 number)
+{
+    return {QStringLiteral(" Select * From Accounts Where %1 And verNo=:P6 Order By Date").arg(patientMoney()),
+            {{"P1", patId}, {"P6", number}}};
+}
+
+Query invoiceTreatments(qint64 patId, qint64 number)
+{
+    return {QStringLiteral(" Select * From Edit Where PatID=:P1 And verNo=:P7 Order By Date"),
+            {{"P1", patId}, {"P7", number}}};
+}
+
+std::optional<double> invoicedTaxRate(const AbstractDataset& treatments)
+{
+    const auto number = [&](int row, const char* field) -> std::optional<double> {
+        const QString name = QString::fromLatin1(field);
+        if (!treatments.hasField(name))
+            return std::nullopt;
+        const QVariant v = treatments.value(row, name);
+        return LedgerValues::isEmptyCell(v, false) ? std::nullopt : LedgerValues::toNumber(v);
+    };
+    double untaxed = 0;
+    double taxed = 0;
+    for (int r = 0; r < treatments.recordCount(); ++r) {
+        const double total = number(r, "TotalPrice").value_or(0.0);
+        const std::optional<double> units = number(r, "TotalUnits");
+        if (total == 0 || !units)
+            continue;
+        double factor = number(r, "Units").value_or(1.0);
+        if (factor == 0)
+            factor = 1;
+        untaxed += total;
+        taxed += *units / factor;
+    }
+    if (untaxed == 0)
+        return std::nullopt;
+    const double rate = std::round((taxed / untaxed - 1) * 100 * 100) / 100;
+    return rate == 0 ? 0.0 : rate;
 }
 
 InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>& paymentIds,
@@ -309,7 +307,7 @@ InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>&
     const auto b = exchangeFactor(settings.exchange);
     if (!b)
         return result; // an unreadable exchange factor numbers nothing
-    const auto tax = settings.tax.trimmed().isEmpty() ? std::optional<double>(0.0) : parseNumber(settings.tax);
+    const auto tax = settings.tax.trimmed().isEmpty() ? std::optional<double>(0.0) : DisplayFormats::parseNumber(settings.tax);
 
     WriteTransaction transaction(db);
     const qint64 number = takeInvoiceNumber(db);
@@ -327,7 +325,7 @@ InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>&
             if (total.isNull())
                 continue; // already numbered, another patient's, or without a total
             const double tp = total.toDouble();
-            const double units = (tp + tp * *tax / 100) * *b;
+            const double units = Money::round((tp + tp * *tax / 100) * *b);
             result.treatmentsNumbered += db.exec(QStringLiteral("Update Edit Set verNo=:verNo, TotalUnits=:TotalUnits,"
                                                                 " Units=:Units Where ID=:ID And PatID=:P1"
                                                                 " And (verNo Is Null Or verNo=0)"),

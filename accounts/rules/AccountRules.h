@@ -1,5 +1,8 @@
 #pragma once
 
+#include "accounts/rules/PartyAccount.h"
+#include "data/TreatmentTotal.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -12,7 +15,8 @@ class AbstractDataset;
 class DbConnection;
 
 // The patient account's sums, views, price arithmetic, posting and invoice numbering, without a
-// window. Every statement names the patient it is for and runs on SQLite and on MariaDB.
+// window. Every statement names the patient it is for and runs on SQLite and on MariaDB; the sums
+// fill the party account's totals (PartyAccount::Totals).
 namespace AccountRules {
 
 // What the account's filters say.
@@ -29,29 +33,14 @@ struct Filter
     std::optional<qint64> invoice; // narrows both lists to one invoice number
 };
 
-// The account's total boxes.
-struct Totals
-{
-    double editNew = 0;   // new treatments (status 0)
-    double depNew = 0;    // new received
-    double delNew = 0;    // new discounts
-    double editOld = 0;   // old treatments (status 3)
-    double depOld = 0;
-    double delOld = 0;
-    double editTax = 0;   // new treatments with tax and exchange (TotalUnits)
-    double balance() const { return editNew - (depNew + delNew); }
-    double oldBalance() const { return editOld - (depOld + delOld); }
-    double balanceTax() const { return editTax - (depNew + delNew); }
-};
-
 // The totals of the rows an invoice lists: treatments (TotalPrice, taxed TotalUnits) against
 // payments and discounts (Dep, Del), whether the rows are new or posted. The old totals stay 0.
-Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments);
+PartyAccount::Totals listedTotals(const AbstractDataset& payments, const AbstractDataset& treatments);
 // The totals of the filtered period (the status option does not enter them).
-Totals periodTotals(DbConnection& db, const Filter& filter);
+PartyAccount::Totals periodTotals(DbConnection& db, const Filter& filter);
 // The totals over the patient's whole history: new and old split by status (0 and 3) for
 // treatments and by the posted flag for payments; the taxed totals stay 0.
-Totals historyTotals(DbConnection& db, qint64 patId);
+PartyAccount::Totals historyTotals(DbConnection& db, qint64 patId);
 
 // A statement and its parameters.
 struct Query
@@ -65,29 +54,11 @@ std::optional<Query> treatmentsView(const Filter& filter);
 // The patient's invoice numbers, ascending, each once.
 QList<qint64> invoiceNumbers(DbConnection& db, qint64 patId);
 
-// A number typed by the user (the user's decimal separator or a point); none when it is not one.
-std::optional<double> parseNumber(const QString& text);
-// The general format of the total boxes: up to 15 significant digits, Latin digits, no grouping.
-QString formatNumber(double value);
-
-// The price arithmetic of a treatment row when one of its cells is left.
-struct PriceRow
-{
-    QVariant price;
-    QVariant dentCount;
-    QVariant del;
-    QVariant totalPrice;
-    QVariant totalUnits;
-    QVariant verNo = {};   // the row's invoice number; 0 or empty: not invoiced
-    QVariant units = {};   // the exchange factor the row was invoiced with
-    QString taxText = {};  // the tax box, for an invoiced row whose earlier total was 0
-};
-enum class PriceCell { Price, DentCount, Del, TotalPrice, Other };
-// Leaving TotalPrice gives the unit price back; leaving Price, DentCount or Del gives the totals.
-// A tooth count of 0 (or empty) counts as 1, so no infinite price is ever stored.
-// TotalUnits follows the row total the same way whichever cell gave it: the untaxed total while
-// the row is not invoiced; on an invoiced row it changes only when the total really changes, and
-// then keeps the invoice's tax and exchange (the ratio of its taxed to its untaxed total).
+// The price arithmetic of a treatment row when one of its cells is left: the one rule for a
+// treatment's total (data/TreatmentTotal.h), with the tax box's percentage as the row's
+// `invoiceTax`.
+using PriceRow = TreatmentTotal::Row;
+using PriceCell = TreatmentTotal::Field;
 void leaveCell(PriceRow& row, PriceCell cell);
 // The next invoice number of the clinic, taken from the counter inside the caller's write-locked
 // transaction; never a number given before, even when its rows were deleted.
@@ -117,5 +88,17 @@ InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>&
                             const QList<qint64>& treatmentIds, const InvoiceSettings& settings);
 // The exchange factor a box text gives (1 for empty, zero or unreadable... see numberInvoice).
 std::optional<double> exchangeFactor(const QString& text);
+// The tax percentage a box text gives (0 for empty); none when it is not a number.
+std::optional<double> taxRate(const QString& text);
+
+// Every row of the patient's invoice `number`, whatever a view shows (posted or not, any status,
+// any date): what a printed invoice lists.
+Query invoicePayments(qint64 patId, qint64 number);
+Query invoiceTreatments(qint64 patId, qint64 number);
+// The tax percentage the invoice's treatments were numbered with, read back from their stored
+// totals: the taxed and converted totals (TotalUnits) over the totals (TotalPrice) times their
+// exchange factors (Units), rounded to two decimals. None when no row tells (no treatment, or
+// totals of 0).
+std::optional<double> invoicedTaxRate(const AbstractDataset& treatments);
 
 } // namespace AccountRules

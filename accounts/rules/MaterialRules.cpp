@@ -1,5 +1,6 @@
 #include "accounts/rules/MaterialRules.h"
 
+#include "data/Money.h"
 #include "accounts/rules/PartyAccount.h"
 #include "data/LedgerValues.h"
 #include "platform/db/AbstractDataset.h"
@@ -43,7 +44,7 @@ QVariant lineTotal(const QVariant& totIn, const QVariant& totOut, const QVariant
     const std::optional<double> price = numberOf(unitPrice);
     if (!quantity || !price)
         return {};
-    return *quantity * *price - numberOf(discount).value_or(0.0);
+    return Money::round(*quantity * *price - numberOf(discount).value_or(0.0));
 }
 
 bool changesLineTotal(const QString& field)
@@ -124,7 +125,8 @@ qint64 addDistributor(DbConnection& db, const QString& name)
 KeptPayments paymentsOf(DbConnection& db, qint64 distributorId)
 {
     const PartyAccount::Party party{kDistributor, distributorId};
-    QSqlQuery q = db.run(QStringLiteral("Select Count(*), Sum(Wit), Sum(Del) From Accounts Where ")
+    QSqlQuery q = db.run(QStringLiteral("Select Count(*), %1, %2 From Accounts Where ")
+                             .arg(Money::sql(QStringLiteral("Sum(Wit)")), Money::sql(QStringLiteral("Sum(Del)")))
                              + PartyAccount::moneyCondition(kDistributor),
                          PartyAccount::moneyParams(party));
     KeptPayments kept;
@@ -132,6 +134,8 @@ KeptPayments paymentsOf(DbConnection& db, qint64 distributorId)
         kept.count = q.value(0).toInt();
         kept.paid = q.value(1).isNull() ? 0.0 : q.value(1).toDouble();
         kept.discount = q.value(2).isNull() ? 0.0 : q.value(2).toDouble();
+    } else {
+        db.checkFetched(q);
     }
     return kept;
 }

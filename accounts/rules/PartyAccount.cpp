@@ -1,5 +1,8 @@
 #include "accounts/rules/PartyAccount.h"
 
+#include "data/Money.h"
+#include "data/LedgerValues.h"
+#include "platform/db/AbstractDataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
@@ -29,23 +32,7 @@ void addPeriod(QString& sql, QVariantMap& params, const std::optional<Period>& p
     insertPeriodParams(params, *period);
 }
 
-QDate dayOf(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return SqlDates::fromDb(value).date();
-}
-
 } // namespace
-
-int mainIdOf(Kind kind)
-{
-    return static_cast<int>(kind);
-}
 
 const ItemLedger& itemLedger(Kind kind)
 {
@@ -65,6 +52,7 @@ const ItemLedger& itemLedger(Kind kind)
     case Kind::Distributor:
         return materials;
     case Kind::Patient:
+    case Kind::Clinic: // the clinic owes nothing; it has no second ledger of its own
         break;
     }
     return treatments;
@@ -73,33 +61,6 @@ const ItemLedger& itemLedger(Kind kind)
 QString paymentColumn(Kind kind)
 {
     return kind == Kind::Patient ? QStringLiteral("Dep") : QStringLiteral("Wit");
-}
-
-QString kindCondition(Kind kind, const QString& qualifier, const QString& kindParam)
-{
-    if (kind == Kind::Patient) // rows written before the kind was stored carry no MainID
-        return QStringLiteral("(%1MainID=0 Or %1MainID Is Null)").arg(qualifier);
-    return QStringLiteral("%1MainID=:%2").arg(qualifier, kindParam);
-}
-
-QVariantMap kindParams(Kind kind, const QString& kindParam)
-{
-    if (kind == Kind::Patient)
-        return {};
-    return {{kindParam, mainIdOf(kind)}};
-}
-
-QString moneyCondition(Kind kind, const QString& idParam, const QString& qualifier)
-{
-    return QStringLiteral(" %1PatID=:%2 And %3 ").arg(qualifier, idParam,
-                                                      kindCondition(kind, qualifier, idParam + QStringLiteral("Kind")));
-}
-
-QVariantMap moneyParams(const Party& party, const QString& idParam)
-{
-    QVariantMap params = kindParams(party.kind, idParam + QStringLiteral("Kind"));
-    params.insert(idParam, party.id);
-    return params;
 }
 
 Statement moneyRows(const Party& party, const std::optional<Period>& period, std::optional<bool> posted,
@@ -143,7 +104,7 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
     QVariantMap params = moneyParams(party);
     insertPeriodParams(params, period);
     const QString paid = paymentColumn(party.kind);
-    const QString sum = QStringLiteral("Sum(Case When %1 Then %2 Else 0 End)");
+    const QString sum = Money::sql(QStringLiteral("Sum(Case When %1 Then %2 Else 0 End)"));
     QSqlQuery money = db.run(QStringLiteral(" Select ") + sum.arg(QStringLiteral("Posted=0"), paid) + QLatin1Char(',')
                                  + sum.arg(QStringLiteral("Posted=0"), QStringLiteral("Del")) + QLatin1Char(',')
                                  + sum.arg(QStringLiteral("Posted=1"), paid) + QLatin1Char(',')
@@ -155,6 +116,8 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
         t.delNew = money.value(1).toDouble();
         t.paidOld = money.value(2).toDouble();
         t.delOld = money.value(3).toDouble();
+    } else {
+        db.checkFetched(money);
     }
     QVariantMap itemParams{{QStringLiteral("P1"), party.id}};
     insertPeriodParams(itemParams, period);
@@ -165,7 +128,61 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
     if (owed.next()) {
         t.itemsNew = owed.value(0).toDouble();
         t.itemsOld = owed.value(1).toDouble();
+    } else {
+        db.checkFetched(owed);
     }
+    return t;
+}
+
+double Totals::balance() const
+{
+    return Money::round(itemsNew - (paidNew + delNew));
+}
+
+double Totals::oldBalance() const
+{
+    return Money::round(itemsOld - (paidOld + delOld));
+}
+
+double Totals::balanceTax() const
+{
+    return Money::round(itemsTax - (paidNew + delNew));
+}
+
+Totals listedTotals(Kind kind, const AbstractDataset& money, const AbstractDataset& items)
+{
+    const auto number = [](const AbstractDataset& rows, int row, const QString& field) {
+        if (!rows.hasField(field))
+            return 0.0;
+        const QVariant v = rows.value(row, field);
+        return LedgerValues::isEmptyCell(v, false) ? 0.0 : LedgerValues::toNumber(v).value_or(0.0);
+    };
+    const auto flag = [](const AbstractDataset& rows, int row, const QString& field) {
+        return rows.hasField(field) && LedgerValues::toFlag(rows.value(row, field)).value_or(false);
+    };
+    Totals t;
+    const QString paid = paymentColumn(kind);
+    for (int r = 0; r < money.recordCount(); ++r) {
+        const bool old = flag(money, r, QStringLiteral("Posted"));
+        (old ? t.paidOld : t.paidNew) += number(money, r, paid);
+        (old ? t.delOld : t.delNew) += number(money, r, QStringLiteral("Del"));
+    }
+    const ItemLedger& ledger = itemLedger(kind);
+    for (int r = 0; r < items.recordCount(); ++r) {
+        const double amount = number(items, r, ledger.amountColumn);
+        if (kind == Kind::Patient) {
+            // Treatments owe by status: 0 new, 3 old; planned work and another's owe nothing.
+            const int status = static_cast<int>(number(items, r, QStringLiteral("clrndx")));
+            if (status == 0)
+                t.itemsNew += amount;
+            else if (status == 3)
+                t.itemsOld += amount;
+        } else {
+            (flag(items, r, QStringLiteral("Posted")) ? t.itemsOld : t.itemsNew) += amount;
+        }
+    }
+    for (double* v : {&t.itemsNew, &t.paidNew, &t.delNew, &t.itemsOld, &t.paidOld, &t.delOld})
+        *v = Money::round(*v);
     return t;
 }
 
@@ -175,10 +192,12 @@ Span span(DbConnection& db, const Party& party)
     const ItemLedger& items = itemLedger(party.kind);
     auto widen = [&s](DbConnection& connection, const QString& sql, const QVariantMap& params) {
         QSqlQuery q = connection.run(sql, params);
-        if (!q.next())
+        if (!q.next()) {
+            connection.checkFetched(q);
             return;
-        const QDate first = dayOf(plainValue(q.value(0)));
-        const QDate last = dayOf(plainValue(q.value(1)));
+        }
+        const QDate first = SqlDates::dayOf(plainValue(q.value(0)));
+        const QDate last = SqlDates::dayOf(plainValue(q.value(1)));
         if (first.isValid() && (!s.first.isValid() || first < s.first))
             s.first = first;
         if (last.isValid() && (!s.last.isValid() || last > s.last))

@@ -1,42 +1,30 @@
 #pragma once
 
+#include "data/MoneyParty.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <optional>
 
+class AbstractDataset;
 class DbConnection;
 
 // The account of one party, without a window: the money rows of `Accounts` that belong to it, the
 // rows of its second ledger (what it owes or is owed for: a patient's treatments in `Edit`, a
 // laboratory's works in `Works`, a distributor's materials in `Mat`), their new and old totals,
 // and posting. The patient account, the laboratory account and the materials screen are this one
-// shape with different tables.
-//
-// `Accounts` keeps the money of every party keyed by `PatID`, and the ids of the kinds overlap
-// (patient 34 and laboratory 34 are different parties), so every statement here names the kind
-// (`MainID`: 0 or empty for a patient, 10 laboratory, 20 distributor) beside the id. A screen that
-// reads or writes a party's money rows takes its condition from moneyCondition() and never selects
-// by `PatID` alone.
+// shape with different tables. Whose a money row is (the kinds, the party's condition) is told in
+// data/MoneyParty.h.
 //
 //     const PartyAccount::Party lab{PartyAccount::Kind::Laboratory, labId};
 //     const auto rows = PartyAccount::moneyRows(lab, period, /*posted*/ false);   // into a ledger
 //     const auto t = PartyAccount::totals(db, lab, period);                        // the eight boxes
 //     PartyAccount::post(db, lab, shownPaymentIds, shownWorkIds);                  // all or nothing
 namespace PartyAccount {
-
-enum class Kind : int { Patient = 0, Laboratory = 10, Distributor = 20 };
-
-struct Party
-{
-    Kind kind = Kind::Patient;
-    qint64 id = 0;
-};
-
-// The value a money row of this kind stores in `MainID`.
-int mainIdOf(Kind kind);
 
 // A statement with its named parameters.
 struct Statement
@@ -62,15 +50,6 @@ const ItemLedger& itemLedger(Kind kind);
 // to a laboratory or a distributor (`Wit`).
 QString paymentColumn(Kind kind);
 
-// The condition selecting the party's money rows: "PatID=:<idParam> And <kind>". `qualifier` is
-// put before the column names ("Accounts." in a join). Its parameters come from moneyParams().
-QString moneyCondition(Kind kind, const QString& idParam = QStringLiteral("P1"), const QString& qualifier = {});
-QVariantMap moneyParams(const Party& party, const QString& idParam = QStringLiteral("P1"));
-// The kind alone (for aggregates over every party of a kind, and for joins): "(MainID=0 Or MainID
-// Is Null)" for patients, "MainID=:<kindParam>" otherwise, with kindParams() for its parameter.
-QString kindCondition(Kind kind, const QString& qualifier = {}, const QString& kindParam = QStringLiteral("PK"));
-QVariantMap kindParams(Kind kind, const QString& kindParam = QStringLiteral("PK"));
-
 // A range of days, both ends included, compared by the day of `Date`.
 struct Period
 {
@@ -85,7 +64,7 @@ Statement moneyRows(const Party& party, const std::optional<Period>& period, std
 // The party's items the same way (`old` picks the ledger's new or old condition).
 Statement itemRows(const Party& party, const std::optional<Period>& period, std::optional<bool> old);
 
-// The eight total boxes of a party account.
+// The total boxes of a party account (and of the patient account's invoice).
 struct Totals
 {
     double itemsNew = 0; // new items (treatments, works, materials)
@@ -94,12 +73,18 @@ struct Totals
     double itemsOld = 0;
     double paidOld = 0;
     double delOld = 0;
-    double balance() const { return itemsNew - (paidNew + delNew); }
-    double oldBalance() const { return itemsOld - (paidOld + delOld); }
+    double itemsTax = 0; // new treatments with tax and exchange (TotalUnits); the patient account's only
+    double balance() const;    // rounded, as every figure of money
+    double oldBalance() const;
+    double balanceTax() const; // the taxed items less the new payments and discounts
 };
 // The totals of the party in the period: new and old money rows by their posted flag, new and old
 // items by the ledger's conditions.
 Totals totals(DbConnection& db, const Party& party, const Period& period);
+// The same figures of the rows a screen lists (what its report prints): each money row new or old
+// by its posted flag, each item by the ledger's conditions (a treatment that is neither status 0
+// nor 3 owes nothing), each sum rounded.
+Totals listedTotals(Kind kind, const AbstractDataset& money, const AbstractDataset& items);
 
 // The earliest and latest `Date` of the party's money rows and items (invalid days when it has
 // none): the span a "show all" widens its range to.

@@ -1,5 +1,6 @@
 #include "chart/rules/ChartRules.h"
 
+#include "platform/db/DisplayFormats.h"
 #include "platform/drawing/Drawing.h"
 
 #include <QLocale>
@@ -112,6 +113,13 @@ QList<ColumnWrite> applyToothCommand(TDrawing& drawing, const QList<TMyShape*>& 
         case ToothCommand::Permanent:
             if (image)
                 image->Brightness = 0;
+            // The chart shows what is stored: the milk tooth that stood over it goes, its number
+            // shows again (as the next drawing of the chart would show them).
+            shape->CaptionShow = true;
+            if (hasMilkTooth(tooth)) {
+                if (TMyShape* milk = toothShape(drawing, tooth + 40))
+                    milk->Visible = false;
+            }
             writes.append({column, tooth});
             break;
         case ToothCommand::Milk:
@@ -225,8 +233,7 @@ void placeCopy(TDrawing& drawing, TMyShape& tooth, TMyShape& copy, const QString
 
 QString handleText(QPointF point)
 {
-    const QLocale c = QLocale::c();
-    return c.toString(point.x(), 'g', 15) + QLatin1Char(',') + c.toString(point.y(), 'g', 15) + QLatin1Char(',');
+    return DisplayFormats::number(point.x()) + QLatin1Char(',') + DisplayFormats::number(point.y()) + QLatin1Char(',');
 }
 
 std::optional<QPointF> parseHandleText(const QString& text)
@@ -277,82 +284,14 @@ QString joinDentName(const QList<int>& teeth)
     return text;
 }
 
-std::optional<double> parsePrice(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double value = QLocale().toDouble(t, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<PriceField> priceFieldOf(const QString& column)
 {
-    static const std::pair<const char*, PriceField> fields[] = {
-        {"Price", PriceField::Price}, {"DentCount", PriceField::DentCount}, {"Del", PriceField::Del},
-        {"TotalPrice", PriceField::TotalPrice}};
-    for (const auto& [name, field] : fields) {
-        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return field;
-    }
-    return std::nullopt;
+    return TreatmentTotal::fieldOf(column);
 }
-
-namespace {
-// A cell's number: a stored number as it is, a typed text as the price box reads it; `empty` for
-// a null, blank or unreadable cell.
-double numberOf(const QVariant& cell, double empty)
-{
-    if (cell.isNull() || !cell.isValid())
-        return empty;
-    if (cell.metaType().id() == QMetaType::QString || cell.metaType().id() == QMetaType::QByteArray)
-        return parsePrice(cell.toString()).value_or(empty);
-    bool ok = false;
-    const double value = cell.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : empty;
-}
-} // namespace
 
 void followTotal(TreatmentPrice& row, PriceField edited)
 {
-    const double price = numberOf(row.price, 0);
-    const double del = numberOf(row.del, 0);
-    const double count = numberOf(row.dentCount, 1);
-    double previousTotal = 0;
-    double total = 0;
-    if (edited == PriceField::TotalPrice) {
-        previousTotal = price * count - del; // what the other cells still say
-        total = numberOf(row.totalPrice, 0);
-        const double divisor = count == 0 ? 1 : count; // never an infinite price
-        row.dentCount = divisor;
-        row.price = (total + del) / divisor;
-    } else {
-        previousTotal = numberOf(row.totalPrice, 0);
-        total = price * count - del;
-        row.price = price;
-        row.dentCount = count;
-    }
-    row.del = del;
-    row.totalPrice = total;
-
-    const bool invoiced = numberOf(row.verNo, 0) != 0;
-    if (!invoiced) {
-        row.totalUnits = total;
-        return;
-    }
-    const double taxedBefore = numberOf(row.totalUnits, 0);
-    if (total == previousTotal) {
-        row.totalUnits = taxedBefore; // only passed through: the invoiced total stays
-        return;
-    }
-    const double exchange = numberOf(row.units, 1);
-    const double ratio = previousTotal != 0 ? taxedBefore / previousTotal : (exchange == 0 ? 1 : exchange);
-    row.totalUnits = total * ratio;
+    TreatmentTotal::follow(row, edited);
 }
 
 QString placementCaption(const QDate& date, const QString& sub1)

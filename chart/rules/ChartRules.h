@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TreatmentTotal.h"
+
 #include <QDate>
 #include <QList>
 #include <QPointF>
@@ -48,7 +50,8 @@ struct ColumnWrite
 };
 // Applies a tooth-state command to the selected shapes, in selection order, and gives the column
 // values to store. Only tooth shapes ("D" + a permanent tooth number) are touched; "milk" only
-// where a milk tooth exists (positions 1 to 5 of a quadrant).
+// where a milk tooth exists (positions 1 to 5 of a quadrant). The drawing then shows the state
+// stored: a tooth made permanent loses the milk tooth over it and shows its number.
 QList<ColumnWrite> applyToothCommand(TDrawing& drawing, const QList<TMyShape*>& selection, ToothCommand command);
 
 // Whether a shape is a permanent tooth picture: named "D" + 11..48 with that number as tag.
@@ -88,34 +91,13 @@ void reshapeFromHandles(TDrawing& drawing, TMyShape& copy, const QStringList& ha
 QList<int> splitDentName(const QString& dentName);
 QString joinDentName(const QList<int>& teeth);
 
-// The number typed in a price box (the system's decimal separator or a point); none when the box is
-// empty or holds no number ("6OO").
-std::optional<double> parsePrice(const QString& text);
-
 // ---- A treatment's total ------------------------------------------------------------------
-// The numbers of a treatment row (Edit) that make its total, as stored or as typed (text in the
-// user's or the C format; empty or null cells allowed).
-struct TreatmentPrice
-{
-    QVariant price;
-    QVariant dentCount;
-    QVariant del;        // discount
-    QVariant totalPrice;
-    QVariant totalUnits; // the total with the invoice's tax and exchange once invoiced
-    QVariant verNo;      // invoice number; 0 or empty: not invoiced
-    QVariant units;      // the exchange factor the row was invoiced with
-};
-enum class PriceField { Price, DentCount, Del, TotalPrice };
+// The chart follows the one rule for a treatment's total (data/TreatmentTotal.h), wherever one of
+// its numbers is edited (the chart's grid and edit boxes, a placement).
+using TreatmentPrice = TreatmentTotal::Row;
+using PriceField = TreatmentTotal::Field;
 // The price field a column of Edit is (case ignored), or none.
 std::optional<PriceField> priceFieldOf(const QString& column);
-// The one rule for a treatment's total, wherever one of its numbers is edited (the chart's grid
-// and edit boxes, a placement): empty price and discount count 0 and an empty tooth count 1, and
-// - the price, count or discount edited: TotalPrice = Price x DentCount - Del;
-// - the total edited: Price = (TotalPrice + Del) / DentCount (a count of 0 counting 1).
-// TotalUnits follows: the total itself while the row is not invoiced; on an invoiced row, when
-// the total really changed, the total with the invoice's own tax and exchange (the ratio of the
-// old taxed total to the old total; the exchange factor alone when the old total was 0).
-// Every number comes out as a double.
 void followTotal(TreatmentPrice& row, PriceField edited);
 
 QString placementCaption(const QDate& date, const QString& sub1);

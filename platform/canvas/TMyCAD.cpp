@@ -30,6 +30,8 @@ bool TMyCAD::LoadFromFile(const QString& path)
     const bool ok = m_loader && m_loader(path, *loaded);
     m_hot = nullptr;
     m_resizing = nullptr;
+    m_pressed = nullptr;
+    m_stackFrom = nullptr;
     m_gesture = Gesture::None;
     if (!ok)
         loaded = std::make_unique<TDrawing>();
@@ -52,6 +54,8 @@ void TMyCAD::DeleteSelectedShapes()
 {
     m_hot = nullptr;
     m_resizing = nullptr;
+    m_pressed = nullptr;
+    m_stackFrom = nullptr;
     m_drawing->DeleteSelectedShapes();
     update();
 }
@@ -101,6 +105,19 @@ TMyShape* TMyCAD::shapeAt(QPointF drawingPoint) const
             return shape;
     }
     return nullptr;
+}
+
+QList<TMyShape*> TMyCAD::shapesAt(QPointF drawingPoint) const
+{
+    const qreal tolerance = kHitTolerance / std::max(0.01, m_drawing->Zoom);
+    QList<TMyShape*> found;
+    const auto& shapes = m_drawing->Shapes();
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+        TMyShape* shape = it->get();
+        if (m_drawing->IsShapeShown(*shape) && ShapeGeometry::hits(*shape, drawingPoint, tolerance))
+            found << shape;
+    }
+    return found;
 }
 
 QPointF TMyCAD::origin() const
@@ -209,6 +226,17 @@ void TMyCAD::mousePressEvent(QMouseEvent* event)
 
     TMyShape* shape = shapeAt(point);
     m_pressed = nullptr;
+    m_stackFrom = nullptr;
+    m_pressPoint = point;
+    if (m_inStack && !adding && event->button() == Qt::LeftButton) {
+        // A click on the stacked shape that is selected keeps it for a drag; the release of a
+        // plain click goes on to the next one beneath.
+        TMyShape* single = m_drawing->GetSelectedShape();
+        if (single && m_inStack(*single) && shapesAt(point).contains(single)) {
+            shape = single;
+            m_stackFrom = single;
+        }
+    }
     if (shape) {
         if (!adding && m_drawing->IsSelected(shape) && m_drawing->GetSelectedShapesCount() > 1)
             m_pressed = shape;
@@ -287,6 +315,18 @@ void TMyCAD::mouseReleaseEvent(QMouseEvent* event)
     // A plain click on one shape of a selection, without dragging, leaves that shape alone selected.
     if (gesture == Gesture::Dragging && !m_moved && m_pressed)
         m_drawing->SelectShapeByCode(m_pressed->ShapeId, true);
+    if (gesture == Gesture::Dragging && !m_moved && m_stackFrom && m_drawing->GetSelectedShape() == m_stackFrom) {
+        QList<TMyShape*> stack;
+        for (TMyShape* candidate : shapesAt(m_pressPoint))
+            if (m_inStack(*candidate))
+                stack << candidate;
+        if (stack.size() > 1) {
+            const qsizetype at = stack.indexOf(m_stackFrom);
+            m_drawing->SelectShapeByCode(stack.at((at + 1) % stack.size())->ShapeId, true);
+            update();
+        }
+    }
+    m_stackFrom = nullptr;
     m_pressed = nullptr;
     m_resizing = nullptr;
     emit mouseUp(event->button(), event->modifiers(), point);

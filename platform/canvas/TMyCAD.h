@@ -15,6 +15,7 @@
 // and lets the user select shapes (a click selects the shape under the mouse; Shift or Ctrl adds it
 // to, or takes it from, the selection, which keeps the order of clicks; a drag on empty paper selects
 // the shapes inside the band), drag unlocked shapes and resize them by their eight handles.
+// Shapes stacked at one place can each be reached by clicks (setStackedClickFilter).
 // Every operation takes and returns drawing units; the zoom only scales painting and hit-testing.
 // It is always laid out left-to-right, whatever its window's direction.
 class TMyCAD : public QWidget
@@ -71,6 +72,13 @@ public:
 
     // The topmost shown shape under a point in drawing units, or none.
     TMyShape* shapeAt(QPointF drawingPoint) const;
+    // Every shown shape under a point, topmost first.
+    QList<TMyShape*> shapesAt(QPointF drawingPoint) const;
+    // Which shapes stand in stacks (pictures lying exactly over others): a plain click, without
+    // dragging, on the shape that is alone selected selects the next shape of the stack beneath
+    // the mouse, and after the lowest the topmost again, so each can be reached without a band.
+    // Without a filter a click always takes the topmost shape.
+    void setStackedClickFilter(std::function<bool(const TMyShape&)> inStack) { m_inStack = std::move(inStack); }
     QPointF toDrawing(QPointF widgetPoint) const;
     // Where the drawing's origin lies on the canvas.
     QPointF origin() const;
@@ -112,4 +120,7 @@ private:
     bool m_moved = false;
     TMyShape* m_hot = nullptr;
     TMyShape* m_pressed = nullptr; // a shape clicked while it was already part of the selection
+    std::function<bool(const TMyShape&)> m_inStack;
+    TMyShape* m_stackFrom = nullptr; // the selected stacked shape a click went down on
+    QPointF m_pressPoint;
 };

@@ -1,6 +1,8 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/SqlValues.h"
 
@@ -95,17 +97,11 @@ bool startsWithWord(const QString& sql, QLatin1StringView word)
 
 QVariant plainValue(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        // Small integer columns (TINYINT flags) arrive as characters: hand them over as numbers.
-        return value.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(value.toInt());
-    default:
+    // Small integer columns (TINYINT flags) arrive as characters: hand them over as numbers.
+    const QMetaType type = ColumnTypes::storedType(value.metaType());
+    if (type == value.metaType())
         return value;
-    }
+    return value.isNull() ? QVariant(type) : QVariant(value.toInt());
 }
 
 namespace {
@@ -218,8 +214,9 @@ void DbConnection::open()
         return;
     try {
         emit beforeConnect();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Errors while preparing the settings do not stop the opening; the opening reports.
+        qCInfo(lcDb) << "before-connect handler failed:" << error.what();
     }
     const Engine engine = engineOf(m_settings.driverId);
     if (engine == Engine::MSSql)
@@ -284,8 +281,10 @@ void DbConnection::open()
         db.setDatabaseName(m_settings.database);
         db.setUserName(m_settings.userName);
         db.setPassword(m_settings.password);
-        // Reconnects by itself; counts matched (not only changed) rows, as SQLite does.
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=10;CLIENT_FOUND_ROWS=1"));
+        // Reconnects by itself (unless told not to); counts matched (not only changed) rows, as
+        // SQLite does.
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=%1;MYSQL_OPT_CONNECT_TIMEOUT=10;CLIENT_FOUND_ROWS=1")
+                                 .arg(m_reconnects ? 1 : 0));
         if (!db.open()) {
             const QString reason = errorText(db.lastError());
             throw DbError(QStringLiteral("Cannot connect to the database \"%1\" on the server \"%2:%3\": %4")
@@ -344,6 +343,9 @@ void DbConnection::ensureOpen()
 
 QSqlQuery DbConnection::run(const QString& sql, const QVariantMap& params, bool announced)
 {
+    if (isHeld() && !startsWithWord(sql, QLatin1StringView("select")) && !startsWithWord(sql, QLatin1StringView("with"))
+        && !startsWithWord(sql, QLatin1StringView("show")))
+        throw DbError(m_holdReason);
     ensureOpen();
     if (!announced)
         aboutToRun(sql);
@@ -379,13 +381,24 @@ ExecResult DbConnection::exec(const QString& sql, const QVariantMap& params)
 QVariant DbConnection::scalar(const QString& sql, const QVariantMap& params)
 {
     QSqlQuery query = run(sql, params);
-    if (query.isSelect() && query.next())
+    if (!query.isSelect())
+        return {};
+    if (query.next())
         return plainValue(query.value(0));
+    checkFetched(query);
     return {};
 }
 
-bool DbConnection::beginTransaction(TransactionKind kind)
+void DbConnection::checkFetched(const QSqlQuery& query) const
 {
+    if (query.lastError().isValid())
+        throw failure(query.lastError());
+}
+
+bool DbConnection::beginTransaction()
+{
+    if (isHeld())
+        throw DbError(m_holdReason);
     ensureOpen();
     if (m_transactionDepth > 0) {
         ++m_transactionDepth;
@@ -404,11 +417,10 @@ bool DbConnection::beginTransaction(TransactionKind kind)
             throw DbError(QStringLiteral("A transaction cannot be started: %1").arg(errorText(error)));
         }
     } else {
-        // On a server, write-locked transactions of every workstation take one named lock in turn,
-        // so that "read the highest number, write the next" steps never interleave (row locks
-        // alone let two of them read the same number and then deadlock on the insert).
-        if (kind == TransactionKind::WriteLock)
-            takeWriteLock();
+        // On a server, the transactions of every workstation take one named lock in turn, so that
+        // "read the highest number, write the next" steps never interleave (row locks alone let
+        // two of them read the same number and then deadlock on the insert).
+        takeWriteLock();
         if (!db.transaction()) {
             const QString reason = errorText(db.lastError());
             releaseWriteLock();
@@ -506,27 +518,4 @@ void DbConnection::releaseWriteLock()
     unlock.prepare(QStringLiteral("SELECT RELEASE_LOCK(?)"));
     unlock.addBindValue(writeLockName());
     unlock.exec();
-}
-
-TransactionScope::TransactionScope(DbConnection& connection, DbConnection::TransactionKind kind)
-    : m_connection(connection)
-{
-    m_connection.beginTransaction(kind);
-}
-
-TransactionScope::~TransactionScope()
-{
-    if (m_done)
-        return;
-    try {
-        m_connection.rollback();
-    } catch (...) {
-        // A destructor must not throw; the transaction is gone either way.
-    }
-}
-
-void TransactionScope::commit()
-{
-    m_done = true;
-    m_connection.commit();
 }

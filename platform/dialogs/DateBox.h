@@ -27,6 +27,9 @@ protected:
 
 // Gives a date box the program's date format, the calendar pop-up and a left-to-right text, so
 // that a date typed in the shown order is taken as typed even inside a right-to-left window.
+// What is typed replaces the selection (the whole text, a section, or the blank of an empty box),
+// a whole date typed over one section is taken whole, and a day whose midnight the clocks skip is
+// taken at its first minute (see DateTyping).
 void setUpDateBox(QDateTimeEdit* box, bool withTime);
 
 // A day box (no time shown) named for the screen's code and tests, set up as above.

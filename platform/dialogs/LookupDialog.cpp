@@ -89,11 +89,24 @@ LookupDialog::LookupDialog(AbstractDataset& rows, const LookupRequest& request, 
 
 void LookupDialog::locate(const QString& text)
 {
-    if (text.isEmpty() || m_request.searchField.isEmpty())
+    if (text.isEmpty() || m_request.searchField.isEmpty() || !m_rows.hasField(m_request.searchField))
         return;
-    if (m_rows.locate(m_request.searchField, text,
-                      AbstractDataset::CaseInsensitive | AbstractDataset::PartialKey))
-        showCurrentRow();
+    // The list was chosen by any part of the name, so the box finds any part too; a name that
+    // starts with the text comes first.
+    int found = -1;
+    for (int row = 0; row < m_rows.recordCount(); ++row) {
+        const QString name = m_rows.value(row, m_request.searchField).toString();
+        if (name.startsWith(text, Qt::CaseInsensitive)) {
+            found = row;
+            break;
+        }
+        if (found < 0 && name.contains(text, Qt::CaseInsensitive))
+            found = row;
+    }
+    if (found < 0)
+        return;
+    m_rows.setCurrentRow(found);
+    showCurrentRow();
 }
 
 void LookupDialog::showCurrentRow()

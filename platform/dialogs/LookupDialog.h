@@ -36,8 +36,9 @@ public:
     static void setInstance(Lookup* lookup);
 };
 
-// The dialog itself: a list over the dataset, a search box that locates as the user types, OK
-// and Cancel. Moving in the list moves the dataset's current row.
+// The dialog itself: a list over the dataset, a search box that locates as the user types (a row
+// whose search field contains the text, letter case aside, one that starts with it first), OK and
+// Cancel. Moving in the list moves the dataset's current row.
 class LookupDialog final : public QDialog
 {
     Q_OBJECT

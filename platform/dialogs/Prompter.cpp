@@ -1,6 +1,8 @@
 #include "platform/dialogs/Prompter.h"
 
+#include <QAbstractButton>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -12,11 +14,38 @@ QtPrompter& defaultPrompter()
     return prompter;
 }
 
+// The program's own words on the buttons, set here so that they neither depend on Qt's catalogue
+// nor carry its shortcut marks.
+void nameButtons(QMessageBox& box)
+{
+    const struct
+    {
+        QMessageBox::StandardButton button;
+        const char* caption;
+    } captions[] = {
+        {QMessageBox::Yes, "نعم"},
+        {QMessageBox::No, "لا"},
+        {QMessageBox::Cancel, "إلغاء"},
+        {QMessageBox::Ok, "موافق"},
+    };
+    for (const auto& c : captions) {
+        if (QAbstractButton* button = box.button(c.button))
+            button->setText(QString::fromUtf8(c.caption));
+    }
+}
+
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setLayoutDirection(Qt::RightToLeft);
+    nameButtons(box);
     box.exec();
+}
+
+void nameButtons(QInputDialog& dialog)
+{
+    dialog.setOkButtonText(QStringLiteral("موافق"));
+    dialog.setCancelButtonText(QStringLiteral("إلغاء"));
 }
 } // namespace
 
@@ -53,6 +82,7 @@ Prompter::Answer QtPrompter::question(QWidget* parent, const QString& text, cons
         buttons |= QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
     box.setLayoutDirection(Qt::RightToLeft);
+    nameButtons(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -67,6 +97,7 @@ Prompter::Answer QtPrompter::confirmDestructive(QWidget* parent, const QString& 
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setLayoutDirection(Qt::RightToLeft);
+    nameButtons(box);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
@@ -80,9 +111,23 @@ Prompter::Input QtPrompter::inputText(QWidget* parent, const QString& title, con
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
     dialog.setTextValue(defaultValue);
+    nameButtons(dialog);
     if (dialog.exec() == QDialog::Accepted)
         return {dialog.textValue(), true};
     return {defaultValue, false};
+}
+
+Prompter::Input QtPrompter::inputPassword(QWidget* parent, const QString& title, const QString& label)
+{
+    QInputDialog dialog(parent);
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    nameButtons(dialog);
+    if (dialog.exec() == QDialog::Accepted)
+        return {dialog.textValue(), true};
+    return {QString(), false};
 }
 
 ScriptedPrompter::ScriptedPrompter()
@@ -129,6 +174,17 @@ Prompter::Answer ScriptedPrompter::confirmDestructive(QWidget*, const QString& t
 {
     m_shown.append({Kind::DestructiveQuestion, text, title});
     return m_answers.isEmpty() ? Answer::Yes : m_answers.takeFirst();
+}
+
+Prompter::Input ScriptedPrompter::inputPassword(QWidget*, const QString& title, const QString& label)
+{
+    m_shown.append({Kind::PasswordInput, label, title});
+    if (m_inputs.isEmpty())
+        return {QString(), true};
+    Input in = m_inputs.takeFirst();
+    if (!in.accepted)
+        in.text.clear();
+    return in;
 }
 
 Prompter::Input ScriptedPrompter::inputText(QWidget*, const QString& title, const QString& label,

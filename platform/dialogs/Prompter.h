@@ -34,6 +34,8 @@ public:
     // An input box. When closed with Cancel, `text` is defaultValue and `accepted` false.
     virtual Input inputText(QWidget* parent, const QString& title, const QString& label,
                             const QString& defaultValue = {}) = 0;
+    // An input box for a password: what is typed shows as dots. Cancel gives an empty text.
+    virtual Input inputPassword(QWidget* parent, const QString& title, const QString& label) = 0;
 
     // The prompter in use; a QtPrompter unless a test has installed another.
     static Prompter& instance();
@@ -41,7 +43,8 @@ public:
     static void setInstance(Prompter* prompter);
 };
 
-// The prompter of the real program: message boxes and input dialogs, right-to-left.
+// The prompter of the real program: message boxes and input dialogs, right-to-left, whose buttons
+// read "نعم", "لا", "إلغاء" and "موافق" (no shortcut underline cutting the Arabic letters).
 class QtPrompter final : public Prompter
 {
 public:
@@ -53,6 +56,7 @@ public:
     Answer confirmDestructive(QWidget* parent, const QString& text, const QString& title = {}) override;
     Input inputText(QWidget* parent, const QString& title, const QString& label,
                     const QString& defaultValue = {}) override;
+    Input inputPassword(QWidget* parent, const QString& title, const QString& label) override;
 };
 
 // A prompter for tests: answers from queues (Yes and "accepted with the default" when a queue is
@@ -60,7 +64,7 @@ public:
 class ScriptedPrompter final : public Prompter
 {
 public:
-    enum class Kind { Information, Warning, Error, Question, DestructiveQuestion, Input };
+    enum class Kind { Information, Warning, Error, Question, DestructiveQuestion, Input, PasswordInput };
     struct Shown
     {
         Kind kind;
@@ -92,6 +96,8 @@ public:
     Answer confirmDestructive(QWidget* parent, const QString& text, const QString& title = {}) override;
     Input inputText(QWidget* parent, const QString& title, const QString& label,
                     const QString& defaultValue = {}) override;
+    // Recorded as Kind::PasswordInput; answered from the same queue as inputText().
+    Input inputPassword(QWidget* parent, const QString& title, const QString& label) override;
 
 private:
     QList<Answer> m_answers;

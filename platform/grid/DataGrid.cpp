@@ -1,6 +1,7 @@
 #include "platform/grid/DataGrid.h"
 
 #include "platform/db/AbstractDataset.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/GridFooter.h"
@@ -440,19 +441,18 @@ double DataGrid::footerSum(const QString& field) const
         if (ok)
             sum += value;
     }
-    return sum;
+    return m_sumRounding ? m_sumRounding(sum) : sum;
 }
 
-QString DataGrid::formatNumber(double value)
+void DataGrid::setSumRounding(std::function<double(double)> rounding)
 {
-    if (value == 0)
-        value = 0; // no "-0"
-    return QString::number(value, 'g', 15);
+    m_sumRounding = std::move(rounding);
+    updateFooter();
 }
 
 QString DataGrid::footerText(const QString& field) const
 {
-    return formatNumber(footerSum(field));
+    return DisplayFormats::number(footerSum(field));
 }
 
 int DataGrid::footerHeight() const
@@ -513,6 +513,12 @@ void DataGrid::updateGeometries()
             }
             verticalScrollBar()->setRange(0, qMax(0, rows - fit));
             verticalScrollBar()->setPageStep(qMax(1, fit));
+            // Scrolled to the end, the rows end at the footer: the row header was placed for the
+            // room the rows had before the footer (or a scroll bar) took its share.
+            if (verticalScrollBar()->maximum() > 0 && verticalScrollBar()->value() == verticalScrollBar()->maximum()) {
+                verticalHeader()->setOffsetToLastSection();
+                viewport()->update();
+            }
         } else {
             verticalScrollBar()->setRange(0, qMax(0, verticalHeader()->length() - available));
             verticalScrollBar()->setPageStep(available);
@@ -551,11 +557,6 @@ void DataGrid::updateGeometries()
 }
 
 // Current row ----------------------------------------------------------------------------------
-
-int DataGrid::currentDatasetRow() const
-{
-    return m_dataset ? m_dataset->currentRow() : currentIndex().row();
-}
 
 QString DataGrid::currentField() const
 {
@@ -737,6 +738,25 @@ void DataGrid::walk(int keyCode)
     setCurrentIndex(next);
 }
 
+void DataGrid::setRowKeyHandler(RowKey key, std::function<void()> handler)
+{
+    (key == RowKey::Delete ? m_deleteKey : m_insertKey) = std::move(handler);
+}
+
+void DataGrid::showCurrentCell()
+{
+    executeDelayedItemsLayout();
+    updateGeometries();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+    // A scroll bar that the new row brings in takes its room only at the next layout: once it
+    // has, the cell is scrolled into sight again.
+    QTimer::singleShot(0, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    });
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     const int keyCode = event->key();
@@ -750,14 +770,16 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (state() != QAbstractItemView::EditingState) {
-        if (keyCode == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-            emit deleteRowRequested();
+        if (keyCode == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && m_deleteKey) {
             event->accept();
+            const auto handler = m_deleteKey; // the handler may replace itself
+            handler();
             return;
         }
-        if (keyCode == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-            emit insertRowRequested();
+        if (keyCode == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && m_insertKey) {
             event->accept();
+            const auto handler = m_insertKey;
+            handler();
             return;
         }
     }

@@ -110,14 +110,15 @@ public:
     // Footer sums ---------------------------------------------------------------------------------
     void setFooterSum(const QString& field, bool on);
     bool hasFooterSum(const QString& field) const;
-    // The sum of the field over the rows shown (nulls and texts that are not numbers count 0).
+    // The sum of the field over the rows shown (nulls and texts that are not numbers count 0),
+    // rounded by the screen's rule when it gave one.
     double footerSum(const QString& field) const;
+    // How the footer's sums are rounded (a screen of money rounds them as money); unset: as summed.
+    void setSumRounding(std::function<double(double)> rounding);
     // The sum as the footer shows it: Latin digits, general format.
     QString footerText(const QString& field) const;
-    static QString formatNumber(double value);
 
     // Editing ------------------------------------------------------------------------------------
-    int currentDatasetRow() const;
     QString currentField() const;
     // Moves the focus to a cell of the current row (used by screens' own keyboard rules).
     void focusField(const QString& field);
@@ -128,6 +129,14 @@ public:
     // Closes an open editor without storing what it holds.
     void cancelEditor();
     void setKeyWalkHandler(KeyWalkHandler handler) { m_keyWalk = std::move(handler); }
+    // What Ctrl+Delete and Insert do outside a cell editor. Each key has one handler, set by whoever
+    // owns the grid's rows (its navigator, or a ledger that has none); setting one replaces the
+    // last, so one key press does one thing. An empty function leaves the key to the view.
+    enum class RowKey { Delete, Insert };
+    void setRowKeyHandler(RowKey key, std::function<void()> handler);
+    // Lays the rows out now and scrolls the current cell into sight (after rows were added, whose
+    // room the grid would otherwise only count at its next layout).
+    void showCurrentCell();
     // The next visible cell after (row, column) in the walk; invalid after the last cell.
     QModelIndex nextCell(const QModelIndex& from) const;
 
@@ -140,10 +149,6 @@ signals:
     void currentRowChanged(int row);
     // Enter or Tab on the last cell of the last row.
     void walkedPastEnd();
-    // Ctrl+Delete / Insert outside a cell editor: the user asks to delete the current row or to
-    // add one (a navigator attached to the grid acts on these as on its own buttons).
-    void deleteRowRequested();
-    void insertRowRequested();
     // The dataset refused an edit; the message has been shown already.
     void editFailed(const QString& message);
 
@@ -190,6 +195,9 @@ private:
     bool m_managesScrollPolicy = false; // the vertical bar is kept on for the footer's sake
     bool m_inBaseCurrentChanged = false; // the base class closes editors itself when the row changes
     KeyWalkHandler m_keyWalk;
+    std::function<double(double)> m_sumRounding;
+    std::function<void()> m_deleteKey;
+    std::function<void()> m_insertKey;
 
     friend class GridFooter;
 };

@@ -62,18 +62,23 @@ GridNavigator::GridNavigator(QWidget* parent)
 
 void GridNavigator::setGrid(DataGrid* grid)
 {
-    if (m_grid)
+    if (m_grid) {
         disconnect(m_grid, nullptr, this, nullptr);
+        m_grid->setRowKeyHandler(DataGrid::RowKey::Delete, {});
+        m_grid->setRowKeyHandler(DataGrid::RowKey::Insert, {});
+    }
     m_grid = grid;
     if (grid) {
         connect(grid, &DataGrid::currentRowChanged, this, &GridNavigator::updateButtons);
-        connect(grid, &DataGrid::deleteRowRequested, this, [this] {
-            if (m_shown.testFlag(Delete))
-                trigger(Delete);
+        // The grid's keys are this navigator's buttons, and nothing else's.
+        const QPointer<GridNavigator> self(this);
+        grid->setRowKeyHandler(DataGrid::RowKey::Delete, [self] {
+            if (self && self->m_shown.testFlag(Delete))
+                self->trigger(Delete);
         });
-        connect(grid, &DataGrid::insertRowRequested, this, [this] {
-            if (m_shown.testFlag(Insert))
-                trigger(Insert);
+        grid->setRowKeyHandler(DataGrid::RowKey::Insert, [self] {
+            if (self && self->m_shown.testFlag(Insert))
+                self->trigger(Insert);
         });
         if (grid->model()) {
             connect(grid->model(), &QAbstractItemModel::modelReset, this, &GridNavigator::updateButtons);
@@ -101,11 +106,6 @@ void GridNavigator::setButtonAllowed(Button which, bool allowed)
 {
     m_forbidden.setFlag(which, !allowed);
     updateButtons();
-}
-
-bool GridNavigator::isButtonAllowed(Button which) const
-{
-    return !m_forbidden.testFlag(which);
 }
 
 void GridNavigator::setHandler(Button which, std::function<void()> handler)

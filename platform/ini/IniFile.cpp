@@ -1,8 +1,10 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/files/FilePrivacy.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -44,6 +46,21 @@ QString valueOf(const QString& line)
 {
     const int eq = line.indexOf(QLatin1Char('='));
     return eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+}
+
+// A line as text: UTF-8 when its bytes are valid UTF-8, else Windows-1256 (the Arabic code page
+// of the settings files older editions and Windows editors wrote).
+QString decodeLine(const char* bytes, qsizetype size)
+{
+    const QByteArrayView view(bytes, size);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder windows1256("windows-1256");
+    if (!windows1256.isValid())
+        return text;
+    return windows1256.decode(view);
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -112,7 +129,7 @@ void IniFile::load() const
         qsizetype next = end;
         if (next < bytes.size())
             next += (bytes.at(next) == '\r' && next + 1 < bytes.size() && bytes.at(next + 1) == '\n') ? 2 : 1;
-        m_lines << QString::fromUtf8(bytes.constData() + start, end - start);
+        m_lines << decodeLine(bytes.constData() + start, end - start);
         m_raw << bytes.mid(start, next - start);
         start = next;
     }
@@ -317,7 +334,7 @@ bool IniFile::save()
     m_lastError.clear();
     const QFileInfo info(m_path);
     if (info.exists() && (!info.isFile() || !info.isWritable())) {
-        m_lastError = QStringLiteral("The file \"%1\" cannot be written").arg(m_path);
+        m_lastError = QStringLiteral("تعذر حفظ الملف \"%1\": الملف للقراءة فقط أو ليس ملفاً").arg(m_path);
         return false;
     }
     const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
@@ -335,14 +352,11 @@ bool IniFile::save()
         bytes += m_lines.at(i).toUtf8();
         bytes += eol.toUtf8();
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_lastError = QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_lastError = QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, file.errorString());
-        file.cancelWriting();
+    // Written beside the file and renamed over it, readable by its owner only (or its group where
+    // the program folder is shared): a full disk keeps the previous file and says so.
+    QString reason;
+    if (!FilePrivacy::writeAtomically(m_path, bytes, &reason)) {
+        m_lastError = QStringLiteral("تعذر حفظ الملف \"%1\": %2").arg(m_path, reason);
         return false;
     }
     return true;

@@ -10,7 +10,8 @@
 // values literal (no quoting, no escapes, commas kept); a missing key reads as its default;
 // every write goes to disk at once and keeps the rest of the file (other sections, other keys,
 // comments and unreadable lines) as it was, byte for byte (a line in another encoding included).
-// Files are read as UTF-8; the lines a write changes or adds are written as UTF-8.
+// A line is read as UTF-8 when it is valid UTF-8, else as Windows-1256; the lines a write changes
+// or adds are written as UTF-8. A written file is readable by its owner only (FilePrivacy).
 class IniFile
 {
 public:

@@ -10,11 +10,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 
-namespace {
-
-// Pages wider than tall go out as a portrait paper size turned to landscape, so that printers
-// recognise their paper (A4 rather than a custom 297 x 210).
-QPageLayout pageLayoutOf(const RenderedPage& page)
+QPageLayout ReportExport::pageLayout(const RenderedPage& page)
 {
     const bool landscape = page.size.width() > page.size.height();
     const QSizeF portrait = landscape ? page.size.transposed() : page.size;
@@ -22,8 +18,6 @@ QPageLayout pageLayoutOf(const RenderedPage& page)
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
 }
-
-}  // namespace
 
 bool ReportExport::toPdf(const RenderedReport& report, const QString& path, QString* error)
 {
@@ -35,10 +29,11 @@ bool ReportExport::toPdf(const RenderedReport& report, const QString& path, QStr
         writer.setCreator(QStringLiteral("Cuspwell"));
         writer.setResolution(300);
 
-        const RenderedPage blank{QSizeF(210, 297), {}};
+        RenderedPage blank;
+        blank.size = QSizeF(210, 297);
         const QList<RenderedPage> pages = report.pages.isEmpty() ? QList<RenderedPage>{blank}
                                                                  : report.pages;
-        writer.setPageLayout(pageLayoutOf(pages.first()));
+        writer.setPageLayout(pageLayout(pages.first()));
         QPainter painter;
         if (!painter.begin(&writer)) {
             *error = QStringLiteral("cannot start the PDF document");
@@ -46,7 +41,7 @@ bool ReportExport::toPdf(const RenderedReport& report, const QString& path, QStr
         }
         for (int i = 0; i < pages.size(); ++i) {
             if (i > 0) {
-                writer.setPageLayout(pageLayoutOf(pages[i]));
+                writer.setPageLayout(pageLayout(pages[i]));
                 writer.newPage();
             }
             PagePainter::paint(painter, pages[i]);
@@ -71,7 +66,7 @@ bool ReportExport::print(const RenderedReport& report, QPrinter* printer, QStrin
     if (report.pages.isEmpty())
         return true;
     printer->setFullPage(true);
-    printer->setPageLayout(pageLayoutOf(report.pages.first()));
+    printer->setPageLayout(pageLayout(report.pages.first()));
     int from = 1;
     int to = int(report.pages.size());
     if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {

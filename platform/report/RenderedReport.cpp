@@ -45,6 +45,21 @@ void drawFrame(QPainter& painter, const FrameStyle& frame, const QRectF& r, qrea
 
 }  // namespace
 
+QTextOption PagePainter::textOption(const RenderedItem& item)
+{
+    QTextOption option(item.alignment | Qt::AlignAbsolute);
+    option.setTextDirection(item.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(item.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return option;
+}
+
+QFont PagePainter::textFont(const RenderedItem& item)
+{
+    QFont font = item.font;
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 void PagePainter::paint(QPainter& painter, const RenderedPage& page, QPointF origin)
 {
     const QPaintDevice* device = painter.device();
@@ -60,15 +75,14 @@ void PagePainter::paint(QPainter& painter, const RenderedPage& page, QPointF ori
             if (item.fillColor.isValid())
                 painter.fillRect(r, item.fillColor);
             if (!item.text.isEmpty()) {
-                painter.setFont(item.font);
+                const QFont font = textFont(item);
+                painter.setFont(font);
                 painter.setPen(item.textColor);
-                QTextOption option(item.alignment | Qt::AlignAbsolute);
-                option.setTextDirection(item.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-                option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+                const QTextOption option = textOption(item);
                 const QRectF inner = r.adjusted(kTextPadding * sx, 0, -kTextPadding * sx, 0);
                 // Text stays inside its object, as on the design; the clip is only set where
                 // the text could reach outside, since it costs in the output.
-                const QFontMetricsF metrics(item.font, device);
+                const QFontMetricsF metrics(font, device);
                 const bool fits = metrics.height() <= r.height() + 0.5
                                   && (item.text.contains(u'\n') ? false
                                                                  : metrics.horizontalAdvance(item.text) <= inner.width());

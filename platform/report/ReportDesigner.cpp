@@ -1,6 +1,7 @@
 #include "platform/report/ReportDesigner.h"
 
 #include "platform/dialogs/Prompter.h"
+#include "platform/dialogs/ScreenFit.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -213,10 +215,10 @@ ReportDesigner::ReportDesigner(ReportEngine* engine, QString path, QWidget* pare
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("تصميم التقرير - %1").arg(QFileInfo(m_path).fileName()));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1100, 760);
     buildUi();
     rebuildScene();
     refreshPanel();
+    ScreenFit::resizeWithin(this, QSize(1100, 760));
 }
 
 void ReportDesigner::buildUi()
@@ -334,6 +336,8 @@ void ReportDesigner::buildUi()
     m_condition->setObjectName(QStringLiteral("groupCondition"));
     m_newPage = new QCheckBox(QStringLiteral("يبدأ صفحة جديدة"), m_bandBox);
     m_newPage->setObjectName(QStringLiteral("bandNewPage"));
+    m_reprint = new QCheckBox(QStringLiteral("يعاد في كل صفحة"), m_bandBox);
+    m_reprint->setObjectName(QStringLiteral("bandReprint"));
     bandForm->addRow(QStringLiteral("النوع"), m_bandType);
     bandForm->addRow(QStringLiteral("الاسم"), m_bandName);
     bandForm->addRow(QStringLiteral("الارتفاع"), m_bandHeight);
@@ -342,6 +346,7 @@ void ReportDesigner::buildUi()
     bandForm->addRow(QStringLiteral("حقل التفصيل"), m_detailField);
     bandForm->addRow(QStringLiteral("شرط المجموعة"), m_condition);
     bandForm->addRow(m_newPage);
+    bandForm->addRow(m_reprint);
     panelLayout->addWidget(m_bandBox);
 
     m_objectBox = new QGroupBox(QStringLiteral("العنصر"), panel);
@@ -375,6 +380,8 @@ void ReportDesigner::buildUi()
     m_rightToLeft->setObjectName(QStringLiteral("objectRightToLeft"));
     m_wordWrap = new QCheckBox(QStringLiteral("التفاف النص"), m_objectBox);
     m_wordWrap->setObjectName(QStringLiteral("objectWordWrap"));
+    m_stretch = new QCheckBox(QStringLiteral("يتمدد مع النص"), m_objectBox);
+    m_stretch->setObjectName(QStringLiteral("objectStretch"));
     m_frame = new QCheckBox(QStringLiteral("إطار"), m_objectBox);
     m_frame->setObjectName(QStringLiteral("objectFrame"));
     auto* pictureButton = new QPushButton(QStringLiteral("تحميل صورة..."), m_objectBox);
@@ -389,12 +396,17 @@ void ReportDesigner::buildUi()
     objectForm->addRow(QStringLiteral("المحاذاة"), m_alignment);
     objectForm->addRow(m_rightToLeft);
     objectForm->addRow(m_wordWrap);
+    objectForm->addRow(m_stretch);
     objectForm->addRow(m_frame);
     objectForm->addRow(pictureButton);
     panelLayout->addWidget(m_objectBox);
     panelLayout->addStretch(1);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    // The panel shows its captions and boxes whole; only its height scrolls.
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroll->setMinimumWidth(panel->minimumSizeHint().width()
+                                 + panelScroll->verticalScrollBar()->sizeHint().width() + 4);
 
     for (const QString& name : m_engine->datasets().names())
         m_bandDataset->addItem(name);
@@ -406,13 +418,14 @@ void ReportDesigner::buildUi()
     connect(m_detailField, &QLineEdit::editingFinished, this, [this] { applyBandFields(); });
     connect(m_condition, &QLineEdit::editingFinished, this, [this] { applyBandFields(); });
     connect(m_newPage, &QCheckBox::toggled, this, [this] { applyBandFields(); });
+    connect(m_reprint, &QCheckBox::toggled, this, [this] { applyBandFields(); });
 
     connect(m_objectName, &QLineEdit::editingFinished, this, [this] { applyObjectFields(); });
     connect(m_objectText, &QPlainTextEdit::textChanged, this, [this] { applyObjectFields(); });
     for (QDoubleSpinBox* box : {m_x, m_y, m_width, m_height})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { applyObjectFields(); });
     connect(m_alignment, &QComboBox::currentIndexChanged, this, [this] { applyObjectFields(); });
-    for (QCheckBox* box : {m_rightToLeft, m_wordWrap, m_frame})
+    for (QCheckBox* box : {m_rightToLeft, m_wordWrap, m_stretch, m_frame})
         connect(box, &QCheckBox::toggled, this, [this] { applyObjectFields(); });
     connect(m_fontButton, &QPushButton::clicked, this, [this] { chooseFont(); });
     connect(pictureButton, &QPushButton::clicked, this, [this] { choosePicture(); });
@@ -463,6 +476,8 @@ void ReportDesigner::refreshPanel()
         m_detailField->setText(band.detailField);
         m_condition->setText(band.condition);
         m_newPage->setChecked(band.startNewPage);
+        m_reprint->setChecked(band.reprintOnNewPage);
+        m_reprint->setEnabled(band.type == BandType::GroupHeader);
         const bool listsRows = band.type == BandType::MasterData || band.type == BandType::DetailData;
         m_bandDataset->setEnabled(listsRows);
         m_masterField->setEnabled(band.type == BandType::DetailData);
@@ -489,6 +504,8 @@ void ReportDesigner::refreshPanel()
         m_alignment->setCurrentIndex(alignment);
         m_rightToLeft->setChecked(object.rightToLeft);
         m_wordWrap->setChecked(object.wordWrap);
+        m_stretch->setChecked(object.stretch);
+        m_stretch->setEnabled(object.kind == ObjectKind::Text);
         m_frame->setChecked(object.frame.any());
     } else {
         m_objectName->clear();
@@ -556,7 +573,11 @@ void ReportDesigner::applyBandFields()
     m_editor.setBandDataset(m_band, m_bandDataset->currentText().trimmed());
     m_editor.setBandKeys(m_band, m_masterField->text().trimmed(), m_detailField->text().trimmed());
     m_editor.setBandCondition(m_band, m_condition->text().trimmed());
-    band.startNewPage = m_newPage->isChecked();
+    if (band.startNewPage != m_newPage->isChecked() || band.reprintOnNewPage != m_reprint->isChecked()) {
+        band.startNewPage = m_newPage->isChecked();
+        band.reprintOnNewPage = m_reprint->isChecked();
+        m_editor.setModified(true);
+    }
     rebuildScene();
 }
 
@@ -578,9 +599,11 @@ void ReportDesigner::applyObjectFields()
     const Qt::Alignment alignment = horizontal | (object.alignment & Qt::AlignVertical_Mask);
     if (alignment != object.alignment)
         m_editor.setObjectAlignment(m_band, m_object, alignment);
-    if (object.rightToLeft != m_rightToLeft->isChecked() || object.wordWrap != m_wordWrap->isChecked()) {
+    if (object.rightToLeft != m_rightToLeft->isChecked() || object.wordWrap != m_wordWrap->isChecked()
+        || object.stretch != m_stretch->isChecked()) {
         object.rightToLeft = m_rightToLeft->isChecked();
         object.wordWrap = m_wordWrap->isChecked();
+        object.stretch = m_stretch->isChecked();
         m_editor.setModified(true);
     }
     if (object.frame.any() != m_frame->isChecked()) {

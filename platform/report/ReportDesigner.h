@@ -137,6 +137,7 @@ private:
     QLineEdit* m_detailField = nullptr;
     QLineEdit* m_condition = nullptr;
     QCheckBox* m_newPage = nullptr;
+    QCheckBox* m_reprint = nullptr;
 
     QGroupBox* m_objectBox = nullptr;
     QLineEdit* m_objectName = nullptr;
@@ -149,5 +150,6 @@ private:
     QComboBox* m_alignment = nullptr;
     QCheckBox* m_rightToLeft = nullptr;
     QCheckBox* m_wordWrap = nullptr;
+    QCheckBox* m_stretch = nullptr;
     QCheckBox* m_frame = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/Prompter.h"
 #include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportDisplay.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
@@ -145,6 +146,11 @@ bool ReportEngine::exportXlsx(const QString& path)
     return ReportExport::toXlsx(prepare(), path, &m_error);
 }
 
+bool ReportEngine::exportXls(const QString& path)
+{
+    return ReportExport::toXls(prepare(), path, &m_error);
+}
+
 bool ReportEngine::exportRtf(const QString& path)
 {
     return ReportExport::toRtf(prepare(), path, &m_error);
@@ -154,6 +160,8 @@ bool ReportEngine::print(QWidget* parent)
 {
     const RenderedReport pages = prepare();
     QPrinter printer(QPrinter::HighResolution);
+    if (!pages.pages.isEmpty())
+        printer.setPageLayout(ReportExport::pageLayout(pages.pages.first()));  // the dialog shows it
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, int(qMax<qsizetype>(1, pages.pages.size())));
     if (dialog.exec() != QDialog::Accepted)
@@ -167,13 +175,10 @@ bool ReportEngine::print(QWidget* parent)
 
 void ReportEngine::showPreview(QWidget* parent)
 {
-    ReportPreview preview(prepare(), parent);
-    preview.exec();
+    ReportDisplay::instance().preview(*this, parent);
 }
 
 bool ReportEngine::design(QWidget* parent, const QString& path)
 {
-    ReportDesigner designer(this, path.isEmpty() ? m_fileName : path, parent);
-    designer.exec();
-    return designer.savedOnce();
+    return ReportDisplay::instance().design(*this, parent, path.isEmpty() ? m_fileName : path);
 }

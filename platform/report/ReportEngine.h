@@ -59,16 +59,17 @@ public:
     RenderedReport prepare() const;
     bool exportPdf(const QString& path);
     bool exportXlsx(const QString& path);
+    bool exportXls(const QString& path);
     bool exportRtf(const QString& path);
     // The last error of load, save or export.
     QString errorString() const { return m_error; }
 
     // The system's print dialog, then the printer. False when cancelled or failed.
     bool print(QWidget* parent);
-    // The preview window, modal.
+    // The preview window, modal (through ReportDisplay, which tests replace).
     void showPreview(QWidget* parent);
     // The designer window, modal, on this report; it saves to `path` (the loaded file when empty).
-    // Returns true when the template was saved.
+    // Returns true when the template was saved. Through ReportDisplay too.
     bool design(QWidget* parent, const QString& path = {});
 
 private:

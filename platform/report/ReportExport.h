@@ -2,6 +2,7 @@
 
 #include "platform/report/RenderedReport.h"
 
+#include <QPageLayout>
 #include <QString>
 
 class QPrinter;
@@ -12,12 +13,21 @@ class ReportExport
 {
 public:
     static bool toPdf(const RenderedReport& report, const QString& path, QString* error);
-    // One worksheet; each text becomes a cell, rows and columns following the texts' positions
-    // page after page. Texts that read as numbers are stored as numbers.
+    // One worksheet (SheetLayout): each text becomes a cell, rows and columns following the
+    // texts' positions page after page; numbers and days are stored as such, bold and framed
+    // cells keep their look, pictures stand where they stood; the page's orientation, paper and
+    // margins go with it.
     static bool toXlsx(const RenderedReport& report, const QString& path, QString* error);
-    // Each page's texts as table rows, page breaks between pages.
+    // The same worksheet in the older binary format (BIFF8 in a compound file), without pictures.
+    static bool toXls(const RenderedReport& report, const QString& path, QString* error);
+    // Each page's texts and pictures as table rows with their frames, fills and fonts, page
+    // breaks between pages, on paper turned as the pages are.
     static bool toRtf(const RenderedReport& report, const QString& path, QString* error);
-    // Prints on an already set up printer (pages from the printer's range when it has one).
+    // The paper a page goes out on: pages wider than tall as a portrait paper size turned to
+    // landscape, so that printers recognise their paper (A4 rather than a custom 297 x 210).
+    static QPageLayout pageLayout(const RenderedPage& page);
+    // Prints on an already set up printer (pages from the printer's range when it has one),
+    // turning its paper as the pages lie.
     static bool print(const RenderedReport& report, QPrinter* printer, QString* error);
 };
 

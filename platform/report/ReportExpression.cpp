@@ -146,6 +146,20 @@ QString CompiledText::evaluate(const ExpressionContext& context) const
     return result;
 }
 
+bool CompiledText::singleValue(const ExpressionContext& context, QVariant* value) const
+{
+    if (m_segments.size() != 1)
+        return false;
+    const Segment& segment = m_segments.first();
+    if (segment.kind == Kind::Field)
+        *value = context.fieldValue(segment.text, segment.field);
+    else if (segment.kind == Kind::Aggregate)
+        *value = context.aggregate(segment.aggregate, segment.text, segment.field);
+    else
+        return false;
+    return true;
+}
+
 QString CompiledText::formatValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -161,7 +175,7 @@ QString CompiledText::formatValue(const QVariant& value)
         if (d == 0)
             return QStringLiteral("0");
         // 'g' switches to an exponent where the general format does; write it as 1.5E20.
-        QString text = QString::number(d, 'g', 15);
+        QString text = DisplayFormats::number(d);
         const int e = text.indexOf(u'e');
         if (e >= 0) {
             QString exponent = text.mid(e + 1);

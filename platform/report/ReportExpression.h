@@ -36,6 +36,8 @@ public:
     // The text with its expressions replaced; TotalPages# becomes totalPagesMarker().
     QString evaluate(const ExpressionContext& context) const;
     bool isConstant() const { return m_constant; }
+    // When the text is one field or one aggregate and nothing else: true, and its value.
+    bool singleValue(const ExpressionContext& context, QVariant* value) const;
     bool usesTotalPages() const { return m_usesTotalPages; }
 
     // Stands for the page count until all pages are known.

@@ -1,6 +1,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include "platform/dialogs/Prompter.h"
+#include "platform/dialogs/ScreenFit.h"
 #include "platform/report/ReportExport.h"
 
 #include <QDir>
@@ -115,7 +116,6 @@ ReportPreview::ReportPreview(RenderedReport report, QWidget* parent)
     setWindowTitle(QStringLiteral("معاينة التقرير"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(900, 700);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -141,6 +141,8 @@ ReportPreview::ReportPreview(RenderedReport report, QWidget* parent)
         [this] { exportWithDialog(Format::Pdf); });
     add(QStringLiteral("actionExportXlsx"), QStringLiteral("XLSX"),
         [this] { exportWithDialog(Format::Xlsx); });
+    add(QStringLiteral("actionExportXls"), QStringLiteral("XLS"),
+        [this] { exportWithDialog(Format::Xls); });
     add(QStringLiteral("actionExportRtf"), QStringLiteral("RTF"),
         [this] { exportWithDialog(Format::Rtf); });
     toolbar->addSeparator();
@@ -168,6 +170,7 @@ ReportPreview::ReportPreview(RenderedReport report, QWidget* parent)
         updatePageLabel();
     });
     updatePageLabel();
+    ScreenFit::resizeWithin(this, QSize(900, 700));
 }
 
 int ReportPreview::currentPage() const
@@ -221,6 +224,7 @@ bool ReportPreview::exportTo(Format format, const QString& path)
     switch (format) {
     case Format::Pdf: ok = ReportExport::toPdf(m_report, path, &error); break;
     case Format::Xlsx: ok = ReportExport::toXlsx(m_report, path, &error); break;
+    case Format::Xls: ok = ReportExport::toXls(m_report, path, &error); break;
     case Format::Rtf: ok = ReportExport::toRtf(m_report, path, &error); break;
     }
     if (!ok)
@@ -244,6 +248,7 @@ void ReportPreview::exportWithDialog(Format format)
     switch (format) {
     case Format::Pdf: filter = QStringLiteral("PDF (*.pdf)"); suffix = QStringLiteral(".pdf"); break;
     case Format::Xlsx: filter = QStringLiteral("Excel (*.xlsx)"); suffix = QStringLiteral(".xlsx"); break;
+    case Format::Xls: filter = QStringLiteral("Excel 97-2003 (*.xls)"); suffix = QStringLiteral(".xls"); break;
     case Format::Rtf: filter = QStringLiteral("RTF (*.rtf)"); suffix = QStringLiteral(".rtf"); break;
     }
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("تصدير"), QString(), filter);
@@ -257,6 +262,8 @@ void ReportPreview::exportWithDialog(Format format)
 void ReportPreview::printPages()
 {
     QPrinter printer(QPrinter::HighResolution);
+    if (!m_report.pages.isEmpty())
+        printer.setPageLayout(ReportExport::pageLayout(m_report.pages.first()));  // the dialog shows it
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, qMax(1, pageCount()));
     if (dialog.exec() != QDialog::Accepted)

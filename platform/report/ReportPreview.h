@@ -41,7 +41,7 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Format { Pdf, Xlsx, Rtf };
+    enum class Format { Pdf, Xlsx, Xls, Rtf };
 
     explicit ReportPreview(RenderedReport report, QWidget* parent = nullptr);
 

@@ -2,40 +2,127 @@
 
 #include "platform/report/ReportExpression.h"
 
+#include "platform/db/SqlDates.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
 
-// Measures wrapped text heights at a fixed resolution, independent of any screen.
+// Lays texts out at a fixed resolution, independent of any screen, as PagePainter draws them.
 class TextMeasure
 {
 public:
+    struct Line
+    {
+        int start = 0;      // in the text
+        qreal bottom = 0;   // mm from the text's top
+    };
+
     TextMeasure() : m_device(1, 1, QImage::Format_RGB32)
     {
         m_device.setDotsPerMeterX(qRound(kDpi / 0.0254));
         m_device.setDotsPerMeterY(qRound(kDpi / 0.0254));
     }
 
+    // The lines of the item's text in its width. The width is taken a little narrower than the
+    // object's, so that a device whose glyphs come out a little wider never needs another line.
+    QList<Line> lines(const RenderedItem& item) const
+    {
+        const QFont font = PagePainter::textFont(item);
+        const qreal widthPx = qMax<qreal>(
+            (item.rect.width() - 2 * PagePainter::kTextPadding) * kDpi / 25.4 * 0.98 - 2, 1);
+        QString text = item.text;
+        text.replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(text, font, &m_device);
+        layout.setTextOption(PagePainter::textOption(item));
+        const qreal leading = qMax<qreal>(0, QFontMetricsF(font, &m_device).leading());
+        QList<Line> result;
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthPx);
+            if (!result.isEmpty())
+                y += leading;
+            y += line.height();
+            result.append({line.textStart(), y * 25.4 / kDpi});
+        }
+        layout.endLayout();
+        return result;
+    }
+
+    // The height the item's text needs, or 0 when it is one line, which shows in any height as
+    // designed.
     qreal heightMm(const RenderedItem& item) const
     {
-        const QFontMetricsF metrics(item.font, &m_device);
-        const qreal widthPx = (item.rect.width() - 2 * PagePainter::kTextPadding) * kDpi / 25.4;
-        int flags = Qt::AlignTop;
-        if (item.wordWrap)
-            flags |= Qt::TextWordWrap;
-        const QRectF bounds =
-            metrics.boundingRect(QRectF(0, 0, qMax<qreal>(widthPx, 1), 1e7), flags, item.text);
-        return bounds.height() * 25.4 / kDpi + 0.5;
+        const QList<Line> laid = lines(item);
+        return laid.size() < 2 ? 0 : laid.last().bottom + kSlackMm;
     }
+
+    // Space left above and below a text's lines.
+    static constexpr qreal kSlackMm = 0.5;
 
 private:
     static constexpr qreal kDpi = 600;
     QImage m_device;
 };
+
+// A field's or an aggregate's value as a spreadsheet cell.
+CellValue cellValueOf(const QVariant& value)
+{
+    CellValue cell;
+    if (!value.isValid() || value.isNull())
+        return cell;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (std::isfinite(number)) {
+            cell.kind = CellValue::Kind::Number;
+            cell.number = number;
+        }
+        return cell;
+    }
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QString: {
+        // A text is a day only where it prints as one (the stored form of a date column).
+        if (value.typeId() == QMetaType::QString
+            && CompiledText::formatValue(value) == value.toString())
+            return cell;
+        QDate day;
+        QTime time;
+        if (SqlDates::partsOf(value, day, time) && day.isValid()) {
+            cell.kind = CellValue::Kind::Date;
+            cell.day = day;
+            if (time.isValid() && time != QTime(0, 0))
+                cell.time = time;
+        }
+        return cell;
+    }
+    default: return cell;
+    }
+}
+
+// Texts keep their line breaks in one form, whatever system typed them.
+QString withPlainBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
 
 struct Section
 {
@@ -178,6 +265,7 @@ private:
     {
         m_current = RenderedPage();
         m_current.size = QSizeF(m_page.width(), m_page.height());
+        m_current.margins = QMarginsF(m_page.leftMargin, m_page.topMargin, m_page.rightMargin, m_page.bottomMargin);
         m_y = m_page.topMargin;
         m_pageRows.clear();
         if (m_pageHeader)
@@ -198,6 +286,11 @@ private:
     {
         finishPage();
         startPage();
+        // The open groups' headers that say so come again under the page header.
+        for (const ReportBand* header : m_openHeaders) {
+            if (header && header->reprintOnNewPage)
+                placeBand(*header, Scope::Report);
+        }
     }
 
     // Evaluates the band's objects at the current position; returns the band's height.
@@ -205,17 +298,21 @@ private:
     {
         const Scope savedScope = m_scope;
         m_scope = scope;
-        qreal height = band.height;
         items->clear();
         items->reserve(band.objects.size());
-        for (const ReportObject& object : band.objects) {
+        QList<qreal> growth(band.objects.size(), 0);
+        for (int i = 0; i < band.objects.size(); ++i) {
+            const ReportObject& object = band.objects[i];
             RenderedItem item;
             item.kind = object.kind;
             item.name = object.name;
             item.rect = object.rect.translated(m_page.leftMargin, m_y);
             switch (object.kind) {
-            case ObjectKind::Text:
-                item.text = object.literalText ? object.text : compiled(object).evaluate(*this);
+            case ObjectKind::Text: {
+                item.text = withPlainBreaks(object.literalText ? object.text : compiled(object).evaluate(*this));
+                QVariant value;
+                if (!object.literalText && compiled(object).singleValue(*this, &value))
+                    item.value = cellValueOf(value);
                 item.font = object.font;
                 item.textColor = object.textColor;
                 item.fillColor = object.fillColor;
@@ -225,12 +322,13 @@ private:
                 item.frame = object.frame;
                 if (object.stretch && !item.text.isEmpty()) {
                     const qreal needed = m_measure.heightMm(item);
-                    if (needed > item.rect.height()) {
+                    if (needed > item.rect.height() + 1e-6) {
+                        growth[i] = needed - item.rect.height();
                         item.rect.setHeight(needed);
-                        height = qMax(height, object.rect.y() + needed);
                     }
                 }
                 break;
+            }
             case ObjectKind::Line:
                 item.lineWidth = object.lineWidth;
                 item.lineColor = object.lineColor;
@@ -245,6 +343,64 @@ private:
             items->append(item);
         }
         m_scope = savedScope;
+        return grow(band, m_y, growth, items);
+    }
+
+    // After texts grew by `growth`: objects under a grown one move down with it, the cells of its
+    // row (same bottom) and the cells that reach the band's bottom keep reaching it, and the
+    // band's height follows. Returns that height.
+    static qreal grow(const ReportBand& band, qreal top, const QList<qreal>& growth,
+                      QList<RenderedItem>* items)
+    {
+        if (std::all_of(growth.cbegin(), growth.cend(), [](qreal g) { return g <= 0; }))
+            return band.height;
+        constexpr qreal eps = 0.05;
+        const QList<ReportObject>& objects = band.objects;
+        const int n = int(objects.size());
+        auto bottomOf = [&](int i) { return std::max(objects[i].rect.top(), objects[i].rect.bottom()); };
+        auto across = [&](int i, int j) {
+            const QRectF a = objects[i].rect.normalized();
+            const QRectF b = objects[j].rect.normalized();
+            return a.left() < b.right() - eps && b.left() < a.right() - eps;
+        };
+        // Top to bottom, so that a move passes on to what lies under the moved object.
+        QList<int> order(n);
+        for (int i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return objects[a].rect.top() < objects[b].rect.top(); });
+        QList<qreal> shift(n, 0);
+        for (int k = 0; k < n; ++k) {
+            const int j = order[k];
+            for (int m = 0; m < k; ++m) {
+                const int i = order[m];
+                if (objects[j].rect.top() >= bottomOf(i) - eps && across(i, j))
+                    shift[j] = std::max(shift[j], shift[i] + growth[i]);
+            }
+        }
+        qreal oldBottom = 0;
+        qreal newBottom = 0;
+        for (int i = 0; i < n; ++i) {
+            RenderedItem& item = (*items)[i];
+            item.rect.translate(0, shift[i]);
+            oldBottom = std::max(oldBottom, bottomOf(i));
+            newBottom = std::max(newBottom, bottomOf(i) + shift[i] + growth[i]);
+        }
+        const qreal height = band.height + std::max<qreal>(0, newBottom - oldBottom);
+        for (int j = 0; j < n; ++j) {
+            RenderedItem& item = (*items)[j];
+            const bool flatLine = item.kind == ObjectKind::Line && objects[j].rect.width() != 0;
+            if (flatLine || objects[j].rect.height() < 0)
+                continue;
+            qreal reach = item.rect.bottom();
+            for (int i = 0; i < n; ++i) {
+                if (growth[i] > 0 && std::abs(bottomOf(i) - bottomOf(j)) < eps && shift[i] == shift[j])
+                    reach = std::max(reach, (*items)[i].rect.bottom());
+            }
+            if (bottomOf(j) >= band.height - eps)
+                reach = std::max(reach, top + height);
+            item.rect.setBottom(reach);
+        }
         return height;
     }
 
@@ -265,7 +421,8 @@ private:
         m_y += height;
     }
 
-    // Prints a band in the flow, starting a new page first when it does not fit.
+    // Prints a band in the flow, starting a new page first when it does not fit. A band taller
+    // than a whole page goes on over the next pages, its texts broken between lines.
     void printBand(const ReportBand& band, Scope scope)
     {
         if (band.startNewPage && m_contentOnPage)
@@ -276,8 +433,70 @@ private:
             newPage();
             height = layoutBand(band, scope, &items);
         }
+        while (m_y + height > pageBottom() + 1e-6 && pageBottom() - m_y > 1)
+            height = commitPart(&items, height);
         commit(items, height);
         m_contentOnPage = true;
+    }
+
+    // Puts on this page what of a band fits above its bottom, starts the next page and leaves
+    // in `items` the rest, moved to the top of that page; returns the rest's height.
+    qreal commitPart(QList<RenderedItem>* items, qreal height)
+    {
+        const qreal top = m_y;
+        const qreal cut = pageBottom();
+        QList<RenderedItem> here;
+        QList<RenderedItem> rest;
+        for (const RenderedItem& item : *items) {
+            const QRectF r = item.rect.normalized();
+            if (r.bottom() <= cut + 1e-6 || item.kind == ObjectKind::Picture
+                || (item.kind == ObjectKind::Line && item.rect.height() == 0)) {
+                (r.top() < cut ? here : rest).append(item);
+                continue;
+            }
+            if (r.top() >= cut - 1e-6) {
+                rest.append(item);
+                continue;
+            }
+            // Across the cut: the lines that fit stay, the others go on; frames go on with them.
+            RenderedItem first = item;
+            RenderedItem second = item;
+            first.rect.setBottom(cut);
+            second.rect.setTop(cut);
+            if (item.kind == ObjectKind::Text && !item.text.isEmpty()) {
+                const QList<TextMeasure::Line> lines = m_measure.lines(item);
+                int keep = 0;
+                while (keep < lines.size() && lines[keep].bottom + TextMeasure::kSlackMm <= cut - r.top())
+                    ++keep;
+                keep = std::max(keep, 1);
+                const int split = keep < lines.size() ? lines[keep].start : int(item.text.size());
+                first.text = item.text.left(split).trimmed();
+                second.text = item.text.mid(split).trimmed();
+                first.alignment = (item.alignment & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+                second.alignment = first.alignment;
+                first.value = CellValue();
+                second.value = CellValue();
+                if (!second.text.isEmpty()) {
+                    const QList<TextMeasure::Line> restLines = m_measure.lines(second);
+                    if (!restLines.isEmpty())
+                        second.rect.setHeight(std::max(second.rect.height(), restLines.last().bottom + TextMeasure::kSlackMm));
+                }
+            }
+            first.frame.bottom = false;
+            second.frame.top = false;
+            here.append(first);
+            rest.append(second);
+        }
+        commit(here, cut - top);
+        m_contentOnPage = true;
+        newPage();
+        qreal restHeight = 0;
+        for (RenderedItem& item : rest) {
+            item.rect.translate(0, m_y - cut);
+            restHeight = std::max(restHeight, item.rect.normalized().bottom() - m_y);
+        }
+        *items = rest;
+        return std::max(restHeight, top + height - cut);
     }
 
     void notePrinted(const QString& dataset, int row)
@@ -366,7 +585,9 @@ private:
             }
             for (int g = changed; g < levels; ++g) {
                 m_groupRows[g].clear();
+                m_openHeaders.resize(g);
                 printBand(m_report.bands[section.headers[g]], Scope::Report);
+                m_openHeaders.append(&m_report.bands[section.headers[g]]);
             }
             groupValues = values;
 
@@ -386,6 +607,7 @@ private:
             }
         }
         closeGroups(section, 0);
+        m_openHeaders.clear();
         m_iterating.remove(masterKey);
         m_groupRows.clear();
         m_line = 0;
@@ -404,11 +626,14 @@ private:
         const int levels = section.headers.size();
         for (int g = levels - 1; g >= level; --g) {
             const int footer = levels - 1 - g;  // the first footer closes the innermost group
+            // A footer that starts a page has its own header over it; the inner ones are closed.
+            m_openHeaders.resize(std::min<qsizetype>(m_openHeaders.size(), g + 1));
             if (footer < section.footers.size()) {
                 m_groupLevel = g;
                 printBand(m_report.bands[section.footers[footer]], Scope::Group);
                 m_groupLevel = -1;
             }
+            m_openHeaders.resize(std::min<qsizetype>(m_openHeaders.size(), g));
         }
     }
 
@@ -450,6 +675,7 @@ private:
     qreal m_y = 0;
     bool m_contentOnPage = false;
     QList<std::pair<int, int>> m_needTotal;
+    QList<const ReportBand*> m_openHeaders;  // the headers of the groups open now, outermost first
 
     QHash<QString, int> m_iterating;  // lower-cased dataset -> row being printed
     int m_line = 0;

@@ -52,7 +52,9 @@ struct ReportObject
     Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter;
     bool rightToLeft = true;
     bool wordWrap = true;
-    bool stretch = false;  // the band grows so that all the text shows
+    // The object grows downwards (and its band with it) so that all its text shows; objects under
+    // it move down, and the band's cells that reach its bottom grow with it.
+    bool stretch = true;
     FrameStyle frame;
     // Set when code put the text in: it is printed as it stands, without evaluating brackets.
     // Not part of the file.
@@ -80,6 +82,9 @@ struct ReportBand
     QString detailField;  // ...that must equal this field of the detail row
     QString condition;    // GroupHeader: [expression] or bare dataset."Field"; a change starts a group
     bool startNewPage = false;
+    // GroupHeader: printed again at the top of each page its group continues on (column
+    // captions, the document's number and party).
+    bool reprintOnNewPage = false;
     // The band's objects come from this file (relative to the template's folder) and are saved
     // back as the reference only.
     QString includeFile;
@@ -96,8 +101,9 @@ struct PageSetup
     qreal rightMargin = 10;
     qreal bottomMargin = 10;
 
-    qreal width() const { return landscape ? paperHeight : paperWidth; }
-    qreal height() const { return landscape ? paperWidth : paperHeight; }
+    // Landscape lays the paper's long side across, whichever order its sides are given in.
+    qreal width() const { return landscape ? qMax(paperWidth, paperHeight) : paperWidth; }
+    qreal height() const { return landscape ? qMin(paperWidth, paperHeight) : paperHeight; }
     qreal printableWidth() const { return width() - leftMargin - rightMargin; }
     qreal printableHeight() const { return height() - topMargin - bottomMargin; }
 };

@@ -249,6 +249,7 @@ private:
         band.detailField = a.text(QStringLiteral("detailField"));
         band.condition = a.text(QStringLiteral("condition"));
         band.startNewPage = a.flag(QStringLiteral("startNewPage"), false);
+        band.reprintOnNewPage = a.flag(QStringLiteral("reprintOnNewPage"), false);
         band.includeFile = a.text(QStringLiteral("include"));
         if (!band.includeFile.isEmpty()) {
             readInclude(&band, !a.has(QStringLiteral("height")));
@@ -343,7 +344,7 @@ private:
                                 | verticalFromName(a.text(QStringLiteral("valign")));
             object->rightToLeft = a.flag(QStringLiteral("rtl"), true);
             object->wordWrap = a.flag(QStringLiteral("wrap"), true);
-            object->stretch = a.flag(QStringLiteral("stretch"), false);
+            object->stretch = a.flag(QStringLiteral("stretch"), true);
             const QStringList sides = a.text(QStringLiteral("frame")).split(u',', Qt::SkipEmptyParts);
             for (const QString& side : sides) {
                 const QString s = side.trimmed().toLower();
@@ -416,8 +417,8 @@ void writeObject(QXmlStreamWriter& xml, const ReportObject& object)
                                                                      : QStringLiteral("false"));
         xml.writeAttribute(QStringLiteral("wrap"), object.wordWrap ? QStringLiteral("true")
                                                                    : QStringLiteral("false"));
-        if (object.stretch)
-            xml.writeAttribute(QStringLiteral("stretch"), QStringLiteral("true"));
+        if (!object.stretch)
+            xml.writeAttribute(QStringLiteral("stretch"), QStringLiteral("false"));
         if (object.frame.any()) {
             QStringList sides;
             if (object.frame.left)
@@ -512,6 +513,8 @@ QByteArray TemplateXml::write(const ReportTemplate& report)
             xml.writeAttribute(QStringLiteral("condition"), band.condition);
         if (band.startNewPage)
             xml.writeAttribute(QStringLiteral("startNewPage"), QStringLiteral("true"));
+        if (band.reprintOnNewPage)
+            xml.writeAttribute(QStringLiteral("reprintOnNewPage"), QStringLiteral("true"));
         if (!band.includeFile.isEmpty()) {
             xml.writeAttribute(QStringLiteral("include"), band.includeFile);
         } else {

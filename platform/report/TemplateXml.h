@@ -26,7 +26,9 @@
 // one) and is written back as the reference only. Includes nest at most four deep.
 // An include is read only when its real path (links followed) lies inside the template's folder.
 // A template or an included file larger than kMaxFileBytes is refused with a message.
-// Lengths are millimetres; band types are the names of BandType.
+// Lengths are millimetres; band types are the names of BandType. A text wraps (wrap) and grows
+// with its text (stretch) unless its attributes say "false"; a group header with
+// reprintOnNewPage="true" is repeated at the top of each page its group continues on.
 class TemplateXml
 {
 public:

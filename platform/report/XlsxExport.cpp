@@ -1,116 +1,71 @@
 #include "platform/report/ReportExport.h"
 
-#include "platform/report/ReportExpression.h"
+#include "platform/report/SheetLayout.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
 
 #include <xlsxwriter.h>
 
-#include <algorithm>
-
-namespace {
-// +1 for a text with Arabic letters, -1 for one with Latin letters only, 0 for numbers and marks:
-// a page of Arabic captions over columns of figures reads right to left.
-int directionVote(const QString& text)
-{
-    bool latin = false;
-    for (const QChar ch : text) {
-        const QChar::Direction d = ch.direction();
-        if (d == QChar::DirR || d == QChar::DirAL)
-            return 1;
-        latin = latin || (d == QChar::DirL && ch.isLetter());
-    }
-    return latin ? -1 : 0;
-}
-} // namespace
-
-QList<TextRow> textRows(const RenderedPage& page, bool* rightToLeft)
-{
-    QList<const RenderedItem*> texts;
-    int rtl = 0;
-    for (const RenderedItem& item : page.items) {
-        if (item.kind != ObjectKind::Text || item.text.trimmed().isEmpty())
-            continue;
-        texts.append(&item);
-        rtl += directionVote(item.text);
-    }
-    *rightToLeft = rtl >= 0;
-    std::stable_sort(texts.begin(), texts.end(), [](const RenderedItem* a, const RenderedItem* b) {
-        return a->rect.top() < b->rect.top();
-    });
-    QList<TextRow> rows;
-    for (const RenderedItem* item : texts) {
-        if (rows.isEmpty() || item->rect.top() - rows.last().top > 0.5)
-            rows.append(TextRow{item->rect.top(), {}});
-        rows.last().items.append(item);
-    }
-    const bool reversed = *rightToLeft;
-    for (TextRow& row : rows) {
-        std::stable_sort(row.items.begin(), row.items.end(),
-                         [reversed](const RenderedItem* a, const RenderedItem* b) {
-                             return reversed ? a->rect.right() > b->rect.right()
-                                             : a->rect.left() < b->rect.left();
-                         });
-    }
-    return rows;
-}
-
 namespace {
 
-// Column positions shared by all pages: right edges (right to left) or left edges, merged
-// within a millimetre.
-QList<qreal> columnEdges(const QList<QList<TextRow>>& pages, bool rightToLeft)
+constexpr qreal kPixelsPerMm = 96 / 25.4;
+
+// One format per look a cell can have, made once.
+class Formats
 {
-    QList<qreal> edges;
-    for (const QList<TextRow>& rows : pages) {
-        for (const TextRow& row : rows) {
-            for (const RenderedItem* item : row.items)
-                edges.append(rightToLeft ? -item->rect.right() : item->rect.left());
+public:
+    explicit Formats(lxw_workbook* workbook) : m_workbook(workbook) {}
+
+    lxw_format* of(const SheetCell& cell)
+    {
+        const int kind = cell.value.kind != CellValue::Kind::Date ? 0 : cell.value.time.isValid() ? 2 : 1;
+        const int key = kind * 4 + (cell.bold ? 2 : 0) + (cell.framed ? 1 : 0);
+        auto it = m_formats.constFind(key);
+        if (it != m_formats.constEnd())
+            return *it;
+        lxw_format* format = nullptr;
+        if (key != 0) {
+            format = workbook_add_format(m_workbook);
+            if (cell.bold)
+                format_set_bold(format);
+            if (cell.framed)
+                format_set_border(format, LXW_BORDER_THIN);
+            if (kind == 1)
+                format_set_num_format(format, "yyyy/mm/dd");
+            else if (kind == 2)
+                format_set_num_format(format, "yyyy/mm/dd hh:mm");
         }
+        m_formats.insert(key, format);
+        return format;
     }
-    std::sort(edges.begin(), edges.end());
-    QList<qreal> merged;
-    for (qreal edge : edges) {
-        if (merged.isEmpty() || edge - merged.last() > 1.0)
-            merged.append(edge);
-    }
-    return merged;
-}
 
-int columnOf(const QList<qreal>& edges, qreal edge)
-{
-    int best = 0;
-    for (int c = 0; c < edges.size(); ++c) {
-        if (edges[c] <= edge + 1.0)
-            best = c;
-    }
-    return best;
-}
+private:
+    lxw_workbook* m_workbook;
+    QHash<int, lxw_format*> m_formats;
+};
 
-// Only texts that are numbers in the general format become numbers; others (a telephone
-// number's leading zero, "1e3", "+5") stay as typed.
-bool looksNumeric(const QString& text, double* value)
+lxw_datetime datetimeOf(const CellValue& value)
 {
-    bool ok = false;
-    *value = text.toDouble(&ok);
-    return ok && CompiledText::formatValue(*value) == text;
+    lxw_datetime dt{};
+    dt.year = value.day.year();
+    dt.month = value.day.month();
+    dt.day = value.day.day();
+    if (value.time.isValid()) {
+        dt.hour = value.time.hour();
+        dt.min = value.time.minute();
+        dt.sec = value.time.second();
+    }
+    return dt;
 }
 
 }  // namespace
 
 bool ReportExport::toXlsx(const RenderedReport& report, const QString& path, QString* error)
 {
-    QList<QList<TextRow>> pages;
-    int rtlVotes = 0;
-    for (const RenderedPage& page : report.pages) {
-        bool rtl = true;
-        pages.append(textRows(page, &rtl));
-        rtlVotes += rtl ? 1 : -1;
-    }
-    const bool rightToLeft = rtlVotes >= 0;
-    const QList<qreal> edges = columnEdges(pages, rightToLeft);
+    const SheetLayout layout = SheetLayout::of(report);
 
     // Written beside the target and moved over it once complete.
     const QString partial = path + QStringLiteral(".part");
@@ -120,41 +75,62 @@ bool ReportExport::toXlsx(const RenderedReport& report, const QString& path, QSt
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    if (rightToLeft)
+    if (layout.rightToLeft)
         worksheet_right_to_left(sheet);
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
+    if (layout.landscape)
+        worksheet_set_landscape(sheet);
+    else
+        worksheet_set_portrait(sheet);
+    worksheet_set_paper(sheet, uint8_t(layout.paper));
+    const QMarginsF& m = layout.marginsMm;
+    worksheet_set_margins(sheet, m.left() / 25.4, m.right() / 25.4, m.top() / 25.4, m.bottom() / 25.4);
 
-    QList<qreal> widths(edges.size(), 0);
-    lxw_row_t rowNumber = 0;
-    for (const QList<TextRow>& rows : pages) {
-        for (const TextRow& row : rows) {
-            QHash<int, QString> cells;
-            QHash<int, bool> boldCells;
-            for (const RenderedItem* item : row.items) {
-                const int column =
-                    columnOf(edges, rightToLeft ? -item->rect.right() : item->rect.left());
-                QString& cell = cells[column];
-                cell = cell.isEmpty() ? item->text : cell + u' ' + item->text;
-                boldCells[column] = boldCells.value(column) || item->font.bold();
-                widths[column] = qMax(widths[column], item->rect.width());
-            }
-            for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-                lxw_format* format = boldCells.value(it.key()) ? bold : nullptr;
-                double number = 0;
-                const lxw_col_t column = lxw_col_t(it.key());
-                if (looksNumeric(it.value(), &number))
-                    worksheet_write_number(sheet, rowNumber, column, number, format);
-                else
-                    worksheet_write_string(sheet, rowNumber, column, it.value().toUtf8().constData(),
-                                           format);
-            }
-            ++rowNumber;
+    Formats formats(workbook);
+    for (const SheetCell& cell : layout.cells) {
+        lxw_format* format = formats.of(cell);
+        const lxw_row_t row = lxw_row_t(cell.row);
+        const lxw_col_t column = lxw_col_t(cell.column);
+        switch (cell.value.kind) {
+        case CellValue::Kind::Number:
+            worksheet_write_number(sheet, row, column, cell.value.number, format);
+            break;
+        case CellValue::Kind::Date: {
+            lxw_datetime dt = datetimeOf(cell.value);
+            worksheet_write_datetime(sheet, row, column, &dt, format);
+            break;
         }
-        ++rowNumber;  // a blank row between pages
+        case CellValue::Kind::Text:
+            worksheet_write_string(sheet, row, column, cell.text.toUtf8().constData(), format);
+            break;
+        }
     }
-    for (int c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qMax(6.0, widths[c] / 2.0), nullptr);
+    for (int c = 0; c < layout.columnWidthsMm.size(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qMax(6.0, layout.columnWidthsMm[c] / 2.0), nullptr);
+
+    // Pictures as PNG at the size they have on the page (96 pixels to the inch).
+    QList<QByteArray> images;  // alive until the workbook is written
+    images.reserve(layout.pictures.size());
+    for (const SheetPicture& picture : layout.pictures) {
+        const QSize pixels(qMax(1, qRound(picture.sizeMm.width() * kPixelsPerMm)),
+                           qMax(1, qRound(picture.sizeMm.height() * kPixelsPerMm)));
+        QImage image = picture.image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDotsPerMeterX(qRound(96 / 0.0254));
+        image.setDotsPerMeterY(qRound(96 / 0.0254));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            continue;
+        images.append(png);
+        lxw_image_options options{};
+        options.x_scale = 1;
+        options.y_scale = 1;
+        options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
+        options.description = const_cast<char*>("");
+        worksheet_insert_image_buffer_opt(sheet, lxw_row_t(picture.row), lxw_col_t(picture.column),
+                                          reinterpret_cast<const unsigned char*>(images.last().constData()),
+                                          size_t(images.last().size()), &options);
+    }
 
     const lxw_error result = workbook_close(workbook);
     if (result != LXW_NO_ERROR) {

@@ -25,12 +25,13 @@ QSet<int> DayViewOptions::standardWorkingDays()
 }
 
 // A minute of a day as a date-time, built from its parts (never midnight plus seconds, which
-// lands elsewhere on days the clocks move).
+// lands elsewhere on days the clocks move); a minute the clocks skip becomes the first one after
+// the gap, so that nothing is made at a time that does not exist.
 QDateTime DayViewLayout::timeOn(const QDate& day, int minute)
 {
     if (minute >= kMinutesPerDay)
-        return QDateTime(day.addDays(minute / kMinutesPerDay), QTime(0, 0).addSecs((minute % kMinutesPerDay) * 60));
-    return QDateTime(day, QTime(minute / 60, minute % 60));
+        return WallClock::at(day.addDays(minute / kMinutesPerDay), QTime(0, 0).addSecs((minute % kMinutesPerDay) * 60));
+    return WallClock::at(day, QTime(minute / 60, minute % 60));
 }
 
 void DayViewLayout::setOptions(const DayViewOptions& options)
@@ -158,19 +159,22 @@ QVariant DayViewLayout::resourceIdOfColumn(int column) const
 
 int DayViewLayout::resourceIndexOf(const QVariant& resourceId) const
 {
+    if (m_resources.isEmpty())
+        return 0;
     for (int i = 0; i < m_resources.size(); ++i) {
         if (sameId(m_resources.at(i).id, resourceId))
             return i;
     }
-    return 0;
+    return -1;
 }
 
 int DayViewLayout::columnOf(const QDate& day, const QVariant& resourceId) const
 {
     const qint64 d = m_options.firstDay.daysTo(day);
-    if (d < 0 || d >= m_options.dayCount)
+    const int resource = resourceIndexOf(resourceId);
+    if (d < 0 || d >= m_options.dayCount || resource < 0)
         return -1;
-    return int(d) * columnsPerDay() + resourceIndexOf(resourceId);
+    return int(d) * columnsPerDay() + resource;
 }
 
 QRect DayViewLayout::columnRect(int column) const
@@ -225,10 +229,9 @@ int DayViewLayout::minuteAtY(int y) const
     return std::clamp(minute, firstMinute(), lastMinute() - m_options.slotMinutes);
 }
 
-int DayViewLayout::boundaryAtY(int y) const
+double DayViewLayout::exactMinuteAtY(int y) const
 {
-    const int row = int(std::lround(double(y - gridTop() + m_scroll) / m_rowHeight));
-    return std::clamp(firstMinute() + row * m_options.slotMinutes, firstMinute(), lastMinute());
+    return firstMinute() + double(y - gridTop() + m_scroll) * m_options.slotMinutes / m_rowHeight;
 }
 
 QRect DayViewLayout::slotRect(int column, int minute) const
@@ -325,8 +328,15 @@ void DayViewLayout::ensureBoxes() const
         const qint64 d = m_options.firstDay.daysTo(day);
         if (d < 0 || d >= m_options.dayCount)
             continue;
-        const int column = int(d) * columnsPerDay()
-                           + (e.resourceId.isNull() ? 0 : resourceIndex.value(e.resourceId.toString(), 0));
+        // An event of a resource that is no column (a clinic not shown in the book) stands in
+        // none; without resources every event stands in its day.
+        int resource = 0;
+        if (!m_resources.isEmpty()) {
+            resource = e.resourceId.isNull() ? -1 : resourceIndex.value(e.resourceId.toString(), -1);
+            if (resource < 0)
+                continue;
+        }
+        const int column = int(d) * columnsPerDay() + resource;
         const bool allDay = e.isAllDay();
         const int from = allDay ? 0 : minuteOfDay(e.start, day);
         const int to = allDay ? kMinutesPerDay : qMax(from + 1, minuteOfDay(e.finish, day));

@@ -91,7 +91,7 @@ public:
     int resourceOfColumn(int column) const; // -1 without resources
     QDate dateOfColumn(int column) const { return m_options.firstDay.addDays(dayOfColumn(column)); }
     QVariant resourceIdOfColumn(int column) const;
-    // The column of a day and resource (an unknown resource: the day's first column); -1 off view.
+    // The column of a day and resource; -1 off view and for a resource that is no column.
     int columnOf(const QDate& day, const QVariant& resourceId) const;
     QRect columnRect(int column) const;   // from the grid top to the bottom
     QRect dayHeaderRect(int day) const;   // the day caption across its resource columns
@@ -101,8 +101,8 @@ public:
     int yOfMinute(int minute) const;
     // The slot under y (its first minute), clamped to the shown minutes.
     int minuteAtY(int y) const;
-    // The slot boundary nearest to y, clamped to the shown minutes.
-    int boundaryAtY(int y) const;
+    // The minute (with its fraction) at y, unclamped.
+    double exactMinuteAtY(int y) const;
     QRect slotRect(int column, int minute) const;
 
     bool isWorkingDay(const QDate& day) const;
@@ -130,7 +130,7 @@ private:
     void layoutEvents() { m_boxesValid = false; }
     void ensureBoxes() const;
     EventBox placeAt(const SchedulerEvent& event, int column, int lane, int lanes) const;
-    int resourceIndexOf(const QVariant& resourceId) const;
+    int resourceIndexOf(const QVariant& resourceId) const; // -1 when no column; 0 without resources
 
     DayViewOptions m_options;
     SchedulerResources m_resources;

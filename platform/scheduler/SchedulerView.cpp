@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Prompter.h"
+#include "platform/scheduler/RecurrenceDialog.h"
 #include "platform/scheduler/SchedulerStorage.h"
 
 #include <QActionGroup>
@@ -16,6 +17,8 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 constexpr int kMinutesPerDay = 24 * 60;
@@ -41,6 +44,36 @@ QString timeText(const QDateTime& time)
     return time.toString(QStringLiteral("HH:mm"));
 }
 
+// The minute of the day an edge stands at after a drag: it moves only when it crosses a slot
+// boundary, to the last boundary it crossed, never beyond the point where it was let go.
+int edgeAfterDrag(int edge, double moved, int slot)
+{
+    const double reached = edge + moved;
+    if (moved > 0) {
+        const int boundary = int(std::floor(reached / slot)) * slot;
+        return boundary > edge ? boundary : edge;
+    }
+    if (moved < 0) {
+        const int boundary = int(std::ceil(reached / slot)) * slot;
+        return boundary < edge ? boundary : edge;
+    }
+    return edge;
+}
+
+// The question asked before an occurrence of a series is changed.
+QString scopeQuestion(const QString& action)
+{
+    return QStringLiteral("هذا الموعد من سلسلة مواعيد متكررة. هل تريد %1 هذا الموعد وحده؟\n"
+                          "نعم: هذا الموعد وحده\nلا: كل مواعيد السلسلة\nإلغاء: بلا تغيير")
+        .arg(action);
+}
+
+bool sameText(const SchedulerEvent& a, const SchedulerEvent& b)
+{
+    return a.caption == b.caption && a.location == b.location && a.message == b.message
+           && a.customFields == b.customFields && a.recurrenceText == b.recurrenceText && a.type == b.type;
+}
+
 const QColor kEventFill(222, 235, 252);
 const QColor kEventBorder(86, 124, 184);
 const QColor kEventText(20, 20, 20);
@@ -59,6 +92,7 @@ SchedulerView::SchedulerView(QWidget* parent)
         m_layout.setScrollOffset(value);
         update();
     });
+    m_recurrenceEditor = [this](SchedulerEvent& event) { return editRecurrence(event, this); };
     DayViewOptions options;
     options.rightToLeft = layoutDirection() == Qt::RightToLeft;
     m_layout.setRowHeight(rowHeightFor(options.slotMinutes));
@@ -93,7 +127,7 @@ void SchedulerView::setStorage(SchedulerDbStorage* storage)
         connect(m_storage, &SchedulerDbStorage::eventsChanged, this, &SchedulerView::syncEvents);
         connect(m_storage, &QObject::destroyed, this, [this] {
             m_layout.setEvents({});
-            m_selectedId = QVariant();
+            m_selectedKey.clear();
             update();
         });
     }
@@ -161,13 +195,6 @@ void SchedulerView::setWorkingHoursOnly(bool on)
     applyOptions(options);
 }
 
-void SchedulerView::setWorkingDays(const QSet<int>& daysOfWeek)
-{
-    DayViewOptions options = m_layout.options();
-    options.workingDays = daysOfWeek;
-    applyOptions(options);
-}
-
 void SchedulerView::scrollToTime(const QTime& time)
 {
     const int minute = qMax(m_layout.firstMinute(), minutesOf(time));
@@ -198,20 +225,39 @@ void SchedulerView::refresh()
 
 void SchedulerView::syncEvents()
 {
-    m_layout.setEvents(m_storage ? m_storage->events() : SchedulerEvents());
-    if (!m_selectedId.isNull() && eventIndexOf(m_selectedId) < 0)
-        m_selectedId = QVariant();
+    m_layout.setEvents(m_storage ? m_storage->shownEvents() : SchedulerEvents());
+    if (!m_selectedKey.isEmpty() && eventIndexOf(m_selectedKey) < 0)
+        m_selectedKey.clear();
     update();
 }
 
-int SchedulerView::eventIndexOf(const QVariant& id) const
+int SchedulerView::eventIndexOf(const QString& key) const
 {
-    return m_storage ? m_storage->indexOf(id) : -1;
+    return m_storage ? m_storage->shownIndexOf(key) : -1;
+}
+
+const SchedulerEvent* SchedulerView::selectedEvent() const
+{
+    const int i = eventIndexOf(m_selectedKey);
+    return i < 0 || i >= m_layout.events().size() ? nullptr : &m_layout.events().at(i);
+}
+
+QVariant SchedulerView::selectedEventId() const
+{
+    const SchedulerEvent* e = selectedEvent();
+    if (!e)
+        return {};
+    return e->isStored() ? e->id : e->seriesId;
 }
 
 void SchedulerView::selectEvent(const QVariant& id)
 {
-    m_selectedId = eventIndexOf(id) >= 0 ? id : QVariant();
+    selectKey(id.isNull() ? QString() : id.toString());
+}
+
+void SchedulerView::selectKey(const QString& key)
+{
+    m_selectedKey = eventIndexOf(key) >= 0 ? key : QString();
     update();
 }
 
@@ -266,6 +312,13 @@ bool SchedulerView::event(QEvent* event)
             if (!e.isAllDay())
                 tip += QLatin1Char('\n') + QStringLiteral("\u2066") + timeText(e.start) + QStringLiteral(" - ")
                        + timeText(e.finish) + QStringLiteral("\u2069");
+            // A series says how it repeats; a pattern that cannot be read says so.
+            if (e.isOccurrence() && e.recurrence)
+                tip += QLatin1Char('\n') + e.recurrence->describe();
+            else if (e.isOccurrence())
+                tip += QLatin1Char('\n') + QStringLiteral("موعد من سلسلة متكررة، عُدّل وحده");
+            else if (e.recurrenceUnreadable())
+                tip += QLatin1Char('\n') + QStringLiteral("تعذّرت قراءة نمط تكرار هذا الموعد");
             QToolTip::showText(help->globalPos(), tip, this);
         } else {
             QToolTip::hideText();
@@ -282,19 +335,81 @@ void SchedulerView::showError(const QString& text)
 
 // Editing ---------------------------------------------------------------------------------------
 
+SchedulerView::Scope SchedulerView::scopeOf(const SchedulerEvent& event, Change change)
+{
+    if (!event.isOccurrence())
+        return Scope::Row;
+    if (!m_storage || !m_storage->seriesOf(event))
+        return Scope::Occurrence; // its series is not read: the occurrence alone
+    const QString action = change == Change::Move   ? QStringLiteral("تغيير وقت")
+                           : change == Change::Edit ? QStringLiteral("تعديل")
+                                                    : QStringLiteral("حذف");
+    switch (Prompter::instance().question(this, scopeQuestion(action), {}, true)) {
+    case Prompter::Answer::Yes:
+        return Scope::Occurrence;
+    case Prompter::Answer::No:
+        return Scope::Series;
+    case Prompter::Answer::Cancel:
+        break;
+    }
+    return Scope::Cancel;
+}
+
+void SchedulerView::confirmPatternChange(const SchedulerEvent& before, SchedulerEvent& edited)
+{
+    if (!before.isSeries() || edited.recurrenceText == before.recurrenceText || !m_storage
+        || !m_storage->hasExceptions(before.id))
+        return;
+    const QString text = QStringLiteral("تغيير نمط التكرار أو إيقافه يلغي ما عُدّل أو حُذف من مواعيد هذه السلسلة كلٌّ على "
+                                        "حدة. هل تريد المتابعة؟");
+    if (Prompter::instance().question(this, text) == Prompter::Answer::Yes)
+        return;
+    edited.recurrence = before.recurrence;
+    edited.recurrenceText = before.recurrenceText;
+    edited.type = before.type;
+}
+
 bool SchedulerView::editAndStore(SchedulerEvent& event, bool isNew)
 {
-    if (m_beforeEditing && !m_beforeEditing(event, isNew))
-        return false;
     if (!m_storage)
         return false;
-    try {
-        if (isNew)
+    if (isNew) {
+        if (m_beforeEditing && !m_beforeEditing(event, true))
+            return false;
+        try {
             m_storage->insertEvent(event);
-        else
+            m_selectedKey = event.key();
+            emit eventStored(event.id);
+            return true;
+        } catch (const std::exception& e) {
+            showError(errorMessage(e));
+            syncEvents();
+            return false;
+        }
+    }
+    const Scope scope = scopeOf(event, Change::Edit);
+    if (scope == Scope::Cancel)
+        return false;
+    if (scope == Scope::Series)
+        event = *m_storage->seriesOf(event);
+    const SchedulerEvent before = event;
+    if (m_beforeEditing && !m_beforeEditing(event, false))
+        return false;
+    try {
+        QVariant stored;
+        if (scope == Scope::Occurrence) {
+            // Opening an occurrence and closing it unchanged makes no row of it.
+            if (sameText(event, before) && event.start == before.start && event.finish == before.finish)
+                return true;
+            stored = m_storage->changeOccurrence(event);
+            m_selectedKey = stored.toString();
+        } else {
+            confirmPatternChange(before, event);
             m_storage->updateEvent(event);
-        m_selectedId = event.id;
-        emit eventStored(event.id);
+            stored = event.id;
+            m_selectedKey = event.key();
+        }
+        emit eventStored(stored);
         return true;
     } catch (const std::exception& e) {
         showError(errorMessage(e));
@@ -310,16 +425,18 @@ QVariant SchedulerView::createEventAt(int column, int minute, int minutes, NewKi
     SchedulerEvent event;
     const QDate day = m_layout.dateOfColumn(column);
     if (kind == NewKind::AllDay) {
-        event.start = QDateTime(day, QTime(0, 0));
-        event.finish = QDateTime(day.addDays(1), QTime(0, 0));
+        event.start = DayViewLayout::timeOn(day, 0);
+        event.finish = DayViewLayout::timeOn(day, kMinutesPerDay);
     } else {
         minute = qBound(0, minute, kMinutesPerDay - 1);
         minutes = qMax(1, minutes);
         event.start = DayViewLayout::timeOn(day, minute);
-        event.finish = DayViewLayout::timeOn(day, qMin(kMinutesPerDay, minute + minutes));
+        // Real minutes from the start: the same length on the days the clocks move.
+        event.finish = WallClock::storableFinish(event.start, qint64(qMin(minutes, kMinutesPerDay - minute)) * 60);
     }
     event.resourceId = m_layout.resourceIdOfColumn(column);
-    // A recurring appointment starts as a single one: patterns are kept as stored, not edited here.
+    if (kind == NewKind::Recurring && (!m_recurrenceEditor || !m_recurrenceEditor(event)))
+        return {};
     if (!editAndStore(event, true))
         return {};
     m_selColumn = -1;
@@ -329,16 +446,35 @@ QVariant SchedulerView::createEventAt(int column, int minute, int minutes, NewKi
 
 void SchedulerView::deleteSelected()
 {
-    if (m_selectedId.isNull() || !m_storage)
+    const SchedulerEvent* selected = selectedEvent();
+    if (!selected || !m_storage)
         return;
-    if (Prompter::instance().confirmDestructive(this, QStringLiteral("هل تريد حذف هذا الموعد؟"))
-        != Prompter::Answer::Yes)
+    const SchedulerEvent event = *selected;
+    const Scope scope = scopeOf(event, Change::Delete);
+    if (scope == Scope::Cancel)
         return;
-    const QVariant id = m_selectedId;
-    m_selectedId = QVariant();
+    const QString question = scope == Scope::Series ? QStringLiteral("هل تريد حذف كل مواعيد هذه السلسلة؟")
+                                                    : QStringLiteral("هل تريد حذف هذا الموعد؟");
+    if (Prompter::instance().confirmDestructive(this, question) != Prompter::Answer::Yes)
+        return;
+    m_selectedKey.clear();
     try {
-        m_storage->removeEvent(id);
-        emit eventRemoved(id);
+        switch (scope) {
+        case Scope::Row:
+            m_storage->removeEvent(event.id);
+            emit eventRemoved(event.id);
+            break;
+        case Scope::Occurrence:
+            m_storage->removeOccurrence(event);
+            emit eventRemoved(event.isStored() ? event.id : event.seriesId);
+            break;
+        case Scope::Series:
+            m_storage->removeEvent(event.seriesId);
+            emit eventRemoved(event.seriesId);
+            break;
+        case Scope::Cancel:
+            break;
+        }
     } catch (const std::exception& e) {
         showError(errorMessage(e));
     }
@@ -401,7 +537,7 @@ void SchedulerView::mousePressEvent(QMouseEvent* event)
     case DayViewLayout::Hit::EventTopEdge:
     case DayViewLayout::Hit::EventBottomEdge: {
         const SchedulerEvent e = m_layout.events().at(hit.eventIndex);
-        m_selectedId = e.id;
+        m_selectedKey = e.key();
         m_selColumn = -1;
         m_dragOriginal = e;
         m_dragEvent = e;
@@ -415,7 +551,7 @@ void SchedulerView::mousePressEvent(QMouseEvent* event)
         break;
     }
     case DayViewLayout::Hit::Cell:
-        m_selectedId = QVariant();
+        m_selectedKey.clear();
         m_drag = Drag::Create;
         m_pressMinute = m_layout.minuteAtY(point.y());
         m_selColumn = hit.column;
@@ -423,7 +559,7 @@ void SchedulerView::mousePressEvent(QMouseEvent* event)
         m_selTo = m_pressMinute + slotMinutes();
         break;
     default:
-        m_selectedId = QVariant();
+        m_selectedKey.clear();
         m_selColumn = -1;
         break;
     }
@@ -474,25 +610,42 @@ void SchedulerView::updateDrag(const QPoint& point)
         const QDate day = m_dragOriginal.start.date().addDays(dayShift);
         m_dragEvent = m_dragOriginal;
         m_dragEvent.start = DayViewLayout::timeOn(day, newMinute);
-        m_dragEvent.finish = m_dragEvent.start.addSecs(qint64(length) * 60);
+        // The same length in real minutes, wherever it lands (a repeated or skipped hour too).
+        m_dragEvent.finish = WallClock::storableFinish(
+            m_dragEvent.start, qMax<qint64>(0, WallClock::secondsBetween(m_dragOriginal.start, m_dragOriginal.finish)));
         if (m_layout.resourceOfColumn(column) != m_layout.resourceOfColumn(m_pressColumn))
             m_dragEvent.resourceId = m_layout.resourceIdOfColumn(column);
         break;
     }
-    case Drag::ResizeStart: {
-        const QDate day = m_dragOriginal.start.date();
-        const int finishMinute = m_dragOriginal.finish.date() > day ? kMinutesPerDay
-                                                                    : minutesOf(m_dragOriginal.finish.time());
-        const int minute = qMin(m_layout.boundaryAtY(point.y()), finishMinute - slot);
-        m_dragEvent = m_dragOriginal;
-        m_dragEvent.start = DayViewLayout::timeOn(day, qMax(0, minute));
-        break;
-    }
+    case Drag::ResizeStart:
     case Drag::ResizeFinish: {
+        // The edge follows the pointer's way from where it was pressed (a short event's box is
+        // drawn taller than its time), and changes only where it crosses a slot boundary.
         const QDate day = m_dragOriginal.start.date();
-        const int minute = qMax(m_layout.boundaryAtY(point.y()), startMinute(m_dragOriginal) + slot);
+        const double moved = m_layout.exactMinuteAtY(point.y()) - m_layout.exactMinuteAtY(m_pressPoint.y());
+        const int startAt = startMinute(m_dragOriginal);
+        const int finishAt = m_dragOriginal.finish.date() > day ? kMinutesPerDay : minutesOf(m_dragOriginal.finish.time());
         m_dragEvent = m_dragOriginal;
-        m_dragEvent.finish = DayViewLayout::timeOn(day, qMin(kMinutesPerDay, minute));
+        if (m_drag == Drag::ResizeStart) {
+            int minute = qMax(0, edgeAfterDrag(startAt, moved, slot));
+            if (minute >= finishAt) {
+                // Not past the finish: the last boundary before it, if that is a change at all.
+                const int last = (finishAt - 1) / slot * slot;
+                minute = last > startAt ? last : startAt;
+            }
+            if (minute != startAt)
+                m_dragEvent.start = DayViewLayout::timeOn(day, minute);
+        } else {
+            int minute = qMin(kMinutesPerDay, edgeAfterDrag(finishAt, moved, slot));
+            if (minute <= startAt) {
+                const int next = (startAt / slot + 1) * slot;
+                minute = next < finishAt ? next : finishAt;
+            }
+            if (minute != finishAt) {
+                const QDateTime wall = DayViewLayout::timeOn(day, minute);
+                m_dragEvent.finish = WallClock::finishAfter(m_dragEvent.start, wall.date(), wall.time());
+            }
+        }
         break;
     }
     case Drag::None:
@@ -531,11 +684,29 @@ void SchedulerView::finishDrag()
     }
     if (!m_storage)
         return;
-    SchedulerEvent changed = m_dragEvent;
+    const SchedulerEvent changed = m_dragEvent;
+    const Scope scope = scopeOf(m_dragOriginal, Change::Move);
     try {
-        m_storage->updateEvent(changed);
-        m_selectedId = changed.id;
-        emit eventStored(changed.id);
+        switch (scope) {
+        case Scope::Cancel:
+            break;
+        case Scope::Row:
+            m_storage->updateEvent(changed);
+            m_selectedKey = changed.key();
+            emit eventStored(changed.id);
+            break;
+        case Scope::Occurrence: {
+            const QVariant id = m_storage->changeOccurrence(changed);
+            m_selectedKey = id.toString();
+            emit eventStored(id);
+            break;
+        }
+        case Scope::Series:
+            m_storage->moveSeries(m_dragOriginal, changed);
+            m_selectedKey = m_dragOriginal.key();
+            emit eventStored(changed.seriesId);
+            break;
+        }
     } catch (const std::exception& e) {
         showError(errorMessage(e));
     }
@@ -555,7 +726,7 @@ void SchedulerView::mouseDoubleClickEvent(QMouseEvent* event)
     case DayViewLayout::Hit::EventTopEdge:
     case DayViewLayout::Hit::EventBottomEdge: {
         SchedulerEvent edited = m_layout.events().at(hit.eventIndex);
-        m_selectedId = edited.id;
+        m_selectedKey = edited.key();
         editAndStore(edited, false);
         syncEvents();
         break;
@@ -573,7 +744,7 @@ void SchedulerView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void SchedulerView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Delete && !m_selectedId.isNull()) {
+    if (event->key() == Qt::Key_Delete && !m_selectedKey.isEmpty()) {
         deleteSelected();
         return;
     }
@@ -671,7 +842,7 @@ void SchedulerView::paintHeader(QPainter& p) const
     for (const DayViewLayout::EventBox& box : m_layout.eventBoxes()) {
         if (box.allDay)
             paintEventBox(p, m_layout.events().at(box.eventIndex), box.rect,
-                          m_layout.events().at(box.eventIndex).id == m_selectedId && !m_selectedId.isNull(), false);
+                          !m_selectedKey.isEmpty() && m_layout.events().at(box.eventIndex).key() == m_selectedKey, false);
     }
 }
 
@@ -700,7 +871,7 @@ void SchedulerView::paintGrid(QPainter& p, const QRect& dirty) const
             const int minute = m_layout.firstMinute() + row * slot;
             const QRect cell = m_layout.slotRect(c, minute);
             QColor fill = workingDay && m_layout.isWorkingMinute(minute) ? working : off;
-            if (c == m_selColumn && minute >= m_selFrom && minute < m_selTo && m_selectedId.isNull())
+            if (c == m_selColumn && minute >= m_selFrom && minute < m_selTo && m_selectedKey.isEmpty())
                 fill = selection;
             p.fillRect(cell, fill);
             p.setPen(minute % 60 == 0 ? hourLine : slotLine);
@@ -760,7 +931,7 @@ void SchedulerView::paintEvents(QPainter& p, const QRect& dirty) const
         if (box.allDay || !box.rect.intersects(dirty))
             continue;
         const SchedulerEvent& e = events.at(box.eventIndex);
-        const bool selected = !m_selectedId.isNull() && e.id == m_selectedId;
+        const bool selected = !m_selectedKey.isEmpty() && e.key() == m_selectedKey;
         paintEventBox(p, e, box.rect, selected, dragging && selected);
     }
     if (dragging) {
@@ -789,6 +960,8 @@ void SchedulerView::paintEventBox(QPainter& p, const SchedulerEvent& event, cons
                kEventBorder);
     p.setPen(kEventText);
     const QRect text = rect.adjusted(rtl ? 3 : 7, 1, rtl ? -7 : -3, -1);
+    // An occurrence of a series carries the sign of repetition before its name.
+    const QString caption = event.isOccurrence() ? QStringLiteral("\u21bb ") + event.caption : event.caption;
     const QString times = event.isAllDay() ? QString() : timeText(event.start) + QStringLiteral(" - ") + timeText(event.finish);
     const QFontMetrics fm = p.fontMetrics();
     const Qt::Alignment align = Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft);
@@ -801,13 +974,13 @@ void SchedulerView::paintEventBox(QPainter& p, const SchedulerEvent& event, cons
         p.drawText(QRect(text.left(), text.top(), text.width(), fm.height()), align,
                    QStringLiteral("\u2066") + shownTimes + QStringLiteral("\u2069"));
         p.setFont(font());
-        p.drawText(text.adjusted(0, fm.height(), 0, 0), align | Qt::TextWordWrap, event.caption);
+        p.drawText(text.adjusted(0, fm.height(), 0, 0), align | Qt::TextWordWrap, caption);
     } else {
         // One line: the start time and the name when both fit, else the name cut to the box.
         const QString start = event.isAllDay() ? QString() : QStringLiteral("\u2066") + timeText(event.start) + QStringLiteral("\u2069 ");
-        QString line = start + event.caption;
+        QString line = start + caption;
         if (start.isEmpty() || fm.horizontalAdvance(line) > text.width())
-            line = fm.elidedText(event.caption, Qt::ElideRight, text.width());
+            line = fm.elidedText(caption, Qt::ElideRight, text.width());
         p.drawText(text, align | Qt::AlignVCenter, line);
     }
 }

@@ -12,10 +12,12 @@ class QMenu;
 class QScrollBar;
 class SchedulerDbStorage;
 
-// A day view of one or more consecutive days with a column per resource inside each day, a time
-// ruler, working time shaded, and events that are created by dragging over empty slots, moved
-// and resized with the mouse (snapping to the slot), opened by a double-click and deleted with
-// the Delete key after a question. Every change goes to the storage at once.
+// A day view of one or more consecutive days (a week view with seven) with a column per resource
+// inside each day, a time ruler, working time shaded, and events that are created by dragging
+// over empty slots, moved and resized with the mouse (snapping to the slot), opened by a
+// double-click and deleted with the Delete key after a question. Every occurrence of a series is
+// drawn; changing one asks whether it is that occurrence alone or the whole series. Every change
+// goes to the storage at once, and what is shown is read again after it.
 // The geometry and hit testing live in DayViewLayout; this class paints and handles input.
 class SchedulerView : public QWidget
 {
@@ -45,17 +47,24 @@ public:
     QTime workFinish() const { return m_layout.options().workFinish; }
     void setWorkingHoursOnly(bool on);
     bool workingHoursOnly() const { return m_layout.options().workingHoursOnly; }
-    void setWorkingDays(const QSet<int>& daysOfWeek);
     // Scrolls so that the time stands at the top of the grid.
     void scrollToTime(const QTime& time);
 
     void setBeforeEditing(BeforeEditing hook) { m_beforeEditing = std::move(hook); }
+    // Says how a new recurring event repeats; returning false creates nothing. By default the
+    // recurrence dialog (editRecurrence).
+    using RecurrenceEditor = std::function<bool(SchedulerEvent& event)>;
+    void setRecurrenceEditor(RecurrenceEditor editor) { m_recurrenceEditor = std::move(editor); }
 
     // Re-reads the storage's days, keeping the days, the scroll position and the selection.
     void refresh();
 
-    QVariant selectedEventId() const { return m_selectedId; }
+    // The selected event's row, or for an occurrence of a series the series row.
+    QVariant selectedEventId() const;
+    // The selected event as shown (SchedulerEvent::key), empty for none.
+    QString selectedKey() const { return m_selectedKey; }
     void selectEvent(const QVariant& id);
+    void selectKey(const QString& key);
     // The slot selected by the last click or drag over empty slots (column -1: none).
     int selectedColumn() const { return m_selColumn; }
 
@@ -93,6 +102,9 @@ protected:
 
 private:
     enum class Drag { None, Create, Move, ResizeStart, ResizeFinish };
+    // What a change of a shown event applies to.
+    enum class Scope { Cancel, Row, Occurrence, Series };
+    enum class Change { Move, Edit, Delete };
 
     void applyOptions(DayViewOptions options);
     void reloadRange();
@@ -100,7 +112,13 @@ private:
     void updateScrollBar();
     void placeChildren();
     QPoint toLayout(const QPoint& widgetPoint) const { return widgetPoint - m_origin; }
-    int eventIndexOf(const QVariant& id) const;
+    int eventIndexOf(const QString& key) const;
+    const SchedulerEvent* selectedEvent() const;
+    // An occurrence of a series asks whether the change is for it alone or for the series.
+    Scope scopeOf(const SchedulerEvent& event, Change change);
+    // A series whose pattern the edit changed keeps it unless its changed or deleted occurrences
+    // may go (asked).
+    void confirmPatternChange(const SchedulerEvent& before, SchedulerEvent& edited);
     void updateDrag(const QPoint& layoutPoint);
     void finishDrag();
     bool editAndStore(SchedulerEvent& event, bool isNew);
@@ -119,7 +137,8 @@ private:
     QScrollBar* m_scrollBar = nullptr;
     QPoint m_origin;
     BeforeEditing m_beforeEditing;
-    QVariant m_selectedId;
+    RecurrenceEditor m_recurrenceEditor;
+    QString m_selectedKey;
     int m_selColumn = -1;
     int m_selFrom = 0;
     int m_selTo = 0;

@@ -10,6 +10,7 @@
 #include "platform/db/SqlDates.h"
 #include "tests/support/BenchRun.h"
 #include "tests/support/BenchServer.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -28,15 +29,10 @@ void openAccount(benchmark::State& state)
 {
     TestProgramFolder folder(benchEngine());
     state.SetLabel(folder.isMySql() ? "MariaDB" : "SQLite");
-    if (!folder.isReady() || !folder.writeConnectionDefs()) {
+    if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn)) {
         state.SkipWithError("no program folder");
         return;
     }
-    setProgramFolder(folder.folder());
-    G().GDatabase = folder.databaseName();
-    G().GDriverID = folder.driverId();
-    G().GServer = folder.server();
-    G().GExePath = folder.folder() + QLatin1Char('/');
 
     QSqlQuery q(folder.database());
     q.exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, Date) Values "

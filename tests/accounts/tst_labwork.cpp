@@ -1,7 +1,6 @@
 // CUSPWELL_BOTH_ENGINES
 #include "accounts/TfrmAddLab.h"
 
-#include "accounts/LabWorkScreens.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
@@ -11,7 +10,10 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -43,27 +45,6 @@ qint64 addWork(DbConnection& db, qint64 patId, const QVariant& labId, const QStr
                              "'lab', :P, 55, 'old name', 9, :D, :G, :W, '14-15-', 2, :U, :C, 1, 1, 1, 'n', 'dr')"),
               {{"L", labId}, {"P", patId}, {"D", SqlDates::toDb(QDate(2026, 3, 6))},
                {"G", SqlDates::toDb(QDate(2026, 3, 1))}, {"W", text}, {"U", unitPrice}, {"C", labPrice}})
-        .lastInsertId.toLongLong();
-}
-
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-// The program's data module on the fixture, with one patient as the current patient.
-qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
-{
-    resetLoginValues();
-    if (!fixture.writeConnectionDefs())
-        return 0;
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    return db
-        .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
-              {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})
         .lastInsertId.toLongLong();
 }
 } // namespace
@@ -178,6 +159,28 @@ private slots:
         QCOMPARE(dialog.rowList()->recordCount(), 1);
     }
 
+    // A work changed and not saved is asked about when the dialog closes; saving from the question
+    // updates the work shown, as its own save button does.
+    void aChangedWorkIsAskedAboutWhenTheDialogCloses()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        const qint64 lab = addLab(*db, QStringLiteral("Smile Lab"));
+        const qint64 id = addWork(*db, 7, lab, QStringLiteral("w"));
+        TfrmAddLab dialog(*db, patient(7));
+        dialog.setWorkId(id);
+        dialog.show();
+        QTest::keyClicks(dialog.txtNote, QStringLiteral(" shade A2"));
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(count(*db, "Select Count(*) From Works"), 1);
+        QCOMPARE(db->scalar(QStringLiteral("Select Note From Works Where ID=:ID"), {{"ID", id}}).toString(),
+                 QStringLiteral("n shade A2"));
+    }
+
     void aNewWorkIsInsertedOnceAndThenUpdated()
     {
         CUSPWELL_TEST_FOLDER(folder);
@@ -283,16 +286,15 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = useFixtureWithPatient(folder, *db);
+        const qint64 patId = useAsProgramFolderWithPatient(folder);
         QVERIFY(patId > 0);
         const qint64 id = addWork(*db, patId, TfrmAddLab::kDefaultLabId, QStringLiteral("from the chart"));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.currentPatientId(), patId);
-        registerLabWorkScreen();
-        const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmAddLab"));
-        QVERIFY(factory);
-        std::unique_ptr<QWidget> window(factory(nullptr));
+        ProgramScreens screens;
+        ScreenOpener& opener = ScreenOpener::instance();
+        std::unique_ptr<QWidget> window(opener.create(QStringLiteral("TfrmAddLab"), opener.context()));
         auto* dialog = qobject_cast<TfrmAddLab*>(window.get());
         QVERIFY(dialog);
         QCOMPARE(dialog->patient().patId, patId);
@@ -300,7 +302,6 @@ private slots:
         QCOMPARE(dialog->txtWrkText->text(), QStringLiteral("from the chart"));
         QCOMPARE(dialog->rowList()->recordCount(), 1);
         window.reset();
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmAddLab"));
         setProgramFolder({});
     }
 

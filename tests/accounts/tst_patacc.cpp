@@ -15,7 +15,9 @@
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportEngine.h"
 #include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/RefusingTrigger.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,35 +30,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlError>
 #include <QStandardPaths>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-QVariant scalar(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qWarning() << q.lastError().text() << sql;
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
 
 QVariant at(int day, int hour = 9)
 {
@@ -65,28 +44,28 @@ QVariant at(int day, int hour = 9)
 
 qint64 addPatient(const TestProgramFolder& f, const QString& first, int stampDaysAgo)
 {
-    run(f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, Date) Values (?, ?, ?, ?, ?)"),
-        {40 + stampDaysAgo, first, QStringLiteral("Haddad"), QString(),
-         SqlDates::toDb(QDateTime::currentDateTime().addDays(-stampDaysAgo))});
+    exec(f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, Date) Values (?, ?, ?, ?, ?)"),
+         {40 + stampDaysAgo, first, QStringLiteral("Haddad"), QString(),
+          SqlDates::toDb(QDateTime::currentDateTime().addDays(-stampDaysAgo))});
     return scalar(f, QStringLiteral("Select PatID From Patients Where FirstName=?"), {first}).toLongLong();
 }
 
 qint64 addTreatment(const TestProgramFolder& f, qint64 patId, const QVariant& date, int status, bool cash,
                     double total, const QString& plan, const QString& main = QStringLiteral("Filling"))
 {
-    run(f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Plan, clrndx, Checked, Price, DentCount, Del, TotalPrice, "
-                          "TotalUnits, Units, Main, Sub1, DentName, verNo, Posted) Values (?, 1, ?, ?, ?, ?, ?, 1, 0, ?, ?, 0, ?, "
-                          "'Composite', '11', 0, 0)"),
-        {patId, date, plan, status, cash ? 1 : 0, total, total, total, main});
+    exec(f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Plan, clrndx, Checked, Price, DentCount, Del, TotalPrice, "
+                           "TotalUnits, Units, Main, Sub1, DentName, verNo, Posted) Values (?, 1, ?, ?, ?, ?, ?, 1, 0, ?, ?, 0, ?, "
+                           "'Composite', '11', 0, 0)"),
+         {patId, date, plan, status, cash ? 1 : 0, total, total, total, main});
     return scalar(f, QStringLiteral("Select Max(ID) From Edit")).toLongLong();
 }
 
 qint64 addPayment(const TestProgramFolder& f, qint64 patId, const QVariant& date, double dep, double del, bool posted,
                   const QString& doctor)
 {
-    run(f, QStringLiteral("Insert Into Accounts (PatID, Date, Dep, Del, Wit, Posted, Checked, MainID, DrNo, No, Note, verNo) "
-                          "Values (?, ?, ?, ?, 0, ?, 0, 0, ?, 'R1', 'cash', 0)"),
-        {patId, date, dep, del, posted ? 1 : 0, doctor});
+    exec(f, QStringLiteral("Insert Into Accounts (PatID, Date, Dep, Del, Wit, Posted, Checked, MainID, DrNo, No, Note, verNo) "
+                           "Values (?, ?, ?, ?, 0, ?, 0, 0, ?, 'R1', 'cash', 0)"),
+         {patId, date, dep, del, posted ? 1 : 0, doctor});
     return scalar(f, QStringLiteral("Select Max(ID) From Accounts")).toLongLong();
 }
 
@@ -115,6 +94,24 @@ private:
 double number(const QLineEdit* box)
 {
     return box->text().toDouble();
+}
+
+// The text of a PDF, or empty when pdftotext is missing.
+QString pdfText(const QString& pdf)
+{
+    QProcess convert;
+    convert.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!convert.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(convert.readAllStandardOutput());
+}
+
+int rowOf(const MemTable& t, qint64 id)
+{
+    for (int r = 0; r < t.recordCount(); ++r)
+        if (t.value(r, QStringLiteral("ID")).toLongLong() == id)
+            return r;
+    return -1;
 }
 
 } // namespace
@@ -167,17 +164,9 @@ class TestPatAcc : public QObject
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
-        for (const char* name : {"1002.fr3", "10021.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"1002.fr3", "10021.fr3", "ClinicHeader.fr3"}));
 
         m_a = addPatient(*m_f, QStringLiteral("Lina"), 1);
         m_b = addPatient(*m_f, QStringLiteral("Omar"), 2);
@@ -564,10 +553,10 @@ private slots:
         ScreenOpener::instance().setRightsDataset(&rights);
         int opened = 0;
         bool newRecord = false;
-        ScreenRegistry::instance().add("TfrmAddPayment", [&](QWidget* parent) -> QWidget* {
+        ScreenRegistry::instance().add("TfrmAddPayment", [&](const ScreenContext& context) -> QWidget* {
             ++opened;
             newRecord = G().GNewRecord;
-            return new StoringDialog(parent, [&] { addPayment(*m_f, m_a, at(6), 12, 0, false, QStringLiteral("Dr Sami")); });
+            return new StoringDialog(context.parent, [&] { addPayment(*m_f, m_a, at(6), 12, 0, false, QStringLiteral("Dr Sami")); });
         });
         auto screen = openAccount(m_a);
         setPeriod(*screen);
@@ -584,6 +573,51 @@ private slots:
         if (!canView)
             QCOMPARE(prompter.lastText(), ScreenOpener::refusalMessage());
         QVERIFY(!G().GNewRecord);
+    }
+
+    // A payment the database refuses stays as typed and marked; posting is refused while it is
+    // unsaved, saying which row, and closing the screen asks first.
+    void aRefusedEditBlocksPostingAndClosingAsks()
+    {
+        RefusingTrigger refuse(*m_f, QStringLiteral("Accounts"), QStringLiteral("Dep"), 1000);
+        ScriptedPrompter prompter;
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->DoView();
+        const int row = rowOf(*screen->FDMemTableAcc, m_ids.value("dep1"));
+        QVERIFY(row >= 0);
+        screen->FDMemTableAcc->setValue(row, "Dep", 5000);
+        QVERIFY(!screen->ledgerAcc().commit(row));
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QVERIFY2(prompter.lastText().contains(QLatin1String("refused by the server")), qPrintable(prompter.lastText()));
+        QCOMPARE(screen->ledgerAcc().rowState(row), GridLedger::RowState::Failed);
+
+        prompter.clear();
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->CmdPostClick();
+        QCOMPARE(posted("dep1"), 0);
+        QCOMPARE(posted("dep2"), 0);
+        QCOMPARE(status("cash0"), 0);
+        const QString refusal = prompter.lastText();
+        QVERIFY2(refusal.startsWith(QStringLiteral("لم يرحل شيء")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("الدفعات")) && refusal.contains(QStringLiteral("السطر %1").arg(row + 1))
+                     && refusal.contains(QLatin1String("refused by the server")),
+                 qPrintable(refusal));
+        // The typed value is kept; the stored one is unchanged.
+        QCOMPARE(screen->FDMemTableAcc->value(row, "Dep").toDouble(), 5000.0);
+        QCOMPARE(scalar(*m_f, "Select Dep From Accounts Where ID=?", {m_ids.value("dep1")}).toDouble(), 50.0);
+
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        prompter.clear();
+        prompter.queueAnswer(Prompter::Answer::No);
+        screen->close();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+        QVERIFY(screen->isVisible());
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->close();
+        QVERIFY(!screen->isVisible());
     }
 
     void settingsAreReadAtCreationAndWrittenOnClose()
@@ -657,6 +691,122 @@ private slots:
         screen->CmdPrintListClick();
         QCOMPARE(printed, expected);
         QCOMPARE(screen->txtTotEditNew->text(), QStringLiteral("0")); // the screen's new boxes are empty now
+    }
+
+    // An invoice reprinted from the default view lists every row of its number, posted or not, with
+    // the tax its rows were numbered with, whatever the tax box says now.
+    void aReprintedInvoiceListsItsOwnRowsAndRate_data()
+    {
+        QTest::addColumn<QString>("posting");
+        QTest::newRow("all posted") << QStringLiteral("");
+        QTest::newRow("posted in part") << QStringLiteral("Sami");
+        QTest::newRow("none posted") << QStringLiteral("-");
+    }
+    void aReprintedInvoiceListsItsOwnRowsAndRate()
+    {
+        QFETCH(QString, posting);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->CmbTax->setEditText(QStringLiteral("5"));
+        QStringList printed;
+        const QString pdf = m_f->filePath("invoice.pdf");
+        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+            printed.clear();
+            for (const char* name : {"MemListNo", "MemoTotEdit", "MemoTotDep", "MemoTotDel", "MemoBalance", "MemTax",
+                                     "MemoTotEditTax", "MemoBalanceTax"})
+                printed << report.text(QLatin1String(name));
+            QVERIFY2(report.exportPdf(pdf), qPrintable(report.errorString()));
+        });
+        ScriptedPrompter prompter;
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->CmdPrintListClick();
+        const QStringList expected{"1", "340", "80", "5", "255", "5", "357", "272"};
+        QCOMPARE(printed, expected);
+        if (posting != QLatin1String("-")) {
+            screen->CmbPlan->setEditText(posting); // a doctor: only his rows are posted
+            prompter.queueAnswer(Prompter::Answer::Yes);
+            screen->CmdPostClick();
+            screen->CmbPlan->setEditText(QString());
+        }
+        // Back to the default view, the tax box at 0, and the invoice chosen again.
+        screen->Opt0->setChecked(true);
+        screen->CmbTax->setEditText(QStringLiteral("0"));
+        screen->CmbListNo->setEditText(QStringLiteral("1"));
+        printed.clear();
+        screen->CmdPrintListClick();
+        QCOMPARE(printed, expected);
+        const QString text = pdfText(pdf);
+        for (const char* line : {"Crown", "Bridge", "Scaling", "357", "272", "255"})
+            QVERIFY2(text.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QLatin1Char('\n') + text));
+        QVERIFY2(!text.contains(QLatin1String("Filling")), qPrintable(text));
+    }
+
+    // When the numbering fails the invoice is not printed: no preview opens and nothing is numbered.
+    void aFailedNumberingPrintsNothing_data()
+    {
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("database refuses") << QStringLiteral("5") << true;
+        QTest::newRow("tax is no number") << QStringLiteral("five") << false;
+    }
+    void aFailedNumberingPrintsNothing()
+    {
+        QFETCH(QString, tax);
+        QFETCH(bool, refused);
+        std::unique_ptr<RefusingTrigger> refuse;
+        if (refused)
+            refuse = std::make_unique<RefusingTrigger>(*m_f, QStringLiteral("Edit"), QStringLiteral("verNo"), 0);
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->CmbTax->setEditText(tax);
+        int previews = 0;
+        screen->setReportPresenter([&](ReportEngine&, TfrmPatAcc::ReportUse, const QString&) { ++previews; });
+        ScriptedPrompter prompter;
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        screen->CmdPrintListClick();
+        QCOMPARE(previews, 0);
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(scalar(*m_f, "Select Count(*) From Edit Where verNo<>0").toInt(), 0);
+        QCOMPARE(scalar(*m_f, "Select Count(*) From Accounts Where verNo<>0").toInt(), 0);
+    }
+
+    // A statement prints the totals of the rows it lists: printed from the old rows, the old
+    // totals; after only a date box changed, those of the rows still listed.
+    void aStatementTotalsWhatItLists_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QStringList>("totals"); // treatments, received, discount, balance
+        QTest::newRow("old rows") << QStringLiteral("old") << QStringList{"300", "70", "0", "230"};
+        QTest::newRow("a date changed since") << QStringLiteral("date") << QStringList{"340", "80", "5", "255"};
+    }
+    void aStatementTotalsWhatItLists()
+    {
+        QFETCH(QString, view);
+        QFETCH(QStringList, totals);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        auto screen = openAccount(m_a);
+        setPeriod(*screen);
+        screen->DoView();
+        if (view == QLatin1String("old"))
+            screen->Opt3->setChecked(true);
+        else
+            screen->CmbLDate->setDate(QDate(2026, 3, 4)); // the boxes follow, the lists stay
+        QStringList printed;
+        const QString pdf = m_f->filePath("statement.pdf");
+        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+            for (const char* name : {"MemoTotEdit", "MemoTotDep", "MemoTotDel", "MemoBalance"})
+                printed << report.text(QLatin1String(name));
+            QVERIFY2(report.exportPdf(pdf), qPrintable(report.errorString()));
+        });
+        ScriptedPrompter prompter;
+        screen->cmdPrintClick();
+        QCOMPARE(printed, totals);
+        const QString text = pdfText(pdf);
+        for (const QString& figure : totals)
+            QVERIFY2(text.contains(figure), qPrintable(figure + QLatin1Char('\n') + text));
     }
 
     // Moving the focus through the price cells of an invoiced row keeps its taxed total.
@@ -752,9 +902,9 @@ private slots:
         logo.fill(QColor(30, 110, 170));
         const QString logoFile = m_f->filePath("Archive/logo.png");
         QVERIFY(logo.save(logoFile));
-        run(*m_f, "Update TableSchool Set SchoolName=?, SchoolManager=?, Address=?, City=?, Phone=?, Mobile=?, SchoolLogo=?",
-            {QStringLiteral("عيادة الابتسامة"), QStringLiteral("د. سامي حداد"), QStringLiteral("شارع بغداد"),
-             QStringLiteral("دمشق"), QStringLiteral("0112233445"), QStringLiteral("0944556677"), logoFile});
+        exec(*m_f, "Update TableSchool Set SchoolName=?, SchoolManager=?, Address=?, City=?, Phone=?, Mobile=?, SchoolLogo=?",
+             {QStringLiteral("عيادة الابتسامة"), QStringLiteral("د. سامي حداد"), QStringLiteral("شارع بغداد"),
+              QStringLiteral("دمشق"), QStringLiteral("0112233445"), QStringLiteral("0944556677"), logoFile});
         m_globals->FDQuerySchool->refresh();
         auto screen = openAccount(m_a);
         setPeriod(*screen);

@@ -1,7 +1,7 @@
 // CUSPWELL_BOTH_ENGINES
-#include "accounts/SummaryScreens.h"
 #include "accounts/TfrmSumAcc.h"
 #include "accounts/TfrmSumPat.h"
+#include "accounts/rules/CashBook.h"
 #include "accounts/rules/PartyAccount.h"
 
 #include "data/LoginValues.h"
@@ -18,6 +18,7 @@
 #include "platform/report/RenderedReport.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,23 +28,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
 
 QVariant at(int year, int month, int day, int hour = 9)
 {
@@ -52,31 +42,24 @@ QVariant at(int year, int month, int day, int hour = 9)
 
 qint64 addPatient(const TestProgramFolder& f, const QString& first, int patNo)
 {
-    QSqlQuery q(f.database());
-    q.prepare(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Phone, Date) Values (?, ?, ?, ?, ?)"));
-    q.addBindValue(patNo);
-    q.addBindValue(first);
-    q.addBindValue(QStringLiteral("Haddad"));
-    q.addBindValue(QStringLiteral("0999%1").arg(patNo));
-    q.addBindValue(at(2026, 1, 1));
-    if (!q.exec())
-        qFatal("%s", qPrintable(q.lastError().text()));
-    return q.lastInsertId().toLongLong();
+    return insertRow(f, QStringLiteral("Patients"),
+                     {{"PatNo", patNo}, {"FirstName", first}, {"LastName", QStringLiteral("Haddad")},
+                      {"Phone", QStringLiteral("0999%1").arg(patNo)}, {"Date", at(2026, 1, 1)}});
 }
 
 void addTreatment(const TestProgramFolder& f, qint64 patId, const QVariant& date, int status, bool posted,
                   double total, const QString& plan)
 {
-    run(f, QStringLiteral("Insert Into Edit (PatID, Date, Plan, ClrNDX, TotalPrice, Posted, Del) Values (?, ?, ?, ?, ?, ?, 0)"),
-        {patId, date, plan, status, total, posted ? 1 : 0});
+    exec(f, QStringLiteral("Insert Into Edit (PatID, Date, Plan, ClrNDX, TotalPrice, Posted, Del) Values (?, ?, ?, ?, ?, ?, 0)"),
+         {patId, date, plan, status, total, posted ? 1 : 0});
 }
 
 void addMoney(const TestProgramFolder& f, qint64 partyId, const QVariant& date, double dep, double wit, double del,
               bool posted, const QVariant& doctor, const QVariant& flg = 0, int mainId = 0)
 {
-    run(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Flg) "
-                          "Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {partyId, mainId, date, dep, wit, del, posted ? 1 : 0, doctor, flg});
+    exec(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Flg) "
+                           "Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {partyId, mainId, date, dep, wit, del, posted ? 1 : 0, doctor, flg});
 }
 
 double sumOf(const Dataset* dataset, const QString& field)
@@ -128,11 +111,7 @@ class TestSummaries : public QObject
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
 
         m_lina = addPatient(*m_f, QStringLiteral("Lina"), 1);
@@ -149,17 +128,18 @@ private slots:
         addMoney(*m_f, m_omar, at(2026, 3, 3), 20, 0, 0, true, QStringLiteral("Dr Rana"));
         // Nour: paid without treatments.
         addMoney(*m_f, m_nour, at(2026, 3, 6), 40, 0, 0, false, QStringLiteral("Dr Rana"));
-        // A cash-book row with Flg set: in the totals, not in the payments aggregate.
+        // A cash-book row of the clinic (no patient) with Flg set: neither in the patients' totals
+        // nor in the payments aggregate.
         addMoney(*m_f, 0, at(2026, 3, 2), 1000, 0, 0, false, QStringLiteral("Dr Sami"), 1);
         // One laboratory and two distributors (one without money), with keys no patient has.
-        run(*m_f, QStringLiteral("Delete From Labs"));
-        run(*m_f, QStringLiteral("Insert Into Labs (ID, LabName) Values (900, 'Lab A')"));
-        run(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (901, 'Dist A')"));
-        run(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (902, 'Dist B')"));
+        exec(*m_f, QStringLiteral("Delete From Labs"));
+        exec(*m_f, QStringLiteral("Insert Into Labs (ID, LabName) Values (900, 'Lab A')"));
+        exec(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (901, 'Dist A')"));
+        exec(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (902, 'Dist B')"));
         addMoney(*m_f, 900, at(2025, 6, 1), 0, 25, 0, false, QVariant(), 0, 10);
         addMoney(*m_f, 901, at(2026, 1, 15), 3, 33, 0, false, QStringLiteral("Dr Sami"), 0, 20);
-        run(*m_f, QStringLiteral("Insert Into Works (LabID, LabPrice, Date) Values (900, 15, ?)"), {at(2025, 6, 1)});
-        run(*m_f, QStringLiteral("Insert Into Mat (OrdID, TotPrice, Date) Values (901, 12, ?)"), {at(2026, 3, 1)});
+        exec(*m_f, QStringLiteral("Insert Into Works (LabID, LabPrice, Date) Values (900, 15, ?)"), {at(2025, 6, 1)});
+        exec(*m_f, QStringLiteral("Insert Into Mat (OrdID, TotPrice, Date) Values (901, 12, ?)"), {at(2026, 3, 1)});
 
         m_globals = std::make_unique<TfrmGlobals>();
         m_globals->ensureConnected();
@@ -271,9 +251,9 @@ private slots:
         ScreenOpener::instance().setRightsDataset(&rights);
         QPointer<QWidget> card;
         int made = 0;
-        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [&](QWidget* parent) {
+        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [&](const ScreenContext& context) {
             ++made;
-            auto* window = new QWidget(parent);
+            auto* window = new QWidget(context.parent);
             card = window;
             return window;
         });
@@ -300,17 +280,12 @@ private slots:
 
     void printUsesTheTemplateAndTheRows()
     {
-        const QString target = m_f->filePath(QStringLiteral("Rep/SumPats.fr3"));
-        QFile::remove(target);
-        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/SumPats.fr3"), target));
-        QFile::remove(m_f->filePath(QStringLiteral("Rep/ClinicHeader.fr3")));
-        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/ClinicHeader.fr3"),
-                            m_f->filePath(QStringLiteral("Rep/ClinicHeader.fr3"))));
+        QVERIFY(m_f->addReports({"SumPats.fr3", "ClinicHeader.fr3"}));
         QImage logo(60, 40, QImage::Format_RGB32);
         logo.fill(Qt::darkGreen);
         const QString logoFile = m_f->filePath(QStringLiteral("logo.png"));
         QVERIFY(logo.save(logoFile));
-        run(*m_f, QStringLiteral("Update TableSchool Set SchoolLogo=?"), {logoFile});
+        exec(*m_f, QStringLiteral("Update TableSchool Set SchoolLogo=?"), {logoFile});
         m_globals->FDQuerySchool->close();
         m_globals->FDQuerySchool->open();
         ScriptedPrompter prompter;
@@ -346,7 +321,7 @@ private slots:
     void wholePeriodAggregates()
     {
         auto screen = openSummary();
-        using A = SumAccStatements::Aggregate;
+        using A = SummaryAccount::Aggregate;
         const Dataset* dep = screen->aggregateDataset(A::Payments);
         QCOMPARE(dep->recordCount(), 1);
         // The cash-book row with Flg set stays out.
@@ -368,9 +343,9 @@ private slots:
     void groupedAggregates()
     {
         auto screen = openSummary();
-        using A = SumAccStatements::Aggregate;
+        using A = SummaryAccount::Aggregate;
         screen->Opt1->click();
-        QCOMPARE(screen->grouping(), SumAccStatements::Grouping::Yearly);
+        QCOMPARE(screen->grouping(), SummaryAccount::Grouping::Yearly);
         const Dataset* dep = screen->aggregateDataset(A::Payments);
         QCOMPARE(dep->recordCount(), 2);
         QCOMPARE(dep->value(0, QStringLiteral("Year")).toInt(), 2025);
@@ -402,13 +377,13 @@ private slots:
         QTest::addColumn<int>("toDay");
         QTest::addColumn<QStringList>("expected"); // edit, dep, del, balance, editOld, depOld, delOld, oldBalance
         QTest::newRow("whole period, every doctor")
-            << 0 << QString() << 10 << QStringList{"100", "1090", "5", "-995", "380", "90", "0", "290"};
+            << 0 << QString() << 10 << QStringList{"100", "90", "5", "5", "380", "90", "0", "290"};
         QTest::newRow("yearly, one doctor")
-            << 1 << QStringLiteral("Sami") << 10 << QStringList{"100", "1050", "5", "-955", "300", "70", "0", "230"};
+            << 1 << QStringLiteral("Sami") << 10 << QStringList{"100", "50", "5", "45", "300", "70", "0", "230"};
         QTest::newRow("the To day's payment left out")
-            << 0 << QString() << 9 << QStringList{"100", "1040", "0", "-940", "380", "90", "0", "290"};
+            << 0 << QString() << 9 << QStringList{"100", "40", "0", "60", "380", "90", "0", "290"};
         QTest::newRow("monthly reads new rows as the others do")
-            << 2 << QString() << 10 << QStringList{"100", "1090", "5", "-995", "380", "90", "0", "290"};
+            << 2 << QString() << 10 << QStringList{"100", "90", "5", "5", "380", "90", "0", "290"};
         QTest::newRow("no doctor matches")
             << 0 << QStringLiteral("Nobody") << 10 << QStringList{"0", "0", "0", "0", "0", "0", "0", "0"};
     }
@@ -435,15 +410,15 @@ private slots:
 
     // Lina's new treatment (100) and payment (50 + 5) are posted as the patient account posts
     // them: the treatment becomes status 3 with Edit.Posted left 0. Worked by hand over 1-10 March:
-    // before, new 100 against 1090 + 5 and old 380 against 90; after, new 0 against 1040 and old
+    // before, new 100 against 90 + 5 and old 380 against 90; after, new 0 against 40 and old
     // 480 against 140 + 5. Every grouping gives the same figures.
     void totalsBeforeAndAfterAPosting_data()
     {
         QTest::addColumn<int>("option");
         QTest::addColumn<bool>("afterPosting");
         QTest::addColumn<QStringList>("expected"); // edit, dep, del, balance, editOld, depOld, delOld, oldBalance
-        const QStringList before{"100", "1090", "5", "-995", "380", "90", "0", "290"};
-        const QStringList after{"0", "1040", "0", "-1040", "480", "140", "5", "335"};
+        const QStringList before{"100", "90", "5", "5", "380", "90", "0", "290"};
+        const QStringList after{"0", "40", "0", "-40", "480", "140", "5", "335"};
         const char* names[] = {"whole period", "yearly", "monthly"};
         for (int option = 0; option < 3; ++option) {
             QTest::addRow("%s, before", names[option]) << option << false << before;
@@ -479,6 +454,41 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
+    // The summary's totals count the patients' payments only: an owner's deposit written by the
+    // cash book is the clinic's. Over the whole history they agree with the patients' balance
+    // summary of the same data.
+    void totalsAgreeWithThePatientsBalances()
+    {
+        ScriptedPrompter prompter;
+        {
+            auto db = m_f->openConnection();
+            CashBook::save(*db, 0,
+                           {{QStringLiteral("Date"), QDateTime(QDate(2026, 3, 5), QTime(10, 0))},
+                            {QStringLiteral("Dep"), 5000.0},
+                            {QStringLiteral("Wit"), 0.0},
+                            {QStringLiteral("AccName"), QStringLiteral("Owner deposit")},
+                            {QStringLiteral("DrNo"), QStringLiteral("Dr Sami")}},
+                           {}, {});
+        }
+        auto screen = openSummary();
+        screen->CmbFDate->setDate(QDate(2000, 1, 1));
+        screen->CmbLDate->setDate(QDate(2100, 1, 1));
+        QSqlQuery q(m_f->database());
+        QVERIFY(q.exec(QStringLiteral("Select Sum(sumeditnew), Sum(sumnetnew), Sum(balnew), Sum(sumeditold), Sum(netold),"
+                                      " Sum(balold) From PatSumBal")));
+        QVERIFY(q.next());
+        const auto n = [](const QLineEdit* box) { return box->text().toDouble(); };
+        QCOMPARE(n(screen->txtTotEditNew), q.value(0).toDouble());
+        QCOMPARE(n(screen->txtTotDep) + n(screen->txtTotDel), q.value(1).toDouble());
+        QCOMPARE(n(screen->txtBalance), q.value(2).toDouble());
+        QCOMPARE(n(screen->txtTotEditOld), q.value(3).toDouble());
+        QCOMPARE(n(screen->txtTotDepOld) + n(screen->txtTotDelOld), q.value(4).toDouble());
+        QCOMPARE(n(screen->txtOldBalance), q.value(5).toDouble());
+        // The deposit counts in every party's money, where it belongs.
+        const Dataset* dep = screen->aggregateDataset(SummaryAccount::Aggregate::Payments);
+        QCOMPARE(dep->value(0, QStringLiteral("Deposit")).toDouble(), 5183.0);
+    }
+
     // A patient whose id equals the laboratory's, and a laboratory row whose id equals a
     // distributor's, count only with their own party.
     void moneyAggregatesTakeTheirOwnKind()
@@ -487,7 +497,7 @@ private slots:
         addMoney(*m_f, 900, at(2025, 6, 1), 7, 7, 0, false, QStringLiteral("x"), 0, 0);
         addMoney(*m_f, 901, at(2025, 6, 1), 0, 11, 0, false, QStringLiteral("x"), 0, 10);
         auto screen = openSummary();
-        using A = SumAccStatements::Aggregate;
+        using A = SummaryAccount::Aggregate;
         const Dataset* labs = screen->aggregateDataset(A::LabMoney);
         QCOMPARE(sumOf(labs, QStringLiteral("Labrotary_Withdraw")), 25.0);
         QCOMPARE(sumOf(labs, QStringLiteral("Labrotary_Deposit")), 0.0);
@@ -501,7 +511,7 @@ private slots:
         screen->setAttribute(Qt::WA_DeleteOnClose, false);
         QVERIFY(screen->Opt0->isChecked());
         QCOMPARE(screen->txtTotDep->text(), QStringLiteral("0"));
-        QVERIFY(!screen->aggregateDataset(SumAccStatements::Aggregate::Payments)->isOpen());
+        QVERIFY(!screen->aggregateDataset(SummaryAccount::Aggregate::Payments)->isOpen());
         // The range starts on the first of this year and ends today.
         QCOMPARE(screen->CmbFDate->date(), QDate(QDate::currentDate().year(), 1, 1));
         QCOMPARE(screen->CmbLDate->date(), QDate::currentDate());
@@ -511,7 +521,7 @@ private slots:
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()) || screen->isVisible());
         QCOMPARE(screen->txtTotDepOld->text(), QStringLiteral("100")); // read again on showing
-        QCOMPARE(screen->aggregateDataset(SumAccStatements::Aggregate::Treatments)
+        QCOMPARE(screen->aggregateDataset(SummaryAccount::Aggregate::Treatments)
                      ->value(0, QStringLiteral("Treatments")).toDouble(), 480.0);
     }
 
@@ -520,7 +530,7 @@ private slots:
         ScriptedPrompter prompter;
         auto screen = openSummary();
         QCOMPARE(screen->txtTotDepOld->text(), QStringLiteral("90"));
-        run(*m_f, QStringLiteral("Drop Table Works"));
+        exec(*m_f, QStringLiteral("Drop Table Works"));
         screen->DoSum();
         QCOMPARE(prompter.shown().size(), 1);
         QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
@@ -531,11 +541,7 @@ private slots:
 
     void printLoadsTheArchiveAndDesignKeepsIt()
     {
-        for (const char* name : {"Archive.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"Archive.fr3", "ClinicHeader.fr3"}));
         ScriptedPrompter prompter;
         auto screen = openSummary();
         QCOMPARE(screen->heldTemplatePath(), TfrmSumAcc::patAccTemplatePath());
@@ -561,15 +567,6 @@ private slots:
         QVERIFY2(texts.contains(QStringLiteral("183")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(QStringLiteral("480")));
         QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.lastText()));
-    }
-
-    void registersBothScreens()
-    {
-        registerSummaryScreens();
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmSumPat")));
-        QVERIFY(ScreenRegistry::instance().contains(QStringLiteral("TfrmSumAcc")));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmSumPat"));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmSumAcc"));
     }
 };
 

@@ -1,6 +1,5 @@
 // The dental chart screen on a fresh program folder; runs on both engines: CUSPWELL_BOTH_ENGINES
 #include "chart/ChartData.h"
-#include "chart/ChartScreens.h"
 #include "chart/ChartSession.h"
 #include "chart/TfrmDent.h"
 #include "data/LoginValues.h"
@@ -14,7 +13,10 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "tests/support/AllOrNothing.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,7 +28,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSqlError>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -35,46 +39,12 @@
 
 namespace {
 
-const QString kTemplate = QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx");
-
-QVariant scalar(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.value(0);
-}
-
-bool run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    if (!q.prepare(sql)) {
-        qWarning("%s", qPrintable(q.lastError().text()));
-        return false;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 qint64 addPatient(const TestProgramFolder& f, const QString& first, const QDateTime& stamp, const QVariant& sub2 = QString(),
                   const QDate& birthDay = QDate(1990, 5, 1))
 {
-    run(f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, BirthDay, Date) Values (?, ?, ?, ?, ?, ?)"),
-        {7, first, QStringLiteral("Test"), sub2, SqlDates::toDb(QDateTime(birthDay, QTime(0, 0))), SqlDates::toDb(stamp)});
-    return scalar(f, QStringLiteral("Select PatID From Patients Where FirstName=?"), {first}).toLongLong();
-}
-
-int count(const TestProgramFolder& f, const QString& table, qint64 patId)
-{
-    return scalar(f, QStringLiteral("Select Count(*) From %1 Where PatID=?").arg(table), {patId}).toInt();
+    return insertRow(f, QStringLiteral("Patients"),
+                     {{"PatNo", 7}, {"FirstName", first}, {"LastName", QStringLiteral("Test")}, {"Sub2", sub2},
+                      {"BirthDay", SqlDates::toDb(QDateTime(birthDay, QTime(0, 0)))}, {"Date", SqlDates::toDb(stamp)}});
 }
 
 } // namespace
@@ -186,18 +156,9 @@ private slots:
     void init()
     {
         ChartSession::reset();
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
-        QVERIFY(m_f->writeConnectionDefs());
-        setProgramFolder(m_f->folder());
-        G().GDatabase = m_f->databaseName();
-        G().GDriverID = m_f->driverId();
-        G().GServer = m_f->server();
-        G().GExePath = m_f->folder() + QLatin1Char('/');
-        QVERIFY(QFile::copy(kTemplate, m_f->filePath(QStringLiteral("Data.idx"))));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
+        QVERIFY(useAsProgramFolder(*m_f, ProgramStage::NobodyLoggedIn));
+        QVERIFY(m_f->addChartTemplate());
         m_pat = addPatient(*m_f, QStringLiteral("Sara"), QDateTime::currentDateTime().addDays(-1));
         m_globals = std::make_unique<TfrmGlobals>();
         m_globals->ensureConnected();
@@ -216,7 +177,7 @@ private slots:
     {
         openChart();
         openChart();
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 1);
         QCOMPARE(ChartSession::instance().ChartPatID, m_pat);
         QCOMPARE(ChartSession::instance().ChartPatName, QStringLiteral("Sara Test"));
         QCOMPARE(SqlDates::fromDb(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat})).date(),
@@ -225,14 +186,13 @@ private slots:
 
     void refusedUserWritesNothing()
     {
-        registerChartScreens();
+        ProgramScreens screens;
         ScriptedPrompter prompter;
         const QVariant before = scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat});
         const OpenResult result = ScreenOpener::instance().open(QStringLiteral("TfrmDent"));
         QCOMPARE(result.outcome, OpenOutcome::Refused);
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat}), before);
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));
     }
 
     // In the main window's tab on the smallest screens: several treatment rows show, and the
@@ -261,14 +221,90 @@ private slots:
                  qPrintable(QStringLiteral("%1+%2 in %3").arg(left).arg(header->sectionSize(total)).arg(header->viewport()->width())));
     }
 
+    // At its first zoom the chart's whole width shows in its tab on the smallest screens, with the
+    // tooth numbers large enough to read.
+    void theChartFitsItsWidthWithReadableNumbers_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("1280x720") << QSize(1280, 582);
+        QTest::newRow("1366x768") << QSize(1366, 630);
+    }
+    void theChartFitsItsWidthWithReadableNumbers()
+    {
+        QFETCH(QSize, area);
+        auto chart = openChart();
+        chart->resize(area);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        TMyShape* number = shape(*chart, "D11");
+        QVERIFY(number);
+        const double numberPixels = std::abs(number->Font.Height) * canvas->Zoom();
+        QVERIFY2(numberPixels >= 10, qPrintable(QString::number(numberPixels)));
+        auto* view = chart->findChild<QScrollArea*>(QStringLiteral("scrMyCAD1"));
+        const int room = view ? view->viewport()->width() : canvas->width();
+        QVERIFY2(canvas->drawing().Width * canvas->Zoom() <= room,
+                 qPrintable(QStringLiteral("%1 in %2").arg(canvas->drawing().Width * canvas->Zoom()).arg(room)));
+        QVERIFY(view);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // Larger is larger: the zoom bar shows the chart's zoom and enlarges it towards its right end,
+    // by the mouse and by the keys, on the right-to-left screen.
+    void theZoomBarMakesTheChartLarger()
+    {
+        auto chart = openChart();
+        chart->resize(1280, 582);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        auto* bar = chart->findChild<QSlider*>(QStringLiteral("zoom"));
+        QVERIFY(bar);
+        const double start = canvas->Zoom();
+        QCOMPARE(bar->value(), qRound(start * 100));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+        const double clicked = canvas->Zoom();
+        QVERIFY2(clicked > start, qPrintable(QStringLiteral("%1 after %2").arg(clicked).arg(start)));
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right);
+        QVERIFY(canvas->Zoom() > clicked);
+        QTest::keyClick(bar, Qt::Key_Left);
+        QCOMPARE(canvas->Zoom(), clicked);
+    }
+
+    // Zoomed beyond its view the chart scrolls, so that its lower arch can be reached.
+    void theZoomedChartScrolls()
+    {
+        auto chart = openChart();
+        chart->resize(1280, 582);
+        QCoreApplication::processEvents();
+        TMyCAD* canvas = chart->canvas();
+        auto* bar = chart->findChild<QSlider*>(QStringLiteral("zoom"));
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_End);
+        QCOMPARE(canvas->Zoom(), 2.0);
+        QCoreApplication::processEvents();
+        auto* view = chart->findChild<QScrollArea*>(QStringLiteral("scrMyCAD1"));
+        QVERIFY(view);
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        // The bars reach the whole drawing: its last tooth, at the right end of the lower arch,
+        // comes into the view.
+        QVERIFY(canvas->width() >= canvas->drawing().Width * 2.0);
+        QVERIFY(canvas->height() >= canvas->drawing().Height * 2.0);
+        const QPoint lowest = canvas->toWidget(shape(*chart, "D38")->BoundingRect().center()).toPoint();
+        view->horizontalScrollBar()->setValue(lowest.x() - view->viewport()->width() / 2);
+        view->verticalScrollBar()->setValue(lowest.y() - view->viewport()->height() / 2);
+        QCoreApplication::processEvents();
+        QVERIFY(view->viewport()->rect().contains(canvas->mapTo(view->viewport(), lowest)));
+    }
+
     void thePrintedAccountsAreThePatientsOwnRows()
     {
         // A laboratory (10) and a distributor (20) whose ids equal the patient's own.
         for (const QVariant& kind : {QVariant(0), QVariant(QMetaType(QMetaType::Int)), QVariant(10), QVariant(20)})
-            QVERIFY(run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, ?, 5, 0)"),
-                        {m_pat, kind}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, 0, 7, 0)"),
-                    {m_pat + 1}));
+            QVERIFY(exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, ?, 5, 0)"),
+                         {m_pat, kind}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, 0, 7, 0)"),
+                     {m_pat + 1}));
         DbConnection& db = *m_globals->FDMyCN;
         Dataset accounts(&db, QStringLiteral("FDQueryAcc"));
         ChartData::openPatientAccounts(accounts, m_pat);
@@ -281,8 +317,8 @@ private slots:
 
     void toothCardsShowTheirCaptions()
     {
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into ToothInfo (PatID, ToothNo, CountNote) Values (?, ?, ?)"),
-                    {m_pat, QStringLiteral("i16"), QStringLiteral("3 canals")}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into ToothInfo (PatID, ToothNo, CountNote) Values (?, ?, ?)"),
+                     {m_pat, QStringLiteral("i16"), QStringLiteral("3 canals")}));
         auto chart = openChart();
         TMyShape* card = shape(*chart, QStringLiteral("i16"));
         QVERIFY(card);
@@ -295,7 +331,7 @@ private slots:
         auto chart = openChart();
         selectTeeth(*chart, {14, 15, 16});
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 1);
         const qint64 id = lastTreatment();
         QCOMPARE(scalar(*m_f, QStringLiteral("Select DentName From Edit Where ID=?"), {id}).toString(),
                  QStringLiteral("14-15-16-"));
@@ -308,6 +344,25 @@ private slots:
         // The item goes to a laboratory: its work is raised with the row.
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 1);
         QCOMPARE(chart->grid()->dataset()->recordCount(), 1);
+    }
+
+    // A cell of the treatment grid being typed in when the chart closes is written to its row.
+    void aTreatmentCellBeingTypedIsKeptWhenTheChartCloses()
+    {
+        auto chart = openChart();
+        selectTeeth(*chart, {21});
+        QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
+        const qint64 id = lastTreatment();
+        DataGrid* grid = chart->grid();
+        const QModelIndex doctor = grid->model()->index(0, grid->columnOf(QStringLiteral("Plan")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(doctor).center());
+        for (const QChar c : QStringLiteral("Dr Sami")) {
+            QWidget* editor = grid->indexWidget(doctor);
+            QTest::keyClick(editor ? editor : grid, c.toLatin1());
+        }
+        QVERIFY(grid->isEditing());
+        QVERIFY(chart->close());
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Plan From Edit Where ID=?"), {id}).toString(), QStringLiteral("Dr Sami"));
     }
 
     void treatmentsAreRedrawnAfterReopening()
@@ -337,9 +392,9 @@ private slots:
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), other));
         selectTeeth(*chart, {21});
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 1);
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), other), 0);
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), other), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {other}), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {other}), 0);
     }
 
     void deletingRemovesTheRowItsWorksAndShapes()
@@ -356,7 +411,7 @@ private slots:
         chart->cmdDeleteClick();
         QVERIFY(prompter.lastText().startsWith(QStringLiteral(" Delete Treatment...\r\n")));
         QVERIFY(prompter.shown().last().kind == ScriptedPrompter::Kind::DestructiveQuestion); // No by default
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 0);
         QCOMPARE(treatShapes(*chart), 0);
     }
@@ -372,7 +427,7 @@ private slots:
         QVERIFY(navigator);
         prompter.queueAnswer(Prompter::Answer::Yes);
         navigator->trigger(GridNavigator::Delete);
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 0);
         QCOMPARE(treatShapes(*chart), 0);
     }
@@ -480,7 +535,7 @@ private slots:
     void menusOfAPatientWithoutPriceList()
     {
         QFETCH(QVariant, sub2);
-        QVERIFY(run(*m_f, QStringLiteral("Update Patients Set Sub2=? Where PatID=?"), {sub2, m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update Patients Set Sub2=? Where PatID=?"), {sub2, m_pat}));
         m_globals->FDQueryPatients->refresh();
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
         auto chart = openChart();
@@ -497,7 +552,57 @@ private slots:
         selectTeeth(*chart, {16});
         QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1")));
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Dent16 From PatPlans Where PatID=?"), {m_pat}).toInt(), 16);
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
+    }
+
+    // A milk tooth's picture covers its permanent tooth. A click takes the tooth the chart shows for
+    // the patient, the next click the tooth beneath it; the formula's commands act on the tooth
+    // taken, and say so when they apply to none of the teeth chosen.
+    void clicksReachTheMilkToothAndThePermanentToothBeneath()
+    {
+        ScriptedPrompter prompter;
+        QVERIFY(exec(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
+                     {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-4), QTime(0, 0))), m_pat}));
+        m_globals->FDQueryPatients->refresh();
+        QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
+        auto chart = openChart();
+        TMyCAD* canvas = chart->canvas();
+        const QPoint at = canvas->toWidget(shape(*chart, "D14")->BoundingRect().center()).toPoint();
+        const auto clickThere = [&] {
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+            return canvas->GetSelectedShape() ? canvas->GetSelectedShape()->Name : QString();
+        };
+        const auto dent14 = [&] {
+            return scalar(*m_f, QStringLiteral("Select Dent14 From PatPlans Where PatID=?"), {m_pat}).toInt();
+        };
+        QCOMPARE(dent14(), 54); // a child of four: a milk tooth at 14
+
+        QCOMPARE(clickThere(), QStringLiteral("D54"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1"))); // "permanent" on the milk tooth
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY2(prompter.lastText().contains(QStringLiteral("لا ينطبق")), qPrintable(prompter.lastText()));
+        QCOMPARE(dent14(), 54);
+
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QCOMPARE(chart->findChild<QLabel*>(QStringLiteral("lblFirstDent"))->text(), QStringLiteral("14"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1")));
+        QCOMPARE(dent14(), 14);
+        QVERIFY(!shape(*chart, "D54")->Visible); // the chart shows what is stored
+        QCOMPARE(prompter.shown().size(), 1);
+
+        // Now as an adult's: the permanent tooth is what a click takes, each time.
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QCOMPARE(clickThere(), QStringLiteral("D14"));
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+        QCOMPARE(dent14(), 54);
+        QVERIFY(shape(*chart, "D54")->Visible);
+        QCOMPARE(clickThere(), QStringLiteral("D54"));
+
+        // A molar has no milk tooth: "milk" applies to none and says so.
+        selectTeeth(*chart, {16});
+        QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n2")));
+        QCOMPARE(prompter.shown().size(), 2);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Dent16 From PatPlans Where PatID=?"), {m_pat}).toInt(), 0);
     }
 
     void statusColourAndRefreshOne()
@@ -522,13 +627,13 @@ private slots:
     {
         if (m_f->isMySql())
             QSKIP("the refusing trigger is written for SQLite");
-        QVERIFY(run(*m_f, QStringLiteral("Create Trigger refuseEdit Before Insert On Edit Begin "
-                                         "Select Raise(Abort, 'disk full'); End")));
+        QVERIFY(exec(*m_f, QStringLiteral("Create Trigger refuseEdit Before Insert On Edit Begin "
+                                          "Select Raise(Abort, 'disk full'); End")));
         ScriptedPrompter prompter;
         auto chart = openChart();
         selectTeeth(*chart, {14, 15});
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(treatShapes(*chart), 0);
         QVERIFY(prompter.lastText().contains(QStringLiteral("disk full")));
     }
@@ -624,8 +729,8 @@ private slots:
     void milkTeethAreTreatedCountedAndPriced()
     {
         ScriptedPrompter prompter;
-        QVERIFY(run(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
-                    {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-6), QTime(0, 0))), m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
+                     {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-6), QTime(0, 0))), m_pat}));
         m_globals->FDQueryPatients->refresh();
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
         qint64 id = 0;
@@ -659,10 +764,10 @@ private slots:
         QCOMPARE(rectsOf(*chart, id), placedRects);
 
         // A selection that yields no tooth saves nothing and says so.
-        const int rows = count(*m_f, QStringLiteral("Edit"), m_pat);
+        const int rows = rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat});
         chart->canvas()->SelectShapeByCode(shape(*chart, "i16")->ShapeId, true);
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), rows);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), rows);
         QVERIFY(!prompter.shown().isEmpty());
     }
 
@@ -721,6 +826,27 @@ private slots:
         QVERIFY(prompter.lastText().contains(typed));
     }
 
+    // The treatment shown in the boxes was deleted meanwhile (the patient account, another
+    // workstation): "حفظ" says that nothing was stored, and the typed text stays in the boxes.
+    void savingATreatmentDeletedMeanwhileSaysSo()
+    {
+        ScriptedPrompter prompter;
+        auto chart = openChart();
+        const qint64 id = place(*chart, {24}, QStringLiteral("c0"),
+                                scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
+        click(*chart, QStringLiteral("treat%1").arg(id));
+        QVERIFY(exec(*m_f, QStringLiteral("Delete From Edit Where ID=?"), {id}));
+        auto* plan = chart->findChild<QComboBox*>(QStringLiteral("CmbPlan"));
+        plan->setCurrentText(QStringLiteral("Dr Typed"));
+        prompter.clear();
+        chart->CmdSaveClick();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+        QVERIFY(prompter.lastText().contains(QStringLiteral("فلم يُحفظ شيء")));
+        QCOMPARE(plan->currentText(), QStringLiteral("Dr Typed"));
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
+    }
+
     void aDeletedPatientGetsNoWrite()
     {
         ScriptedPrompter prompter;
@@ -729,8 +855,8 @@ private slots:
                                 scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
         click(*chart, QStringLiteral("treat%1").arg(id));
         // Deleted on another workstation while the chart stays open.
-        QVERIFY(run(*m_f, QStringLiteral("Delete From Patients Where PatID=?"), {m_pat}));
-        QVERIFY(run(*m_f, QStringLiteral("Delete From PatPlans Where PatID=?"), {m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Delete From Patients Where PatID=?"), {m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Delete From PatPlans Where PatID=?"), {m_pat}));
         const int shown = int(prompter.shown().size());
         QCOMPARE(place(*chart, {23}, QStringLiteral("c0"),
                        scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong()),
@@ -740,9 +866,9 @@ private slots:
         chart->findChild<QComboBox*>(QStringLiteral("CmbPrice"))->setCurrentText(QStringLiteral("10"));
         chart->CmdSaveClick();
         chart->CmdRefreshAllClick();
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 1);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {id}).toDouble(), 600.0);
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QVERIFY(prompter.shown().size() >= shown + 3);
         QVERIFY(prompter.lastText().contains(QStringLiteral("Sara Test")));
     }
@@ -799,9 +925,9 @@ private slots:
     void aMissingOrBrokenTemplateIsNamedAndTheRestLoads()
     {
         QFETCH(bool, present);
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Edit (PatID, Code, Date, DentName, DentCount, Sub1) "
-                                         "Values (?, 'c0', '2026-03-01 00:00:00', '16-', 1, 'Crown')"),
-                    {m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Edit (PatID, Code, Date, DentName, DentCount, Sub1) "
+                                          "Values (?, 'c0', '2026-03-01 00:00:00', '16-', 1, 'Crown')"),
+                     {m_pat}));
         QFile::remove(m_f->filePath(QStringLiteral("Data.idx")));
         if (present) {
             QFile file(m_f->filePath(QStringLiteral("Data.idx")));
@@ -814,7 +940,7 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("Data.idx")), qPrintable(shown));
         QCOMPARE(chart->grid()->dataset()->recordCount(), 1);
         QVERIFY(chart->grid()->visibleFields().contains(QStringLiteral("DentName")));
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 1);
     }
     void aRightClickRaisesTheLaboratoryWorkAfterAsking()
     {
@@ -892,7 +1018,7 @@ private slots:
         QFETCH(double, price);
         QFETCH(double, total);
         ScriptedPrompter prompter;
-        QVERIFY(run(*m_f, QStringLiteral("Update MainEdit Set Price=100 Where ID=?"), {crownItem()}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update MainEdit Set Price=100 Where ID=?"), {crownItem()}));
         auto chart = openChart();
         const qint64 id = place(*chart, {14, 15}, QStringLiteral("c0"), crownItem());
         QVERIFY(id > 0);
@@ -923,7 +1049,7 @@ private slots:
         ScriptedPrompter prompter;
         auto chart = openChart();
         const qint64 id = place(*chart, {14, 15}, QStringLiteral("c0"), crownItem());
-        QVERIFY(run(*m_f, QStringLiteral("Update Edit Set Price=100, TotalPrice=150, TotalUnits=150, Del=50 Where ID=?"), {id}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update Edit Set Price=100, TotalPrice=150, TotalUnits=150, Del=50 Where ID=?"), {id}));
         click(*chart, QStringLiteral("treat%1").arg(id));
         chart->findChild<QComboBox*>(QStringLiteral("CmbPrice"))->setCurrentText(QStringLiteral("150"));
         chart->CmdSaveClick();

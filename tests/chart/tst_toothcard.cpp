@@ -1,7 +1,6 @@
 // CUSPWELL_BOTH_ENGINES
 #include "chart/TfrmAddToothInfo.h"
 
-#include "chart/ToothCardScreens.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
@@ -14,12 +13,16 @@
 #include <QHeaderView>
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutCustomiser.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -38,27 +41,6 @@ qint64 addCard(DbConnection& db, qint64 patId, const QString& tooth, const QStri
                              "Canal3, Note, Date) values (:P, :N, :T, :C, '3', 'Destal', :C2, :C3, 'note', :D)"),
               {{"P", patId}, {"N", 100 + patId}, {"T", tooth}, {"C", countNote}, {"C2", canal2}, {"C3", canal3},
                {"D", SqlDates::toDb(QDate(2026, 3, 1))}})
-        .lastInsertId.toLongLong();
-}
-
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-// The program's data module on the fixture, with one patient as the current patient.
-qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
-{
-    resetLoginValues();
-    if (!fixture.writeConnectionDefs())
-        return 0;
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    return db
-        .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
-              {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})
         .lastInsertId.toLongLong();
 }
 } // namespace
@@ -86,6 +68,49 @@ private slots:
         QVERIFY(!handle->isEnabled());
         QTest::mouseClick(group, Qt::LeftButton, {}, LayoutCustomiser::captionRect(group).center());
         QVERIFY(handle->isEnabled());
+    }
+
+    // The card closes without losing what is typed: a cell of its list being edited is written to
+    // its row, and typed boxes are asked about (here kept by "نعم", which saves them).
+    void theCardKeepsWhatIsTypedWhenItCloses()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        const qint64 id = addCard(*db, 7, QStringLiteral("i16"), QStringLiteral("MB2"));
+        QPointer<TfrmAddToothInfo> card = new TfrmAddToothInfo(*db, patient(7));
+        card->setAttribute(Qt::WA_DeleteOnClose);
+        card->setToothNo(QStringLiteral("i16"));
+        card->resize(900, 600);
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        DataGrid* grid = card->grid();
+        const QModelIndex note = grid->model()->index(0, grid->columnOf(QStringLiteral("Note")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(note).center());
+        for (const QChar c : QStringLiteral("apex")) {
+            QWidget* editor = grid->indexWidget(note);
+            QTest::keyClick(editor ? editor : grid, c.toLatin1());
+        }
+        QVERIFY(grid->isEditing());
+        QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("CmdClose")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(card.isNull());
+        QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(db->scalar(QStringLiteral("Select Note From ToothInfo Where ID=:ID"), {{"ID", id}}).toString(),
+                 QStringLiteral("apex"));
+
+        card = new TfrmAddToothInfo(*db, patient(7));
+        card->setAttribute(Qt::WA_DeleteOnClose);
+        card->setToothNo(QStringLiteral("i16"));
+        card->show();
+        QTest::keyClicks(card->txtCountNote, QStringLiteral(" curved"));
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        card->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(card.isNull());
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(db->scalar(QStringLiteral("Select CountNote From ToothInfo Where ID=:ID"), {{"ID", id}}).toString(),
+                 QStringLiteral("MB2 curved"));
     }
 
     void aToothWithoutCardsStartsNewAndSavesOneCardThenUpdatesIt()
@@ -275,16 +300,15 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = useFixtureWithPatient(folder, *db);
+        const qint64 patId = useAsProgramFolderWithPatient(folder);
         QVERIFY(patId > 0);
         const qint64 id = addCard(*db, patId, QStringLiteral("i11"), QStringLiteral("from the chart"));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.currentPatientId(), patId);
-        registerToothCardScreen();
-        const ScreenFactory factory = ScreenRegistry::instance().factory(QStringLiteral("TfrmAddToothInfo"));
-        QVERIFY(factory);
-        std::unique_ptr<QWidget> window(factory(nullptr));
+        ProgramScreens screens;
+        ScreenOpener& opener = ScreenOpener::instance();
+        std::unique_ptr<QWidget> window(opener.create(QStringLiteral("TfrmAddToothInfo"), opener.context()));
         auto* card = qobject_cast<TfrmAddToothInfo*>(window.get());
         QVERIFY(card);
         QCOMPARE(card->patient().patId, patId);
@@ -294,7 +318,6 @@ private slots:
         QCOMPARE(card->idBox()->text().toLongLong(), id);
         QCOMPARE(card->txtCountNote->text(), QStringLiteral("from the chart"));
         window.reset();
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmAddToothInfo"));
         setProgramFolder({});
     }
 

@@ -1,6 +1,7 @@
 // Runs on both engines: CUSPWELL_BOTH_ENGINES
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
+#include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
 #include "platform/credentials/PasswordHash.h"
 #include "platform/db/DbConnection.h"
@@ -8,52 +9,24 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
 #include "platform/ini/IniFile.h"
+#include "platform/credentials/ServerPasswordStore.h"
+#include "tests/support/FakeKeyring.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 namespace {
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-}
-
-void run(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-}
-
-QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return {};
-    return query.value(0);
-}
-
 void addPatient(const TestProgramFolder& fixture, const QString& first, const QString& last, const QDateTime& date)
 {
-    run(fixture, QStringLiteral("Insert Into Patients (FirstName, LastName, Date) Values (?, ?, ?)"),
-        {first, last, SqlDates::toDb(date)});
+    exec(fixture, QStringLiteral("Insert Into Patients (FirstName, LastName, Date) Values (?, ?, ?)"),
+         {first, last, SqlDates::toDb(date)});
 }
 } // namespace
 
@@ -62,12 +35,58 @@ class TestDataModule : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { setProgramFolder({}); }
+    void cleanup()
+    {
+        setProgramFolder({});
+        SettingsFiles::setServerKeyring(nullptr);
+    }
+
+    // An older FDConnectionDefs.ini holds the server's password in clear: its first use moves it
+    // into the keyring, or without a keyring service into the private file, and the connection
+    // works on from there.
+    void theServerPasswordLeavesTheSettingsFile_data()
+    {
+        QTest::addColumn<bool>("keyringRunning");
+        QTest::newRow("keyring") << true;
+        QTest::newRow("no keyring service") << false;
+    }
+
+    void theServerPasswordLeavesTheSettingsFile()
+    {
+        QFETCH(bool, keyringRunning);
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (!fixture.isMySql())
+            QSKIP("an SQLite file has no password");
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        const QString defsPath = QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini"));
+        QFile::remove(QDir(fixture.folder()).filePath(ServerPasswordStore::fileName()));
+        QVERIFY(IniFile(defsPath).writeString(QStringLiteral("ConnectionDef1"), QStringLiteral("Password"),
+                                              fixture.password()));
+        FakeKeyring keyring(keyringRunning);
+        SettingsFiles::setServerKeyring(&keyring);
+        {
+            TfrmGlobals globals;
+            globals.ensureConnected();
+            QVERIFY(globals.FDMyCN->isOpen());
+        }
+        QFile defs(defsPath);
+        QVERIFY(defs.open(QIODevice::ReadOnly));
+        const QByteArray text = defs.readAll();
+        QVERIFY2(!text.contains(fixture.password().toUtf8()), text.constData());
+        QVERIFY(!IniFile(defsPath).hasKey(QStringLiteral("ConnectionDef1"), QStringLiteral("Password")));
+        const ServerAccount account{fixture.server(), fixture.userName(), fixture.databaseName()};
+        QCOMPARE(keyring.secrets().value(account.key()), keyringRunning ? fixture.password() : QString());
+        QCOMPARE(QFile::exists(QDir(fixture.folder()).filePath(ServerPasswordStore::fileName())), !keyringRunning);
+        // The next start connects with the kept password.
+        TfrmGlobals again;
+        again.ensureConnected();
+        QVERIFY(again.FDMyCN->isOpen());
+    }
 
     void connectingOpensTheSharedDatasets()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         QVERIFY(!globals.FDMyCN->isOpen()); // closed until first needed
         globals.ensureConnected();
@@ -88,8 +107,8 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         QVERIFY(user > 0);
-        run(fixture, QStringLiteral("Drop Table Patients"));
-        useFixture(fixture);
+        exec(fixture, QStringLiteral("Drop Table Patients"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         QVERIFY_THROWS_EXCEPTION(DbError, globals.ensureConnected());
         QVERIFY(!globals.FDMyCN->isOpen());
@@ -124,7 +143,7 @@ private slots:
         const int percent = fixture.addUser(QStringLiteral("a%b"), QStringLiteral("p1"));
         const int underscore = fixture.addUser(QStringLiteral("a_c"), QStringLiteral("p2"));
         QVERIFY(percent > 0 && underscore > 0);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         const int id = globals.checkLogin(typed, password);
@@ -148,7 +167,7 @@ private slots:
         const int first = fixture.addUser(QStringLiteral("Dr"), QStringLiteral("one"));
         const int second = fixture.addUser(QStringLiteral("Dr"), QStringLiteral("two"));
         QVERIFY(first > 0 && second > 0 && first != second);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("Dr"), QStringLiteral("two")), second);
@@ -162,8 +181,8 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("old"), QStringLiteral("ignored"));
-        run(fixture, QStringLiteral("Update TblUsers Set PassWord=? Where ID=?"), {QStringLiteral("Legacy 1"), id});
-        useFixture(fixture);
+        exec(fixture, QStringLiteral("Update TblUsers Set PassWord=? Where ID=?"), {QStringLiteral("Legacy 1"), id});
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("old"), QStringLiteral("legacy 1")), 0);
@@ -181,10 +200,10 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("nurse"), QStringLiteral("pw"));
-        run(fixture, QStringLiteral("Update TblUser Set CanView=0 Where UserID=? And FormID=2001"), {id});
-        run(fixture, QStringLiteral("Update TblUser Set CanView=NULL Where UserID=? And FormID=1002"), {id});
-        run(fixture, QStringLiteral("Delete From TblUser Where UserID=? And FormID=4002"), {id});
-        useFixture(fixture);
+        exec(fixture, QStringLiteral("Update TblUser Set CanView=0 Where UserID=? And FormID=2001"), {id});
+        exec(fixture, QStringLiteral("Update TblUser Set CanView=NULL Where UserID=? And FormID=1002"), {id});
+        exec(fixture, QStringLiteral("Delete From TblUser Where UserID=? And FormID=4002"), {id});
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("nurse"), QStringLiteral("pw")), id);
@@ -205,7 +224,7 @@ private slots:
         addPatient(fixture, QStringLiteral("سامي"), QStringLiteral("خليل"), base);
         addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), base.addDays(2));
         addPatient(fixture, QStringLiteral("Omar"), QStringLiteral("Nasser"), base.addDays(1));
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         qint64 samiId = 0;
         {
             TfrmGlobals globals;
@@ -233,7 +252,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a driver text for SQLite only");
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         G().GDriverID = QStringLiteral("sqlite");
         TfrmGlobals globals;
         bool failed = false;
@@ -261,7 +280,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a database file is an SQLite one");
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const QString foreign = QDir(fixture.folder()).filePath(QStringLiteral("Other.db"));
         {
             QFile file(foreign);
@@ -289,24 +308,43 @@ private slots:
         QVERIFY(!globals.FDMyCN->isOpen());
     }
 
+    void failedDatabaseChoiceRestoresThePrevious_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("missing file") << QStringLiteral("missing/None.db");
+        QTest::newRow("a file that is no database") << QStringLiteral("Notes.db");
+    }
+
     void failedDatabaseChoiceRestoresThePrevious()
     {
+        QFETCH(QString, chosen);
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), QDateTime::currentDateTime());
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        {
+            QFile notes(QDir(fixture.folder()).filePath(QStringLiteral("Notes.db")));
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("a list of things to do, not a database\n");
+        }
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), id);
+        G().GUserID = id;
         const QString previous = G().GDatabase;
         const QString bad = fixture.isMySql() ? QStringLiteral("cuspwell_no_such_database")
-                                              : QDir(fixture.folder()).filePath(QStringLiteral("missing/None.db"));
+                                              : QDir(fixture.folder()).filePath(chosen);
         QString error;
         QVERIFY(!globals.switchDatabase(bad, &error));
         QVERIFY(!error.isEmpty());
+        if (!fixture.isMySql() && chosen == QLatin1String("Notes.db"))
+            QVERIFY2(error.contains(QLatin1String("not a Cuspwell database")), qPrintable(error));
         QVERIFY(globals.FDMyCN->isOpen());
         QCOMPARE(G().GDatabase, previous);
         QCOMPARE(globals.FDQueryPatients->recordCount(), 1);
+        // The user is still logged in there: his screens open as before.
+        QCOMPARE(globals.FDQueryUsers->recordCount(), 1);
+        QVERIFY(ScreenOpener::instance().rightsFor(2001).canView);
         const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
         QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), previous);
     }
@@ -317,7 +355,7 @@ private slots:
         if (fixture.isMySql())
             QSKIP("a database file is chosen on SQLite only");
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("Copy.db"));
         QVERIFY(QFile::copy(fixture.databaseName(), copy));
         {
@@ -340,7 +378,10 @@ private slots:
         QCOMPARE(G().GDatabase, copy);
         QCOMPARE(globals.FDQueryPatients->asString(QStringLiteral("FirstName")), QStringLiteral("Copy"));
         QVERIFY(!ScreenOpener::instance().rightsFor(2001).canView); // refused until the user logs in there
+        // The next start keeps the previous database until a login on the new one succeeded.
         const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
+        QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), fixture.databaseName());
+        QVERIFY(globals.saveDatabaseChoice());
         QCOMPARE(defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), copy);
     }
 };

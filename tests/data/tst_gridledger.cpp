@@ -13,6 +13,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridNavigator.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -69,43 +70,17 @@ LedgerPolicy paymentsPolicy()
     return p;
 }
 
-int connectionCounter = 0;
-
-std::unique_ptr<DbConnection> connectTo(const TestProgramFolder& folder)
-{
-    auto connection = std::make_unique<DbConnection>(
-        QStringLiteral("ledger-test-%1").arg(++connectionCounter));
-    ConnectionSettings s;
-    s.driverId = folder.driverId();
-    s.database = folder.databaseName();
-    s.server = folder.server();
-    s.userName = folder.userName();
-    s.password = folder.password();
-    connection->setSettings(s);
-    connection->open();
-    return connection;
-}
-
-QVariant scalar(const TestProgramFolder& folder, const QString& sql)
-{
-    QSqlQuery q(folder.database());
-    if (!q.exec(sql) || !q.next())
-        return {};
-    return q.value(0);
-}
-
 int accountRows(const TestProgramFolder& folder)
 {
-    return scalar(folder, QStringLiteral("Select Count(*) From Accounts")).toInt();
+    return count(folder, QStringLiteral("Select Count(*) From Accounts"));
 }
 
 } // namespace
 
 // A fixture, a connection and a loaded payments ledger named `s`, or the test skips or fails.
 #define LEDGER_SETUP(s, ...)                                                                       \
-    if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())                 \
-        QSKIP(qPrintable(reason));                                                                 \
     Setup s;                                                                                       \
+    CUSPWELL_NEW_TEST_FOLDER(s.folder);                                                            \
     QVERIFY(prepare(s __VA_OPT__(, ) __VA_ARGS__))
 
 class TestGridLedger : public QObject
@@ -122,13 +97,8 @@ private:
     };
     static bool prepare(Setup& s, const LedgerPolicy& policy = paymentsPolicy())
     {
-        s.folder = std::make_unique<TestProgramFolder>();
-        if (!s.folder->isReady()) {
-            qWarning("%s", qPrintable(s.folder->errorText()));
-            return false;
-        }
         try {
-            s.connection = connectTo(*s.folder);
+            s.connection = s.folder->openConnection();
             s.ledger = std::make_unique<GridLedger>(s.connection.get(), QStringLiteral("FDMemTableAcc"));
             s.ledger->setPolicy(policy);
             s.ledger->load(QString::fromUtf8(kSelectAccounts), {{QStringLiteral("P1"), kPatient}});
@@ -324,7 +294,31 @@ private slots:
         QVERIFY(s.ledger->deleteRow(row));
         QCOMPARE(s.ledger->table().recordCount(), 1);
         QCOMPARE(accountRows(*s.folder), 1);
+        // What was typed goes only when the user says so.
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+    }
+
+    // Every ledger asks before a delete (No by default), unless the row was added and never
+    // typed in: it holds nothing to lose.
+    void aDeleteAsksUnlessTheRowIsEmpty()
+    {
+        ScriptedPrompter prompter;
+        LEDGER_SETUP(s);
+        const int row = s.ledger->appendRow();
+        s.ledger->table().setValue(row, QStringLiteral("Dep"), 9);
+        QVERIFY(s.ledger->commit(row));
+        prompter.queueAnswer(Prompter::Answer::No);
+        QVERIFY(!s.ledger->deleteRow(row));
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::DestructiveQuestion);
+        QCOMPARE(prompter.shown().first().text, LedgerPolicy().deleteQuestion);
+        QCOMPARE(accountRows(*s.folder), 1);
+        prompter.clear();
+        const int empty = s.ledger->appendRow();
+        QVERIFY(s.ledger->deleteRow(empty));
         QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(s.ledger->table().recordCount(), 1);
     }
 
     // An update that finds no row (deleted meanwhile) is no save: the row stays marked.
@@ -410,8 +404,8 @@ private slots:
         QVERIFY(!s.ledger->deleteRow(row));
         QCOMPARE(s.ledger->table().recordCount(), 1);
         QCOMPARE(accountRows(*s.folder), 1);
-        QCOMPARE(prompter.shown().size(), 1);
-        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
+        QCOMPARE(prompter.shown().size(), 2); // the question, then the error
+        QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
     }
 
     void memoryOnlyDeletionLeavesTheDatabaseRow()
@@ -510,6 +504,37 @@ private slots:
         QCOMPARE(saved.count(), 0);
     }
 
+    // An empty row is never stored: one added and never typed in, or typed back to what it was
+    // added with, is not saved by a move of the focus and holds nothing to lose.
+    void anEmptyNewRowIsNeverStored_data()
+    {
+        QTest::addColumn<bool>("typedBack");
+        QTest::newRow("never typed in") << false;
+        QTest::newRow("typed back") << true;
+    }
+    void anEmptyNewRowIsNeverStored()
+    {
+        QFETCH(bool, typedBack);
+        ScriptedPrompter prompter;
+        LEDGER_SETUP(s);
+        const int row = s.ledger->appendRow();
+        if (typedBack) {
+            s.ledger->table().setValue(row, QStringLiteral("Dep"), 5);
+            QCOMPARE(s.ledger->rowState(row), GridLedger::RowState::Modified);
+            s.ledger->table().setValue(row, QStringLiteral("Dep"), QString());
+        }
+        QCOMPARE(s.ledger->rowState(row), GridLedger::RowState::New);
+        QVERIFY(s.ledger->isUntouchedNew(row));
+        QVERIFY(s.ledger->commitIfPending(row));
+        s.ledger->cellLeft(row, QStringLiteral("Dep"));
+        QVERIFY(s.ledger->commitPending());
+        QCOMPARE(accountRows(*s.folder), 0);
+        QCOMPARE(s.ledger->unsavedRowCount(), 0);
+        s.ledger->rowLeft(row);
+        QCOMPARE(s.ledger->table().recordCount(), 0);
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
     void afterCommitRunsAfterEverySave()
     {
         ScriptedPrompter prompter;
@@ -600,27 +625,6 @@ private slots:
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select DrNo From Accounts")).toString(), QStringLiteral("د. سامي"));
     }
 
-    void parsingTypedValues_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<double>("value");
-        QTest::newRow("plain") << "12" << true << 12.0;
-        QTest::newRow("point") << " 1.25 " << true << 1.25;
-        QTest::newRow("arabic-indic") << QStringLiteral("٣٫٥") << true << 3.5;
-        QTest::newRow("letters") << "1a" << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-    }
-    void parsingTypedValues()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, ok);
-        QFETCH(double, value);
-        const auto parsed = LedgerValues::parseNumber(text);
-        QCOMPARE(parsed.has_value(), ok);
-        if (ok)
-            QCOMPARE(*parsed, value);
-    }
     void aBoundGridCommitsTheRowItLeaves()
     {
         ScriptedPrompter prompter;

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -72,9 +73,9 @@ private:
 
     void registerScreen(const QString& className, const QStringList& buttons = {})
     {
-        ScreenRegistry::instance().add(className, [this, buttons](QWidget* parent) {
+        ScreenRegistry::instance().add(className, [this, buttons](const ScreenContext& context) {
             ++created;
-            QWidget* window = makeScreen(parent, buttons);
+            QWidget* window = makeScreen(context.parent, buttons);
             createdWindows << window;
             return window;
         });
@@ -179,9 +180,9 @@ private slots:
         ScriptedPrompter prompter;
         if (className == QLatin1String("TfrmAddPayment")) {
             // A modal dialog that closes itself once shown.
-            ScreenRegistry::instance().add(className, [this](QWidget* parent) {
+            ScreenRegistry::instance().add(className, [this](const ScreenContext& context) {
                 ++created;
-                auto* dialog = new QDialog(parent);
+                auto* dialog = new QDialog(context.parent);
                 QTimer::singleShot(0, dialog, &QDialog::accept);
                 return dialog;
             });
@@ -189,11 +190,49 @@ private slots:
             registerScreen(className);
         }
         addRight(7, formId, true);
+        if (className == QLatin1String("TfrmImport"))
+            addRight(7, ScreenOpener::kAdministrationFormId, true); // kept to administrators as well
         QCOMPARE(ScreenOpener::instance().open(className).outcome, OpenOutcome::Shown);
         QVERIFY(prompter.shown().isEmpty());
         rights.clear();
         addRight(7, formId, false);
+        if (className == QLatin1String("TfrmImport"))
+            addRight(7, ScreenOpener::kAdministrationFormId, true);
         QCOMPARE(ScreenOpener::instance().open(className).outcome, OpenOutcome::Refused);
+        QCOMPARE(prompter.lastText(), ScreenOpener::refusalMessage());
+    }
+
+    // FormID 1008 serves the patient appointments and the legacy import: the right to book a
+    // patient's appointments must not open the screen that replaces the patient tables.
+    void theImportIsKeptToAdministrators_data()
+    {
+        QTest::addColumn<QVariant>("administration");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no users-and-rights row") << QVariant() << false;
+        QTest::newRow("users and rights not viewable") << QVariant(false) << false;
+        QTest::newRow("administrator") << QVariant(true) << true;
+    }
+
+    void theImportIsKeptToAdministrators()
+    {
+        QFETCH(QVariant, administration);
+        QFETCH(bool, opens);
+        ScriptedPrompter prompter;
+        registerScreen(QStringLiteral("TfrmImport"));
+        registerScreen(QStringLiteral("TfrmAddApp"));
+        addRight(7, 1008, true);
+        if (administration.isValid())
+            addRight(7, ScreenOpener::kAdministrationFormId, administration);
+        const OpenResult result = ScreenOpener::instance().open(QStringLiteral("TfrmImport"));
+        QCOMPARE(result.outcome, opens ? OpenOutcome::Shown : OpenOutcome::Refused);
+        if (opens) {
+            QVERIFY(prompter.shown().isEmpty());
+        } else {
+            QCOMPARE(prompter.lastText(), ScreenOpener::administratorRefusalMessage());
+            QVERIFY(!result.window);
+        }
+        // The appointments of the same FormID open as before, without the check.
+        QCOMPARE(ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmAddApp")).outcome, OpenOutcome::Shown);
     }
 
     void secondClickWhileOpening()
@@ -201,11 +240,11 @@ private slots:
         ScriptedPrompter prompter;
         addRight(7, 2001, true);
         OpenOutcome inner = OpenOutcome::Shown;
-        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [&](QWidget* parent) {
+        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [&](const ScreenContext& context) {
             ++created;
             // The user clicks the toolbar command again while the screen is still being made.
             inner = ScreenOpener::instance().open(QStringLiteral("TfrmDent"), toolbar()).outcome;
-            return new QWidget(parent);
+            return new QWidget(context.parent);
         });
         const OpenResult first = ScreenOpener::instance().open(QStringLiteral("TfrmDent"), toolbar());
         QCOMPARE(first.outcome, OpenOutcome::Shown);
@@ -213,9 +252,9 @@ private slots:
         QCOMPARE(created, 1);
         QVERIFY(!G().GOpeningForm);
         // Once the first has finished, a click opens again.
-        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [&](QWidget* parent) {
+        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [&](const ScreenContext& context) {
             ++created;
-            return new QWidget(parent);
+            return new QWidget(context.parent);
         });
         QCOMPARE(ScreenOpener::instance().open(QStringLiteral("TfrmDent"), toolbar()).outcome,
                  OpenOutcome::Shown);
@@ -239,9 +278,9 @@ private slots:
     {
         ScriptedPrompter prompter;
         bool seen = false;
-        ScreenRegistry::instance().add(QStringLiteral("TfrmAddNote"), [&](QWidget* parent) {
+        ScreenRegistry::instance().add(QStringLiteral("TfrmAddNote"), [&](const ScreenContext& context) {
             seen = G().GNewRecord;
-            return new QWidget(parent);
+            return new QWidget(context.parent);
         });
         addRight(7, 1007, true);
         OpenOptions options;
@@ -256,14 +295,61 @@ private slots:
         QVERIFY(!G().GNewRecord);
     }
 
-    void unregisteredScreenShowsNothing()
+    // A command that reaches a screen without a window says so and logs it, whichever way it
+    // opens; nothing opens.
+    void unregisteredScreenIsReported()
     {
         ScriptedPrompter prompter;
         addRight(7, 1002, true);
-        const OpenResult result = ScreenOpener::instance().open(QStringLiteral("TfrmPatAcc"), toolbar());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TfrmPatAcc")));
+        const OpenResult result = ScreenOpener::instance().open(QStringLiteral("TfrmPatAcc"), toolbar(false));
         QCOMPARE(result.outcome, OpenOutcome::Unavailable);
-        QVERIFY(prompter.shown().isEmpty());
+        QVERIFY(!result.window);
+        QCOMPARE(prompter.texts(), QStringList{ScreenOpener::unavailableMessage(QStringLiteral("TfrmPatAcc"))});
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
         QVERIFY(!G().GOpeningForm);
+
+        prompter.clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TfrmAddLab")));
+        QCOMPARE(ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmAddLab")).outcome, OpenOutcome::Unavailable);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TfrmAddToothInfo")));
+        QVERIFY(!ScreenOpener::instance().create(QStringLiteral("TfrmAddToothInfo"), ScreenOpener::instance().context()));
+        QCOMPARE(prompter.texts(), (QStringList{ScreenOpener::unavailableMessage(QStringLiteral("TfrmAddLab")),
+                                                ScreenOpener::unavailableMessage(QStringLiteral("TfrmAddToothInfo"))}));
+    }
+
+    // The factory gets the patient the opener names, else the data module's current patient (none
+    // here), and the opener's parent.
+    void theContextCarriesThePatientAndTheParent()
+    {
+        QWidget owner;
+        QList<ScreenContext> made;
+        ScreenRegistry::instance().add(QStringLiteral("TfrmAddApp"), [&](const ScreenContext& context) {
+            made << context;
+            return new QWidget(context.parent);
+        });
+        RecordPatient patient;
+        patient.patId = 41;
+        patient.firstName = QStringLiteral("Rana");
+        OpenOptions options;
+        options.parent = &owner;
+        options.patient = patient;
+        QCOMPARE(ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmAddApp"), options).outcome, OpenOutcome::Shown);
+        options.patient.reset();
+        QCOMPARE(ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmAddApp"), options).outcome, OpenOutcome::Shown);
+        QCOMPARE(made.size(), 2);
+        QCOMPARE(made[0].patient.patId, 41);
+        QCOMPARE(made[0].patient.firstName, QStringLiteral("Rana"));
+        QCOMPARE(made[0].parent, &owner);
+        QCOMPARE(made[1].patient.patId, 0);
+        QVERIFY(!made[1].dataModule);
+        QVERIFY(!made[1].connection);
+
+        // A screen makes its dialog for its own patient with a copy of its context.
+        QWidget* dialog = ScreenOpener::instance().create(QStringLiteral("TfrmAddApp"), made[1].withPatient(patient));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("FormID").toInt(), 1008);
+        QCOMPARE(made.last().patient.patId, 41);
     }
 
     void errorFreesWindow()

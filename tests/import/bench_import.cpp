@@ -1,15 +1,28 @@
-// Imports a generated older-edition file and prints the time. The engine follows
-// CUSPWELL_TEST_ENGINE as in the tests ("MySQL" with the CUSPWELL_TEST_MYSQL_* variables).
-//     build/tests/bench_import [rows]        rows patients and rows treatments (default 100,000)
-//     build/tests/bench_import full [rows]   rows over every table of the full import (default 100,000)
+// Imports a generated older-edition file through the import screen, as a user does (the backup
+// before the first step, the run in its worker, the progress painted), and prints the time. The
+// engine follows CUSPWELL_TEST_ENGINE as in the tests ("MySQL" with the CUSPWELL_TEST_MYSQL_*
+// variables). Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+//     build/tests/bench_import [photos] [rows]       rows patients and rows treatments (default
+//                                                    100,000); "photos": with a picture for every
+//                                                    tenth patient, ChkPhoto ticked
+//     build/tests/bench_import full [photos] [rows]  rows over every table of the full import
 //     The test command runs it once on each engine, on 400 rows (CUSPWELL_BOTH_ENGINES).
-#include "import/LegacyImport.h"
+#include "data/LoginValues.h"
+#include "data/TfrmGlobals.h"
+#include "import/TfrmImport.h"
 #include "platform/db/DbConnection.h"
+#include "platform/dialogs/Prompter.h"
+#include "shell/DatabaseBackupCommands.h"
 #include "tests/import/ImportFixture.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -20,9 +33,11 @@ using namespace ImportFixture;
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool full = argc > 1 && QByteArray(argv[1]) == "full";
-    const int argRows = argc > (full ? 2 : 1) ? std::atoi(argv[full ? 2 : 1]) : 100000;
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool full = args.removeAll(QStringLiteral("full")) > 0;
+    const bool photos = args.removeAll(QStringLiteral("photos")) > 0;
+    const int argRows = args.isEmpty() ? 100000 : args.first().toInt();
     // The full import: a fifth patients, three tenths treatments, the rest over the other tables.
     const int rows = full ? argRows / 5 : argRows;
     const int treatments = full ? argRows * 3 / 10 : argRows;
@@ -105,46 +120,53 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("old.mdb"));
     if (!file.write(path))
         return 1;
-    std::printf("generated %d patients, %d treatments and %d other rows in %lld ms\n", rows, treatments, others,
-                timer.elapsed());
+    QString photoFolder = dir.filePath(QStringLiteral("Plib"));
+    int pictures = 0;
+    if (photos) {
+        QDir().mkpath(photoFolder);
+        for (int i = 1; i <= rows; i += 10) {
+            QFile picture(QDir(photoFolder).filePath(QStringLiteral("P%1_1.jpg").arg(i)));
+            if (picture.open(QIODevice::WriteOnly) && picture.write(QByteArray(2048, 'j')) == 2048)
+                ++pictures;
+        }
+    }
+    std::printf("generated %d patients, %d treatments, %d other rows and %d pictures in %lld ms\n", rows,
+                treatments, others, pictures, timer.elapsed());
 
     if (!TestProgramFolder::skipReason().isEmpty()) {
         std::printf("%s\n", qPrintable(TestProgramFolder::skipReason()));
         return 0;
     }
     TestProgramFolder fixture;
-    if (!fixture.isReady())
+    if (!fixture.isReady() || !useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn))
         return 1;
-    auto db = fixture.openConnection();
-    // Prints each message with the time it was shown at.
-    struct TimedFeedback : RecordingFeedback
-    {
-        QElapsedTimer clock;
-        void message(const QString& text) override
-        {
-            RecordingFeedback::message(text);
-            std::printf("  %6lld ms  %s\n", clock.elapsed(), qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-        }
-        void stepStarted(const QString& step, qint64 rows) override
-        {
-            std::printf("  %6lld ms  %s (%lld rows)\n", clock.elapsed(), qPrintable(step), rows);
-        }
-    } feedback;
-    feedback.clock.start();
-    LegacyImport import(*db, feedback);
-    ImportChoice choice;
-    choice.sourcePath = path;
-    choice.patients = true;
-    choice.treatments = true;
+    TfrmGlobals globals;
+    globals.ensureConnected();
+
+    ScriptedPrompter prompter;
+    TfrmImport::Hooks hooks;
+    hooks.backupBeforeImport = [](QWidget* parent) { return BackupCommands::BackupBeforeImport(parent); };
+    TfrmImport screen(*globals.FDMyCN, nullptr, hooks);
+    screen.show();
+    screen.txtFileName->setText(path);
+    screen.txtPhotoPath->setText(photoFolder);
+    screen.chkPatients->setChecked(true);
+    screen.ChkPhoto->setChecked(photos);
+    screen.chkEdit->setChecked(true);
     if (full)
-        choice.payments = choice.health = choice.notes = choice.prescriptions = choice.toothCards = choice.catalogue =
-            choice.works = choice.materials = true;
+        for (QCheckBox* box : {screen.ChkPayments, screen.ChkHelth, screen.chkNotes, screen.chkMed, screen.ChkToothInfo,
+                               screen.ChkMainEdit, screen.ChkWorks, screen.ChkMat})
+            box->setChecked(true);
     timer.restart();
-    import.run(choice);
+    screen.cxButton2Click();
     const qint64 ms = timer.elapsed();
-    std::printf("%s: imported %d patients and %d linked treatments in %lld ms\n",
+    for (const QString& text : prompter.texts())
+        std::printf("  %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).left(200)));
+    DbConnection& db = *globals.FDMyCN;
+    std::printf("%s: imported %d patients, %d linked treatments and %d photograph folders in %lld ms\n",
                 fixture.isMySql() ? "MariaDB" : "SQLite",
-                db->scalar(QStringLiteral("Select Count(*) From Patients")).toInt(),
-                db->scalar(QStringLiteral("Select Count(*) From Edit Where PatID Is Not Null")).toInt(), ms);
+                db.scalar(QStringLiteral("Select Count(*) From Patients")).toInt(),
+                db.scalar(QStringLiteral("Select Count(*) From Edit Where PatID Is Not Null")).toInt(),
+                int(QDir(fixture.filePath(QStringLiteral("Lib"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()), ms);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/db/DbConnection.h"
 #include "tests/import/ImportFixture.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -14,126 +15,6 @@
 using namespace ImportFixture;
 
 namespace {
-
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-
-QVariant value(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params);
-}
-
-// A table of the older file: columns and rows by column name.
-struct SourceTablePlan
-{
-    QString name;
-    QList<W::Column> columns;
-    QList<QVariantMap> rows;
-};
-
-QString writeFile(const QTemporaryDir& dir, const QList<SourceTablePlan>& tables)
-{
-    W file;
-    for (const SourceTablePlan& plan : tables) {
-        const int t = file.addTable(plan.name, plan.columns);
-        for (const QVariantMap& values : plan.rows)
-            file.addRow(t, patientRow(plan.columns, values));
-    }
-    const QString path = dir.filePath(QStringLiteral("old.mdb"));
-    return file.write(path) ? path : QString();
-}
-
-QList<W::Column> columns(std::initializer_list<std::pair<const char*, W::Type>> list, const QStringList& leaveOut = {})
-{
-    QList<W::Column> out;
-    for (const auto& [name, type] : list)
-        if (!leaveOut.contains(QString::fromLatin1(name)))
-            out.append({QString::fromLatin1(name), type});
-    return out;
-}
-
-SourceTablePlan patients()
-{
-    const auto pc = patientColumns();
-    SourceTablePlan plan{QStringLiteral("Patients"), pc, {}};
-    plan.rows = {patient(1, 12, QStringLiteral("سامر"), QStringLiteral("حداد")),
-                 patient(2, 13, QStringLiteral("رنا"), QStringLiteral("عيسى"))};
-    return plan;
-}
-
-SourceTablePlan payments()
-{
-    SourceTablePlan plan{QStringLiteral("Accounts"),
-                         columns({{"Date", W::Text}, {"Wit", W::Money}, {"Dep", W::Money}, {"Del", W::Money},
-                                  {"AccName", W::Text}, {"Note", W::Text}, {"DrNo", W::Text}, {"Posted", W::Bool},
-                                  {"Checked", W::Bool}, {"No", W::Text}, {"PatID", W::Long}}),
-                         {}};
-    const auto pay = [](const char* name, double dep, double wit, const QVariant& date = QStringLiteral("2020-01-02 10:00:00")) {
-        return QVariantMap{{"Date", date}, {"Dep", dep}, {"Wit", wit}, {"AccName", QString::fromUtf8(name)},
-                           {"Posted", true}, {"No", QStringLiteral("7")}, {"PatID", 555}};
-    };
-    plan.rows = {pay("سامر حداد", 100, 0),       // a patient's and a laboratory's name: the laboratory's
-                 pay("رنا عيسى", 40, 0),          // a patient
-                 pay("مخبر النور", 0, 70),        // a laboratory
-                 pay("الموزع الأول", 0, 25),      // a distributor
-                 pay("أحد ما", 5, 0),             // nobody
-                 pay("رنا عيسى", 1, 0, QStringLiteral("غداً"))}; // no date: the row fails
-    plan.rows[1].remove(QStringLiteral("Posted"));
-    return plan;
-}
-
-SourceTablePlan works()
-{
-    SourceTablePlan plan{QStringLiteral("Works"),
-                         columns({{"LabName", W::Text}, {"PatID", W::Long}, {"PatNo", W::Long}, {"Date", W::Text},
-                                  {"DentName", W::Text}, {"GetDate", W::DateTime}, {"LabPrice", W::Money},
-                                  {"PatPrice", W::Money}, {"DentCount", W::Long}, {"Don", W::Bool}, {"Name", W::Text},
-                                  {"WrkText", W::Memo}, {"DayLater", W::Long}, {"Posted", W::Bool}, {"Checked", W::Bool}}),
-                         {}};
-    const auto work = [](const QVariant& lab, qint64 patNo, double price, const QVariant& date = QStringLiteral("2020-01-03")) {
-        return QVariantMap{{"LabName", lab}, {"PatID", 999},     {"PatNo", patNo},  {"Date", date},
-                           {"DentName", QStringLiteral("11-")}, {"LabPrice", price}, {"Name", QStringLiteral("تاج")},
-                           {"Don", true}, {"DayLater", 3}};
-    };
-    plan.rows = {work(QStringLiteral("سامر حداد"), 12, 50), work(QStringLiteral("مخبر النور"), 13, 30),
-                 work(QStringLiteral("مخبر النور"), 12, 20), work(QVariant(), 13, 10), work(QString(), 12, 5),
-                 work(QStringLiteral("مخبر النور"), 12, 1, QStringLiteral("أمس"))}; // fails silently
-    return plan;
-}
-
-SourceTablePlan materials()
-{
-    SourceTablePlan plan{QStringLiteral("Mat"),
-                         columns({{"OrderName", W::Text}, {"MatNo", W::Text}, {"MatName", W::Text}, {"totIn", W::Double},
-                                  {"totout", W::Double}, {"Qnty", W::Double}, {"unit", W::Text}, {"UnitPrice", W::Money},
-                                  {"TotPrice", W::Text}, {"Date", W::DateTime}, {"ExpDate", W::DateTime}, {"rem", W::Memo},
-                                  {"Posted", W::Bool}, {"Checked", W::Bool}}),
-                         {}};
-    const auto mat = [](const char* order, const QVariant& total) {
-        return QVariantMap{{"OrderName", QString::fromUtf8(order)}, {"MatName", QStringLiteral("قفازات")},
-                           {"Qnty", 2.0}, {"TotPrice", total}, {"Date", at(2020, 2, 3)}};
-    };
-    plan.rows = {mat("الموزع الأول", QStringLiteral("30")), mat("الموزع الأول", QStringLiteral("20")),
-                 mat("موزع آخر", QStringLiteral("5")), mat("موزع آخر", QStringLiteral("كثير"))}; // fails silently
-    return plan;
-}
-
-SourceTablePlan catalogue(const QString& name, const QString& code)
-{
-    SourceTablePlan plan{name,
-                         columns({{"MnuCode", W::Text}, {"No", W::Long}, {"Code", W::Text}, {"Price", W::Money},
-                                  {"Units", W::Double}, {"Main", W::Text}, {"Sub1", W::Text}, {"Sub2", W::Text},
-                                  {"VerNo", W::Long}, {"VerFlg", W::Long}, {"Color", W::Long}, {"Clr", W::Long},
-                                  {"TFclr", W::Long}, {"THclr", W::Long}, {"Hach", W::Long}, {"DrNo", W::Text},
-                                  {"Posted", W::Bool}, {"Checked", W::Bool}}),
-                         {}};
-    plan.rows = {{{"MnuCode", code}, {"No", 1}, {"Code", code}, {"Price", 10}, {"Main", QStringLiteral("حشوات")},
-                  {"Sub1", 5}},
-                 {{"MnuCode", code + "2"}, {"No", 2}, {"Code", code + "2"}, {"Color", 16711680}}};
-    return plan;
-}
 
 ImportChoice everything(const QString& path)
 {
@@ -169,11 +50,11 @@ private slots:
         LegacyImport import(*db, feedback);
         import.run(everything(path));
 
-        QCOMPARE(count(*db, "Select Count(*) From Accounts"), 5);
-        const qint64 patient13 = value(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
-        const qint64 lab = value(*db, "Select ID From Labs Where LabName=:N", {{"N", "مخبر النور"}}).toLongLong();
-        const qint64 labSamer = value(*db, "Select ID From Labs Where LabName=:N", {{"N", "سامر حداد"}}).toLongLong();
-        const qint64 distributor = value(*db, "Select ID From Orders Where OrderName=:N", {{"N", "الموزع الأول"}}).toLongLong();
+        QCOMPARE(count(*db, "Select Count(*) From Accounts"), 6);
+        const qint64 patient13 = scalar(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
+        const qint64 lab = scalar(*db, "Select ID From Labs Where LabName=:N", {{"N", "مخبر النور"}}).toLongLong();
+        const qint64 labSamer = scalar(*db, "Select ID From Labs Where LabName=:N", {{"N", "سامر حداد"}}).toLongLong();
+        const qint64 distributor = scalar(*db, "Select ID From Orders Where OrderName=:N", {{"N", "الموزع الأول"}}).toLongLong();
         struct Expected
         {
             const char* name;
@@ -182,28 +63,33 @@ private slots:
         };
         for (const Expected& e : {Expected{"سامر حداد", labSamer, 10}, Expected{"رنا عيسى", patient13, 0},
                                   Expected{"مخبر النور", lab, 10}, Expected{"الموزع الأول", distributor, 20},
-                                  Expected{"أحد ما", 0, 0}}) {
+                                  Expected{"أحد ما", 0, 0},
+                                  // Not the nameless laboratory's or distributor's: the cash book's.
+                                  Expected{"", 0, 0}}) {
             const QVariantMap name{{"N", QString::fromUtf8(e.name)}};
-            QCOMPARE(value(*db, "Select PatID From Accounts Where AccName=:N", name).toLongLong(), e.patId);
-            QCOMPARE(value(*db, "Select MainID From Accounts Where AccName=:N", name).toInt(), e.kind);
-            QCOMPARE(value(*db, "Select PatName From Accounts Where AccName=:N", name).toString(), QString::fromUtf8(e.name));
+            QCOMPARE(scalar(*db, "Select PatID From Accounts Where AccName=:N", name).toLongLong(), e.patId);
+            QCOMPARE(scalar(*db, "Select MainID From Accounts Where AccName=:N", name).toInt(), e.kind);
+            QCOMPARE(scalar(*db, "Select PatName From Accounts Where AccName=:N", name).toString(), QString::fromUtf8(e.name));
         }
-        QCOMPARE(value(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toInt(), 1);
-        QCOMPARE(value(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "رنا عيسى"}}).toInt(), 0);
-        QVERIFY(feedback.shown.filter(QStringLiteral("غداً")).size() == 1); // the failing row was shown
-        QVERIFY(shownStartsWith(feedback, LegacyImport::paymentsMessage() + QStringLiteral("5\n")));
+        QCOMPARE(scalar(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toInt(), 1);
+        QCOMPARE(scalar(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "رنا عيسى"}}).toInt(), 0);
+        // The failing row was shown on its own, and named in the step's message.
+        const QString failed = QStringLiteral("الصف 6 من Accounts: ");
+        QCOMPARE(feedback.shown.filter(QStringLiteral("غداً")).size(), 2);
+        QVERIFY(shownStartsWith(feedback, failed));
+        QVERIFY(shownStartsWith(feedback, LegacyImport::paymentsMessage() + QStringLiteral("6\nلم يستورد منها: 1\n") + failed));
 
         // Each party's screen sees its own totals: a party is its kind and its id.
         const auto sum = [&](const char* column, int kind, qint64 id) {
-            return value(*db, QStringLiteral("Select Sum(%1) From Accounts Where MainID=:K And PatID=:P").arg(column),
-                         {{"K", kind}, {"P", id}})
+            return scalar(*db, QStringLiteral("Select Sum(%1) From Accounts Where MainID=:K And PatID=:P").arg(column),
+                          {{"K", kind}, {"P", id}})
                 .toDouble();
         };
         QCOMPARE(sum("Dep", 0, patient13), 40.0);
         QCOMPARE(sum("Wit", 10, lab), 70.0);
         QCOMPARE(sum("Dep", 10, labSamer), 100.0);
         QCOMPARE(sum("Wit", 20, distributor), 25.0);
-        const qint64 patient12 = value(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
+        const qint64 patient12 = scalar(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
         QCOMPARE(sum("Dep", 0, patient12), 0.0); // the shared name went to the laboratory
         QCOMPARE(count(*db, "Select Count(*) From Accounts Where MainID=0 And PatID In (Select ID From Labs)"
                             " And PatID<>0 And AccName<>'رنا عيسى'"),
@@ -223,9 +109,9 @@ private slots:
         choice.sourcePath = path;
         choice.patients = choice.payments = true;
         import.run(choice);
-        const qint64 patient12 = value(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
-        QCOMPARE(value(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "سامر حداد"}}).toLongLong(), patient12);
-        QCOMPARE(value(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toLongLong(), 0);
+        const qint64 patient12 = scalar(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
+        QCOMPARE(scalar(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "سامر حداد"}}).toLongLong(), patient12);
+        QCOMPARE(scalar(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toLongLong(), 0);
         QCOMPARE(count(*db, "Select Count(*) From Accounts Where MainID<>0"), 0);
     }
 
@@ -252,11 +138,11 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From Works Where LabID<>(Select ID From Labs Where Labs.LabName=Works.LabName)"), 0);
         QCOMPARE(count(*db, "Select Count(*) From Works Where PatID<>(Select PatID From Patients Where Patients.PatNo=Works.PatNO)"), 0);
         QCOMPARE(count(*db, "Select Count(*) From Works Where EditID=0 And Don=1 And DayLater=3"), 5);
-        QVERIFY(value(*db, "Select UnitPrice From Works").isNull());
-        // The failing row was skipped without a message of its own but is counted.
-        QVERIFY2(shownStartsWith(feedback, LegacyImport::worksMessage() + QStringLiteral("5\n")),
+        QVERIFY(scalar(*db, "Select UnitPrice From Works").isNull());
+        // The failing row was skipped without a message of its own but is counted and named.
+        QVERIFY2(shownStartsWith(feedback, LegacyImport::worksMessage() + QStringLiteral("5\nلم يستورد منها: 1\nالصف 6 من Works: ")),
                  qPrintable(feedback.shown.join('|')));
-        QVERIFY(feedback.shown.filter(QStringLiteral("أمس")).isEmpty());
+        QCOMPARE(feedback.shown.filter(QStringLiteral("أمس")).size(), 1);
     }
 
     // Names that differ only in the case of Latin letters are one laboratory, as the tables
@@ -299,8 +185,8 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From Orders"), 2);
         QCOMPARE(count(*db, "Select Count(*) From Mat Where OrdID=(Select ID From Orders Where Orders.OrderName=Mat.OrderName)"), 3);
         QCOMPARE(count(*db, "Select Count(*) From Mat Where MainID=0 And PatNo=0"), 3);
-        QCOMPARE(value(*db, "Select Sum(TotPrice) From Mat Where OrdID=(Select ID From Orders Where OrderName=:N)",
-                       {{"N", "الموزع الأول"}})
+        QCOMPARE(scalar(*db, "Select Sum(TotPrice) From Mat Where OrdID=(Select ID From Orders Where OrderName=:N)",
+                        {{"N", "الموزع الأول"}})
                      .toDouble(),
                  50.0);
         QVERIFY2(!feedback.shown.filter(QStringLiteral("Mat")).isEmpty(), qPrintable(feedback.shown.join('|')));
@@ -333,8 +219,8 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From MainEdit"), 2);
         QCOMPARE(count(*db, "Select Count(*) From MainEdit Where MnuCode Like :P", {{"P", kept + "%"}}), 2);
         QCOMPARE(count(*db, "Select Count(*) From MainEdit Where Color=255 And Clr=255 And TFclr=255 And THclr=255 And Hach=255"), 1);
-        QCOMPARE(value(*db, "Select sub1 From MainEdit Where No=1").toString(), QStringLiteral("5"));
-        QCOMPARE(value(*db, "Select Color From MainEdit Where No=2").toInt(), 16711680);
+        QCOMPARE(scalar(*db, "Select sub1 From MainEdit Where No=1").toString(), QStringLiteral("5"));
+        QCOMPARE(scalar(*db, "Select Color From MainEdit Where No=2").toInt(), 16711680);
     }
 
     void patientRecordsAreLinked()
@@ -342,65 +228,153 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         auto db = fixture.openConnection();
         QTemporaryDir dir;
-        SourceTablePlan health{QStringLiteral("Helth"),
-                               columns({{"PatNo", W::Long}, {"Date", W::Text}, {"h1", W::Bool}, {"h2", W::Bool}, {"h3", W::Bool},
-                                        {"h4", W::Bool}, {"h5", W::Bool}, {"h6", W::Bool}, {"h7", W::Bool}, {"h8", W::Bool},
-                                        {"h9", W::Bool}, {"h10", W::Bool}, {"h11", W::Bool}, {"h12", W::Bool}, {"h13", W::Bool},
-                                        {"h14", W::Bool}, {"h15", W::Bool}, {"Notes", W::Memo}, {"patName", W::Text},
-                                        {"Posted", W::Bool}, {"Checked", W::Bool}}),
-                               {{{"PatNo", 13}, {"Date", "2020-01-01"}, {"h3", true}, {"Notes", "سكري"}},
-                                {{"PatNo", 12}, {"Date", "ليس تاريخاً"}, {"h3", true}, {"Notes", "ضغط"}}}};
-        SourceTablePlan notes{QStringLiteral("Notes"),
-                              columns({{"PatNo", W::Long}, {"PatName", W::Text}, {"Date", W::DateTime}, {"Notes", W::Memo}}),
-                              {{{"PatNo", 12}, {"Notes", "ملاحظة"}}, {{"PatNo", 77}, {"Notes", "يتيمة"}}}};
-        SourceTablePlan cards{QStringLiteral("ToothInfo"),
-                              columns({{"PatName", W::Text}, {"Date", W::DateTime}, {"Canal1", W::Text}, {"Canal2", W::Text},
-                                       {"Canal3", W::Double}, {"Canal4", W::Text}, {"canal1Note", W::Text}, {"canal2Note", W::Text},
-                                       {"canal3Note", W::Text}, {"canal4Note", W::Text}, {"CanalCounts", W::Long},
-                                       {"CountNote", W::Text}, {"ToothNo", W::Text}}),
-                              {{{"PatName", "رنا عيسى"}, {"Canal1", "a"}, {"Canal3", 21.5}, {"CanalCounts", 3}, {"ToothNo", "16"}}}};
-        SourceTablePlan lines{QStringLiteral("Med"),
-                              columns({{"PatNo", W::Long}, {"ListID", W::Long}, {"ListDate", W::DateTime},
-                                       {"MedName", W::Text}, {"Notes", W::Text}, {"PatName", W::Text}}),
-                              {{{"PatNo", 12}, {"ListID", 4}, {"MedName", "Amoxil"}},
-                               {{"ListID", 5}, {"MedName", "Brufen"}, {"PatName", "رنا عيسى"}}}};
-        SourceTablePlan medicines{QStringLiteral("MainMed"),
-                                  columns({{"MedName", W::Text}, {"MedNotes", W::Memo}, {"MedCom", W::Text}, {"MedNo", W::Long}}),
-                                  {{{"MedName", "Amoxil"}, {"MedNo", 9}}}};
-        const QString path = writeFile(dir, {patients(), health, notes, cards, lines, medicines});
+        const QString path = writeFile(dir, {patients(), health(), notes(), toothCards(), prescriptionLines(), medicines()});
         RecordingFeedback feedback;
         LegacyImport import(*db, feedback);
         import.run(everything(path));
 
-        const qint64 p12 = value(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
-        const qint64 p13 = value(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
+        const qint64 p12 = scalar(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
+        const qint64 p13 = scalar(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
         // Health records carry their patient number and are linked by it; a row with a date that
         // cannot be read is still inserted, and the error shown.
         QCOMPARE(count(*db, "Select Count(*) From Helth"), 2);
-        QCOMPARE(value(*db, "Select PatID From Helth Where PatNO=13").toLongLong(), p13);
-        QCOMPARE(value(*db, "Select PatID From Helth Where PatNO=12").toLongLong(), p12);
-        QCOMPARE(value(*db, "Select h3 From Helth Where PatNO=13").toInt(), 1);
-        QCOMPARE(value(*db, "Select h3 From Helth Where PatNO=12").toInt(), 0); // read after the error
+        QCOMPARE(scalar(*db, "Select PatID From Helth Where PatNO=13").toLongLong(), p13);
+        QCOMPARE(scalar(*db, "Select PatID From Helth Where PatNO=12").toLongLong(), p12);
+        QCOMPARE(scalar(*db, "Select h3 From Helth Where PatNO=13").toInt(), 1);
+        QCOMPARE(scalar(*db, "Select h3 From Helth Where PatNO=12").toInt(), 0); // read after the error
         QCOMPARE(feedback.shown.filter(QStringLiteral("ليس تاريخاً")).size(), 1);
         // Notes: linked by number; no such patient gives null.
-        QCOMPARE(value(*db, "Select PatID From Notes Where PatNo=12").toLongLong(), p12);
-        QVERIFY(value(*db, "Select PatID From Notes Where PatNo=77").isNull());
-        QCOMPARE(value(*db, "Select DrNo From Notes Where PatNo=12").toString(), QString());
+        QCOMPARE(scalar(*db, "Select PatID From Notes Where PatNo=12").toLongLong(), p12);
+        QVERIFY(scalar(*db, "Select PatID From Notes Where PatNo=77").isNull());
+        QCOMPARE(scalar(*db, "Select DrNo From Notes Where PatNo=12").toString(), QString());
         // Tooth cards: by name without a number; a null canal stays empty beside a set one.
-        QCOMPARE(value(*db, "Select PatID From ToothInfo").toLongLong(), p13);
-        QCOMPARE(value(*db, "Select Canal2 From ToothInfo").toString(), QString());
-        QCOMPARE(value(*db, "Select Canal3 From ToothInfo").toString(), QStringLiteral("21.5"));
-        QCOMPARE(value(*db, "Select ToothNo From ToothInfo").toString(), QStringLiteral("16"));
+        // Tooth cards: by the patient's name, never by a number, which they do not keep.
+        QCOMPARE(scalar(*db, "Select PatID From ToothInfo Where ToothNo='16'").toLongLong(), p13);
+        QCOMPARE(count(*db, "Select Count(*) From ToothInfo Where PatNo<>0"), 0);
+        QVERIFY(scalar(*db, "Select PatID From ToothInfo Where ToothNo='21'").isNull()); // nobody of that name
+        QCOMPARE(scalar(*db, "Select Canal2 From ToothInfo Where ToothNo='16'").toString(), QString());
+        QCOMPARE(scalar(*db, "Select Canal3 From ToothInfo Where ToothNo='16'").toString(), QStringLiteral("21.5"));
         // Prescription lines: by number, by name where the line has none.
-        QCOMPARE(value(*db, "Select PatID From Med Where ListID=4").toLongLong(), p12);
-        QCOMPARE(value(*db, "Select PatID From Med Where ListID=5").toLongLong(), p13);
+        QCOMPARE(scalar(*db, "Select PatID From Med Where ListID=4").toLongLong(), p12);
+        QCOMPARE(scalar(*db, "Select PatID From Med Where ListID=5").toLongLong(), p13);
         // The medicine list tolerates its missing columns.
         QCOMPARE(count(*db, "Select Count(*) From MainMed Where MedName='Amoxil' And MedNo='9' And PatNo=0"), 1);
         QVERIFY(shownStartsWith(feedback, LegacyImport::medicinesMessage() + QStringLiteral("1")));
         QVERIFY(shownStartsWith(feedback, LegacyImport::healthMessage() + QStringLiteral("2")));
         QVERIFY(shownStartsWith(feedback, LegacyImport::notesMessage() + QStringLiteral("2")));
-        QVERIFY(shownStartsWith(feedback, LegacyImport::toothCardsMessage() + QStringLiteral("1")));
+        QVERIFY(shownStartsWith(feedback, LegacyImport::toothCardsMessage() + QStringLiteral("2")));
         QVERIFY(shownStartsWith(feedback, LegacyImport::prescriptionsMessage() + QStringLiteral("2")));
+    }
+
+    // Values as wide as the older edition's columns hold (255 characters of text, memos far
+    // beyond 64 KB) arrive whole on both engines, with the links that depend on them: a server in
+    // strict mode refuses a row wider than its column.
+    void wideValuesArriveWhole()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        const QString first(255, QChar(0x0633));
+        const QString last(255, QChar(0x0645));
+        const QString memo(40000, QChar(0x0646)); // 80 KB once stored
+        const QString lab = QString(199, QChar(0x0644)) + QStringLiteral("1");
+        const QString distributor = QString(199, QChar(0x0644)) + QStringLiteral("2");
+        const QString wide(255, QLatin1Char('7'));
+        SourceTablePlan people = patients();
+        people.rows = {patient(1, 12, first, last)};
+        people.rows[0][QStringLiteral("Notes")] = memo;
+        SourceTablePlan money = payments();
+        money.rows = {{{"Date", "2020-01-02"}, {"Dep", 10}, {"AccName", lab}, {"No", wide}}};
+        SourceTablePlan work = works();
+        work.rows = {{{"LabName", lab}, {"PatNo", 12}, {"Date", "2020-01-03"}, {"LabPrice", 50}, {"WrkText", memo}}};
+        SourceTablePlan material = materials();
+        material.rows = {{{"OrderName", distributor}, {"MatName", wide}, {"unit", wide}, {"TotPrice", "5"}}};
+        SourceTablePlan menu = catalogue(QStringLiteral("MainEdit"), wide);
+        menu.rows.removeLast();
+        SourceTablePlan cards = toothCards();
+        cards.rows = {{{"PatName", first}, {"ToothNo", wide}, {"CountNote", wide}}};
+        QVariantMap treated = treatment(12, QStringLiteral("11"), QStringLiteral("11"), QStringLiteral("11"));
+        treated[QStringLiteral("Note")] = QString(70000, QLatin1Char('n'));
+        SourceTablePlan edits{QStringLiteral("Edit"), editColumns(), {treated}};
+        const QString path = writeFile(dir, {people, money, work, material, menu, cards, edits});
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        import.run(everything(path));
+
+        QVERIFY2(feedback.shown.filter(QStringLiteral("لم يستورد")).isEmpty(), qPrintable(feedback.shown.join('|').left(2000)));
+        const qint64 patient = scalar(*db, "Select PatID From Patients").toLongLong();
+        QCOMPARE(scalar(*db, "Select PatName From Patients").toString(), first + QLatin1Char(' ') + last);
+        QCOMPARE(scalar(*db, "Select Notes From Patients").toString(), memo);
+        QCOMPARE(scalar(*db, "Select Note From Edit").toString().size(), 70000);
+        QCOMPARE(scalar(*db, "Select PatID From Edit").toLongLong(), patient);
+        const qint64 labId = scalar(*db, "Select ID From Labs").toLongLong();
+        QCOMPARE(scalar(*db, "Select LabName From Labs").toString(), lab);
+        QCOMPARE(scalar(*db, "Select LabID From Works").toLongLong(), labId);
+        QCOMPARE(scalar(*db, "Select PatID From Works").toLongLong(), patient);
+        QCOMPARE(scalar(*db, "Select WrkText From Works").toString(), memo);
+        QCOMPARE(scalar(*db, "Select No From Accounts").toString(), wide);
+        QCOMPARE(scalar(*db, "Select PatID From Accounts Where MainID=10").toLongLong(), labId);
+        QCOMPARE(scalar(*db, "Select OrderName From Orders").toString(), distributor);
+        QCOMPARE(scalar(*db, "Select unit From Mat").toString(), wide);
+        QCOMPARE(scalar(*db, "Select OrdID From Mat").toLongLong(), scalar(*db, "Select ID From Orders").toLongLong());
+        QCOMPARE(scalar(*db, "Select MnuCode From MainEdit").toString(), wide);
+        QCOMPARE(scalar(*db, "Select ToothNo From ToothInfo").toString(), wide);
+        QCOMPARE(scalar(*db, "Select CountNote From ToothInfo").toString(), wide);
+    }
+
+    // Decimal columns are read from their bytes: money kept as decimals comes in, and a decimal
+    // column the import never reads does not refuse its table.
+    void decimalColumnsAreRead()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        SourceTablePlan money = payments();
+        for (W::Column& column : money.columns)
+            if (column.name == QLatin1String("Dep")) {
+                column.type = W::Numeric;
+                column.precision = 18;
+                column.scale = 2;
+            }
+        money.columns.append({QStringLiteral("Discount"), W::Numeric, 255, 28, 4});
+        money.rows = {{{"Date", "2020-01-02"}, {"Dep", "125.75"}, {"Discount", "-0.0001"}, {"AccName", "أحد ما"}},
+                      {{"Date", "2020-01-03"}, {"Dep", QVariant()}, {"Discount", "3"}, {"AccName", "أحد ما"}}};
+        const QString path = writeFile(dir, {money});
+        RecordingFeedback feedback;
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.payments = true;
+        LegacyImport(*db, feedback).run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Accounts"), 2);
+        QCOMPARE(scalar(*db, "Select Dep From Accounts Where Date<:D", {{"D", QDate(2020, 1, 3)}}).toDouble(), 125.75);
+        QCOMPARE(scalar(*db, "Select Dep From Accounts Where Date>=:D", {{"D", QDate(2020, 1, 3)}}).toDouble(), 0.0);
+    }
+
+    // Amounts come in as the money writers store every amount: rounded to four decimals, where an
+    // older file's floating-point column carries binary residue; a rate (the exchange factor) stays
+    // whole, and a payment belongs to nobody until the links give it its party.
+    void amountsComeInRoundedAsMoney()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        SourceTablePlan money = payments();
+        for (W::Column& column : money.columns)
+            if (column.name == QLatin1String("Dep"))
+                column.type = W::Double;
+        money.rows = {{{"Date", "2020-01-02"}, {"Dep", 0.1 + 0.2}, {"AccName", "أحد ما"}, {"PatID", 12}}};
+        QVariantMap row = treatment(12, QStringLiteral("11-"), QStringLiteral("11"), QStringLiteral("11"));
+        row.insert(QStringLiteral("TotalUnits"), 100.0 / 3);
+        row.insert(QStringLiteral("Units"), 2.0 / 3);
+        const QString path = writeFile(dir, {patients(), money, {QStringLiteral("Edit"), editColumns(), {row}}});
+        RecordingFeedback feedback;
+        ImportChoice choice;
+        choice.sourcePath = path;
+        choice.patients = choice.payments = choice.treatments = true;
+        LegacyImport(*db, feedback).run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Accounts Where Dep=0.3 And PatID=0 And MainID=0"), 1);
+        QCOMPARE(count(*db, "Select Count(*) From Edit Where TotalUnits=33.3333"), 1);
+        QCOMPARE(scalar(*db, "Select Units From Edit").toDouble(), 2.0 / 3);
     }
 
     void onlyTheFailingRowOfAGroupIsSkipped()
@@ -425,7 +399,8 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From Notes"), 249);
         QCOMPARE(count(*db, "Select Count(*) From Notes Where PatNo=42"), 0);
         QCOMPARE(count(*db, "Select Count(*) From Notes Where PatNo=249"), 1);
-        QVERIFY(shownStartsWith(feedback, LegacyImport::notesMessage() + QStringLiteral("249\n")));
+        // Counted and named: the row and the server's reason.
+        QVERIFY(shownStartsWith(feedback, LegacyImport::notesMessage() + QStringLiteral("249\nلم يستورد منها: 1\nالصف 43 من Notes: ")));
     }
 
     void requiredColumnMissingLeavesEachTable_data()

@@ -5,13 +5,18 @@
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
+#include "accounts/TfrmAddPayment.h"
+#include "data/RecordDialog.h"
 #include "import/TfrmImport.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/dialogs/Prompter.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "tests/import/ImportFixture.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -26,18 +31,6 @@ using namespace ImportFixture;
 
 namespace {
 
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    G().GLibPath = fixture.folder() + QLatin1Char('/');
-}
-
 QString writePatients(const QTemporaryDir& dir, int rows)
 {
     W file;
@@ -48,6 +41,47 @@ QString writePatients(const QTemporaryDir& dir, int rows)
     const QString path = dir.filePath(QStringLiteral("old.mdb"));
     return file.write(path) ? path : QString();
 }
+
+// Records through a scripted prompter, and lets a test act when a message is shown.
+class WatchingPrompter final : public Prompter
+{
+public:
+    ScriptedPrompter scripted;
+    std::function<void(const QString&)> onInformation;
+
+    WatchingPrompter() { Prompter::setInstance(this); }
+    ~WatchingPrompter() override { Prompter::setInstance(nullptr); }
+    void information(QWidget* parent, const QString& text, const QString& title = {}) override
+    {
+        scripted.information(parent, text, title);
+        if (onInformation)
+            onInformation(text);
+    }
+    void warning(QWidget* parent, const QString& text, const QString& title = {}) override
+    {
+        scripted.warning(parent, text, title);
+    }
+    void error(QWidget* parent, const QString& text, const QString& title = {}) override
+    {
+        scripted.error(parent, text, title);
+    }
+    Answer question(QWidget* parent, const QString& text, const QString& title = {}, bool withCancel = false) override
+    {
+        return scripted.question(parent, text, title, withCancel);
+    }
+    Answer confirmDestructive(QWidget* parent, const QString& text, const QString& title = {}) override
+    {
+        return scripted.confirmDestructive(parent, text, title);
+    }
+    Input inputText(QWidget* parent, const QString& title, const QString& label, const QString& defaultValue = {}) override
+    {
+        return scripted.inputText(parent, title, label, defaultValue);
+    }
+    Input inputPassword(QWidget* parent, const QString& title, const QString& label) override
+    {
+        return scripted.inputPassword(parent, title, label);
+    }
+};
 
 TfrmImport::Hooks programHooks()
 {
@@ -119,7 +153,7 @@ private slots:
     void runBacksUpReconnectsAndLeavesRightsAndTimer()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -165,7 +199,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (!fixture.isMySql())
             QSKIP("a copy is always made of an SQLite database");
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
@@ -180,47 +214,129 @@ private slots:
         QCOMPARE(globals.FDMyCN->scalar(QStringLiteral("Select PatNo From Patients")).toInt(), 77);
     }
 
-    void cancelFromTheWindowRollsBackTheStep()
+    // Cancel, clicked while the window waits for the run (here: during its backup), rolls the run
+    // back; a second start meanwhile is ignored.
+    void cancelFromTheWindowRollsBackTheRun()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
         QTemporaryDir dir;
-        const QString path = writePatients(dir, 3 * TfrmImport::kRowsPerRefresh);
+        const QString path = writePatients(dir, 750);
         ScriptedPrompter prompter;
+        TfrmImport* running = nullptr;
+        int backups = 0;
+        bool sawRunning = false;
         TfrmImport::Hooks hooks;
-        hooks.backupBeforeImport = [](QWidget*) { return true; };
+        hooks.backupBeforeImport = [&](QWidget*) {
+            ++backups;
+            sawRunning = running->isRunning() && running->CmdCancel->isEnabled() && !running->cxButton2->isEnabled();
+            running->cxButton2Click(); // a second import inside the first: ignored
+            running->CmdCancel->click();
+            return true;
+        };
         TfrmImport screen(*globals.FDMyCN, nullptr, hooks);
+        running = &screen;
         screen.show();
         screen.txtFileName->setText(path);
         screen.chkPatients->setChecked(true);
-        bool sawRunning = false;
-        // Clicked while the window handles its events between two batches of rows.
-        QTimer::singleShot(0, &screen, [&] {
-            sawRunning = screen.isRunning() && screen.CmdCancel->isEnabled() && !screen.cxButton2->isEnabled();
-            screen.CmdCancel->click();
-        });
         screen.cxButton2Click();
         QVERIFY(sawRunning);
+        QCOMPARE(backups, 1);
         QCOMPARE(globals.FDMyCN->scalar(QStringLiteral("Select Count(*) From Patients")).toInt(), 1);
         QCOMPARE(globals.FDMyCN->scalar(QStringLiteral("Select PatNo From Patients")).toInt(), 77);
         QVERIFY(!prompter.texts().contains(QStringLiteral("     -----  Done    ------")));
+        QCOMPARE(prompter.lastText(), LegacyImport::cancelledMessage());
         QVERIFY(!G().GStopTimer);
         QVERIFY(screen.cxButton2->isEnabled());
+        QVERIFY(!globals.FDMyCN->isHeld());
+    }
+
+    // While a run is open, a save on the program's connection (a payment of another screen) is
+    // refused with a message: it never joins the run, whose cancel would undo it unseen.
+    void saveDuringTheRunIsRefusedNotJoined()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName) Values (77, 'قائم', 'قبل')"));
+        RecordPatient owner;
+        owner.patId = globals.FDMyCN->scalar(QStringLiteral("Select PatID From Patients")).toLongLong();
+        owner.patNo = 77;
+        owner.firstName = QStringLiteral("قائم");
+        owner.lastName = QStringLiteral("قبل");
+        owner.hasFirstName = owner.hasLastName = true;
+        QTemporaryDir dir;
+        W file;
+        const auto columns = patientColumns();
+        const int t = file.addTable(QStringLiteral("Patients"), columns);
+        file.addRow(t, patientRow(columns, patient(1, 1, QStringLiteral("مريض"), QStringLiteral("جديد"))));
+        const int a = file.addTable(QStringLiteral("Accounts"), payments().columns);
+        for (const QVariantMap& row : payments().rows)
+            file.addRow(a, patientRow(payments().columns, row));
+        const QString path = dir.filePath(QStringLiteral("old.mdb"));
+        QVERIFY(file.write(path));
+
+        // When the run shows its patients' count, its transaction is open: a payment is saved then,
+        // and the run is cancelled in its next step.
+        TfrmImport* running = nullptr;
+        bool saved = true;
+        bool tried = false;
+        WatchingPrompter prompter;
+        prompter.onInformation = [&](const QString& text) {
+            if (tried || !text.startsWith(LegacyImport::patientsMessage()))
+                return;
+            tried = true;
+            TfrmAddPayment payment(*globals.FDMyCN, owner);
+            payment.FormShow(true);
+            payment.txtDep->setText(QStringLiteral("50"));
+            saved = payment.SaveRecord(0);
+            running->CmdCancel->click();
+        };
+        TfrmImport::Hooks hooks;
+        hooks.backupBeforeImport = [](QWidget*) { return true; };
+        TfrmImport screen(*globals.FDMyCN, nullptr, hooks);
+        running = &screen;
+        screen.txtFileName->setText(path);
+        screen.chkPatients->setChecked(true);
+        screen.ChkPayments->setChecked(true);
+        screen.cxButton2Click();
+
+        QVERIFY(tried);
+        QVERIFY(!saved);
+        QVERIFY2(prompter.scripted.texts().contains(TfrmImport::heldMessage()), qPrintable(prompter.scripted.texts().join('|')));
+        QCOMPARE(prompter.scripted.lastText(), LegacyImport::cancelledMessage());
+        QCOMPARE(globals.FDMyCN->scalar(QStringLiteral("Select Count(*) From Accounts")).toInt(), 0);
+        QCOMPARE(globals.FDMyCN->scalar(QStringLiteral("Select PatNo From Patients")).toInt(), 77);
+        // Once the run has ended, the same payment is saved.
+        TfrmAddPayment payment(*globals.FDMyCN, owner);
+        payment.FormShow(true);
+        payment.txtDep->setText(QStringLiteral("50"));
+        QVERIFY2(payment.SaveRecord(0), qPrintable(prompter.scripted.texts().join('|')));
+        QCOMPARE(globals.FDMyCN->scalar(QStringLiteral("Select Count(*) From Accounts Where Dep=50")).toInt(), 1);
+    }
+
+    void theWindowIsModal()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        TfrmImport screen(*db);
+        QCOMPARE(screen.windowModality(), Qt::ApplicationModal);
     }
 
     void openedThroughTheRightsOfItsFormId()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();
         QVERIFY(globals.checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
         G().GUserID = user;
-        registerImportScreen({});
+        ProgramScreens screens;
         ScriptedPrompter prompter;
         OpenResult opened = ScreenOpener::instance().open(QStringLiteral("TfrmImport"));
         QCOMPARE(opened.outcome, OpenOutcome::Shown);
@@ -234,7 +350,6 @@ private slots:
         opened = ScreenOpener::instance().open(QStringLiteral("TfrmImport"));
         QCOMPARE(opened.outcome, OpenOutcome::Refused);
         QCOMPARE(prompter.lastText(), ScreenOpener::refusalMessage());
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmImport"));
     }
 };
 

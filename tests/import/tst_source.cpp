@@ -66,6 +66,70 @@ quint32 littleEndian(const QByteArray& bytes, qsizetype at, int size)
     return value;
 }
 
+// Every row of `table` of an open source: `column`'s values as texts, in the order read.
+QStringList readColumn(const QString& file, const QString& table, const QString& column)
+{
+    QStringList values;
+    const auto source = openAccessFile(file);
+    auto rows = source->openTable(table);
+    while (rows->next())
+        values.append(rows->value(column).toString());
+    return values;
+}
+
+// mdb-export's rows of a table (the header line left out).
+QStringList exported(const QString& file, const QString& table)
+{
+    QStringList lines = run(tool("mdb-export"), {file, table}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        lines.removeFirst();
+    return lines;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// A table of numbered rows with a text column.
+W numberedRows(int count)
+{
+    W file;
+    const int t = file.addTable(QStringLiteral("T"), {{QStringLiteral("ID"), W::Long}, {QStringLiteral("Name"), W::Text}});
+    for (int i = 1; i <= count; ++i)
+        file.addRow(t, {i, QStringLiteral("row%1").arg(i)});
+    return file;
+}
+
+// The flag bits of slot `slot` on data page `page` of a written file.
+quint16 slotFlags(const QByteArray& bytes, int page, int slot)
+{
+    return quint16(littleEndian(bytes, qsizetype(page) * W::kPageSize + 14 + 2 * slot, 2) & 0xE000);
+}
+
+bool writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+// Whether opening and reading every row of `table` is refused with the reader's own error.
+bool refused(const QString& file, const QString& table)
+{
+    try {
+        const auto source = openAccessFile(file);
+        auto rows = source->openTable(table);
+        const QStringList columns = rows->columns();
+        while (rows->next())
+            for (const QString& column : columns)
+                (void)rows->value(column);
+    } catch (const SourceError& error) {
+        return !error.text().isEmpty();
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_Source : public QObject
@@ -75,6 +139,32 @@ class tst_Source : public QObject
 private:
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // How this machine's libmdb takes a row flagged 0x8000 (deleted, by the format notes): Debian's
+    // libmdb 1.0 takes 0x4000 for the deleted flag, passes over every 0x4000 slot and reads a
+    // 0x8000 slot in place as a live row.
+    bool libmdbReadsFlaggedRows() const
+    {
+        W probe = numberedRows(2);
+        probe.deleteRow(0, 1);
+        const QString file = path(QStringLiteral("probe.mdb"));
+        return probe.write(file) && exported(file, QStringLiteral("T")).size() == 2;
+    }
+
+    // A file of numbered rows with rows 2 and 7 moved by an update, row 4 deleted in place and row
+    // 9 deleted after a move.
+    QString movedAndDeleted(W* writer = nullptr) const
+    {
+        W file = numberedRows(12);
+        file.moveRow(0, 1);
+        file.moveRow(0, 6);
+        file.deleteRow(0, 3);
+        file.deleteRow(0, 8, W::Deletion::MovedPointer);
+        if (writer)
+            *writer = file;
+        const QString name = path(QStringLiteral("moved.mdb"));
+        return file.write(name) ? name : QString();
+    }
 
 private slots:
     void readsTypedValuesNullsAndSkipsDeletedRows()
@@ -224,6 +314,243 @@ private slots:
         }
     }
 
+    // A row that an update moved is read once, where its slot points; a row deleted in either
+    // form is not read. The writer marks them as the format notes say.
+    void readsMovedRowsOnceAndSkipsBothDeletedForms()
+    {
+        W writer;
+        const QString file = movedAndDeleted(&writer);
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(readColumn(file, QStringLiteral("T"), QStringLiteral("Name")),
+                 QStringList({"row1", "row2", "row3", "row5", "row6", "row7", "row8", "row10", "row11", "row12"}));
+        QCOMPARE(openAccessFile(file)->openTable(QStringLiteral("T"))->rowCount(), 10);
+
+        const QByteArray bytes = writer.build();
+        const QList<int> pages = writer.dataPages(0);
+        QCOMPARE(pages.size(), 2); // the rows, and the overflow page of the two moved ones
+        QCOMPARE(slotFlags(bytes, pages.first(), 0), quint16(0));
+        QCOMPARE(slotFlags(bytes, pages.first(), 1), quint16(0x4000));
+        QCOMPARE(slotFlags(bytes, pages.first(), 3), quint16(0x8000));
+        QCOMPARE(slotFlags(bytes, pages.first(), 8), quint16(0xC000));
+        for (int slot = 0; slot < 3; ++slot)
+            QCOMPARE(slotFlags(bytes, pages.last(), slot), quint16(0x8000));
+    }
+
+    void damagedMovedRowsAreRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("pointer outside the file") << "outside";
+        QTest::newRow("new place not flagged") << "unflagged";
+        QTest::newRow("pointer to another table") << "other table";
+    }
+
+    void damagedMovedRowsAreRefused()
+    {
+        QFETCH(QString, damage);
+        W writer;
+        QVERIFY(!movedAndDeleted(&writer).isEmpty());
+        QByteArray bytes = writer.build();
+        const QList<int> pages = writer.dataPages(0);
+        const qsizetype page = qsizetype(pages.first()) * W::kPageSize;
+        const qsizetype pointerAt = page + (littleEndian(bytes, page + 16, 2) & 0x1FFF); // slot 1
+        const auto setPointer = [&](quint32 value) {
+            for (int i = 0; i < 4; ++i)
+                bytes[pointerAt + i] = char((value >> (8 * i)) & 0xFF);
+        };
+        if (damage == QLatin1String("outside"))
+            setPointer(100000u << 8);
+        else if (damage == QLatin1String("other table"))
+            setPointer(quint32(writer.tableDefinitionPage(0)) << 8);
+        else {
+            const qsizetype overflow = qsizetype(pages.last()) * W::kPageSize;
+            bytes[overflow + 15] = char(quint8(bytes.at(overflow + 15)) & 0x1F);
+        }
+        const QString file = path(QStringLiteral("damaged-move.mdb"));
+        QVERIFY(writeBytes(file, bytes));
+        QVERIFY(refused(file, QStringLiteral("T")));
+    }
+
+    // mdb-export lists every moved row once (from its new place, where libmdb finds it) and the
+    // deleted rows as its libmdb takes their flags.
+    void mdbExportReadsMovedRowsOnce()
+    {
+        if (tool("mdb-export").isEmpty())
+            QSKIP("mdbtools are not installed");
+        const QString file = movedAndDeleted();
+        QStringList expected;
+        for (const QString& name : readColumn(file, QStringLiteral("T"), QStringLiteral("Name")))
+            expected.append(QStringLiteral("%1,\"%2\"").arg(name.mid(3), name));
+        const bool flaggedRowsRead = libmdbReadsFlaggedRows();
+        if (run(tool("mdb-export"), {QStringLiteral("--version")}).contains(QStringLiteral("v1.0.0")))
+            QVERIFY(flaggedRowsRead);
+        if (flaggedRowsRead)
+            expected << QStringLiteral("4,\"row4\"") << QStringLiteral("9,\"row9\"");
+        QCOMPARE(sorted(exported(file, QStringLiteral("T"))), sorted(expected));
+    }
+
+    // A table deleted in the older file keeps its pages and a deleted catalogue row: only the
+    // live table of that name is listed and read.
+    void deletedTableIsNotListed()
+    {
+        W writer;
+        const int dropped = writer.addTable(QStringLiteral("Patients"), {{QStringLiteral("PatNo"), W::Long}});
+        writer.addRow(dropped, {1});
+        writer.dropTable(dropped);
+        const int live = writer.addTable(QStringLiteral("Patients"), {{QStringLiteral("PatNo"), W::Long}});
+        writer.addRow(live, {2});
+        const QString file = path(QStringLiteral("dropped.mdb"));
+        QVERIFY(writer.write(file));
+        QCOMPARE(openAccessFile(file)->tableNames(), QStringList({"Patients"}));
+        QCOMPARE(readColumn(file, QStringLiteral("Patients"), QStringLiteral("PatNo")), QStringList({"2"}));
+    }
+
+    // Memo values in their row, on a long-value page, and in chains of pages: read whole, and
+    // as mdb-export reads them.
+    void memosAreReadWhole()
+    {
+        const QStringList texts = {QStringLiteral("short"), QString(3000, QLatin1Char('a')) + QStringLiteral("END"),
+                                   QString(9000, QChar(0x0628)) + QStringLiteral("END"), QString()};
+        for (const W::MemoForm form : {W::MemoForm::InRow, W::MemoForm::LongValuePages}) {
+            W writer;
+            writer.setMemoForm(form);
+            const int t = writer.addTable(QStringLiteral("M"), {{QStringLiteral("ID"), W::Long}, {QStringLiteral("Notes"), W::Memo}});
+            for (int i = 0; i < texts.size(); ++i)
+                writer.addRow(t, {i + 1, texts.at(i)});
+            writer.addRow(t, {99, QVariant()});
+            if (form == W::MemoForm::LongValuePages)
+                QVERIFY(writer.longValuePages().size() >= 8); // one page, two chains of 2 and 5
+            const QString file = path(QStringLiteral("memo.mdb"));
+            QVERIFY(writer.write(file));
+            const auto source = openAccessFile(file);
+            auto rows = source->openTable(QStringLiteral("M"));
+            for (const QString& text : texts) {
+                QVERIFY(rows->next());
+                const QVariant value = rows->value(QStringLiteral("Notes"));
+                QVERIFY(value.isValid());
+                QCOMPARE(value.toString().size(), text.size());
+                QCOMPARE(value.toString(), text);
+            }
+            QVERIFY(rows->next());
+            QVERIFY(!rows->value(QStringLiteral("Notes")).isValid());
+            if (tool("mdb-export").isEmpty())
+                continue;
+            const QStringList lines = exported(file, QStringLiteral("M"));
+            QCOMPARE(lines.size(), texts.size() + 1);
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(lines.at(i), QStringLiteral("%1,\"%2\"").arg(i + 1).arg(texts.at(i)));
+        }
+    }
+
+    // A memo whose long-value pages are missing or damaged refuses its table: never empty, never
+    // its first page only.
+    void memoThatCannotBeReadWholeRefusesItsTable_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("long-value page zeroed") << "single zeroed";
+        QTest::newRow("page of a chain zeroed") << "chain zeroed";
+        QTest::newRow("file cut short") << "cut";
+        QTest::newRow("chain ends early") << "early end";
+        QTest::newRow("length beyond the file") << "length";
+    }
+
+    void memoThatCannotBeReadWholeRefusesItsTable()
+    {
+        QFETCH(QString, damage);
+        W writer;
+        writer.setMemoForm(W::MemoForm::LongValuePages);
+        const int t = writer.addTable(QStringLiteral("M"), {{QStringLiteral("ID"), W::Long}, {QStringLiteral("Notes"), W::Memo}});
+        writer.addRow(t, {1, QStringLiteral("short")});
+        writer.addRow(t, {2, QString(9000, QChar(0x0628))});
+        QByteArray bytes = writer.build();
+        const QList<int> pages = writer.longValuePages(); // the short value's page, then the chain
+        QCOMPARE(pages.size(), 6);
+        const auto zero = [&](int page) {
+            bytes.replace(qsizetype(page) * W::kPageSize, W::kPageSize, QByteArray(W::kPageSize, '\0'));
+        };
+        if (damage == QLatin1String("single zeroed")) {
+            zero(pages.first());
+        } else if (damage == QLatin1String("chain zeroed")) {
+            zero(pages.at(2));
+        } else if (damage == QLatin1String("cut")) {
+            bytes.truncate(bytes.size() - W::kPageSize);
+        } else if (damage == QLatin1String("early end")) {
+            const qsizetype page = qsizetype(pages.at(1)) * W::kPageSize;
+            const qsizetype record = page + (littleEndian(bytes, page + 14, 2) & 0x1FFF);
+            for (int i = 0; i < 4; ++i)
+                bytes[record + i] = '\0';
+        } else {
+            // The short value's header: its length word, in the row on the table's data page.
+            const qsizetype page = qsizetype(writer.dataPages(0).first()) * W::kPageSize;
+            const qsizetype row = page + (littleEndian(bytes, page + 14, 2) & 0x1FFF);
+            const qsizetype header = row + 2 + 4; // column count, the long value
+            QCOMPARE(littleEndian(bytes, header, 4) & 0xC0000000u, 0x40000000u); // on one long-value page
+            bytes[header + 2] = char(0x3F);
+        }
+        const QString file = path(QStringLiteral("damaged-memo.mdb"));
+        QVERIFY(writeBytes(file, bytes));
+        QVERIFY(refused(file, QStringLiteral("M")));
+    }
+
+    void decimalsAreReadFromTheirBytes_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("two places") << 2 << QVariant(QStringLiteral("12.50")) << QVariant(12.5);
+        QTest::newRow("negative") << 4 << QVariant(QStringLiteral("-0.0001")) << QVariant(-0.0001);
+        QTest::newRow("whole") << 0 << QVariant(QStringLiteral("123456789")) << QVariant(123456789.0);
+        QTest::newRow("zero") << 3 << QVariant(QStringLiteral("0")) << QVariant(0.0);
+        QTest::newRow("beyond 64 bits") << 0 << QVariant(W::numericBytes(false, 1, 0)) << QVariant(18446744073709551616.0);
+        QTest::newRow("top word, negative") << 4 << QVariant(W::numericBytes(true, quint64(1) << 32, 0))
+                                            << QVariant(-7922816251426433759354395.0336);
+        QTest::newRow("null") << 2 << QVariant() << QVariant();
+    }
+
+    void decimalsAreReadFromTheirBytes()
+    {
+        QFETCH(int, scale);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, expected);
+        W writer;
+        const int t = writer.addTable(QStringLiteral("Accounts"), {{QStringLiteral("ID"), W::Long},
+                                                                   {QStringLiteral("Discount"), W::Numeric, 255, 28, scale},
+                                                                   {QStringLiteral("Name"), W::Text}});
+        writer.addRow(t, {1, stored, QStringLiteral("after")});
+        const QString file = path(QStringLiteral("decimal.mdb"));
+        QVERIFY(writer.write(file));
+        const auto source = openAccessFile(file);
+        auto rows = source->openTable(QStringLiteral("Accounts"));
+        QVERIFY(rows->next());
+        const QVariant value = rows->value(QStringLiteral("Discount"));
+        QCOMPARE(value.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(value.toDouble(), expected.toDouble());
+        QCOMPARE(rows->value(QStringLiteral("Name")).toString(), QStringLiteral("after"));
+        if (!tool("mdb-export").isEmpty() && expected.isValid()) {
+            // libmdb's own text of the same bytes names the same number.
+            const QString line = exported(file, QStringLiteral("Accounts")).value(0);
+            QCOMPARE(line.section(QLatin1Char(','), 1, 1).toDouble(), expected.toDouble());
+        }
+    }
+
+    // A table of more pages than a usage map row can hold keeps its map on a map page.
+    void tablesOnMapPagesAreReadWhole()
+    {
+        W writer;
+        const int t = writer.addTable(QStringLiteral("Big"), {{QStringLiteral("ID"), W::Long}, {QStringLiteral("Name"), W::Text}});
+        const int count = 8000;
+        for (int i = 1; i <= count; ++i)
+            writer.addRow(t, {i, QString(250, QLatin1Char('x'))});
+        QVERIFY(writer.dataPages(0).size() > 472);
+        const QString file = path(QStringLiteral("big.mdb"));
+        QVERIFY(writer.write(file));
+        const QStringList ids = readColumn(file, QStringLiteral("Big"), QStringLiteral("ID"));
+        QCOMPARE(ids.size(), count);
+        QCOMPARE(ids.last(), QString::number(count));
+        if (!tool("mdb-export").isEmpty())
+            QCOMPARE(exported(file, QStringLiteral("Big")).size(), count);
+    }
+
     void mdbtoolsReadWhatTheWriterWrites()
     {
         const QString exporter = tool("mdb-export");
@@ -238,7 +565,8 @@ private slots:
 
         const QString csv = run(exporter, {file, QStringLiteral("Patients")});
         const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 4); // header and three rows: the deleted row is skipped
+        // The header and three rows, and the deleted row where libmdb reads it as a live one.
+        QCOMPARE(lines.size(), libmdbReadsFlaggedRows() ? 5 : 4);
         QCOMPARE(lines.at(0), QStringLiteral("PatNo,FirstName,Notes,Checked,BirthDay,Price,Units,Hach,Clr,Ratio"));
         QVERIFY2(lines.at(1).startsWith(QStringLiteral("12,\"Ali\",\"a note\",1,\"05/06/80 10:30:00\",12.5000,3.25,7,200,0.5")),
                  qPrintable(lines.at(1)));

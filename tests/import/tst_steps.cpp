@@ -8,20 +8,17 @@
 #include "platform/db/SqlDates.h"
 #include "tests/import/ImportFixture.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace ImportFixture;
 
 namespace {
-
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
-}
 
 struct Row
 {
@@ -168,6 +165,67 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From Edit"), 1);
     }
 
+    // A file edited for years: patients moved by an update are imported once, deleted ones (in
+    // either form) not at all.
+    void movedAndDeletedPatientsAreImportedAsTheyStand()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        W file;
+        const auto pc = patientColumns();
+        const int p = file.addTable(QStringLiteral("Patients"), pc);
+        for (int i = 1; i <= 6; ++i)
+            file.addRow(p, patientRow(pc, patient(500 + i, i, QStringLiteral("مريض"), QString::number(i))));
+        file.moveRow(p, 1);
+        file.moveRow(p, 4);
+        file.deleteRow(p, 2);
+        file.deleteRow(p, 5, W::Deletion::MovedPointer);
+        const QString path = dir.filePath(QStringLiteral("old.mdb"));
+        QVERIFY(file.write(path));
+        RecordingFeedback feedback;
+        ImportChoice choice = choose(path);
+        choice.patients = true;
+        LegacyImport(*db, feedback).run(choice);
+        QVERIFY2(feedback.shown.contains(LegacyImport::patientsMessage() + QStringLiteral("4")), qPrintable(feedback.shown.join('|')));
+        QCOMPARE(count(*db, "Select Count(*) From Patients"), 4);
+        QCOMPARE(count(*db, "Select Count(*) From Patients Where PatNo In (1, 2, 4, 5)"), 4);
+        QCOMPARE(Row(*db, QStringLiteral("Select * From Patients Where PatNo=2")).text("Notes"), QStringLiteral("ملاحظة طويلة"));
+    }
+
+    // A memo that cannot be read whole refuses its table: the step fails with the table named,
+    // and the patients stay as they were.
+    void damagedMemoRefusesTheStep()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        db->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
+        QTemporaryDir dir;
+        W file;
+        file.setMemoForm(W::MemoForm::LongValuePages);
+        const auto pc = patientColumns();
+        const int p = file.addTable(QStringLiteral("Patients"), pc);
+        QVariantMap values = patient(501, 12, QStringLiteral("سامر"), QStringLiteral("حداد"));
+        values[QStringLiteral("Notes")] = QString(5000, QChar(0x0646));
+        file.addRow(p, patientRow(pc, values));
+        QByteArray bytes = file.build();
+        bytes.truncate(bytes.size() - W::kPageSize); // the memo's last page is missing
+        const QString path = dir.filePath(QStringLiteral("old.mdb"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        RecordingFeedback feedback;
+        ImportChoice choice = choose(path);
+        choice.patients = true;
+        LegacyImport(*db, feedback).run(choice);
+        QCOMPARE(count(*db, "Select PatNo From Patients"), 77);
+        QCOMPARE(count(*db, "Select Count(*) From Patients"), 1);
+        QVERIFY2(!feedback.shown.filter(QStringLiteral("الجدول Patients في ملف البيانات القديم تالف")).isEmpty(),
+                 qPrintable(feedback.shown.join('|')));
+        QVERIFY(feedback.shown.filter(LegacyImport::patientsMessage()).isEmpty());
+    }
+
     void treatmentsAreCopiedAndLinked()
     {
         CUSPWELL_TEST_FOLDER(fixture);
@@ -298,6 +356,41 @@ private slots:
                  QStringList({QString::number(other) + "_1.jpg"}));
     }
 
+    // With the photographs ticked the patients still go in groups on a server (one statement per
+    // hundred rows): the pictures are copied for the new ids read back after the rows.
+    void photographsKeepGroupedInserts()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        if (!fixture.isMySql())
+            QSKIP("rows go in groups on a server only");
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        QTemporaryDir photos;
+        QFile picture(photos.filePath(QStringLiteral("P7_1.jpg")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.close();
+        QList<QVariantMap> many;
+        for (int i = 1; i <= 250; ++i)
+            many.append(patient(i, i, QStringLiteral("A"), QString::number(i)));
+        const QString path = writeFile(dir, many);
+        const auto inserts = [&] {
+            QSqlQuery status = db->run(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_insert'"));
+            return status.next() ? status.value(1).toInt() : -1;
+        };
+        const int before = inserts();
+        RecordingFeedback feedback;
+        ImportChoice choice = choose(path);
+        choice.patients = true;
+        choice.photos = true;
+        choice.photoFolder = photos.path();
+        choice.libPath = fixture.folder() + QLatin1Char('/');
+        LegacyImport(*db, feedback).run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Patients"), 250);
+        QVERIFY2(inserts() - before <= 2 + 50, qPrintable(QString::number(inserts() - before)));
+        const qint64 seven = db->scalar(QStringLiteral("Select PatID From Patients Where PatNo=7")).toLongLong();
+        QCOMPARE(QDir(fixture.filePath(QStringLiteral("Lib/%1").arg(seven))).entryList(QDir::Files).size(), 1);
+    }
+
     void missingPhotoFolderIsShownOnce()
     {
         CUSPWELL_TEST_FOLDER(fixture);
@@ -391,24 +484,33 @@ private slots:
         QCOMPARE(feedback.backups, 1);
     }
 
-    void laterStepAloneStillReconnects()
+    // The shared connection is re-opened once the run has committed (the patients dataset then
+    // shows the new patients), also when the patients are not ticked; not after a cancelled run.
+    void reconnectsAfterTheRunCommits()
     {
         CUSPWELL_TEST_FOLDER(fixture);
         auto db = fixture.openConnection();
         QTemporaryDir dir;
         const QString path = writeFile(dir, {}, {treatment(12, QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("14"))});
+        db->exec(QStringLiteral("Insert Into Edit (PatNo) Values (5)"));
+        db->exec(QStringLiteral("Insert Into Edit (PatNo) Values (6)"));
+        ImportChoice choice = choose(path);
+        choice.treatments = true;
+        {
+            RecordingFeedback feedback;
+            feedback.cancelAtRow = 1;
+            LegacyImport(*db, feedback).run(choice);
+            QCOMPARE(feedback.reconnects, 0);
+            QCOMPARE(feedback.shown, QStringList({LegacyImport::cancelledMessage()}));
+        }
         RecordingFeedback feedback;
         int editRowsAtReconnect = -1;
         feedback.onReconnect = [&] { editRowsAtReconnect = count(*db, "Select Count(*) From Edit"); };
-        db->exec(QStringLiteral("Insert Into Edit (PatNo) Values (5)"));
-        db->exec(QStringLiteral("Insert Into Edit (PatNo) Values (6)"));
-        LegacyImport import(*db, feedback);
-        ImportChoice choice = choose(path);
-        choice.treatments = true;
-        import.run(choice);
+        LegacyImport(*db, feedback).run(choice);
         QCOMPARE(feedback.reconnects, 1);
-        QCOMPARE(editRowsAtReconnect, 2); // before the treatments were copied
+        QCOMPARE(editRowsAtReconnect, 1);
         QCOMPARE(count(*db, "Select Count(*) From Edit"), 1);
+        QCOMPARE(feedback.shown.last(), LegacyImport::doneMessage());
     }
 
     void undatedRowsAreDeleted()

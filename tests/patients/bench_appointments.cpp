@@ -1,6 +1,8 @@
-// The appointment book over 2,000 appointments in five days and three clinics: opening and
-// painting the view, and one appointment moved, stored and painted again. The engine follows
-// CUSPWELL_TEST_ENGINE (BenchServer.h); the test command runs it on both (CUSPWELL_BOTH_ENGINES).
+// The appointment book over 2,000 appointments in a week and three clinics, a tenth of them
+// weekly series (started weeks before, on one to three weekdays): opening and painting the week
+// view and the five-day book, and one appointment moved, stored, read again and painted. The
+// engine follows CUSPWELL_TEST_ENGINE (BenchServer.h); the test command runs it on both
+// (CUSPWELL_BOTH_ENGINES).
 #include "data/LoginValues.h"
 #include "patients/AppointmentRules.h"
 #include "patients/TfrmAppointment.h"
@@ -10,6 +12,7 @@
 #include "platform/scheduler/SchedulerView.h"
 #include "tests/support/BenchRun.h"
 #include "tests/support/BenchServer.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QApplication>
@@ -21,6 +24,8 @@
 
 namespace {
 const int kAppointments = Bench::size(2000, 100);
+constexpr int kSeriesEvery = 10; // every tenth appointment is a weekly series
+const char* const kWeekdayKeys[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 
 struct Fixture
 {
@@ -30,28 +35,42 @@ struct Fixture
 
     Fixture()
     {
-        if (!folder.isReady())
+        if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn))
             qFatal("%s", qPrintable(folder.errorText()));
-        setProgramFolder(folder.folder());
         connection = folder.openConnection();
         connection->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (2, 'العيادة 2', 1)"));
         connection->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (3, 'العيادة 3', 1)"));
         connection->beginTransaction();
         QSqlQuery insert(connection->database());
         insert.prepare(QStringLiteral("Insert Into Tasks (Start, Finish, ActualStart, ActualFinish, Caption, ResourceID, "
-                                      "PatID, Type) Values (?, ?, ?, ?, ?, ?, ?, 0)"));
+                                      "PatID, Type, RecurrenceInfo) Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int i = 0; i < kAppointments; ++i) {
-            const QDate day = firstDay.addDays(i % 5);
+            const bool series = i % kSeriesEvery == 0;
+            // A series started four weeks before the days shown; the others in those days.
+            const QDate day = firstDay.addDays(i % 7 - (series ? 28 : 0));
             const int minute = 8 * 60 + (i * 37) % (12 * 60);
             const QDateTime start(day, QTime(minute / 60, minute % 60));
             const QDateTime finish = start.addSecs(60 * (15 + 15 * (i % 3)));
+            QByteArray pattern;
+            QVariant actualFinish = SqlDates::toDb(finish);
+            if (series) {
+                QByteArray days = kWeekdayKeys[day.dayOfWeek() - 1];
+                for (int extra = 1; extra <= i / kSeriesEvery % 3; ++extra)
+                    days += QByteArray(",") + kWeekdayKeys[(day.dayOfWeek() - 1 + 2 * extra) % 7];
+                const bool endless = i / kSeriesEvery % 2 == 0;
+                pattern = "v=1;repeat=weekly;every=1;days=" + days + (endless ? ";end=never" : ";end=count:40");
+                actualFinish = endless ? QVariant(QStringLiteral("9999-12-31 00:00:00"))
+                                       : SqlDates::toDb(finish.addDays(7 * 14));
+            }
             insert.addBindValue(SqlDates::toDb(start));
             insert.addBindValue(SqlDates::toDb(finish));
             insert.addBindValue(SqlDates::toDb(start));
-            insert.addBindValue(SqlDates::toDb(finish));
+            insert.addBindValue(actualFinish);
             insert.addBindValue(QStringLiteral("مريض رقم %1").arg(i));
-            insert.addBindValue(1 + (i / 5) % 3);
+            insert.addBindValue(1 + (i / 7) % 3);
             insert.addBindValue(i + 1);
+            insert.addBindValue(series ? 1 : 0);
+            insert.addBindValue(series ? QVariant(pattern) : QVariant(QMetaType::fromType<QByteArray>()));
             if (!insert.exec())
                 qFatal("insert failed");
         }
@@ -59,14 +78,38 @@ struct Fixture
     }
 };
 
-void showView(SchedulerView& view, const Fixture& f)
+void showView(SchedulerView& view, const Fixture& f, int days = 5)
 {
     view.resize(1180, 620);
     view.setResources(AppointmentClinics::read(*f.connection));
-    view.setDayCount(5);
+    view.setDayCount(days);
     view.setFirstDay(f.firstDay);
 }
 } // namespace
+
+// The week view from nothing to painted: resources read, storage bound, the week and its series'
+// occurrences read, laid out and painted.
+static void BM_OpenAndPaintTheWeek(benchmark::State& state)
+{
+    Fixture& f = Bench::fixture<Fixture>();
+    int rows = 0;
+    int shown = 0;
+    for (auto _ : state) {
+        SchedulerDbStorage storage(f.connection.get(), QStringLiteral("Tasks"), tasksFieldMap());
+        SchedulerView view;
+        view.setLayoutDirection(Qt::RightToLeft);
+        showView(view, f, 7);
+        view.setStorage(&storage);
+        view.scrollToTime(QTime(8, 0));
+        view.show();
+        view.repaint();
+        rows = storage.events().size();
+        shown = int(view.layoutModel().eventBoxes().size());
+    }
+    state.counters["rows"] = rows;
+    state.counters["drawn"] = shown;
+}
+BENCHMARK(BM_OpenAndPaintTheWeek)->Unit(benchmark::kMillisecond);
 
 // The scheduler widget: resources read, storage bound and loaded, laid out and painted.
 static void BM_OpenAndPaintFiveDays(benchmark::State& state)

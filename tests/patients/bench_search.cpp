@@ -2,6 +2,7 @@
 // engine follows CUSPWELL_TEST_ENGINE (BenchServer.h); the test command runs it on both
 // (CUSPWELL_BOTH_ENGINES).
 #include "patients/PatientSearch.h"
+#include "patients/PatientSearchGrid.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/SqlDates.h"
@@ -65,11 +66,7 @@ void searchToGrid(benchmark::State& state, const QString& field, const QString& 
     Dataset patients(f.connection.get(), QStringLiteral("FDQueryPatients"));
     patients.setKeyField(QStringLiteral("PatID"));
     DataGrid grid;
-    QList<GridColumn> columns;
-    const QList<PatientSearchField>& fields = PatientSearch::fields();
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it)
-        columns << GridColumn(it->column, it->caption, 0, it->shown);
-    grid.setColumns(columns);
+    setUpPatientSearchGrid(&grid);
     grid.setDataset(&patients);
     grid.resize(1200, 700);
     grid.show();

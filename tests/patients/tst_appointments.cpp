@@ -12,9 +12,18 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
+#include "platform/scheduler/RecurrenceDialog.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/scheduler/SchedulerView.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
+#include "tests/support/ZoneScope.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,11 +36,6 @@
 #include <QtTest>
 
 namespace {
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
-}
-
 qint64 addPatient(DbConnection& db, int patNo, const QString& first, const QString& last)
 {
     return db.exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, FatherName) Values (:N, :F, :L, '')"),
@@ -78,6 +82,65 @@ QPoint slotPoint(const SchedulerView& view, int column, int minute)
 {
     return view.toWidget(view.layoutModel().slotRect(column, minute).center());
 }
+
+QString storedText(const QVariant& value)
+{
+    QDate day;
+    QTime time;
+    if (!SqlDates::partsOf(value, day, time))
+        return {};
+    return day.toString(Qt::ISODate) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString text(const QDate& day, const QTime& time)
+{
+    return day.toString(Qt::ISODate) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// A row of Tasks for patient 7 as the book or another workstation wrote it.
+QVariant addTask(DbConnection& db, const QDateTime& start, const QDateTime& finish, const QByteArray& recurrence = {},
+                 int type = 0, const QString& actualFinish = {}, const QVariant& parent = {}, int index = -1,
+                 const QString& message = {})
+{
+    return db
+        .exec(QStringLiteral("Insert Into Tasks (Start, Finish, ActualStart, ActualFinish, ResourceID, RecurrenceInfo, "
+                             "Type, ParentID, RecurrenceIndex, Caption, PatID, Message, Location) "
+                             "Values (:S, :F, :S, :AF, 1, :RI, :T, :P, :I, 'ليلى خوري', 7, :M, 'العيادة 1')"),
+              {{QStringLiteral("S"), SqlDates::toDb(start)},
+               {QStringLiteral("F"), SqlDates::toDb(finish)},
+               {QStringLiteral("AF"), actualFinish.isEmpty() ? SqlDates::toDb(finish) : QVariant(actualFinish)},
+               {QStringLiteral("RI"), recurrence.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(recurrence)},
+               {QStringLiteral("T"), type},
+               {QStringLiteral("P"), parent},
+               {QStringLiteral("I"), index < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(index)},
+               {QStringLiteral("M"), message}})
+        .lastInsertId;
+}
+
+RecordPatient layla()
+{
+    return {7, 107, QStringLiteral("ليلى"), QStringLiteral("خوري"), true, true};
+}
+
+// The list row of an appointment by its id.
+int listRow(TfrmAddApp& dialog, const QVariant& id)
+{
+    Dataset* rows = dialog.rowList();
+    for (int r = 0; r < rows->recordCount(); ++r) {
+        if (rows->value(r, QStringLiteral("ID")).toString() == id.toString())
+            return r;
+    }
+    return -1;
+}
+
+void zones()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("gapDay"); // its midnight is skipped
+    QTest::newRow("Beirut") << QByteArray("Asia/Beirut") << QDate(2024, 3, 31);
+    QTest::newRow("Cairo") << QByteArray("Africa/Cairo") << QDate(2024, 4, 26);
+    QTest::newRow("Tehran") << QByteArray("Asia/Tehran") << QDate(2021, 3, 22);
+}
 } // namespace
 
 class TestAppointments : public QObject
@@ -94,6 +157,7 @@ private slots:
     void cleanup()
     {
         TfrmAppointment::setDialogRunner({});
+        RecurrenceDialog::setRunner({});
         setProgramFolder({});
     }
 
@@ -147,7 +211,7 @@ private slots:
     void noAppSectionGivesFifteenMinutesAndTheWholeDay()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         TfrmAppointment book(*db);
@@ -169,7 +233,7 @@ private slots:
     void closeButtonStoresTheSlotLengthAndATabCloseNothing()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         {
             QPointer<TfrmAppointment> book = new TfrmAppointment(*db);
@@ -207,7 +271,7 @@ private slots:
     void onlyAppointmentClinicsAreColumns()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         db->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (2, 'Room B', 1)"));
         db->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (3, 'Front desk', 0)"));
@@ -332,7 +396,7 @@ private slots:
     void aDraggedAppointmentGetsThePickedPatient()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         const qint64 rana = addPatient(*db, 502, QStringLiteral("رنا"), QStringLiteral("عيسى"));
@@ -370,7 +434,7 @@ private slots:
     void anAppointmentDeletedWhileItsDialogIsOpenIsNotWritten()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         db->exec(QStringLiteral("Insert Into Tasks (Start, Finish, ActualStart, ActualFinish, Caption, ResourceID, PatID) "
@@ -393,7 +457,7 @@ private slots:
     void theDialogChangesOnlyTheNameOfAnAppointmentMovedMeanwhile()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         db->exec(QStringLiteral("Insert Into Tasks (Start, Finish, ActualStart, ActualFinish, Caption, ResourceID, PatID) "
@@ -420,7 +484,7 @@ private slots:
     void thePatientDialogAndTheBookAgree()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         db->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (2, 'Room B', 1)"));
@@ -470,6 +534,283 @@ private slots:
         QCOMPARE(dialog.cmbStart->dateTime(), tomorrow13);
         QCOMPARE(dialog.CmbFinish->dateTime(), tomorrow13.addSecs(15 * 60));
         QVERIFY(prompter.shown().isEmpty());
+    }
+
+    // Series in the patient's list ---------------------------------------------------------
+
+    void thePatientsListShowsASeriesOnceWithItsPattern()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        const QDate monday(2026, 3, 2);
+        const QVariant series = addTask(*db, QDateTime(monday, QTime(9, 0)), QDateTime(monday, QTime(9, 30)),
+                                        "v=1;repeat=weekly;every=1;days=mon,wed;end=count:10", 1, "2026-04-01 09:30:00");
+        const QVariant changed = addTask(*db, QDateTime(monday.addDays(3), QTime(12, 0)),
+                                         QDateTime(monday.addDays(3), QTime(12, 30)), {}, 2, {}, series, 1);
+        addTask(*db, QDateTime(monday.addDays(7), QTime(9, 0)), QDateTime(monday.addDays(7), QTime(9, 30)), {}, 3, {},
+                series, 2);
+        const QVariant single = addTask(*db, QDateTime(monday, QTime(15, 0)), QDateTime(monday, QTime(15, 20)));
+        TfrmAddApp dialog(*db, layla());
+        dialog.FormShow(true);
+        QCOMPARE(dialog.rowList()->recordCount(), 3); // the occurrence deleted alone is no appointment
+        QVERIFY(dialog.grid()->visibleFields().contains(QStringLiteral("RecurrenceInfo")));
+        const struct
+        {
+            QVariant id;
+            QString words;
+        } expected[] = {{series, QStringLiteral("أسبوعياً: الاثنين، الأربعاء، عدد المرات: 10")},
+                        {changed, QStringLiteral("موعد من سلسلة متكررة، عُدّل وحده")},
+                        {single, QString()}};
+        for (const auto& e : expected) {
+            const int r = listRow(dialog, e.id);
+            QVERIFY(r >= 0);
+            dialog.chooseRow(r);
+            QCOMPARE(dialog.lblRecurrence->text(), e.words);
+            QCOMPARE(TfrmAddApp::recurrenceWords(dialog.rowList()->value(r, QStringLiteral("RecurrenceInfo")).toByteArray(),
+                                                 dialog.rowList()->value(r, QStringLiteral("Type")).toInt()),
+                     e.words);
+        }
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
+    void savingASeriesKeepsItsRangeAndPattern_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("days");     // the start moved by so many days
+        QTest::addColumn<QTime>("time");   // to this time
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::addColumn<QString>("actualFinish");
+        QTest::newRow("saved as it is") << QByteArray("UTC") << 0 << QTime(9, 0)
+                                        << QByteArray("v=1;repeat=weekly;every=1;days=mon,wed;end=count:6")
+                                        << QStringLiteral("2026-03-18 09:30:00");
+        QTest::newRow("a day later") << QByteArray("UTC") << 1 << QTime(9, 0)
+                                     << QByteArray("v=1;repeat=weekly;every=1;days=tue,thu;end=count:6")
+                                     << QStringLiteral("2026-03-19 09:30:00");
+        QTest::newRow("an hour later") << QByteArray("UTC") << 0 << QTime(10, 0)
+                                       << QByteArray("v=1;repeat=weekly;every=1;days=mon,wed;end=count:6")
+                                       << QStringLiteral("2026-03-18 10:30:00");
+        // Across Beirut's clock change of 2026-03-29: the last occurrence keeps its wall time.
+        QTest::newRow("Beirut, a week later") << QByteArray("Asia/Beirut") << 14 << QTime(9, 0)
+                                              << QByteArray("v=1;repeat=weekly;every=1;days=mon,wed;end=count:6")
+                                              << QStringLiteral("2026-04-01 09:30:00");
+    }
+
+    void savingASeriesKeepsItsRangeAndPattern()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, days);
+        QFETCH(QTime, time);
+        QFETCH(QByteArray, pattern);
+        QFETCH(QString, actualFinish);
+        ZoneScope scope(zone);
+        CUSPWELL_TEST_FOLDER(folder);
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        const QDate monday(2026, 3, 2);
+        const QVariant id = addTask(*db, QDateTime(monday, QTime(9, 0)), QDateTime(monday, QTime(9, 30)),
+                                    "v=1;repeat=weekly;every=1;days=mon,wed;end=count:6", 1, "2026-03-18 09:30:00");
+        TfrmAddApp dialog(*db, layla());
+        dialog.FormShow(true);
+        dialog.chooseRow(listRow(dialog, id));
+        const QDate day = monday.addDays(days);
+        dialog.cmbStart->setDateTime(QDateTime(day, time));
+        dialog.CmbFinish->setDateTime(QDateTime(day, time.addSecs(30 * 60)));
+        dialog.CmdSaveClick();
+        QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.lastText()));
+        const QueryRows row = task(*db, id);
+        QCOMPARE(field(row, "Type").toInt(), 1);
+        QCOMPARE(field(row, "RecurrenceInfo").toByteArray(), pattern);
+        QCOMPARE(storedText(field(row, "Start")), text(day, time));
+        QCOMPARE(storedText(field(row, "ActualStart")), text(day, time));
+        QCOMPARE(storedText(field(row, "ActualFinish")), actualFinish);
+        QCOMPARE(count(*db, "Select Count(*) From Tasks"), 1);
+    }
+
+    // Two workstations in the patient's list ---------------------------------------------------
+
+    void thePatientsListRefusesARowChangedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("moved") << false;
+        QTest::newRow("deleted") << true;
+    }
+
+    void thePatientsListRefusesARowChangedMeanwhile()
+    {
+        QFETCH(bool, deleting);
+        CUSPWELL_TEST_FOLDER(folder);
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        const QVariant id = addTask(*db, today(9), today(9, 30));
+        TfrmAddApp dialog(*db, layla());
+        dialog.FormShow(true);
+        dialog.chooseRow(listRow(dialog, id));
+        // The book on another workstation moves it to the afternoon.
+        auto other = folder.openConnection();
+        other->exec(QStringLiteral("Update Tasks Set Start=:S, Finish=:F, ActualStart=:S, ActualFinish=:F"),
+                    {{QStringLiteral("S"), SqlDates::toDb(today(15))}, {QStringLiteral("F"), SqlDates::toDb(today(16))}});
+        if (deleting) {
+            prompter.queueAnswer(Prompter::Answer::Yes);
+            dialog.deleteCurrentAppointment();
+        } else {
+            dialog.cmbStart->setDateTime(today(11));
+            dialog.CmbFinish->setDateTime(today(11, 30));
+            dialog.CmdSaveClick();
+        }
+        QCOMPARE(prompter.lastText(), TfrmAddApp::changedMessage());
+        const QueryRows row = task(*db, id);
+        QCOMPARE(row.rows.size(), 1);
+        QCOMPARE(SqlDates::fromDb(field(row, "Start")), today(15));
+        QCOMPARE(SqlDates::fromDb(field(row, "Finish")), today(16));
+        QCOMPARE(SqlDates::fromDb(dialog.rowList()->value(listRow(dialog, id), QStringLiteral("Start"))), today(15));
+    }
+
+    // Dates a box could not take --------------------------------------------------------------
+
+    void aDayTheBoxCouldNotTakeIsNeverSavedInSilence_data() { zones(); }
+    void aDayTheBoxCouldNotTakeIsNeverSavedInSilence()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, gapDay);
+        ZoneScope scope(zone);
+        CUSPWELL_TEST_FOLDER(folder);
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        TfrmAddApp dialog(*db, layla());
+        dialog.resize(900, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.cmbStart->setDateTime(QDateTime(gapDay.addDays(-1), QTime(0, 0)));
+        dialog.CmbFinish->setDateTime(QDateTime(gapDay.addDays(-1), QTime(0, 0)));
+        // The day typed over the day section: the day whose midnight the clocks skip.
+        dialog.cmbStart->setFocus();
+        dialog.cmbStart->setCurrentSection(QDateTimeEdit::DaySection);
+        dialog.cmbStart->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(dialog.cmbStart, QString::number(gapDay.day()));
+        dialog.txtNote->setFocus(); // the focus leaves the box, as the click on "حفظ" does
+        dialog.CmdSaveClick();
+        const int saved = count(*db, "Select Count(*) From Tasks");
+        if (saved == 0) {
+            QCOMPARE(prompter.shown().size(), 1);
+            QVERIFY2(prompter.lastText().contains(QStringLiteral("الموعد يبدأ من")), qPrintable(prompter.lastText()));
+            QVERIFY(prompter.lastText().contains(gapDay.toString(QStringLiteral("yyyy/MM/dd"))));
+        } else {
+            // A box that took the day: it is saved on that day, at a time that exists.
+            QCOMPARE(SqlDates::dayOf(db->scalar(QStringLiteral("Select Start From Tasks"))), gapDay);
+        }
+        // Reported once: saving again stores what the box shows.
+        prompter.clear();
+        dialog.cmdSaveNewClick();
+        QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(count(*db, "Select Count(*) From Tasks"), saved + 1);
+    }
+
+    void aTypedDayIsSavedAsTyped_data() { zones(); }
+    void aTypedDayIsSavedAsTyped()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, gapDay);
+        ZoneScope scope(zone);
+        CUSPWELL_TEST_FOLDER(folder);
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        TfrmAddApp dialog(*db, layla());
+        dialog.FormShow(true);
+        // The skipped midnight as the box may hold it: the first minute after the gap.
+        dialog.cmbStart->setDate(gapDay);
+        dialog.CmbFinish->setDate(gapDay);
+        dialog.CmdSaveClick();
+        QVERIFY(prompter.shown().isEmpty());
+        const QueryRows row = task(*db, db->scalar(QStringLiteral("Select ID From Tasks")));
+        QCOMPARE(SqlDates::dayOf(field(row, "Start")), gapDay);
+        QDate day;
+        QTime time;
+        QVERIFY(SqlDates::partsOf(field(row, "Start"), day, time));
+        QVERIFY2(QDateTime(day, time).isValid(), qPrintable(storedText(field(row, "Start")))); // stored at a time that exists
+        QVERIFY(storedText(field(row, "Finish")) > storedText(field(row, "Start")));
+    }
+
+    // Columns --------------------------------------------------------------------------------
+
+    void startAndEndStayInViewAt1280Pixels()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
+        auto db = folder.openConnection();
+        addTask(*db, today(9), today(9, 30), {}, 0, {}, {}, -1, QString(300, QLatin1Char('n')));
+        TfrmAddApp dialog(*db, layla());
+        dialog.resize(1280, 700);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.grid()->resizeColumnsToContents();
+        QHeaderView* header = dialog.grid()->horizontalHeader();
+        const QRect viewport = dialog.grid()->viewport()->rect();
+        for (const char* name : {"Start", "Finish"}) {
+            const int c = dialog.grid()->columnOf(QString::fromLatin1(name));
+            QVERIFY(header->visualIndex(c) <= 1);
+            const QRect cell = dialog.grid()->visualRect(dialog.grid()->model()->index(0, c));
+            QVERIFY2(viewport.contains(cell), name);
+        }
+    }
+
+    // Recurrence from an appointment of a series ----------------------------------------------
+
+    void aSeriesOpenedInTheBookTakesANewPattern()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        const QDate day = QDate::currentDate();
+        const QVariant id = addTask(*db, today(9), today(9, 30), "v=1;repeat=daily;every=1;end=count:5", 1,
+                                    text(day.addDays(4), QTime(9, 30)));
+        TfrmAppointment book(*db);
+        showBook(book);
+        QCOMPARE(book.SchedulerDBStorage->shownEvents().size(), 5);
+        bool offered = false;
+        TfrmAppointment::setDialogRunner([&](TfrmAddTask& dialog) {
+            offered = dialog.btnRecurrence->isVisibleTo(&dialog);
+            dialog.btnRecurrence->click();
+            QCOMPARE(dialog.lblRecurrence->text(), QStringLiteral("كل يومين، عدد المرات: 5"));
+            dialog.Button2->click();
+        });
+        RecurrenceDialog::setRunner([](RecurrenceDialog& dialog) {
+            QVERIFY(dialog.rbDaily->isChecked());
+            QVERIFY(dialog.btnRemove->isVisibleTo(&dialog));
+            dialog.spnEvery->setValue(2);
+            dialog.btnOk->click();
+        });
+        // Tomorrow's occurrence, opened for the whole series.
+        const DayViewLayout::EventBox* box = nullptr;
+        for (const DayViewLayout::EventBox& b : book.Scheduler->layoutModel().eventBoxes()) {
+            if (book.Scheduler->layoutModel().events().at(b.eventIndex).start.date() == day.addDays(1))
+                box = &b;
+        }
+        QVERIFY(box);
+        prompter.queueAnswer(Prompter::Answer::No);
+        QTest::mouseDClick(book.Scheduler, Qt::LeftButton, {}, book.Scheduler->toWidget(box->rect.center()));
+        QVERIFY(offered);
+        const QueryRows row = task(*db, id);
+        QCOMPARE(field(row, "RecurrenceInfo").toByteArray(), QByteArray("v=1;repeat=daily;every=2;end=count:5"));
+        QCOMPARE(storedText(field(row, "ActualFinish")), text(day.addDays(8), QTime(9, 30)));
+        QCOMPARE(book.SchedulerDBStorage->shownEvents().size(), 3); // today, in two and in four days
+        // An occurrence opened alone offers no pattern of its own.
+        bool offeredAlone = true;
+        TfrmAppointment::setDialogRunner([&](TfrmAddTask& dialog) {
+            offeredAlone = dialog.btnRecurrence->isVisibleTo(&dialog);
+            dialog.Button1->click();
+        });
+        const DayViewLayout::EventBox& first = book.Scheduler->layoutModel().eventBoxes().first();
+        prompter.queueAnswer(Prompter::Answer::Yes);
+        QTest::mouseDClick(book.Scheduler, Qt::LeftButton, {}, book.Scheduler->toWidget(first.rect.center()));
+        QVERIFY(!offeredAlone);
+        QCOMPARE(count(*db, "Select Count(*) From Tasks"), 1); // opened and closed unchanged: no row of its own
     }
 };
 

@@ -17,7 +17,6 @@
 #include <QTest>
 
 namespace {
-
 void zones()
 {
     QTest::addColumn<QByteArray>("zone");
@@ -83,8 +82,7 @@ private slots:
 
         // Day ranges and filters find it.
         QCOMPARE(db->scalar(QStringLiteral("Select Count(*) From Patients Where Date(BirthDay)=:P1"), {{"P1", day}}).toInt(), 1);
-        patients.setFilter(QStringLiteral("BirthDay >= '%1' And BirthDay < '%2'")
-                               .arg(day.toString(Qt::ISODate), day.addDays(1).toString(Qt::ISODate)));
+        patients.setFilter({{QStringLiteral("BirthDay"), day}});
         patients.setFiltered(true);
         QCOMPARE(patients.recordCount(), 1);
     }

@@ -3,7 +3,6 @@
 #include "data/ScreenOpener.h"
 #include "data/SettingsFiles.h"
 #include "data/TfrmGlobals.h"
-#include "patients/PatientScreens.h"
 #include "patients/TfrmPatSearch.h"
 #include "patients/TfrmPatientCard.h"
 #include "platform/db/Dataset.h"
@@ -12,7 +11,11 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,54 +27,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTest>
 
+#include <limits>
+#include <memory>
+
 namespace {
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    G().GLibPath = fixture.folder() + QLatin1Char('/');
-}
-
-void run(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-}
-
-QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return {};
-    return query.value(0);
-}
-
-template <typename T>
-T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
 const char* const writingOpeners[] = {"CmdTreatment", "CmdAccounts", "CmdAddPayments", "CmdAddNote", "CmdHelth", "CmdApp"};
 } // namespace
 
@@ -85,7 +49,7 @@ private slots:
     void newSaveSaveThroughTheScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -132,16 +96,16 @@ private slots:
     void savingADeletedPatientKeepsWhatWasTyped()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
         TfrmPatientCard card(&globals);
         card.show();
         const QString id = child<QLineEdit>(&card, "txtPatID")->text();
-        run(fixture, QStringLiteral("Delete From Patients Where PatID=?"), {id.toLongLong()});
+        exec(fixture, QStringLiteral("Delete From Patients Where PatID=?"), {id.toLongLong()});
         child<QLineEdit>(&card, "txtEditNo")->setText(QStringLiteral("typed"));
         card.CmdSaveClick(); // Yes to the question
         QCOMPARE(prompter.shown().size(), 2);
@@ -157,9 +121,9 @@ private slots:
     void newPatientKeepsThePatientsList()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -199,8 +163,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, visible);
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, EditNo) Values (1, 'first', 'E-1')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, EditNo) Values (1, 'first', 'E-1')"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -225,9 +189,9 @@ private slots:
     void movingShowsEachPatientsValues()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EditNo, EndEdit, BirthDay) Values (1, 1, 'a', 'P1', 1, '2000-06-01 00:00:00')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EndEdit) Values (2, 2, 'b', 0)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EditNo, EndEdit, BirthDay) Values (1, 1, 'a', 'P1', 1, '2000-06-01 00:00:00')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EndEdit) Values (2, 2, 'b', 0)"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -251,7 +215,7 @@ private slots:
     void fitsTheSmallestScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -265,11 +229,11 @@ private slots:
     void deleteThroughTheScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, LastName) Values (5, 5, 'x', 'y')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (6, 9, 'z')"));
-        run(fixture, QStringLiteral("Insert Into Edit (PatID) Values (5)"));
-        run(fixture, QStringLiteral("Insert Into Tasks (PatID) Values (5)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, LastName) Values (5, 5, 'x', 'y')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (6, 9, 'z')"));
+        exec(fixture, QStringLiteral("Insert Into Edit (PatID) Values (5)"));
+        exec(fixture, QStringLiteral("Insert Into Tasks (PatID) Values (5)"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -290,11 +254,11 @@ private slots:
     void healthMarkersFollowTheLatestRow()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
-        run(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h2) Values (1, '2025-03-01 00:00:00', 1)"));
-        run(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h1, h13) Values (1, '2024-03-01 00:00:00', 1, 1)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
+        exec(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h2) Values (1, '2025-03-01 00:00:00', 1)"));
+        exec(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h1, h13) Values (1, '2024-03-01 00:00:00', 1, 1)"));
         TfrmGlobals globals;
         globals.ensureConnected();
         TfrmPatientCard card(&globals);
@@ -311,11 +275,11 @@ private slots:
     void balanceRowOfTheCurrentPatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
-        run(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
-        run(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
+        exec(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
+        exec(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
         TfrmGlobals globals;
         globals.ensureConnected();
         TfrmPatientCard card(&globals);
@@ -330,12 +294,37 @@ private slots:
         QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), 0.0);
     }
 
+    // A payment and a posting made in other screens while the file was hidden show in its
+    // balances when it is shown again.
+    void balancesFollowWhatOtherScreensWrote()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
+        exec(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        TfrmPatientCard card(&globals);
+        card.show();
+        QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 1));
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), 70.0);
+        card.hide();
+        exec(fixture, QStringLiteral("Update Edit Set ClrNDX=3 Where PatID=1"));
+        exec(fixture, QStringLiteral("Update Accounts Set Posted=1 Where PatID=1"));
+        exec(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 20, 0)"));
+        card.show();
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), -20.0);
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balold")), 70.0);
+        QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balall")), 50.0);
+    }
+
     void searchTab()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         for (int no : {12, 120, 312, 7})
-            run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {no, QStringLiteral("n%1").arg(no)});
+            exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {no, QStringLiteral("n%1").arg(no)});
         TfrmGlobals globals;
         globals.ensureConnected();
         TfrmPatientCard card(&globals);
@@ -366,9 +355,9 @@ private slots:
     void findPanelFiltersAsTheUserTypes()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         for (const char* name : {"Sami", "samira", "Omar", "\u0633\u0627\u0645\u064a"})
-            run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, ?)"), {QString::fromUtf8(name)});
+            exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, ?)"), {QString::fromUtf8(name)});
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -405,10 +394,56 @@ private slots:
         QCOMPARE(globals.FDQueryPatients->recordCount(), all);
     }
 
+    // The search grid reads from the right: the number and the names first; every shown column
+    // is whole on the screen of a 1280x720 workstation.
+    void searchGridReadsFromTheRight_data()
+    {
+        QTest::addColumn<bool>("searchWindow");
+        QTest::newRow("patient file") << false;
+        QTest::newRow("search window") << true;
+    }
+    void searchGridReadsFromTheRight()
+    {
+        QFETCH(bool, searchWindow);
+        CUSPWELL_TEST_FOLDER(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Fax, Phone) "
+                                     "Values (12, 'Rana', 'Haddad', '0933000001', '0110000001')"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        std::unique_ptr<QWidget> window;
+        if (searchWindow)
+            window = std::make_unique<TfrmPatSearch>(&globals);
+        else
+            window = std::make_unique<TfrmPatientCard>(&globals);
+        // The patient file opens at its own size; the search window has none of its own.
+        window->resize(searchWindow ? QSize(1260, 690) : window->sizeHint().boundedTo(QSize(1280, 720)));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("cxPageControl1")))
+            tabs->setCurrentIndex(1);
+        auto* grid = child<DataGrid>(window.get(), "cxGrid1");
+        QTRY_VERIFY(grid->isVisible());
+        QCOMPARE(grid->layoutDirection(), Qt::RightToLeft);
+        const QStringList shown = grid->visibleFields();
+        QCOMPARE(shown.mid(0, 4), (QStringList{"PatNo", "FirstName", "FatherName", "LastName"}));
+        QVERIFY(shown.contains(QStringLiteral("Fax")) && shown.contains(QStringLiteral("Phone")));
+        int previousLeft = std::numeric_limits<int>::max();
+        for (const QString& field : shown) {
+            const QRect cell = grid->visualRect(grid->model()->index(0, grid->columnOf(field)));
+            QVERIFY2(cell.left() < previousLeft, qPrintable(field)); // each one left of the one before
+            QVERIFY2(cell.left() >= 0 && cell.right() < grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(field).arg(cell.left()).arg(cell.right())
+                                    .arg(grid->viewport()->width())));
+            previousLeft = cell.left();
+        }
+    }
+
     void searchFieldsFromSettings()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         IniFile main(SettingsFiles::mainIni());
         QVERIFY(main.writeInteger(QStringLiteral("Srch"), QStringLiteral("Cmb2"), 16));
         TfrmGlobals globals;
@@ -421,7 +456,7 @@ private slots:
     void ageEnter()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -444,9 +479,9 @@ private slots:
     void photoListOfThePatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (57, 'a')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (58, 'b')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (57, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (58, 'b')"));
         const QString folder = fixture.folder() + QStringLiteral("/Lib/57");
         QVERIFY(QDir().mkpath(folder));
         for (const char* name : {"57_1.jpg", "57_2.jpg"}) {
@@ -468,9 +503,9 @@ private slots:
     void openersUseTheRightsAndNeedAStoredPatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (3, 3, 'a')"));
-        run(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (3)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (3, 3, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (3)"));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -480,10 +515,10 @@ private slots:
         QList<bool> newRecordFlags;
         for (const char* name : {"TfrmDent", "TfrmAddNote", "TfrmAddApp"}) {
             const QString className = QString::fromLatin1(name);
-            ScreenRegistry::instance().add(className, [&opened, &newRecordFlags, className](QWidget* parent) {
+            ScreenRegistry::instance().add(className, [&opened, &newRecordFlags, className](const ScreenContext& context) {
                 opened << className;
                 newRecordFlags << G().GNewRecord;
-                auto* window = new QWidget(parent);
+                auto* window = new QWidget(context.parent);
                 window->setAttribute(Qt::WA_DeleteOnClose);
                 return window;
             });
@@ -496,7 +531,9 @@ private slots:
             card.CmdTreatmentClick();
             card.CmdAddNoteClick();
             card.CmdAppClick();
-            card.CmdAccountsClick(); // not registered: nothing happens
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TfrmPatAcc")));
+            card.CmdAccountsClick(); // no window registered: said so, nothing opens
+            QCOMPARE(prompter.lastText(), ScreenOpener::unavailableMessage(QStringLiteral("TfrmPatAcc")));
             QCOMPARE(opened, (QStringList{"TfrmDent", "TfrmAddNote", "TfrmAddApp"}));
             QCOMPARE(newRecordFlags, (QList<bool>{false, true, true}));
             QVERIFY(!G().GNewRecord);
@@ -526,16 +563,16 @@ private slots:
     void searchWindowHandsOverThePatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (1, 12, 'a', '2026-01-01 00:00:00')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (2, 34, 'b', '2020-01-01 00:00:00')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (1, 12, 'a', '2026-01-01 00:00:00')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (2, 34, 'b', '2020-01-01 00:00:00')"));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         QVERIFY(user > 0);
         TfrmGlobals globals;
         globals.ensureConnected();
         QVERIFY(globals.checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
         G().GUserID = user;
-        registerPatientScreens();
+        ProgramScreens screens;
         ScriptedPrompter prompter;
         auto* search = new TfrmPatSearch(&globals);
         search->show();
@@ -563,8 +600,6 @@ private slots:
         QTRY_VERIFY(!guard);
         QCOMPARE(IniFile(SettingsFiles::mainIni()).readInteger(QStringLiteral("Srch"), QStringLiteral("Cmb3"), -1), 16);
         delete opened.data();
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmPatientCard"));
-        ScreenRegistry::instance().remove(QStringLiteral("TfrmPatSearch"));
     }
 };
 

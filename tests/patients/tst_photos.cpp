@@ -3,7 +3,6 @@
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
-#include "patients/PatientScreens.h"
 #include "patients/FrameSource.h"
 #include "patients/PatientFacts.h"
 #include "patients/PhotoFolder.h"
@@ -12,7 +11,12 @@
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/FileChooser.h"
 #include "platform/dialogs/Prompter.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,66 +26,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    G().GLibPath = fixture.folder() + QLatin1Char('/');
-}
-
 qint64 addPatient(const TestProgramFolder& fixture, const QString& firstName)
 {
-    QSqlQuery query(fixture.database());
-    query.prepare(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (7, ?, 'Haddad', ?)"));
-    query.addBindValue(firstName);
-    query.addBindValue(QStringLiteral("2026-01-02 09:00:00"));
-    if (!query.exec())
-        qFatal("%s", qPrintable(query.lastError().text()));
-    return query.lastInsertId().toLongLong();
-}
-
-QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariant& value)
-{
-    QSqlQuery query(fixture.database());
-    query.prepare(sql);
-    query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return {};
-    return query.value(0);
-}
-
-template <typename T>
-T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return insertRow(fixture, QStringLiteral("Patients"),
+                     {{"PatNo", 7}, {"FirstName", firstName}, {"LastName", QStringLiteral("Haddad")},
+                      {"Date", QStringLiteral("2026-01-02 09:00:00")}});
 }
 
 QString writePicture(const QString& path, const char* format, QColor color)
@@ -92,6 +45,21 @@ QString writePicture(const QString& path, const char* format, QColor color)
         qFatal("cannot save %s", qPrintable(path));
     return path;
 }
+
+// Records the folders the desktop was asked to open, in place of the desktop's own opener.
+class RecordingFolderOpener final : public ExternalViewer::FolderOpener
+{
+public:
+    RecordingFolderOpener() { ExternalViewer::setFolderOpener(this); }
+    ~RecordingFolderOpener() override { ExternalViewer::setFolderOpener(nullptr); }
+    bool openFolder(const QString& folder) override
+    {
+        opened << folder;
+        return answer;
+    }
+    QStringList opened;
+    bool answer = true;
+};
 
 QStringList sorted(QStringList names)
 {
@@ -242,7 +210,7 @@ private slots:
     void thePatientFilesPhotographs()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -270,7 +238,7 @@ private slots:
         const QString stored = QDir(folder).filePath(name(1));
         QCOMPARE(readFile(stored), readFile(jpeg));
         QCOMPARE(QImageReader(stored).format(), QByteArray("jpeg"));
-        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), patId).toString(), stored);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), {patId}).toString(), stored);
         QCOMPARE(child<QLineEdit>(&card, "txtPicFileName")->text(), stored);
         QVERIFY(!child<QLabel>(&card, "Image1")->pixmap().isNull()); // shown from its new place
         QCOMPARE(listed(&card), QStringList{name(1)});
@@ -282,7 +250,7 @@ private slots:
         card.CmdAddPhotoClick();
         QVERIFY(prompter.lastText().contains(QStringLiteral("broken.jpg")));
         QCOMPARE(child<QLineEdit>(&card, "txtPicFileName")->text(), stored);
-        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), patId).toString(), stored);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), {patId}).toString(), stored);
         QCOMPARE(listed(&card), QStringList{name(1)});
 
         // Three files into a folder of one more: numbers 3, 4 and 5 after a second file.
@@ -347,7 +315,7 @@ private slots:
     void aPatientNotSavedYetIsToldToSaveFirst()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -368,7 +336,7 @@ private slots:
     void theViewerStartsDirectlyOnlyWhenExecutable()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -401,12 +369,58 @@ private slots:
         QCOMPARE(arguments, QStringList{folder});
     }
 
+    // With no viewer set, the patient file and the camera open the folder in the desktop's own
+    // application for folders; a viewer set still wins.
+    void withNoViewerTheDesktopOpensTheFolder()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
+        TfrmGlobals globals;
+        globals.ensureConnected();
+        ScriptedPrompter prompter;
+        RecordingFolderOpener desktop;
+        QStringList launched;
+        ExternalViewer::setLauncher([&](const QString& program, const QStringList&) {
+            launched << program;
+            return true;
+        });
+        TfrmPatientCard card(&globals);
+        card.show();
+        TfrmCamera camera(nullptr, &globals, std::make_unique<FedFrameSource>());
+        const QString folder = fixture.filePath(QStringLiteral("Lib/") + QString::number(patId));
+
+        QVERIFY(G().GViewer.isEmpty());
+        card.lstFilesDblClick();
+        camera.cxImage1DblClick();
+        QCOMPARE(desktop.opened, (QStringList{folder + QLatin1Char('/'), folder}));
+        QVERIFY(QDir(folder).exists());
+        QVERIFY(launched.isEmpty());
+        QVERIFY(prompter.shown().isEmpty());
+
+        // The desktop cannot open it: said so, with the folder.
+        desktop.answer = false;
+        card.lstFilesDblClick();
+        QCOMPARE(prompter.shown().size(), 1);
+        QVERIFY(prompter.lastText().contains(folder));
+
+        // A viewer set in Main.ini wins.
+        desktop.opened.clear();
+        const QString viewer = writeFile(fixture.filePath(QStringLiteral("viewer.sh")), "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        G().GViewer = QStringLiteral("viewer.sh");
+        card.lstFilesDblClick();
+        camera.cxImage1DblClick();
+        QCOMPARE(launched, (QStringList{viewer, viewer}));
+        QVERIFY(desktop.opened.isEmpty());
+    }
+
     // The camera ----------------------------------------------------------------------------
 
     void aCaptureIsFiledAsABitmapUnderTheNextNumber()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -439,13 +453,13 @@ private slots:
     void theCameraCommandOpensANewWindowEachTime()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
         FrameSource::setFactory([] { return std::make_unique<FedFrameSource>(); });
-        registerPatientScreens();
+        ProgramScreens screens;
         const OpenResult first = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmCamera"));
         const OpenResult second = ScreenOpener::instance().openWithoutCheck(QStringLiteral("TfrmCamera"));
         QCOMPARE(first.outcome, OpenOutcome::Shown);
@@ -462,7 +476,7 @@ private slots:
     void noCameraGivesTheMessage()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();

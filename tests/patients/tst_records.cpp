@@ -1,7 +1,6 @@
 // CUSPWELL_BOTH_ENGINES
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
-#include "patients/PatientRecordScreens.h"
 #include "patients/TfrmAddApp.h"
 #include "patients/TfrmAddNote.h"
 #include "patients/TfrmHelth.h"
@@ -13,7 +12,9 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutCustomiser.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -32,11 +33,6 @@ namespace {
 RecordPatient patient(qint64 id)
 {
     return {id, 100 + id, QStringLiteral("ليلى"), QStringLiteral("خوري"), true, true};
-}
-
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
 }
 
 // Every column of the one row the statement selects.
@@ -489,8 +485,9 @@ private slots:
         QCOMPARE(dialog.idBox()->text(), QStringLiteral("0"));
         QVERIFY(dialog.txtNote->text().isEmpty());
         QCOMPARE(dialog.rowList()->recordCount(), 1);
+        // Read from the right: when first, then whose and how it repeats.
         QCOMPARE(dialog.grid()->visibleFields(),
-                 (QStringList{"Location", "Message", "Mobile", "Caption", "Finish", "Start"}));
+                 (QStringList{"Start", "Finish", "Caption", "RecurrenceInfo", "Location", "Mobile", "Message"}));
         // Saving without moving in the list books another appointment.
         dialog.CmdSaveClick();
         QCOMPARE(count(*db, "Select Count(*) From Tasks"), 2);
@@ -557,6 +554,82 @@ private slots:
         QVERIFY(prompter.shown().isEmpty());
     }
 
+    // A note typed and not saved is not dropped without a question when the window closes, by its
+    // close button or as a window: "نعم" saves it, "لا" drops it, "إلغاء" keeps the window open with
+    // the text. Without the right to save, the question is whether to close without saving.
+    void aTypedNoteIsAskedAboutBeforeTheWindowCloses_data()
+    {
+        QTest::addColumn<bool>("mayEdit");
+        QTest::addColumn<bool>("byButton");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("staysOpen");
+        for (const bool byButton : {true, false}) {
+            const char* how = byButton ? "close button" : "window close";
+            QTest::addRow("%s, save", how) << true << byButton << int(Prompter::Answer::Yes) << 1 << false;
+            QTest::addRow("%s, drop", how) << true << byButton << int(Prompter::Answer::No) << 0 << false;
+            QTest::addRow("%s, stay", how) << true << byButton << int(Prompter::Answer::Cancel) << 0 << true;
+        }
+        QTest::newRow("no right, close") << false << true << int(Prompter::Answer::Yes) << 0 << false;
+        QTest::newRow("no right, stay") << false << true << int(Prompter::Answer::No) << 0 << true;
+    }
+
+    void aTypedNoteIsAskedAboutBeforeTheWindowCloses()
+    {
+        QFETCH(bool, mayEdit);
+        QFETCH(bool, byButton);
+        QFETCH(int, answer);
+        QFETCH(int, stored);
+        QFETCH(bool, staysOpen);
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        G().GNewRecord = true;
+        QPointer<TfrmAddNote> dialog = new TfrmAddNote(*db, patient(7));
+        dialog->saveButton()->setEnabled(mayEdit);
+        dialog->show();
+        G().GNewRecord = false;
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QString typed = QStringLiteral("sore 46 since Monday");
+        dialog->txtNote->setFocus();
+        QTest::keyClicks(dialog->txtNote, typed);
+        prompter.queueAnswer(Prompter::Answer(answer));
+        if (byButton)
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CmdClose")), Qt::LeftButton);
+        else
+            dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Question);
+        QVERIFY2(prompter.lastText().contains(QStringLiteral("الملاحظات العامة")), qPrintable(prompter.lastText()));
+        QCOMPARE(count(*db, "Select Count(*) From Notes Where PatID=7"), stored);
+        if (stored)
+            QCOMPARE(db->scalar(QStringLiteral("Select Notes From Notes Where PatID=7")).toString(), typed);
+        QCOMPARE(!dialog.isNull() && dialog->isVisible(), staysOpen);
+        if (staysOpen) {
+            QCOMPARE(dialog->txtNote->text(), typed);
+            delete dialog.data();
+        }
+    }
+
+    // What was shown and not changed closes without a question, a note read from the list as well.
+    void anUnchangedNoteClosesWithoutAQuestion()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        ScriptedPrompter prompter;
+        db->exec("Insert Into Notes (PatID, Notes) Values (7, 'first')");
+        QPointer<TfrmAddNote> dialog = new TfrmAddNote(*db, patient(7));
+        dialog->show();
+        QCOMPARE(dialog->txtNote->text(), QStringLiteral("first"));
+        QTest::keyClicks(dialog->txtNote, QStringLiteral("x"));
+        QTest::keyClick(dialog->txtNote, Qt::Key_Backspace);
+        dialog->CmdCloseClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(dialog.isNull());
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
     void shownNotesStartAsTheOpenerSays_data()
     {
         QTest::addColumn<bool>("newRecord");
@@ -588,7 +661,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         {
             TfrmAddApp dialog(*db, patient(7));
             dialog.FormShow(true);
@@ -603,13 +676,6 @@ private slots:
         QVERIFY(dialog.grid()->isColumnVisible("Message"));
         setProgramFolder(QString());
         QVERIFY(prompter.shown().isEmpty());
-    }
-
-    void registrationAddsTheThreeScreens()
-    {
-        registerPatientRecordScreens();
-        for (const char* name : {"TfrmAddNote", "TfrmHelth", "TfrmAddApp"})
-            QVERIFY2(ScreenRegistry::instance().contains(QString::fromLatin1(name)), name);
     }
 };
 

@@ -4,6 +4,7 @@
 // A smoke run (CUSPWELL_BENCH_SMOKE=1, BenchRun.h) takes 4 MB and a save every 50 ms by default.
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WriteTransaction.h"
 #include "shell/DatabaseBackup.h"
 #include "tests/support/BenchRun.h"
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
             QElapsedTimer save;
             save.start();
             try {
-                TransactionScope transaction(*db);
+                WriteTransaction transaction(*db);
                 db->exec(QStringLiteral("INSERT INTO Saves (Note) VALUES ('x')"));
                 transaction.commit();
                 const std::lock_guard<std::mutex> hold(waitsLock);

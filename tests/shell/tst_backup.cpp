@@ -3,26 +3,34 @@
 
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/Prompter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -59,36 +67,6 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Limits the size of files this process writes, as a full disk does; restores the limit when done.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 QDateTime at(int year, int month, int day, int hour, int minute)
 {
@@ -302,11 +280,95 @@ private slots:
     void growDatabase()
     {
         m_connection->exec(QStringLiteral("CREATE TABLE Big (ID INTEGER PRIMARY KEY, Body TEXT)"));
-        TransactionScope transaction(*m_connection);
+        WriteTransaction transaction(*m_connection);
         for (int i = 0; i < 3000; ++i)
             m_connection->exec(QStringLiteral("INSERT INTO Big (Body) VALUES (:B)"),
                                {{QStringLiteral("B"), QString(200, QLatin1Char('a' + i % 26))}});
         transaction.commit();
+    }
+
+    // Rows of `megabytes` MB in one table, written through a connection of the test's own.
+    void growDatabaseTo(int megabytes)
+    {
+        RawDb writer(m_dbPath);
+        QVERIFY(writer.exec(QByteArray("CREATE TABLE Bulk (ID INTEGER PRIMARY KEY, Body BLOB);"
+                                       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ")
+                                .append(QByteArray::number(megabytes * 1000))
+                                .append(") INSERT INTO Bulk (Body) SELECT randomblob(1000) FROM c;")
+                                .constData()));
+    }
+
+    // A large database whose one index page went bad: the pages are all readable and the b-trees
+    // well formed (a quick check finds nothing), but the index no longer matches its table.
+    void aCopyWithADamagedIndexNeverReplacesASoundOne()
+    {
+        {
+            RawDb writer(m_dbPath);
+            QVERIFY(writer.exec("CREATE TABLE Small (A INTEGER); CREATE INDEX SmallA ON Small (A);"
+                                "WITH RECURSIVE c(x) AS (SELECT 1000 UNION ALL SELECT x + 1 FROM c WHERE x < 1009) "
+                                "INSERT INTO Small SELECT x FROM c;"));
+        }
+        growDatabaseTo(66); // above 64 MB
+        const DatabaseBackup b = backup();
+        const QString manual = QDir(folder()).filePath(QStringLiteral("Manual.bk"));
+        const BackupResult good = b.backupTo(manual);
+        QVERIFY2(good.copied(), qPrintable(good.error));
+        const QByteArray goodBytes = readFile(manual);
+
+        const int root = RawDb(m_dbPath).text("SELECT rootpage FROM sqlite_master WHERE name = 'SmallA'").toInt();
+        QVERIFY(root > 1);
+        m_connection->close();
+        {
+            QFile live(m_dbPath);
+            QVERIFY(live.open(QIODevice::ReadWrite));
+            const qint64 start = qint64(root - 1) * 4096;
+            live.seek(start);
+            const QByteArray page = live.read(4096);
+            const qsizetype key = page.indexOf(QByteArray("\x03\xED", 2)); // the entry of 1005
+            QVERIFY(key > 0);
+            live.seek(start + key + 1);
+            live.write(QByteArray(1, '\xEE'));
+        }
+        QCOMPARE(RawDb(m_dbPath, SQLITE_OPEN_READONLY).text("PRAGMA quick_check"), QStringLiteral("ok"));
+        m_connection->open();
+
+        const BackupResult r = b.backupTo(manual);
+        QCOMPARE(r.outcome, BackupResult::Outcome::Damaged);
+        QVERIFY2(r.error.contains(QStringLiteral("SmallA")), qPrintable(r.error));
+        QCOMPARE(readFile(manual), goodBytes);
+    }
+
+    void copiesAreTheOwnersOnly()
+    {
+        const mode_t oldMask = ::umask(022);
+        const BackupResult hourly = backup().backupHour();
+        const QString chosen = QDir(folder()).filePath(QStringLiteral("mine/Data.bk"));
+        const BackupResult manual = backup().backupTo(chosen);
+        ::umask(oldMask);
+        QVERIFY2(hourly.copied(), qPrintable(hourly.error));
+        QVERIFY2(manual.copied(), qPrintable(manual.error));
+        QCOMPARE(modeOf(hourly.destination), 0600u);
+        QCOMPARE(modeOf(chosen), 0600u);
+        QCOMPARE(modeOf(QDir(folder()).filePath(QStringLiteral("mine"))), 0700u);
+        QCOMPARE(modeOf(QDir(folder()).filePath(QStringLiteral("Backup/Hour"))), 0700u);
+    }
+
+    // A database file cut short (a copy that stopped, a failing disk) is a damaged database, not a
+    // failed copy: the hourly step tells it every time.
+    void aTruncatedDatabaseIsDamaged()
+    {
+        growDatabase();
+        const DatabaseBackup b = backup();
+        const BackupResult good = b.backupHour();
+        QVERIFY2(good.copied(), qPrintable(good.error));
+        m_connection->close();
+        QVERIFY(QFile::resize(m_dbPath, QFileInfo(m_dbPath).size() / 2));
+        m_connection->open();
+        const BackupResult r = b.backupHour();
+        QCOMPARE(r.outcome, BackupResult::Outcome::Damaged);
+        QVERIFY2(r.error.contains(QStringLiteral("تالفة")), qPrintable(r.error));
+        bool shown = true; // a failure was shown the hour before
+        QVERIFY(BackupCommands::hourlyFailureToShow(r, shown));
     }
 
     void damagedDatabaseKeepsThePreviousCopy()
@@ -315,7 +377,7 @@ private slots:
         const DatabaseBackup b = backup();
         const BackupResult good = b.backupHour();
         QVERIFY2(good.copied(), qPrintable(good.error));
-        const QByteArray goodBytes = fileBytes(good.destination);
+        const QByteArray goodBytes = readFile(good.destination);
 
         // One page of the live file goes bad (its b-tree page type), as a failing disk does.
         m_connection->close();
@@ -334,7 +396,7 @@ private slots:
             QVERIFY(r.isError());
             QVERIFY2(r.error.contains(QDir::toNativeSeparators(m_dbPath)), qPrintable(r.error));
             QVERIFY(r.error.contains(QDir::toNativeSeparators(good.destination)));
-            QCOMPARE(fileBytes(good.destination), goodBytes);
+            QCOMPARE(readFile(good.destination), goodBytes);
             QVERIFY(!QFile::exists(good.destination + QStringLiteral(".part")));
         }
     }
@@ -394,7 +456,7 @@ private slots:
         QCOMPARE(r.outcome, BackupResult::Outcome::Failed);
         QVERIFY(!r.error.isEmpty());
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
-        QCOMPARE(fileBytes(target), QByteArray("the previous copy"));
+        QCOMPARE(readFile(target), QByteArray("the previous copy"));
         ScriptedPrompter prompter;
         showBackupFailure(nullptr, r);
         QCOMPARE(prompter.shown().size(), 1);
@@ -537,6 +599,79 @@ private slots:
         QVERIFY(DatabaseBackup::countSecond(counter));
     }
 
+    // The copy and its full check run on a thread of their own: the screen thread goes on handling
+    // its events, and saves made meanwhile are kept (or refused with the busy message, never lost).
+    void copiesRunOffTheScreenThread()
+    {
+        growDatabaseTo(40);
+        const DatabaseBackup b = backup();
+        BackupJob job;
+        QVERIFY(!b.prepare(b.hourlyPath(), &job));
+        BackupRunner runner;
+        QList<BackupProgress> steps;
+        connect(&runner, &BackupRunner::progress, this,
+                [&](const QString&, const BackupProgress& step) { steps << step; });
+        std::optional<BackupResult> ended;
+        runner.start(job, [&](const BackupResult& r) { ended = r; });
+        QVERIFY(runner.isBusy());
+
+        int ticks = 0;
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, this, [&] { ++ticks; });
+        clock.start(10);
+        int saved = 0;
+        QStringList refused;
+        while (!ended) {
+            try {
+                WriteTransaction transaction(*m_connection);
+                m_connection->exec(QStringLiteral("INSERT INTO Patients (Name) VALUES ('during')"));
+                transaction.commit();
+                ++saved;
+            } catch (const DbError& error) {
+                refused << error.message();
+            }
+            QTest::qWait(5);
+        }
+        QVERIFY2(ended->copied(), qPrintable(ended->error));
+        QVERIFY(!runner.isBusy());
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QVERIFY(saved > 0);
+        for (const QString& message : refused)
+            QCOMPARE(message, DbConnection::busyMessage());
+        QCOMPARE(m_connection->scalar(QStringLiteral("SELECT COUNT(*) FROM Patients")).toInt(), 3 + saved);
+        QVERIFY(!steps.isEmpty());
+        QVERIFY(steps.last().checking); // the full check comes last
+        RawDb copy(job.destination, SQLITE_OPEN_READONLY);
+        QCOMPARE(copy.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QVERIFY(copy.count("Patients") >= 3);
+    }
+
+    void copiesQueueAndStopWithTheProgram()
+    {
+        growDatabaseTo(20);
+        const DatabaseBackup b = backup();
+        BackupJob first;
+        BackupJob second;
+        QVERIFY(!b.prepare(QDir(folder()).filePath(QStringLiteral("one.db")), &first));
+        QVERIFY(!b.prepare(QDir(folder()).filePath(QStringLiteral("two.db")), &second));
+        QStringList order;
+        QByteArray before;
+        {
+            BackupRunner runner;
+            runner.start(first, [&](const BackupResult& r) { order << QFileInfo(r.destination).fileName(); });
+            runner.start(second, [&](const BackupResult& r) { order << QFileInfo(r.destination).fileName(); });
+            QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 30000);
+            QCOMPARE(order, (QStringList{QStringLiteral("one.db"), QStringLiteral("two.db")}));
+
+            // The program ends during a copy: it stops, and the previous copy stays as it was.
+            before = readFile(first.destination);
+            runner.start(first);
+            runner.cancelAll();
+        }
+        QCOMPARE(readFile(first.destination), before);
+        QVERIFY(!QFile::exists(first.destination + QStringLiteral(".part")));
+    }
+
     // The main window's commands, on the data module after a login.
     void commandsFollowTheMaterialsViewRight()
     {
@@ -544,11 +679,7 @@ private slots:
         QVERIFY2(program.isReady(), qPrintable(program.errorText()));
         const int admin = program.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         QVERIFY(admin > 0);
-        resetLoginValues();
-        setProgramFolder(program.folder());
-        G().GExePath = withTrailingSeparator(program.folder());
-        G().GDriverID = QStringLiteral("SQLite");
-        G().GDatabase = program.databaseName();
+        QVERIFY(useAsProgramFolder(program, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), admin);
@@ -561,8 +692,19 @@ private slots:
             ++asked;
             return chosen;
         };
-        BackupCommands::Backup(nullptr, chooser);
+        int ended = 0;
+        const auto countEnd = [&](const BackupResult&) { ++ended; };
+        const auto progressShown = [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("dlgBackupProgress") && window->isVisible())
+                    return true;
+            return false;
+        };
+        BackupCommands::Backup(nullptr, chooser, countEnd);
         QCOMPARE(asked, 1);
+        QVERIFY(progressShown()); // while the copy runs
+        QTRY_COMPARE(ended, 1);
+        QTRY_VERIFY(!progressShown());
         QVERIFY(QFile::exists(chosen));
         QCOMPARE(prompter.texts(), QStringList{ManualBackup::successMessage(chosen)});
 
@@ -572,14 +714,19 @@ private slots:
                              {{QStringLiteral("U"), admin}});
         globals.FDQueryUser->refresh();
         prompter.clear();
-        BackupCommands::Backup(nullptr, chooser);
+        BackupCommands::Backup(nullptr, chooser, countEnd);
         QCOMPARE(asked, 1);
         QVERIFY(!QFile::exists(chosen));
+        QCOMPARE(ended, 1);
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("No Permission To view This Form ")});
 
         // The daily copy at the toolbar's close and the hourly copy of the timer.
         prompter.clear();
-        QVERIFY(BackupCommands::BackupDaily(nullptr).copied());
+        std::optional<BackupResult> daily;
+        BackupCommands::BackupDaily(nullptr, [&](const BackupResult& r) { daily = r; });
+        QVERIFY(progressShown());
+        QTRY_VERIFY(daily.has_value());
+        QVERIFY2(daily->copied(), qPrintable(daily->error));
         QVERIFY(QFile::exists(program.filePath(QStringLiteral("Backup/Month/")
                                                + DatabaseBackup::dailyFileName(QDate::currentDate()))));
         G().GHourCounter = 0;
@@ -588,6 +735,7 @@ private slots:
         QVERIFY(QDir(program.filePath(QStringLiteral("Backup/Hour"))).entryList(QDir::Files).isEmpty());
         BackupCommands::HourlyTick(nullptr);
         QCOMPARE(G().GHourCounter, 0);
+        QTRY_VERIFY(!BackupCommands::runner().isBusy());
         QCOMPARE(QDir(program.filePath(QStringLiteral("Backup/Hour"))).entryList(QDir::Files).size(), 1);
         QVERIFY(prompter.shown().isEmpty());
         setProgramFolder(QString());

@@ -11,7 +11,9 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/ini/IniFile.h"
 #include "tests/shell/ShellTestDatabase.h"
+#include "tests/support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -27,20 +29,6 @@
 #include <memory>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 ClinicHeader sampleHeader()
 {
@@ -305,6 +293,85 @@ private slots:
                      .toInt(),
                  0);
         QCOMPARE(screen.FDQueryClinics->recordCount(), before + 1);
+    }
+
+    // A clinic added with "+" takes the name typed after one click on its name cell, however the
+    // typing ends: Enter, a click on another cell, the navigator's post, or closing the screen.
+    void aClinicNameTypedAfterOneClickIsKept_data()
+    {
+        QTest::addColumn<QString>("end");
+        for (const char* end : {"enter", "another cell", "post", "close"})
+            QTest::newRow(end) << QString::fromLatin1(end);
+    }
+    void aClinicNameTypedAfterOneClickIsKept()
+    {
+        QFETCH(QString, end);
+        ScriptedPrompter prompter;
+        QPointer<Tfrminfo> screen = new Tfrminfo(*cn(), environment());
+        screen->resize(1000, 600);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        DataGrid* grid = screen->cxGrid1DBTableView1;
+        QTest::mouseClick(screen->cxNavigator1->findChild<QAbstractButton*>(QStringLiteral("NavInsert")), Qt::LeftButton);
+        const int row = screen->FDQueryClinics->currentRow();
+        const QModelIndex name = grid->model()->index(row, grid->columnOf(QStringLiteral("ClinicName")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());
+        QCoreApplication::processEvents(); // the clinic list is re-read after the move to another column
+        for (const QChar c : QStringLiteral("Branch 2")) {
+            QWidget* editor = grid->indexWidget(grid->currentIndex());
+            QTest::keyClick(editor ? editor : grid, c.toLatin1());
+        }
+        if (end == QLatin1String("enter")) {
+            QTest::keyClick(grid->indexWidget(grid->currentIndex()), Qt::Key_Return);
+        } else if (end == QLatin1String("another cell")) {
+            const QModelIndex id = grid->model()->index(0, grid->columnOf(QStringLiteral("ClinicName")));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(id).center());
+        } else if (end == QLatin1String("post")) {
+            QTest::mouseClick(screen->cxNavigator1->findChild<QAbstractButton*>(QStringLiteral("NavPost")), Qt::LeftButton);
+        } else {
+            screen->CmdClose->click();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(cn()->scalar(QStringLiteral("SELECT COUNT(*) FROM Clinic WHERE ClinicName = :N"),
+                              {{QStringLiteral("N"), QStringLiteral("Branch 2")}})
+                     .toInt(),
+                 1);
+        QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.texts().join(QLatin1Char('\n'))));
+        delete screen.data();
+    }
+
+    // Header data typed and not saved is asked about when the screen closes: saved, dropped, or
+    // the screen stays open with it.
+    void typedHeaderDataIsAskedAboutOnClosing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("save") << int(Prompter::Answer::Yes) << QStringLiteral("Cuspwell Dental") << false;
+        QTest::newRow("drop") << int(Prompter::Answer::No) << QString() << false;
+        QTest::newRow("stay") << int(Prompter::Answer::Cancel) << QString() << true;
+    }
+    void typedHeaderDataIsAskedAboutOnClosing()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        QFETCH(bool, staysOpen);
+        cn()->exec(QStringLiteral("DELETE FROM TableSchool"));
+        ScriptedPrompter prompter;
+        QPointer<Tfrminfo> screen = new Tfrminfo(*cn(), environment());
+        screen->show();
+        QLineEdit* name = screen->box(QStringLiteral("SchoolName"));
+        QTest::keyClicks(name, QStringLiteral("Cuspwell Dental"));
+        prompter.queueAnswer(Prompter::Answer(answer));
+        screen->CmdClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Question);
+        QCOMPARE(ClinicInformation(*cn()).load().SchoolName, stored);
+        QCOMPARE(!screen.isNull() && screen->isVisible(), staysOpen);
+        if (staysOpen)
+            QCOMPARE(screen->box(QStringLiteral("SchoolName"))->text(), QStringLiteral("Cuspwell Dental"));
+        delete screen.data();
     }
 
     void printAndDesignUseTheClinicTemplate()

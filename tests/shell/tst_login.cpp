@@ -1,4 +1,5 @@
 // Runs on both engines: CUSPWELL_BOTH_ENGINES
+#include "data/ExternalViewer.h"
 #include "data/LoginValues.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
@@ -10,6 +11,8 @@
 #include "shell/ScreenTabs.h"
 #include "shell/TMainForm.h"
 #include "shell/TfrmLogin.h"
+#include "tests/support/MemoryKeeper.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QCheckBox>
@@ -19,6 +22,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -28,18 +32,20 @@
 #include <functional>
 
 namespace {
-class MemoryKeeper final : public PasswordKeeper
+// Records the folders the desktop was asked to open.
+class FolderRecorder final : public ExternalViewer::FolderOpener
 {
 public:
-    bool store(const QString& userName, const QString& password) override
+    FolderRecorder() { ExternalViewer::setFolderOpener(this); }
+    ~FolderRecorder() override { ExternalViewer::setFolderOpener(nullptr); }
+    bool openFolder(const QString& folder) override
     {
-        kept.insert(userName, password);
+        opened << folder;
         return true;
     }
-    QString read(const QString& userName) override { return kept.value(userName); }
-    void forget(const QString& userName) override { kept.remove(userName); }
-    QHash<QString, QString> kept;
+    QStringList opened;
 };
+
 
 const QString refusedText = QStringLiteral("البيانات ناقصة اسم المستخدم غير موجوداو كلمةالمرورغيرصحيحة   ");
 
@@ -82,13 +88,6 @@ class TestLogin : public QObject
 private:
     MemoryKeeper keeper;
 
-    void start(const TestProgramFolder& fixture)
-    {
-        resetLoginValues();
-        setProgramFolder(fixture.folder());
-        QVERIFY(fixture.writeConnectionDefs());
-    }
-
 private slots:
     void init()
     {
@@ -105,7 +104,7 @@ private slots:
     void windowAsNamed()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QCOMPARE(login.windowTitle(), QStringLiteral("LogIN"));
@@ -121,14 +120,98 @@ private slots:
         QVERIFY(showLogin(login));
         QVERIFY(globals.FDMyCN->isOpen());
         QCOMPARE(login.CmbClinic->count(), 1);
-        QCOMPARE(login.CmbClinic->currentIndex(), -1); // first start: no clinic yet
+        QCOMPARE(login.CmbClinic->currentIndex(), 0); // first start: the only clinic
+    }
+
+    // The clinic box chooses the clinic of the last login, else the only one; with several and
+    // none used yet, the user chooses.
+    void theClinicBoxChoosesAClinic_data()
+    {
+        QTest::addColumn<int>("clinics");
+        QTest::addColumn<int>("lastUsed"); // the row of the clinic of the last login; -1: none yet
+        QTest::addColumn<int>("chosen");   // the row chosen; -1: none
+        QTest::newRow("one clinic, first start") << 1 << -1 << 0;
+        QTest::newRow("one clinic, last one used") << 1 << 0 << 0;
+        QTest::newRow("one clinic, last one gone") << 1 << 5 << 0;
+        QTest::newRow("two clinics, last one used") << 2 << 1 << 1;
+        QTest::newRow("two clinics, first start") << 2 << -1 << -1;
+    }
+    void theClinicBoxChoosesAClinic()
+    {
+        QFETCH(int, clinics);
+        QFETCH(int, lastUsed);
+        QFETCH(int, chosen);
+        CUSPWELL_TEST_FOLDER(fixture);
+        fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
+        QList<int> ids;
+        {
+            QSqlQuery query(fixture.database());
+            for (int i = 1; i < clinics; ++i)
+                QVERIFY(query.exec(QStringLiteral("Insert Into Clinic (ClinicName, ISDefoalt) Values ('Other %1', 0)").arg(i)));
+            QVERIFY(query.exec(QStringLiteral("Select ID From Clinic Order By ID")));
+            while (query.next())
+                ids << query.value(0).toInt();
+        }
+        QCOMPARE(ids.size(), clinics);
+        if (lastUsed >= 0)
+            IniFile(QDir(fixture.folder()).filePath(QStringLiteral("Main.ini")))
+                .writeInteger(QStringLiteral("Login"), QStringLiteral("ClinicID"),
+                              lastUsed < clinics ? ids.at(lastUsed) : ids.last() + 100);
+        TfrmGlobals globals;
+        ScriptedPrompter prompter;
+        TfrmLogin login;
+        QVERIFY(showLogin(login));
+        QCOMPARE(login.selectedClinicId(), chosen >= 0 ? ids.at(chosen) : -1);
+        if (chosen < 0)
+            return;
+        // A remembered user (or one who types name and password) only presses Enter.
+        login.txtUserName->setText(QStringLiteral("admin"));
+        login.txtPassWord->setText(QStringLiteral("pw"));
+        login.Button1Click();
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(G().GClinicID, ids.at(chosen));
+    }
+
+    // Before anyone has logged in, the main window names no patient; after the login it names the
+    // current one.
+    void noPatientInTheCaptionBeforeALogin()
+    {
+        CUSPWELL_TEST_FOLDER(fixture);
+        fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        {
+            QSqlQuery query(fixture.database());
+            QVERIFY(query.exec(QStringLiteral("Insert Into Patients (FirstName, LastName, Date) "
+                                              "Values ('Rana', 'Haddad', '2024-01-01 10:00:00')")));
+        }
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
+        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [](const ScreenContext& context) { return new QWidget(context.parent); });
+        TMainForm form;
+        TfrmLogin login(&form);
+        QPointer<TfrmGlobals> globals = new TfrmGlobals;
+        form.setLoginWindow(&login);
+        form.setDataModule(globals);
+        QString captionDuringLogin;
+        answerLoginWhenShown(login, [&] {
+            captionDuringLogin = form.windowTitle();
+            fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 0, false);
+            login.Button1Click();
+        });
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.startupDone(), 10000);
+        ScreenRegistry::instance().remove(QStringLiteral("TfrmPatientCard"));
+        QVERIFY(globals->FDQueryPatients->recordCount() > 0); // the patients were read during the login
+        QCOMPARE(captionDuringLogin, TMainForm::initialCaption());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Cuspwell Ver Rana Haddad"));
+        form.close();
     }
 
     void successfulLogin()
     {
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("Secret 1"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QVERIFY(showLogin(login));
@@ -164,7 +247,7 @@ private slots:
         QFETCH(QString, password);
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("admin"), QStringLiteral("Secret 1"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QVERIFY(showLogin(login));
@@ -186,7 +269,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QVERIFY(showLogin(login));
@@ -211,7 +294,7 @@ private slots:
         QFETCH(bool, remember);
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("dr.samir"), QStringLiteral("كلمة 1"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         int clinicId = 0;
         {
             TfrmGlobals globals;
@@ -247,7 +330,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a database file on SQLite only");
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
         defs.writeString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database"),
                          QDir(fixture.folder()).filePath(QStringLiteral("Gone.db")));
@@ -261,16 +344,19 @@ private slots:
     }
 
     // After another database was chosen, the login window asks again, on that database: its users
-    // and rights count from then on; closing the window ends the program.
+    // and rights count from then on, and the next start opens it. Without a login there the
+    // previous database is opened again and the user logs in on it (closing the window then ends
+    // the program); the settings keep naming the previous database, so nobody is locked out.
     void choosingAnotherDatabaseLogsInAgain_data()
     {
-        QTest::addColumn<bool>("logIn");
-        QTest::newRow("logged in") << true;
-        QTest::newRow("closed") << false;
+        QTest::addColumn<int>("answer");
+        QTest::newRow("logged in there") << 0;
+        QTest::newRow("closed, back on the previous one") << 1;
+        QTest::newRow("closed twice") << 2;
     }
     void choosingAnotherDatabaseLogsInAgain()
     {
-        QFETCH(bool, logIn);
+        QFETCH(int, answer);
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a database file is chosen on SQLite only");
@@ -287,7 +373,7 @@ private slots:
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("copy"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TMainForm form;
         TfrmLogin login(&form);
         TfrmGlobals globals;
@@ -297,13 +383,28 @@ private slots:
         fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 0, false);
         login.Button1Click();
         QCOMPARE(G().GUserID, first);
+        const QString previous = G().GDatabase;
         login.hide();
         QSignalSpy ending(&form, &TMainForm::programEnding);
 
+        QStringList clinicsSeen;
         answerLoginWhenShown(login, [&] {
-            QCOMPARE(login.CmbClinic->itemText(0), QStringLiteral("Copy clinic"));
-            if (!logIn) {
+            clinicsSeen << login.CmbClinic->itemText(0);
+            if (answer > 0) {
                 login.Button2Click();
+                if (answer == 1) {
+                    // Back on the previous database: its own user logs in again.
+                    answerLoginWhenShown(login, [&] {
+                        clinicsSeen << login.CmbClinic->itemText(0);
+                        fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 0, false);
+                        login.Button1Click();
+                    });
+                } else {
+                    answerLoginWhenShown(login, [&] {
+                        clinicsSeen << login.CmbClinic->itemText(0);
+                        login.Button2Click();
+                    });
+                }
                 return;
             }
             fill(login, QStringLiteral("admin"), QStringLiteral("pw"), 0, false); // not a user there
@@ -312,12 +413,26 @@ private slots:
             login.Button1Click();
         });
         form.openDatabaseFile(copy);
-        QCOMPARE(G().GDatabase, copy);
-        if (logIn) {
+        const IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
+        const QString saved = defs.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database"));
+        QCOMPARE(clinicsSeen.value(0), QStringLiteral("Copy clinic"));
+        if (answer == 0) {
+            QCOMPARE(G().GDatabase, copy);
+            QCOMPARE(saved, copy);
             QCOMPARE(prompter.shown().size(), 1); // "admin" refused on the new database
             QCOMPARE(prompter.lastText(), refusedText);
             QCOMPARE(G().GUserName, QStringLiteral("other"));
             QVERIFY(G().GUserID > 0);
+            QVERIFY(ScreenOpener::instance().rightsFor(2001).canView);
+            QCOMPARE(ending.count(), 0);
+            return;
+        }
+        QCOMPARE(G().GDatabase, previous);
+        QCOMPARE(saved, previous);
+        QCOMPARE(clinicsSeen.size(), 2);
+        QVERIFY(clinicsSeen.at(1) != QStringLiteral("Copy clinic"));
+        if (answer == 1) {
+            QCOMPARE(G().GUserID, first);
             QVERIFY(ScreenOpener::instance().rightsFor(2001).canView);
             QCOMPARE(ending.count(), 0);
         } else {
@@ -338,14 +453,14 @@ private slots:
             QVERIFY(query.exec(QStringLiteral("Update TblUser Set CanAdd=0 Where FormID=1001")));
             QVERIFY(query.exec(QStringLiteral("Insert Into Clinic (ClinicName, ISDefoalt) Values ('Second', 0)")));
         }
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         IniFile(QDir(fixture.folder()).filePath(QStringLiteral("Main.ini")))
             .writeString(QStringLiteral("Login"), QStringLiteral("ShowDent"), QStringLiteral("1"));
         QPointer<QWidget> card;
         bool creatingSeen = false;
-        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [&](QWidget* parent) {
+        ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [&](const ScreenContext& context) {
             creatingSeen = G().GCreatingPatientCard;
-            auto* window = new QWidget(parent);
+            auto* window = new QWidget(context.parent);
             for (const char* name : {"CmdNew", "CmdSave", "cmdDelete"})
                 (new QPushButton(window))->setObjectName(QString::fromLatin1(name));
             card = window;
@@ -377,11 +492,17 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Cuspwell Ver Rana Haddad"));
         QVERIFY(form.timer()->isActive());
 
-        // X-ray images: the patient's photo folder is made before the viewer starts.
+        // X-ray images: the patient's photo folder is made, and with no viewer set it opens in
+        // the desktop's own application for folders.
         QDir(G().GLibPath).mkpath(QStringLiteral("Lib"));
         const QString photos = QDir(G().GLibPath).filePath(QStringLiteral("Lib/") + QString::number(globals->currentPatientId()));
         QVERIFY(!QFileInfo::exists(photos));
-        form.BtnNew4Click();
+        {
+            FolderRecorder desktop;
+            QVERIFY(G().GViewer.isEmpty());
+            form.BtnNew4Click();
+            QCOMPARE(desktop.opened, QStringList{photos});
+        }
         QVERIFY(QFileInfo(photos).isDir());
         QVERIFY(!G().GOpeningForm);
 
@@ -413,7 +534,7 @@ private slots:
     void closingTheLoginEndsTheProgram()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TMainForm form;
         TfrmLogin login(&form);
         TfrmGlobals globals;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +30,42 @@ QWidget* screen(const QString& name)
     window->setWindowTitle(name);
     return window;
 }
+
+// A screen holding typed text that its user keeps: its closeEvent refuses while `keeps` is set.
+class KeepingScreen : public QWidget
+{
+public:
+    explicit KeepingScreen(const QString& name)
+    {
+        setObjectName(name);
+        setWindowTitle(name);
+    }
+    bool keeps = true;
+    int asked = 0;
+    bool visibleWhenAsked = false; // at the last question
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++asked;
+        visibleWhenAsked = isVisibleTo(window());
+        if (keeps)
+            event->ignore();
+        else
+            QWidget::closeEvent(event);
+    }
+};
+
+// A screen that names itself once it is first shown, as the chart does with its patient.
+class SelfNamingScreen : public QWidget
+{
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        setWindowTitle(QStringLiteral("Dental Chart :Sara Test"));
+    }
+};
 
 void processDeferred()
 {
@@ -157,7 +194,7 @@ private slots:
         QPointer<QWidget> account = screen(QStringLiteral("frmPatAcc"));
         form.tabs()->addScreenTab(account);
         processDeferred();
-        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [](QWidget* parent) { return new QWidget(parent); });
+        ScreenRegistry::instance().add(QStringLiteral("TfrmDent"), [](const ScreenContext& context) { return new QWidget(context.parent); });
         form.findChild<QToolButton*>(QStringLiteral("BtnDent"))->click(); // no rights dataset: refused
         processDeferred();
         ScreenRegistry::instance().remove(QStringLiteral("TfrmDent"));
@@ -176,6 +213,78 @@ private slots:
         processDeferred();
         QVERIFY(!account);
         QCOMPARE(form.tabs()->count(), 0);
+    }
+
+    // The tab says what its window's caption says, also a caption set while the window is first
+    // shown, and follows it afterwards.
+    void aTabShowsItsWindowsCaption()
+    {
+        ScreenTabs tabs;
+        tabs.show();
+        auto* chart = new SelfNamingScreen;
+        chart->setWindowTitle(QStringLiteral("المعالجات"));
+        tabs.addScreenTab(chart);
+        QCOMPARE(tabs.tabText(0), QStringLiteral("Dental Chart :Sara Test"));
+        chart->setWindowTitle(QStringLiteral("Dental Chart :Omar Test"));
+        QCOMPARE(tabs.tabText(0), QStringLiteral("Dental Chart :Omar Test"));
+    }
+
+    // A window that refuses to close (typed text kept) is neither freed nor loses its tab, whether
+    // another screen takes its place, its tab's close button is pressed or the program is ended;
+    // once it agrees, it goes.
+    void aWindowKeepingTypedTextIsNotFreed()
+    {
+        ScriptedPrompter prompter;
+        TMainForm form;
+        QPointer<KeepingScreen> account = new KeepingScreen(QStringLiteral("frmPatAcc"));
+        form.tabs()->addScreenTab(account);
+        processDeferred();
+        QPointer<QWidget> chart = screen(QStringLiteral("frmDent"));
+        form.tabs()->addScreenTab(chart);
+        processDeferred();
+        QVERIFY(account);
+        QCOMPARE(account->asked, 1);
+        QVERIFY(account->visibleWhenAsked); // asked in front of the user, not behind the new screen
+        QCOMPARE(form.tabs()->count(), 2);
+        QCOMPARE(form.tabs()->currentWidget(), account.data()); // shown again, with what it keeps
+
+        emit form.tabs()->tabCloseRequested(form.tabs()->indexOf(account));
+        processDeferred();
+        QVERIFY(account);
+        QCOMPARE(account->asked, 2);
+
+        QSignalSpy ending(&form, &TMainForm::programEnding);
+        form.FileExit1Execute();
+        processDeferred();
+        QCOMPARE(ending.size(), 0);
+        QVERIFY(account);
+        QVERIFY(chart); // nothing is freed while the program goes on
+
+        account->keeps = false;
+        emit form.tabs()->tabCloseRequested(form.tabs()->indexOf(account));
+        processDeferred();
+        QVERIFY(!account);
+        QCOMPARE(form.tabs()->count(), 1);
+    }
+
+    // A window standing on its own (a tooth card) is asked like the tabs before the program ends;
+    // once the program ends it is freed with the screens, before the data module they use.
+    void aWindowOfItsOwnIsAskedAndFreedAtTheEnd()
+    {
+        ScriptedPrompter prompter;
+        TMainForm form;
+        QPointer<KeepingScreen> card = new KeepingScreen(QStringLiteral("frmAddToothInfo"));
+        card->setParent(&form, Qt::Window);
+        card->setProperty("FormID", 2002);
+        card->show();
+        QSignalSpy ending(&form, &TMainForm::programEnding);
+        form.FileExit1Execute();
+        QCOMPARE(ending.size(), 0);
+        QVERIFY(card && card->isVisible());
+        card->keeps = false;
+        form.FileExit1Execute();
+        QCOMPARE(ending.size(), 1);
+        QVERIFY(card.isNull());
     }
 
     void middleClickClosesATab()
@@ -242,14 +351,19 @@ private slots:
         TMainForm form;
         int backups = 0;
         TMainForm::BackupHooks hooks;
-        hooks.dailyBackup = [&](QWidget*) {
+        std::function<void()> copyEnded;
+        hooks.dailyBackup = [&](QWidget*, std::function<void()> whenDone) {
             ++backups;
-            QVERIFY(prompter.shown().isEmpty()); // the copy is made before the question
+            copyEnded = whenDone;
         };
         form.setBackupHooks(hooks);
         QSignalSpy ending(&form, &TMainForm::programEnding);
         form.RzToolButton1Click();
+        form.RzToolButton1Click(); // a second press while the copy runs does nothing
         QCOMPARE(backups, 1);
+        QVERIFY(prompter.shown().isEmpty()); // the question waits for the copy's end
+        QVERIFY(copyEnded);
+        copyEnded();
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral(" هل تريد اغلاق البرنامج  ...\n")});
         QCOMPARE(ending.size(), yes ? 1 : 0);
     }
@@ -260,7 +374,7 @@ private slots:
         TMainForm form;
         int backups = 0;
         TMainForm::BackupHooks hooks;
-        hooks.dailyBackup = [&](QWidget*) { ++backups; };
+        hooks.dailyBackup = [&](QWidget*, std::function<void()>) { ++backups; };
         form.setBackupHooks(hooks);
         QSignalSpy ending(&form, &TMainForm::programEnding);
         form.FileExit1Execute();

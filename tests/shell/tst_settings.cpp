@@ -2,6 +2,8 @@
 #include "platform/ini/IniFile.h"
 #include "shell/PasswordKeeper.h"
 #include "shell/StartupSettings.h"
+#include "tests/support/MemoryKeeper.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,36 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-// A keyring that answers, kept in memory.
-class MemoryKeeper final : public PasswordKeeper
-{
-public:
-    bool store(const QString& userName, const QString& password) override
-    {
-        kept.insert(userName, password);
-        return true;
-    }
-    QString read(const QString& userName) override { return kept.value(userName); }
-    void forget(const QString& userName) override { kept.remove(userName); }
-    QHash<QString, QString> kept;
-};
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-} // namespace
+#include <sys/stat.h>
 
 class TestSettings : public QObject
 {
@@ -231,6 +204,49 @@ private slots:
         MemoryKeeper keeper;
         const LoginBoxValues box = StartupSettings(keeper).read();
         QCOMPARE(box.password, QString());
+    }
+
+    // A folder laid out by an older setup, or copied, leaves every data file readable by every
+    // account: the start-up takes that away (the group keeps its access where the folder is shared
+    // with it).
+    void theStartTightensOlderDataFiles_data()
+    {
+        QTest::addColumn<unsigned>("folderMode");
+        QTest::addColumn<unsigned>("fileMode");
+        QTest::newRow("owner's folder") << 0755u << 0600u;
+        QTest::newRow("folder shared with a group") << 02770u << 0640u;
+    }
+
+    void theStartTightensOlderDataFiles()
+    {
+        QFETCH(unsigned, folderMode);
+        QFETCH(unsigned, fileMode);
+        QDir(folder->path()).mkpath(QStringLiteral("Backup/Hour"));
+        QDir(folder->path()).mkpath(QStringLiteral("Backup/Month"));
+        const QStringList files{QStringLiteral("Main.ini"), QStringLiteral("FDConnectionDefs.ini"),
+                                QStringLiteral("Data.db"), QStringLiteral("Data.db-journal"),
+                                QStringLiteral("Backup/Hour/Data14.db"), QStringLiteral("Backup/Month/Data05.db"),
+                                QStringLiteral("Backup/BeforeImport-20260305-140500.db")};
+        writeFile(path(QStringLiteral("FDConnectionDefs.ini")),
+                  "[ConnectionDef1]\nDriverID=SQLite\nDatabase=" + QFile::encodeName(path(QStringLiteral("Data.db"))) + "\n");
+        for (const QString& name : files) {
+            if (!QFile::exists(path(name)))
+                writeFile(path(name), "x");
+            ::chmod(QFile::encodeName(path(name)).constData(), 0644);
+        }
+        const QString layout = path(QStringLiteral("1001.lt2")); // not a data file: left alone
+        writeFile(layout, "x");
+        ::chmod(QFile::encodeName(layout).constData(), 0644);
+        ::chmod(QFile::encodeName(folder->path()).constData(), folderMode);
+
+        MemoryKeeper keeper;
+        StartupSettings(keeper).read();
+        ::chmod(QFile::encodeName(folder->path()).constData(), 0700);
+        for (const QString& name : files)
+            QVERIFY2(modeOf(path(name)) == fileMode,
+                     qPrintable(QStringLiteral("%1: %2").arg(name).arg(modeOf(path(name)), 0, 8)));
+        QCOMPARE(modeOf(layout), 0644u);
+        QCOMPARE(modeOf(path(QStringLiteral("Backup"))) & 0007u, 0u);
     }
 
     void otherKeysAreKept()

@@ -7,7 +7,6 @@
 #include "platform/db/AbstractDataset.h"
 #include <QWidget>
 #include "data/ScreenOpener.h"
-#include "shell/AdministrationScreens.h"
 #include "platform/credentials/PasswordHash.h"
 #include "platform/db/Dataset.h"
 #include "platform/grid/DataGrid.h"
@@ -332,7 +331,7 @@ private slots:
         QVERIFY(PasswordHash::isHash(hash));
         QVERIFY(PasswordHash::verify(hash, QStringLiteral("start 1")));
         QCOMPARE(prompter.shown().size(), 1);
-        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Input);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::PasswordInput); // typed as dots
 
         prompter.queueInput(QStringLiteral("ignored"), false);
         QVERIFY(setting.hashForNewUser(nullptr).isEmpty());
@@ -533,14 +532,40 @@ private slots:
         ScreenOpener::instance().setRightsDataset(nullptr);
     }
 
-    void theScreensAreRegisteredWithTheOpener()
+    // A user name being typed when the screen closes is stored, by the close button or when
+    // another screen takes the tab.
+    void aNameBeingTypedIsStoredWhenTheScreenCloses_data()
     {
-        registerAdministrationScreens();
-        for (const char* name : {"TfrmUserPer", "Tfrminfo", "TfrmAbout"}) {
-            QVERIFY2(ScreenRegistry::instance().contains(QString::fromLatin1(name)), name);
-            QVERIFY(ScreenTable::find(QString::fromLatin1(name)));
-        }
-        QCOMPARE(ScreenTable::find(QStringLiteral("TfrmUserPer"))->formId, TfrmUserPer::kFormId);
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("close button") << true;
+        QTest::newRow("window close") << false;
+    }
+    void aNameBeingTypedIsStoredWhenTheScreenCloses()
+    {
+        QFETCH(bool, byButton);
+        ScriptedPrompter prompter;
+        QPointer<TfrmUserPer> screen = new TfrmUserPer(*cn(), mainIni(), {});
+        screen->resize(1000, 600);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        DataGrid* grid = screen->cxGrid1DBTableView1;
+        QVERIFY(screen->FDQueryUsers->locate(QStringLiteral("ID"), adminId()));
+        const QModelIndex name = grid->model()->index(screen->FDQueryUsers->currentRow(), grid->columnOf(QStringLiteral("UserName")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());
+        QWidget* editor = grid->indexWidget(name);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("boss"));
+        if (byButton)
+            screen->Button1->click();
+        else
+            screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screen.isNull());
+        QCOMPARE(cn()->scalar(QStringLiteral("SELECT UserName FROM TblUsers WHERE ID = :U"), {{QStringLiteral("U"), adminId()}})
+                     .toString(),
+                 QStringLiteral("boss"));
     }
 
     void screenAppendsARightsRowForTheCurrentUser()

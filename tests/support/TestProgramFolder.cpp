@@ -1,5 +1,8 @@
 #include "tests/support/TestProgramFolder.h"
 
+#include "platform/credentials/ServerPasswordStore.h"
+#include "tests/support/FakeKeyring.h"
+
 #include "platform/db/DbConnection.h"
 
 #include "tools/setup/AdminAccount.h"
@@ -353,10 +356,42 @@ bool TestProgramFolder::writeConnectionDefs() const
     QFile file(filePath(QStringLiteral("FDConnectionDefs.ini")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QString text = QStringLiteral("[ConnectionDef1]\nDatabase=%1\nDriverID=%2\nServer=%3\n"
-                                        "User_Name=%4\nPassword=%5\n")
-                             .arg(m_databaseName, driverId(), m_server, m_user, m_password);
-    return file.write(text.toUtf8()) >= 0 && file.flush();
+    const QString text = QStringLiteral("[ConnectionDef1]\nDatabase=%1\nDriverID=%2\nServer=%3\nUser_Name=%4\n")
+                             .arg(m_databaseName, driverId(), m_server, m_user);
+    if (file.write(text.toUtf8()) < 0 || !file.flush())
+        return false;
+    if (!isMySql())
+        return true;
+    // The password goes where the setup puts it on a computer without a keyring service: tests
+    // never reach the desktop's keyring.
+    FakeKeyring noKeyring(false);
+    return ServerPasswordStore(noKeyring, folder()).store({m_server, m_user, m_databaseName}, m_password).has_value();
+}
+
+bool TestProgramFolder::addReports(const QStringList& names) const
+{
+    for (const QString& name : names) {
+        const QString target = filePath(QStringLiteral("Rep/") + name);
+        QFile::remove(target);
+        if (!QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + name, target)) {
+            qWarning("TestProgramFolder: cannot copy the report template %s", qPrintable(name));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TestProgramFolder::addShippedReports() const
+{
+    const QDir shipped(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports"));
+    const QStringList names = shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files);
+    return !names.isEmpty() && addReports(names);
+}
+
+bool TestProgramFolder::addChartTemplate() const
+{
+    return QFile::copy(QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx"),
+                       filePath(QStringLiteral("Data.idx")));
 }
 
 int TestProgramFolder::addUser(const QString& userName, const QString& password)

@@ -6,10 +6,13 @@
 #include <ctime>
 
 // Sets the process's time zone (TZ) for one test and puts the previous one back.
+//     ZoneScope beirut("Asia/Beirut");
 class ZoneScope
 {
 public:
-    explicit ZoneScope(const QByteArray& zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_previous(qgetenv("TZ"))
+    explicit ZoneScope(const QByteArray& zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_previous(qgetenv("TZ"))
     {
         qputenv("TZ", zone);
         tzset();

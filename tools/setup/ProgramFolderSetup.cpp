@@ -4,9 +4,20 @@
 #include "tools/setup/SchemaInstaller.h"
 #include "tools/setup/ScopedConnection.h"
 
+#include "platform/files/FilePrivacy.h"
+#include "platform/files/ProgramFolderFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 #ifndef CUSPWELL_PROGRAM_EXECUTABLE
 #define CUSPWELL_PROGRAM_EXECUTABLE ""
@@ -66,13 +77,19 @@ bool ProgramFolderSetup::create(const QString& adminPassword)
         m_error = QStringLiteral("cannot create the folder %1").arg(m_folder);
         return false;
     }
-    if (!makeFolders())
+    if (!makeFolders() || !protect())
         return false;
 
     // Built under another name and renamed at the end, so that a failed run leaves no
     // half-made Data.db that would stop the next run.
     const QString partial = databasePath() + QStringLiteral(".part");
     QFile::remove(partial);
+    // Made private before the engine writes a byte: its journal takes the same permissions.
+    QString reason;
+    if (!FilePrivacy::createEmpty(partial, &reason) || !shareWithGroup(partial)) {
+        m_error = reason.isEmpty() ? m_error : QStringLiteral("cannot create %1: %2").arg(partial, reason);
+        return false;
+    }
     if (!createDatabase(partial, adminPassword)) {
         QFile::remove(partial);
         return false;
@@ -93,7 +110,63 @@ bool ProgramFolderSetup::updateFiles()
         m_error = QStringLiteral("the program folder %1 does not exist").arg(m_folder);
         return false;
     }
-    return makeFolders() && copyProgramFiles();
+    return makeFolders() && protect() && copyProgramFiles();
+}
+
+bool ProgramFolderSetup::protect()
+{
+    FilePrivacy::setSharing(m_group.isEmpty() ? FilePrivacy::Sharing::OwnerOnly : FilePrivacy::Sharing::Group);
+    QStringList folders{m_folder};
+    for (const QString& sub : subfolders)
+        folders << QDir(m_folder).filePath(sub);
+    folders << QDir(m_folder).filePath(QStringLiteral("Backup"));
+    for (const QString& folder : folders) {
+        if (!QFileInfo(folder).isDir())
+            continue;
+        if (!shareWithGroup(folder))
+            return false;
+        // Only its owner (and group) may enter; a group folder's new files take its group.
+#ifdef Q_OS_UNIX
+        if (::chmod(QFile::encodeName(folder).constData(), mode_t(FilePrivacy::folderMode())) != 0) {
+            m_error = QStringLiteral("cannot make %1 private: %2").arg(folder, FilePrivacy::errorText(errno));
+            return false;
+        }
+#endif
+    }
+    // Data files an older setup left open to every account; with a group, the group's too.
+    for (const QString& file : ProgramFolderFiles::existingDataFiles(m_folder)) {
+        if (!shareWithGroup(file))
+            return false;
+#ifdef Q_OS_UNIX
+        if (::chmod(QFile::encodeName(file).constData(), mode_t(FilePrivacy::fileMode())) != 0) {
+            m_error = QStringLiteral("cannot make %1 private: %2").arg(file, FilePrivacy::errorText(errno));
+            return false;
+        }
+#endif
+    }
+    return true;
+}
+
+bool ProgramFolderSetup::shareWithGroup(const QString& path)
+{
+    if (m_group.isEmpty())
+        return true;
+#ifdef Q_OS_UNIX
+    const struct group* entry = ::getgrnam(m_group.toLocal8Bit().constData());
+    if (!entry) {
+        m_error = QStringLiteral("there is no group %1").arg(m_group);
+        return false;
+    }
+    if (::chown(QFile::encodeName(path).constData(), uid_t(-1), entry->gr_gid) != 0) {
+        m_error = QStringLiteral("cannot give %1 to the group %2: %3")
+                      .arg(path, m_group, FilePrivacy::errorText(errno));
+        return false;
+    }
+    return true;
+#else
+    m_error = QStringLiteral("sharing with a group is not available here");
+    return false;
+#endif
 }
 
 bool ProgramFolderSetup::makeFolders()

@@ -15,6 +15,7 @@ const QHash<QString, QString>& wordsFor(SqlEngine engine)
         // SQLite's default collation (BINARY) compares exactly; the other text columns are
         // given NOCASE (see caseBlindTextColumns).
         {QStringLiteral("EXACT"), QString()},
+        {QStringLiteral("MEMO"), QStringLiteral("TEXT")},
         {QStringLiteral("TABLE"), QString()},
         {QStringLiteral("VIEW"), QString()},
     };
@@ -28,6 +29,8 @@ const QHash<QString, QString>& wordsFor(SqlEngine engine)
         {QStringLiteral("FLAG"), QStringLiteral("TINYINT(1) NOT NULL DEFAULT 0")},
         {QStringLiteral("BOOL"), QStringLiteral("TINYINT(1)")},
         {QStringLiteral("EXACT"), QStringLiteral("CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin")},
+        // A memo of the older edition holds far more than TEXT's 64 KB.
+        {QStringLiteral("MEMO"), QStringLiteral("LONGTEXT")},
         {QStringLiteral("TABLE"),
          QStringLiteral("ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_nopad_ci")},
         {QStringLiteral("VIEW"), QStringLiteral("SQL SECURITY INVOKER")},
@@ -35,13 +38,13 @@ const QHash<QString, QString>& wordsFor(SqlEngine engine)
     return engine == SqlEngine::SQLite ? sqlite : mysql;
 }
 
-// SQLite has no table-wide collation: every VARCHAR and TEXT column of a table definition that is
-// not {EXACT} gets NOCASE, so that '=', GROUP BY and ORDER BY ignore the case of Latin letters as
+// SQLite has no table-wide collation: every VARCHAR, TEXT and {MEMO} column of a table definition
+// that is not {EXACT} gets NOCASE, so that '=', GROUP BY and ORDER BY ignore the case of Latin letters as
 // its LIKE already does, and as the MariaDB tables' collation does.
 QString caseBlindTextColumns(const QString& source)
 {
     static const QRegularExpression column(QStringLiteral(
-        "^(\\s+[A-Za-z_][A-Za-z0-9_]*\\s+(?:VARCHAR\\(\\d+\\)|TEXT))(?![A-Za-z0-9_(])(?!\\s*\\{EXACT\\})"),
+        "^(\\s+[A-Za-z_][A-Za-z0-9_]*\\s+(?:VARCHAR\\(\\d+\\)|TEXT|\\{MEMO\\}))(?![A-Za-z0-9_(])(?!\\s*\\{EXACT\\})"),
         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     QString result = source;
     result.replace(column, QStringLiteral("\\1 COLLATE NOCASE"));
@@ -85,9 +88,4 @@ bool SchemaDialect::engineOfDriver(const QString& qtDriverName, SqlEngine* engin
         return true;
     }
     return false;
-}
-
-QString SchemaDialect::engineName(SqlEngine engine)
-{
-    return engine == SqlEngine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("mysql");
 }

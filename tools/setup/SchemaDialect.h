@@ -7,7 +7,7 @@
 enum class SqlEngine { SQLite, MySql };
 
 // Turns the engine-neutral schema text of db/schema.sql into the text of one engine by replacing
-// its type words in braces ({KEY}, {DATETIME}, {FLAG}, {BOOL}, {EXACT}, {TABLE}, {VIEW}).
+// its type words in braces ({KEY}, {DATETIME}, {FLAG}, {BOOL}, {EXACT}, {MEMO}, {TABLE}, {VIEW}).
 // Text columns compare the same way on both engines: Latin letters without their case, every
 // other character exactly, trailing blanks counted; {EXACT} columns (user names) byte for byte.
 class SchemaDialect
@@ -18,7 +18,4 @@ public:
 
     // The engine of a Qt SQL driver name ("QSQLITE"; "QMYSQL", "QMARIADB"); false for others.
     static bool engineOfDriver(const QString& qtDriverName, SqlEngine* engine);
-
-    // "sqlite" / "mysql" (for messages and command-line choices).
-    static QString engineName(SqlEngine engine);
 };

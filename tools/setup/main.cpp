@@ -5,9 +5,14 @@
 #include "tools/setup/ProgramFolderSetup.h"
 #include "tools/setup/SecretInput.h"
 #include "tools/setup/ServerDatabaseSetup.h"
+#include "tools/setup/ServerFolderSettings.h"
+
+#include "platform/credentials/SecretStore.h"
+#include "platform/credentials/ServerPasswordStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 
@@ -107,7 +112,8 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Lays out a Cuspwell program folder with a fresh database (--folder), refreshes the "
         "program files of an existing one (--folder --update-files), or puts the database onto "
-        "a MariaDB server (--mysql)."));
+        "a MariaDB server (--mysql; with --folder, the folder is pointed at it). The folder and "
+        "its data files are readable by their owner only, or with --group by that group too."));
     parser.addHelpOption();
     const QCommandLineOption folderOption(QStringLiteral("folder"),
                                           QStringLiteral("The program folder."),
@@ -142,12 +148,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption databaseOption(QStringLiteral("database"),
                                             QStringLiteral("MariaDB database name."),
                                             QStringLiteral("NAME"));
+    const QCommandLineOption groupOption(
+        QStringLiteral("group"),
+        QStringLiteral("Share the program folder and its data files with this group (the staff's "
+                       "accounts), instead of keeping them to their owner."),
+        QStringLiteral("GROUP"));
     const QCommandLineOption printOption(
         QStringLiteral("print-schema"),
         QStringLiteral("Print the schema as one engine runs it (sqlite or mysql) and stop."),
         QStringLiteral("ENGINE"));
     parser.addOptions({folderOption, adminOption, adminFileOption, updateOption, mysqlOption, serverOption,
-                       userOption, passwordOption, passwordFileOption, databaseOption, printOption});
+                       userOption, passwordOption, passwordFileOption, databaseOption, groupOption, printOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText());
         return 2;
@@ -196,6 +207,25 @@ int main(int argc, char* argv[])
             printError(setup.errorText());
             return 1;
         }
+        if (parser.isSet(folderOption) && !parser.value(folderOption).isEmpty()) {
+            // The folder's settings name the server database; its password stays out of them.
+            ProgramFolderSetup folder(parser.value(folderOption));
+            folder.setSharedGroup(parser.value(groupOption));
+            if (!QDir().mkpath(folder.folder()) || !folder.protect()) {
+                printError(folder.errorText().isEmpty() ? QStringLiteral("cannot create the folder %1").arg(folder.folder())
+                                                        : folder.errorText());
+                return 1;
+            }
+            KeyringSecretStore keyring(ServerPasswordStore::keyringService());
+            ServerFolderSettings settings(folder.folder(), keyring);
+            if (!settings.write(login, parser.value(databaseOption)) || !folder.protect()) {
+                printError(settings.errorText().isEmpty() ? folder.errorText() : settings.errorText());
+                return 1;
+            }
+            if (!settings.note().isEmpty())
+                printOut(settings.note());
+            printOut(QStringLiteral("The program folder %1 uses that database.").arg(folder.folder()));
+        }
         showGeneratedPassword(admin, password);
         printOut(QStringLiteral("Database %1 is ready on %2.")
                      .arg(parser.value(databaseOption), parser.value(serverOption)));
@@ -207,6 +237,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     ProgramFolderSetup setup(parser.value(folderOption));
+    setup.setSharedGroup(parser.value(groupOption));
     if (parser.isSet(updateOption)) {
         if (!setup.updateFiles()) {
             printError(setup.errorText());

@@ -73,7 +73,7 @@ private slots:
     {
         QTest::addColumn<bool>("cash");
         QTest::addColumn<bool>("insurance");
-        QTest::addColumn<double>("editNew");
+        QTest::addColumn<double>("itemsNew");
         QTest::newRow("both") << true << true << 350.0; // 100 + 200 (15:00 on the last day) + 50
         QTest::newRow("cash") << true << false << 150.0;
         QTest::newRow("insurance") << false << true << 200.0;
@@ -83,18 +83,18 @@ private slots:
     {
         QFETCH(bool, cash);
         QFETCH(bool, insurance);
-        QFETCH(double, editNew);
+        QFETCH(double, itemsNew);
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
         fixture(*db);
-        const Totals t = periodTotals(*db, mayFilter(cash, insurance));
-        QCOMPARE(t.editNew, editNew);
-        QCOMPARE(t.editTax, editNew);
-        QCOMPARE(t.editOld, 300.0); // whatever the boxes say
-        QCOMPARE(t.depNew, 120.0);
+        const PartyAccount::Totals t = periodTotals(*db, mayFilter(cash, insurance));
+        QCOMPARE(t.itemsNew, itemsNew);
+        QCOMPARE(t.itemsTax, itemsNew);
+        QCOMPARE(t.itemsOld, 300.0); // whatever the boxes say
+        QCOMPARE(t.paidNew, 120.0);
         QCOMPARE(t.delNew, 10.0);
-        QCOMPARE(t.depOld, 80.0); // at 23:59 on the last day
-        QCOMPARE(t.balance(), editNew - 130);
+        QCOMPARE(t.paidOld, 80.0); // at 23:59 on the last day
+        QCOMPARE(t.balance(), itemsNew - 130);
         QCOMPARE(t.oldBalance(), 220.0);
     }
 
@@ -103,9 +103,9 @@ private slots:
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
         fixture(*db);
-        QCOMPARE(periodTotals(*db, mayFilter(true, true, QStringLiteral("Huda"))).editNew, 50.0);
-        QCOMPARE(periodTotals(*db, mayFilter(true, true, QStringLiteral("Huda"))).depNew, 0.0);
-        QCOMPARE(periodTotals(*db, mayFilter(true, true, QStringLiteral("Sal"))).editNew, 300.0);
+        QCOMPARE(periodTotals(*db, mayFilter(true, true, QStringLiteral("Huda"))).itemsNew, 50.0);
+        QCOMPARE(periodTotals(*db, mayFilter(true, true, QStringLiteral("Huda"))).paidNew, 0.0);
+        QCOMPARE(periodTotals(*db, mayFilter(true, true, QStringLiteral("Sal"))).itemsNew, 300.0);
     }
 
     void historyTotalsSplitByStatus()
@@ -113,13 +113,13 @@ private slots:
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
         fixture(*db);
-        const Totals t = historyTotals(*db, 1);
-        QCOMPARE(t.editNew, 1350.0); // every status-0 treatment, any date
-        QCOMPARE(t.editOld, 300.0);
-        QCOMPARE(t.depNew, 120.0);
-        QCOMPARE(t.depOld, 80.0);
-        const Totals none = historyTotals(*db, 42);
-        QCOMPARE(none.editNew, 0.0);
+        const PartyAccount::Totals t = historyTotals(*db, 1);
+        QCOMPARE(t.itemsNew, 1350.0); // every status-0 treatment, any date
+        QCOMPARE(t.itemsOld, 300.0);
+        QCOMPARE(t.paidNew, 120.0);
+        QCOMPARE(t.paidOld, 80.0);
+        const PartyAccount::Totals none = historyTotals(*db, 42);
+        QCOMPARE(none.itemsNew, 0.0);
         QCOMPARE(none.balance(), 0.0);
     }
 
@@ -262,7 +262,7 @@ private slots:
         QFETCH(int, verNo);
         QFETCH(double, expectedTotal);
         QFETCH(double, expectedTaxed);
-        PriceRow row{price, QVariant(2), QVariant(0), total, taxed, QVariant(verNo), QVariant(1), QStringLiteral("0")};
+        PriceRow row{price, QVariant(2), QVariant(0), total, taxed, QVariant(verNo), QVariant(1), 0.0};
         leaveCell(row, PriceCell(cell));
         QCOMPARE(row.totalPrice.toDouble(), expectedTotal);
         QCOMPARE(row.totalUnits.toDouble(), expectedTaxed);

@@ -151,6 +151,14 @@ private slots:
 
         QCOMPARE(applyToothCommand(d, {d16}, ToothCommand::Permanent), (QList<ColumnWrite>{{"Dent16", 16}}));
         QCOMPARE(::brightness(d, 16), 0);
+
+        // A milk tooth made permanent: the milk picture over it goes and its number shows again.
+        QCOMPARE(applyToothCommand(d, {d14}, ToothCommand::Milk), (QList<ColumnWrite>{{"Dent14", 54}}));
+        QVERIFY(d54->Visible);
+        QCOMPARE(applyToothCommand(d, {d14}, ToothCommand::Permanent), (QList<ColumnWrite>{{"Dent14", 14}}));
+        QCOMPARE(::brightness(d, 14), 0);
+        QVERIFY(!d54->Visible);
+        QVERIFY(d14->CaptionShow);
     }
 
     void templateNames_data()
@@ -319,6 +327,8 @@ private slots:
         QTest::newRow("typed texts") << QVariantList{QStringLiteral("150"), QStringLiteral("2"), QStringLiteral(" "), 0, 0,
                                                      QString(), QString()}
                                      << price << QVariantList{150, 2, 0, 300, 300};
+        QTest::newRow("Arabic-Indic digits") << QVariantList{QStringLiteral("١٥٠"), QStringLiteral("٢"), none, 0, 0, none, none}
+                                             << price << QVariantList{150, 2, 0, 300, 300};
         QTest::newRow("empty count is one") << QVariantList{100, none, none, 0, 0, none, none} << price
                                             << QVariantList{100, 1, 0, 100, 100};
         QTest::newRow("total gives the price") << QVariantList{100, 2, 20, 300, 300, none, none} << total
@@ -345,6 +355,20 @@ private slots:
             QCOMPARE(got.at(i).metaType().id(), QMetaType::Double);
             QCOMPARE(got.at(i).toDouble(), expected.at(i).toDouble());
         }
+    }
+
+    // A total is money: rounded to four decimals, so that a price derived from a total and walked
+    // through again gives the total back exactly, and tenths add up.
+    void theTotalIsRoundedAsMoney()
+    {
+        TreatmentPrice p{0, 3, 0, 100, 100, QVariant(), QVariant()};
+        followTotal(p, PriceField::TotalPrice);
+        followTotal(p, PriceField::Price);
+        QVERIFY2(p.totalPrice.toDouble() == 100.0, qPrintable(QString::number(p.totalPrice.toDouble(), 'g', 17)));
+        QVERIFY(p.totalUnits.toDouble() == 100.0);
+        TreatmentPrice tenths{0.1, 3, 0, 0, 0, QVariant(), QVariant()};
+        followTotal(tenths, PriceField::DentCount);
+        QVERIFY2(tenths.totalPrice.toDouble() == 0.3, qPrintable(QString::number(tenths.totalPrice.toDouble(), 'g', 17)));
     }
 
     void priceFieldsByColumnName()

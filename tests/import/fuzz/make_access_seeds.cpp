@@ -37,6 +37,26 @@ int main(int argc, char** argv)
             return 1;
     }
     {
+        // The corners of files edited for years: moved rows, both forms of deleted rows, memos
+        // on long-value pages and in chains, decimals, a deleted table.
+        W file;
+        file.setMemoForm(W::MemoForm::LongValuePages);
+        const int dropped = file.addTable(QStringLiteral("Accounts"), {{QStringLiteral("No"), W::Long}});
+        file.addRow(dropped, {1});
+        file.dropTable(dropped);
+        const int t = file.addTable(QStringLiteral("Accounts"),
+                                    {{QStringLiteral("No"), W::Long}, {QStringLiteral("Note"), W::Memo},
+                                     {QStringLiteral("Discount"), W::Numeric, 255, 18, 2}, {QStringLiteral("AccName"), W::Text}});
+        for (int i = 0; i < 12; ++i)
+            file.addRow(t, {i, i == 3 ? QString(5000, QChar(0x0628)) : QStringLiteral("note %1").arg(i),
+                            QStringLiteral("-%1.25").arg(i), QStringLiteral("name")});
+        file.moveRow(t, 2);
+        file.deleteRow(t, 5);
+        file.deleteRow(t, 7, W::Deletion::MovedPointer);
+        if (!file.write(out.filePath(QStringLiteral("corners.mdb"))))
+            return 1;
+    }
+    {
         W file;
         file.addTable(QStringLiteral("Empty"), {{QStringLiteral("Flag"), W::Bool}, {QStringLiteral("B"), W::Byte}});
         if (!file.write(out.filePath(QStringLiteral("empty.mdb"))))

@@ -45,6 +45,50 @@ private:
     }
 
 private slots:
+    // A picture lying exactly over another (a milk tooth over its permanent tooth): the first click
+    // takes the one shown on top, the next click the one beneath, then the top one again; a shape
+    // outside the stack (a treatment) is never taken by the round, and a hidden one never at all.
+    void clicksReachEveryShapeOfAStack()
+    {
+        auto cad = makeCanvas();
+        TDrawing& d = cad->drawing();
+        const qint32 dent = d.GetLayerIdByName(QStringLiteral("Dent"));
+        addRect(d, QStringLiteral("D14"), QRectF(10, 60, 30, 30), dent);
+        addRect(d, QStringLiteral("D54"), QRectF(10, 60, 30, 30), dent);
+        addRect(d, QStringLiteral("treat1"), QRectF(0, 50, 50, 50), dent, 0x0000FF, TBrushStyle::bsClear);
+        const QPoint middle = widgetPos(*cad, {25, 75});
+        const auto selected = [&cad] { return cad->GetSelectedShape() ? cad->GetSelectedShape()->Name : QString(); };
+
+        // Without a filter the top shape under the mouse is taken every time.
+        QTest::mouseClick(cad.get(), Qt::LeftButton, {}, middle);
+        QCOMPARE(selected(), QStringLiteral("treat1"));
+        QTest::mouseClick(cad.get(), Qt::LeftButton, {}, middle);
+        QCOMPARE(selected(), QStringLiteral("treat1"));
+
+        d.GetShapeByName(QStringLiteral("treat1"))->Visible = false;
+        cad->setStackedClickFilter([](const TMyShape& s) { return s.Name.startsWith(QLatin1Char('D')); });
+        QStringList taken;
+        for (int click = 0; click < 3; ++click) {
+            QTest::mouseClick(cad.get(), Qt::LeftButton, {}, middle);
+            taken << selected();
+        }
+        QCOMPARE(taken, (QStringList{"D54", "D14", "D54"}));
+
+        // The treatment over both is not part of the round.
+        d.GetShapeByName(QStringLiteral("treat1"))->Visible = true;
+        cad->DeSelectedAllShapesByCode();
+        QTest::mouseClick(cad.get(), Qt::LeftButton, {}, middle);
+        QTest::mouseClick(cad.get(), Qt::LeftButton, {}, middle);
+        QCOMPARE(selected(), QStringLiteral("treat1"));
+
+        // A hidden picture is never reached: the one shown stays.
+        d.GetShapeByName(QStringLiteral("treat1"))->Visible = false;
+        d.GetShapeByName(QStringLiteral("D54"))->Visible = false;
+        QTest::mouseClick(cad.get(), Qt::LeftButton, {}, middle);
+        QTest::mouseClick(cad.get(), Qt::LeftButton, {}, middle);
+        QCOMPARE(selected(), QStringLiteral("D14"));
+    }
+
     void selectionKeepsTheOrderOfClicks()
     {
         auto cad = makeCanvas();

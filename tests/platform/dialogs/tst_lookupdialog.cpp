@@ -49,6 +49,10 @@ private slots:
         QTest::newRow("latin, other case") << QStringLiteral("BAS") << 2;
         QTest::newRow("arabic") << QStringLiteral("أحمد") << 1;
         QTest::newRow("no match keeps the row") << QStringLiteral("zzz") << 0;
+        // The list was chosen by any part of the name: the box finds any part too.
+        QTest::newRow("a part inside the name") << QStringLiteral("nour") << 3;
+        QTest::newRow("the last name") << QStringLiteral("سليم") << 1;
+        QTest::newRow("a start of a name wins") << QStringLiteral("ahm") << 0;
     }
     void typingLocatesAndMovesTheDatasetRow()
     {

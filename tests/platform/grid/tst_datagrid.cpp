@@ -4,8 +4,10 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DayCellDelegate.h"
 #include "platform/grid/GridNavigator.h"
 
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cmath>
 
 #include <memory>
 
@@ -66,13 +70,15 @@ private slots:
     void refusedPostOnLeavingARow();
     void readOnlyColumnIsNotEditable();
     void footerSumsFollowFilter();
+    void footerSumsAreRoundedByTheScreensRule();
+    void aRowKeyHasOneHandler();
     void footerLeavesLastRowReachable_data();
     void footerLeavesLastRowReachable();
     void footerNeedsScrollBarOnlyForItsOwnRoom();
     void textEditPostsLiveDataset();
     void commitAndCancelEditor();
-    void formatNumber_data();
-    void formatNumber();
+    void dateCellsAreEditedInDateBoxes_data();
+    void dateCellsAreEditedInDateBoxes();
     void keyboardWalk_data();
     void keyboardWalk();
     void keyWalkHandlerTakesOver();
@@ -351,7 +357,9 @@ void TestDataGrid::footerSumsFollowFilter()
     QVERIFY(footer->geometry().top() >= grid.viewport()->geometry().bottom());
 
     QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("60.5"));
-    table->setFilter(QStringLiteral("Amount > 15"));
+    table->setFilterFunction([](const AbstractDataset& rows, int row) {
+        return rows.storageValue(row, rows.fieldIndex(QStringLiteral("Amount"))).toDouble() > 15;
+    });
     table->setFiltered(true);
     QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("50.5"));
     table->setValue(0, QStringLiteral("Amount"), 0.1);
@@ -359,6 +367,48 @@ void TestDataGrid::footerSumsFollowFilter()
     table->setFiltered(false);
     QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("40.1"));
     QVERIFY(!grid.hasFooterSum(QStringLiteral("ID")));
+}
+
+void TestDataGrid::footerSumsAreRoundedByTheScreensRule()
+{
+    MemTable table(QStringLiteral("FDMemTableAcc"));
+    table.setFields({QStringLiteral("Amount")});
+    for (const double amount : {0.1, 0.2, -0.3})
+        table.appendRow({{QStringLiteral("Amount"), amount}});
+    DataGrid grid;
+    grid.setDataset(&table);
+    grid.setFooterSum(QStringLiteral("Amount"), true);
+    QVERIFY(grid.footerText(QStringLiteral("Amount")) != QStringLiteral("0")); // binary residue
+    grid.setSumRounding([](double v) { return std::round(v * 10000) / 10000 + 0.0; });
+    QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("0"));
+}
+
+// Ctrl+Delete and Insert each do one thing: the last handler set for a key replaces the one
+// before (a navigator attached to the grid sets its own).
+void TestDataGrid::aRowKeyHasOneHandler()
+{
+    auto table = makeTable();
+    DataGrid grid;
+    grid.setDataset(table.get());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    int first = 0;
+    int second = 0;
+    grid.setRowKeyHandler(DataGrid::RowKey::Delete, [&] { ++first; });
+    grid.setRowKeyHandler(DataGrid::RowKey::Delete, [&] { ++second; });
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(first, 0);
+    QCOMPARE(second, 1);
+    int navigatorDeletes = 0;
+    GridNavigator navigator;
+    navigator.setButtons(GridNavigator::All);
+    navigator.setHandler(GridNavigator::Delete, [&] { ++navigatorDeletes; });
+    navigator.setGrid(&grid);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(navigatorDeletes, 1);
+    QCOMPARE(second, 1);
+    QCOMPARE(table->recordCount(), 4);
 }
 
 void TestDataGrid::footerLeavesLastRowReachable_data()
@@ -464,6 +514,57 @@ void TestDataGrid::textEditPostsLiveDataset()
              QStringLiteral("المرضى"));
 }
 
+// A cell holding a date opens the program's date box, and a whole date typed over its selected
+// text replaces it; a day cell takes back a day.
+void TestDataGrid::dateCellsAreEditedInDateBoxes_data()
+{
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<bool>("dayCell");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QVariant>("after");
+    const QDateTime morning(QDate(2027, 6, 20), QTime(9, 30));
+    QTest::newRow("date-time") << QVariant(morning) << false << QStringLiteral("1985/04/12 10:15")
+                               << QStringLiteral("yyyy/MM/dd HH:mm") << QVariant(QDateTime(QDate(1985, 4, 12), QTime(10, 15)));
+    QTest::newRow("a day") << QVariant(QDate(2027, 6, 20)) << false << QStringLiteral("1985/04/12")
+                           << QStringLiteral("yyyy/MM/dd") << QVariant(QDate(1985, 4, 12));
+    QTest::newRow("day cell keeps the time") << QVariant(morning) << true << QStringLiteral("1985/04/12")
+                                             << QStringLiteral("yyyy/MM/dd")
+                                             << QVariant(QDateTime(QDate(1985, 4, 12), QTime(9, 30)));
+    QTest::newRow("day cell at midnight") << QVariant(QDateTime(QDate(2027, 6, 20), QTime(0, 0))) << true
+                                          << QStringLiteral("1985/04/12") << QStringLiteral("yyyy/MM/dd")
+                                          << QVariant(QDate(1985, 4, 12));
+}
+
+void TestDataGrid::dateCellsAreEditedInDateBoxes()
+{
+    QFETCH(QVariant, before);
+    QFETCH(bool, dayCell);
+    QFETCH(QString, typed);
+    QFETCH(QString, format);
+    QFETCH(QVariant, after);
+    auto table = makeTable();
+    table->setValue(0, QStringLiteral("Date"), before);
+    DataGrid grid;
+    grid.setDataset(table.get());
+    DayCellDelegate days;
+    if (dayCell)
+        grid.setFieldDelegate(QStringLiteral("Date"), &days);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    const QModelIndex cell = grid.model()->index(0, grid.columnOf(QStringLiteral("Date")));
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* box = qobject_cast<QDateTimeEdit*>(QApplication::focusWidget());
+    QVERIFY(box);
+    QCOMPARE(box->displayFormat(), format);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, typed);
+    grid.commitEditor();
+    QCOMPARE(table->value(0, QStringLiteral("Date")), after);
+}
+
 void TestDataGrid::commitAndCancelEditor()
 {
     auto table = makeTable();
@@ -496,29 +597,6 @@ void TestDataGrid::commitAndCancelEditor()
     grid.commitEditor();
     grid.cancelEditor();
     QCOMPARE(table->value(0, QStringLiteral("Notes")).toString(), QStringLiteral("kept"));
-}
-
-void TestDataGrid::formatNumber_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("integer") << 100.0 << QStringLiteral("100");
-    QTest::newRow("fraction") << 1234567.891 << QStringLiteral("1234567.891");
-    QTest::newRow("rounding noise") << 0.1 + 0.2 << QStringLiteral("0.3");
-    QTest::newRow("negative") << -12.5 << QStringLiteral("-12.5");
-    QTest::newRow("negative zero") << -0.0 << QStringLiteral("0");
-    QTest::newRow("fifteen digits") << 123456789012345.0 << QStringLiteral("123456789012345");
-}
-
-void TestDataGrid::formatNumber()
-{
-    QFETCH(double, value);
-    QFETCH(QString, text);
-    // Latin digits whatever the locale.
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
-    QCOMPARE(DataGrid::formatNumber(value), text);
-    QLocale::setDefault(saved);
 }
 
 void TestDataGrid::keyboardWalk_data()

@@ -1,9 +1,18 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/files/FilePrivacy.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 class TestIniFile : public QObject
 {
@@ -217,6 +226,77 @@ private slots:
         QVERIFY(ini.deleteKey("A", "none"));
         QVERIFY(ini.eraseSection("A"));
         QCOMPARE(contentOf(path), QByteArray("[B]\nM=3\n"));
+    }
+
+    // Settings written by Windows editors and older editions hold Arabic in code page 1256.
+    void valuesThatAreNotUtf8ReadAsWindows1256_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        // "D:\\الصور\\مرضى" and "عيادة" in code page 1256.
+        QTest::newRow("photo folder") << QByteArray("[Viewer]\r\nLibPath=D:\\\xC7\xE1\xD5\xE6\xD1\\\xE3\xD1\xD6\xEC\r\n")
+                                      << "LibPath" << QStringLiteral("D:\\الصور\\مرضى");
+        QTest::newRow("one line of each") << QByteArray("[Viewer]\nViewer=عارض.exe\nLibPath=\xDA\xED\xC7\xCF\xC9\n")
+                                          << "LibPath" << QStringLiteral("عيادة");
+        QTest::newRow("UTF-8 stays UTF-8") << QByteArray("[Viewer]\nViewer=عارض.exe\nLibPath=\xDA\xED\xC7\xCF\xC9\n")
+                                           << "Viewer" << QStringLiteral("عارض.exe");
+        QTest::newRow("Latin text") << QByteArray("[Viewer]\nViewer=C:\\Viewer\\i_view32.exe\n") << "Viewer"
+                                    << QStringLiteral("C:\\Viewer\\i_view32.exe");
+    }
+
+    void valuesThatAreNotUtf8ReadAsWindows1256()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const IniFile ini(fileWith(content));
+        QCOMPARE(ini.readString(QStringLiteral("Viewer"), key), value);
+    }
+
+    void writtenFilesAreTheOwnersOnly_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<unsigned>("mode");
+        QTest::newRow("owner only") << false << 0600u;
+        QTest::newRow("shared with the group") << true << 0660u;
+    }
+
+    void writtenFilesAreTheOwnersOnly()
+    {
+        QFETCH(bool, group);
+        QFETCH(unsigned, mode);
+        FilePrivacy::setSharing(group ? FilePrivacy::Sharing::Group : FilePrivacy::Sharing::OwnerOnly);
+        const mode_t oldMask = ::umask(022);
+        const QString fresh = m_dir.filePath(QStringLiteral("fresh%1.ini").arg(++m_counter));
+        QVERIFY(IniFile(fresh).writeString("Login", "UserName", "x"));
+        // An older file that every account could read is written back as private.
+        const QString older = fileWith("[Login]\nUserName=y\n");
+        QVERIFY(QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                 | QFileDevice::ReadOther));
+        QVERIFY(IniFile(older).writeString("Login", "ChkSave", "1"));
+        ::umask(oldMask);
+        FilePrivacy::setSharing(FilePrivacy::Sharing::OwnerOnly);
+        QCOMPARE(modeOf(fresh), mode);
+        QCOMPARE(modeOf(older), mode);
+        QCOMPARE(IniFile(older).readString("Login", "UserName"), QStringLiteral("y"));
+    }
+
+    void aFullDiskKeepsTheFileAndSaysSo()
+    {
+        const QByteArray before = "[Login]\nUserName=admin\n[Big]\n";
+        const QString path = fileWith(before);
+        IniFile ini(path);
+        bool written = true;
+        {
+            const FileSizeLimit limit(before.size() + 100);
+            written = ini.writeString("Big", "Value", QString(400, QLatin1Char('x')));
+        }
+        QVERIFY(!written);
+        QCOMPARE(contentOf(path), before);
+        QVERIFY2(ini.lastError().contains(QStringLiteral("القرص ممتلئ")), qPrintable(ini.lastError()));
+        QVERIFY(!ini.lastError().contains(QStringLiteral("Unknown error")));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void writeFailureReportsFalse()

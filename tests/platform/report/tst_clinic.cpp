@@ -2,9 +2,10 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateXml.h"
 #include "tests/platform/report/ReportTestData.h"
+#include "tests/support/TestProgramFolder.h"
 
 #include <QDir>
-#include <QTemporaryDir>
+#include <QFontMetricsF>
 #include <QtTest>
 
 // The templates shipped in tools/reports.
@@ -28,14 +29,42 @@ private slots:
         }
     }
 
+    // A fixed text that does not wrap fits its cell in every shipped template: no caption is cut.
+    void noFixedTextIsCutOff()
+    {
+        const QDir reports(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports"));
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(600 / 0.0254));
+        device.setDotsPerMeterY(qRound(600 / 0.0254));
+        QStringList cut;
+        for (const QString& name : reports.entryList({QStringLiteral("*.fr3")}, QDir::Files)) {
+            ReportTemplate report;
+            QString error;
+            QVERIFY2(TemplateXml::loadFile(reports.filePath(name), &report, &error), qPrintable(error));
+            for (const ReportBand& band : report.bands) {
+                for (const ReportObject& object : band.objects) {
+                    if (object.kind != ObjectKind::Text || object.wordWrap || object.text.contains(u'['))
+                        continue;
+                    QFont font = object.font;
+                    font.setHintingPreference(QFont::PreferNoHinting);
+                    const qreal widthMm = QFontMetricsF(font, &device).horizontalAdvance(object.text) * 25.4 / 600;
+                    if (widthMm > object.rect.width() - 2 * PagePainter::kTextPadding)
+                        cut << QStringLiteral("%1 %2 \"%3\" needs %4 mm of %5")
+                                   .arg(name, object.name, object.text)
+                                   .arg(widthMm, 0, 'f', 1)
+                                   .arg(object.rect.width());
+                }
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
     void clinicInformationPrints()
     {
         // As the setup lays it out: both files side by side in Rep.
-        QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Rep")));
-        for (const QString& name : {QStringLiteral("00.fr3"), QStringLiteral("ClinicHeader.fr3")})
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + name,
-                                dir.filePath(QStringLiteral("Rep/") + name)));
+        TestProgramFolder dir(TestProgramFolder::Engine::SQLite);
+        QVERIFY2(dir.isReady(), qPrintable(dir.errorText()));
+        QVERIFY(dir.addReports({QStringLiteral("00.fr3"), QStringLiteral("ClinicHeader.fr3")}));
 
         auto* clinic = makeDataset(
             {QStringLiteral("SchoolName"), QStringLiteral("SchoolManager"), QStringLiteral("Address"),
@@ -95,11 +124,9 @@ private slots:
     // A telephone number with a dash inside Arabic text keeps its order on the printed page.
     void phoneNumberKeepsItsOrderInTheHeader()
     {
-        QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Rep")));
-        for (const QString& name : {QStringLiteral("00.fr3"), QStringLiteral("ClinicHeader.fr3")})
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + name,
-                                dir.filePath(QStringLiteral("Rep/") + name)));
+        TestProgramFolder dir(TestProgramFolder::Engine::SQLite);
+        QVERIFY2(dir.isReady(), qPrintable(dir.errorText()));
+        QVERIFY(dir.addReports({QStringLiteral("00.fr3"), QStringLiteral("ClinicHeader.fr3")}));
         auto* clinic = makeDataset({QStringLiteral("SchoolName"), QStringLiteral("Phone"), QStringLiteral("Mobile")},
                                    {{QStringLiteral("عيادة النور"), QStringLiteral("011-2233445"),
                                      QStringLiteral("0944-556677")}},

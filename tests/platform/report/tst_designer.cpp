@@ -2,6 +2,7 @@
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/TemplateXml.h"
 #include "tests/platform/report/ReportTestData.h"
 
 #include <QAction>
@@ -250,12 +251,41 @@ private slots:
         // Each export by the user says where it went.
         QCOMPARE(prompter.lastText(), QStringLiteral("تم التصدير إلى \"%1\"").arg(QDir::toNativeSeparators(pdf)));
         QVERIFY(preview.exportAndConfirm(ReportPreview::Format::Xlsx, m_dir.filePath(QStringLiteral("p.xlsx"))));
+        QVERIFY(preview.exportAndConfirm(ReportPreview::Format::Xls, m_dir.filePath(QStringLiteral("p.xls"))));
         QVERIFY(preview.exportAndConfirm(ReportPreview::Format::Rtf, m_dir.filePath(QStringLiteral("p.rtf"))));
         QVERIFY(prompter.lastText().contains(QStringLiteral("p.rtf")));
-        QCOMPARE(prompter.shown().size(), 3);
-        QVERIFY(!preview.exportAndConfirm(ReportPreview::Format::Pdf, m_dir.filePath(QStringLiteral("x/y/z.pdf"))));
         QCOMPARE(prompter.shown().size(), 4);
+        QVERIFY(!preview.exportAndConfirm(ReportPreview::Format::Pdf, m_dir.filePath(QStringLiteral("x/y/z.pdf"))));
+        QCOMPARE(prompter.shown().size(), 5);
         QVERIFY(prompter.shown().last().kind == ScriptedPrompter::Kind::Error);
+    }
+
+    // A group header set to repeat on every page and a text set not to grow keep it when saved.
+    void repeatAndGrowthAreSaved()
+    {
+        ScriptedPrompter prompter;
+        ReportEngine engine;
+        engine.registerDataset(QStringLiteral("frxDBDatasetEdit"), m_model);
+        QVERIFY(engine.loadFromFile(m_path));
+        ReportDesigner designer(&engine, m_path);
+        designer.show();
+        designer.findChild<QAction*>(QStringLiteral("actionAddGroupHeader"))->trigger();
+        const int header = designer.selectedBand();
+        QCOMPARE(engine.reportTemplate().bands[header].type, BandType::GroupHeader);
+        auto* repeat = designer.findChild<QCheckBox*>(QStringLiteral("bandReprint"));
+        QVERIFY(repeat->isEnabled());
+        repeat->setChecked(true);
+        designer.selectObject(0, 0);
+        auto* grows = designer.findChild<QCheckBox*>(QStringLiteral("objectStretch"));
+        QVERIFY(grows->isChecked());  // texts grow unless told otherwise
+        grows->setChecked(false);
+        QVERIFY(designer.save());
+        ReportTemplate saved;
+        QString error;
+        QVERIFY2(TemplateXml::loadFile(m_path, &saved, &error), qPrintable(error));
+        QVERIFY(saved.bands[header].reprintOnNewPage);
+        QVERIFY(!saved.bands[0].objects[0].stretch);
+        QVERIFY(saved.bands.last().objects[0].stretch);
     }
 
     void editorRules()

@@ -327,6 +327,203 @@ private slots:
         QVERIFY(items[1].rect.height() >= 6.0 && items[1].rect.height() < 10);
     }
 
+    // A text cell without a word about it wraps and grows: every word of a long text prints inside
+    // its frame, the row's other cells grow with it, and the next row comes under it.
+    void textCellsWrapAndGrowByDefault()
+    {
+        const QByteArray xml = R"(<CuspwellReport>
+  <Band type="MasterData" name="M" height="6" dataset="ds">
+    <Text name="Usage" x="100" y="0" width="40" height="6" rtl="false" halign="left" frame="all">[ds."Usage"]</Text>
+    <Text name="Name" x="140" y="0" width="30" height="6" rtl="false" halign="left" frame="all">[ds."Name"]</Text>
+  </Band>
+</CuspwellReport>)";
+        ReportEngine report;
+        QString error;
+        QVERIFY2(TemplateXml::read(xml, m_dir.path(), &report.reportTemplate(), &error), qPrintable(error));
+        QStringList usage;
+        for (int i = 1; i <= 24; ++i)
+            usage << QStringLiteral("dose%1").arg(i);
+        auto* model = makeDataset({QStringLiteral("Usage"), QStringLiteral("Name")},
+                                  {{usage.join(u' '), QStringLiteral("Amoxil")}, {QStringLiteral("once"), QStringLiteral("Brufen")}},
+                                  this);
+        report.registerDataset(QStringLiteral("ds"), model);
+        const RenderedReport prepared = report.prepare();
+        const QList<RenderedItem>& items = prepared.pages.first().items;
+        QCOMPARE(items.size(), 4);
+        const QRectF cell = items[0].rect;
+        QVERIFY2(cell.height() > 12, qPrintable(QString::number(cell.height())));
+        QCOMPARE(items[1].rect.height(), cell.height());  // the row's frames line up
+        QVERIFY(items[2].rect.top() >= cell.bottom() - 1e-6);
+
+        const QString pdf = m_dir.filePath(QStringLiteral("wrapped.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+        const QStringList inside = pdfWordsInside(pdfWords(pdf), 0, cell.adjusted(-0.3, -0.3, 0.3, 0.3));
+        for (const QString& word : usage)
+            QVERIFY2(inside.contains(word), qPrintable(word + QStringLiteral(" not inside its cell: ") + inside.join(u' ')));
+
+        // A template may keep a cell at its height: its text is then cut at the frame.
+        report.reportTemplate().bands[0].objects[0].stretch = false;
+        QCOMPARE(report.prepare().pages.first().items[0].rect.height(), 6.0);
+    }
+
+    // Texts under a growing one move down with it; the band keeps its space below them.
+    void objectsUnderAGrowingTextMoveDown()
+    {
+        const QByteArray xml = R"(<CuspwellReport>
+  <Band type="ReportTitle" name="T" height="20">
+    <Text name="Note" x="0" y="0" width="30" height="6" rtl="false">[ds."Note"]</Text>
+    <Text name="Under" x="0" y="8" width="30" height="6" rtl="false">under</Text>
+    <Text name="Beside" x="50" y="8" width="30" height="6" rtl="false">beside</Text>
+  </Band>
+  <Band type="Summary" name="S" height="6"><Text name="End" width="30" height="6" rtl="false">end</Text></Band>
+</CuspwellReport>)";
+        ReportTemplate tpl;
+        QString error;
+        QVERIFY(TemplateXml::read(xml, m_dir.path(), &tpl, &error));
+        ReportDatasets datasets;
+        auto* model = makeDataset({QStringLiteral("Note")}, {{QStringLiteral("word ").repeated(30).trimmed()}}, this);
+        datasets.registerDataset(QStringLiteral("ds"), model);
+        const QList<RenderedItem> items = ReportRenderer(tpl, datasets).render().pages.first().items;
+        const qreal grown = items[0].rect.height() - 6;
+        QVERIFY(grown > 5);
+        QCOMPARE(items[1].rect.top(), 10 + 8 + grown);
+        QCOMPARE(items[2].rect.top(), 10.0 + 8);
+        QCOMPARE(items[3].rect.top(), 10 + 20 + grown);
+    }
+
+    // A text longer than a page goes on over the next pages; no line is lost or printed twice.
+    void textLongerThanAPageGoesOn()
+    {
+        const QByteArray xml = R"(<CuspwellReport>
+  <Page paperWidth="148" paperHeight="210" left="10" top="10" right="10" bottom="10"/>
+  <Band type="PageHeader" name="H" height="8"><Text name="Cap" width="60" height="8" rtl="false">header</Text></Band>
+  <Band type="MasterData" name="M" height="8" dataset="ds">
+    <Text name="Note" x="0" y="0" width="128" height="8" rtl="false" halign="left" frame="all">[ds."Note"]</Text>
+  </Band>
+  <Band type="PageFooter" name="F" height="8"><Text name="P" width="60" height="8" rtl="false">page [Page#]</Text></Band>
+</CuspwellReport>)";
+        ReportEngine report;
+        QString error;
+        QVERIFY(TemplateXml::read(xml, m_dir.path(), &report.reportTemplate(), &error));
+        QStringList words;
+        for (int i = 1; i <= 900; ++i)
+            words << QStringLiteral("w%1").arg(i);
+        auto* model = makeDataset({QStringLiteral("Note")}, {{words.join(u' ')}, {QStringLiteral("after")}}, this);
+        report.registerDataset(QStringLiteral("ds"), model);
+        const RenderedReport prepared = report.prepare();
+        QVERIFY2(prepared.pages.size() >= 2, qPrintable(QString::number(prepared.pages.size())));
+        for (const RenderedPage& page : prepared.pages) {
+            for (const RenderedItem& item : page.items) {
+                if (item.name == QLatin1String("Note"))
+                    QVERIFY2(item.rect.bottom() <= 210 - 10 - 8 + 1e-6, qPrintable(QString::number(item.rect.bottom())));
+            }
+        }
+        const QString pdf = m_dir.filePath(QStringLiteral("long-note.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), prepared.pages.size());
+        QStringList printed;
+        for (const QString& page : pages) {
+            QVERIFY(page.contains(QStringLiteral("header")));
+            const QRegularExpression word(QStringLiteral("\\bw\\d+\\b"));
+            for (auto it = word.globalMatch(page); it.hasNext();)
+                printed << it.next().captured(0);
+        }
+        QCOMPARE(printed, words);
+        QVERIFY(pages.last().contains(QStringLiteral("after")));
+    }
+
+    // Column captions in a header that repeats: on every page its rows continue on.
+    void groupHeaderRepeatsOnEveryPage_data()
+    {
+        QTest::addColumn<bool>("repeats");
+        QTest::newRow("repeats") << true;
+        QTest::newRow("once") << false;
+    }
+
+    void groupHeaderRepeatsOnEveryPage()
+    {
+        QFETCH(bool, repeats);
+        QByteArray xml = R"(<CuspwellReport>
+  <Page paperWidth="148" paperHeight="210" left="10" top="10" right="10" bottom="10"/>
+  <Band type="ReportTitle" name="T" height="8"><Text name="Title" width="60" height="8" rtl="false">title</Text></Band>
+  <Band type="GroupHeader" name="G" height="8" condition="1" reprintOnNewPage="REPEATS">
+    <Text name="Caption" width="60" height="8" rtl="false">captions of [ds."List"]</Text>
+  </Band>
+  <Band type="MasterData" name="M" height="8" dataset="ds"><Text name="R" width="60" height="8" rtl="false">row[Line#]</Text></Band>
+  <Band type="GroupFooter" name="GF" height="8"><Text name="Sum" width="60" height="8" rtl="false">rows [COUNT(&lt;ds."List"&gt;)]</Text></Band>
+</CuspwellReport>)";
+        xml.replace("REPEATS", repeats ? "true" : "false");
+        ReportTemplate tpl;
+        QString error;
+        QVERIFY2(TemplateXml::read(xml, m_dir.path(), &tpl, &error), qPrintable(error));
+        QCOMPARE(tpl.bands[1].reprintOnNewPage, repeats);
+        QCOMPARE(TemplateXml::write(tpl).contains("reprintOnNewPage=\"true\""), repeats);
+        QList<QVariantList> rows;
+        for (int i = 0; i < 60; ++i)
+            rows.append(QVariantList{7});
+        auto* model = makeDataset({QStringLiteral("List")}, rows, this);
+        ReportDatasets datasets;
+        datasets.registerDataset(QStringLiteral("ds"), model);
+        const RenderedReport prepared = ReportRenderer(tpl, datasets).render();
+        QVERIFY(prepared.pages.size() >= 3);
+        int rowsSeen = 0;
+        for (int p = 0; p < prepared.pages.size(); ++p) {
+            QStringList texts;
+            for (const RenderedItem& item : prepared.pages[p].items)
+                texts << item.text;
+            QCOMPARE(texts.count(QStringLiteral("captions of 7")), p == 0 || repeats ? 1 : 0);
+            QCOMPARE(texts.count(QStringLiteral("title")), p == 0 ? 1 : 0);
+            if (repeats && p > 0)
+                QCOMPARE(texts.first(), QStringLiteral("captions of 7"));  // above the page's rows
+            rowsSeen += int(texts.filter(QRegularExpression(QStringLiteral("^row\\d+$"))).size());
+        }
+        QCOMPARE(rowsSeen, 60);
+        QVERIFY(prepared.texts().contains(QStringLiteral("rows 60")));
+    }
+
+    // The orientation a template names holds, however its paper's sides are given.
+    void landscapeHoldsWhateverOrderTheSidesCome_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("portrait sides") << QStringLiteral("paperWidth=\"210\" paperHeight=\"297\"");
+        QTest::newRow("sides turned") << QStringLiteral("paperWidth=\"297\" paperHeight=\"210\"");
+    }
+
+    void landscapeHoldsWhateverOrderTheSidesCome()
+    {
+        QFETCH(QString, page);
+        QByteArray xml = R"(<CuspwellReport>
+  <Page PAGE orientation="landscape" left="10" top="10" right="10" bottom="10"/>
+  <Band type="ReportTitle" height="10"><Text name="T" x="230" width="45" height="8" rtl="false">farright</Text></Band>
+</CuspwellReport>)";
+        xml.replace("PAGE", page.toUtf8());
+        ReportEngine report;
+        QString error;
+        QVERIFY2(TemplateXml::read(xml, m_dir.path(), &report.reportTemplate(), &error), qPrintable(error));
+        QCOMPARE(report.prepare().pages.first().size, QSizeF(297, 210));
+        const QString pdf = m_dir.filePath(QStringLiteral("turned.pdf"));
+        QVERIFY(report.exportPdf(pdf));
+        QVERIFY(pdfPages(pdf).join(QString()).contains(QStringLiteral("farright")));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(10000));
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts"))), qPrintable(out));
+
+        // On paper too: the printer is turned before it prints.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = m_dir.filePath(QStringLiteral("turned-printed.pdf"));
+        printer.setOutputFileName(printed);
+        QVERIFY(ReportExport::print(report.prepare(), &printer, &error));
+        info.start(QStringLiteral("pdfinfo"), {printed});
+        QVERIFY(info.waitForFinished(10000));
+        const QString printedInfo = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(printedInfo.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts"))), qPrintable(printedInfo));
+        QVERIFY(pdfPages(printed).join(QString()).contains(QStringLiteral("farright")));
+    }
+
     void printsThroughPrinter()
     {
         ReportEngine report;

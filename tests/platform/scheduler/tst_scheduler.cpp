@@ -6,9 +6,20 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/scheduler/DateNavigator.h"
 #include "platform/scheduler/DayViewLayout.h"
+#include "platform/scheduler/RecurrenceDialog.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/scheduler/SchedulerView.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
+#include "tests/support/ZoneScope.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <optional>
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -62,6 +73,126 @@ QVariant column(const QueryRows& rows, const QString& name)
     }
     return {};
 }
+
+QString storedText(const QVariant& value)
+{
+    QDate day;
+    QTime time;
+    if (!SqlDates::partsOf(value, day, time))
+        return {};
+    return day.toString(Qt::ISODate) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString text(const QDateTime& moment)
+{
+    return SqlDates::toDb(moment).toString();
+}
+
+// A row of Tasks as another workstation or an older program would have written it.
+struct TaskRow
+{
+    QDateTime start;
+    QDateTime finish;
+    int resource = 1;
+    QByteArray recurrence;
+    int type = 0;
+    QVariant actualStart;  // null: the start
+    QVariant actualFinish; // null: the finish
+    QVariant parent;
+    int index = -1;
+    QString caption = QStringLiteral("x");
+};
+
+TaskRow ordinary(const QDateTime& start, const QDateTime& finish, int resource)
+{
+    TaskRow row;
+    row.start = start;
+    row.finish = finish;
+    row.resource = resource;
+    return row;
+}
+
+TaskRow series(const QDateTime& start, const QDateTime& finish, int resource, const QByteArray& pattern,
+               const QVariant& actualFinish)
+{
+    TaskRow row = ordinary(start, finish, resource);
+    row.recurrence = pattern;
+    row.type = SchedulerEvent::Series;
+    row.actualFinish = actualFinish;
+    return row;
+}
+
+TaskRow changedOccurrence(const QDateTime& start, const QDateTime& finish, const QVariant& parent, int index)
+{
+    TaskRow row = ordinary(start, finish, 1);
+    row.type = SchedulerEvent::ChangedOccurrence;
+    row.parent = parent;
+    row.index = index;
+    return row;
+}
+
+QVariant addTask(DbConnection& db, const TaskRow& row)
+{
+    return db
+        .exec(QStringLiteral("Insert Into Tasks (Start, Finish, ActualStart, ActualFinish, ResourceID, RecurrenceInfo, "
+                             "Type, ParentID, RecurrenceIndex, Caption) Values (:S, :F, :AS, :AF, :R, :RI, :T, :P, :I, :C)"),
+              {{QStringLiteral("S"), SqlDates::toDb(row.start)},
+               {QStringLiteral("F"), SqlDates::toDb(row.finish)},
+               {QStringLiteral("AS"), row.actualStart.isNull() ? SqlDates::toDb(row.start) : row.actualStart},
+               {QStringLiteral("AF"), row.actualFinish.isNull() ? SqlDates::toDb(row.finish) : row.actualFinish},
+               {QStringLiteral("R"), row.resource},
+               {QStringLiteral("RI"), row.recurrence.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                                               : QVariant(row.recurrence)},
+               {QStringLiteral("T"), row.type},
+               {QStringLiteral("P"), row.parent},
+               {QStringLiteral("I"), row.index < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(row.index)},
+               {QStringLiteral("C"), row.caption}})
+        .lastInsertId;
+}
+
+// What the view draws: each box's column and start, in order of start and column.
+struct Drawn
+{
+    int column;
+    QDateTime start;
+    QDateTime finish;
+    QString key;
+    QRect rect;
+};
+
+QList<Drawn> drawn(const SchedulerView& view)
+{
+    QList<Drawn> out;
+    for (const DayViewLayout::EventBox& box : view.layoutModel().eventBoxes()) {
+        const SchedulerEvent& e = view.layoutModel().events().at(box.eventIndex);
+        out.append({box.column, e.start, e.finish, e.key(), box.rect});
+    }
+    std::sort(out.begin(), out.end(), [](const Drawn& a, const Drawn& b) {
+        return a.start != b.start ? a.start < b.start : a.column < b.column;
+    });
+    return out;
+}
+
+std::optional<Drawn> drawnOn(const QList<Drawn>& boxes, const QDate& day)
+{
+    for (const Drawn& d : boxes) {
+        if (d.start.date() == day)
+            return d;
+    }
+    return std::nullopt;
+}
+
+// Drags from one widget point to another in small steps, as a hand does.
+void drag(QWidget* widget, const QPoint& from, const QPoint& to)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QTest::mouseMove(widget, from + (to - from) / 3);
+    QTest::mouseMove(widget, from + (to - from) * 2 / 3);
+    QTest::mouseMove(widget, to);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+const QByteArray kMondaysAndWednesdays = "v=1;repeat=weekly;every=1;days=mon,wed;end=never";
 } // namespace
 
 class TestScheduler : public QObject
@@ -77,7 +208,8 @@ private:
     };
 
     // A five-day view from kMonday over Tasks with two resources, shown at a fixed size.
-    static void makeBook(TestProgramFolder& folder, Book& book, int slot = 15)
+    static void makeBook(TestProgramFolder& folder, Book& book, int slot = 15, int days = 5,
+                         const QDate& firstDay = kMonday)
     {
         book.db = folder.openConnection();
         book.storage = std::make_unique<SchedulerDbStorage>(book.db.get(), QStringLiteral("Tasks"), tasksMap());
@@ -85,8 +217,8 @@ private:
         book.view->setLayoutDirection(Qt::RightToLeft);
         book.view->resize(1200, 700);
         book.view->setResources(twoClinics());
-        book.view->setFirstDay(kMonday);
-        book.view->setDayCount(5);
+        book.view->setFirstDay(firstDay);
+        book.view->setDayCount(days);
         book.view->setSlotMinutes(slot);
         book.view->setStorage(book.storage.get());
         book.view->scrollToTime(QTime(8, 0));
@@ -99,7 +231,16 @@ private:
         return view.toWidget(view.layoutModel().slotRect(column, minute).center() + QPoint(0, dy));
     }
 
+    // A series on Mondays and Wednesdays at 09:00-09:30 in the first clinic since the Monday
+    // before kMonday (occurrence 2 on kMonday, 3 on the Wednesday after), never ending.
+    static QVariant addMondaysAndWednesdays(DbConnection& db)
+    {
+        return addTask(db, series(at(-7, 9), at(-7, 9, 30), 1, kMondaysAndWednesdays, QStringLiteral("9999-12-31 00:00:00")));
+    }
+
 private slots:
+    void cleanup() { RecurrenceDialog::setRunner({}); }
+
     // Layout ---------------------------------------------------------------------------------
 
     void columnsRunInReadingOrderOnBothSides_data()
@@ -130,8 +271,9 @@ private slots:
             QCOMPARE(layout.columnAt(layout.columnRect(c).center().x()), c);
         QCOMPARE(layout.dateOfColumn(3), kMonday.addDays(1));
         QCOMPARE(layout.resourceIdOfColumn(3).toInt(), 2);
-        // An event of a resource that is no column stands in its day's first column.
-        QCOMPARE(layout.columnOf(kMonday.addDays(2), 99), 4);
+        // An event of a resource that is no column stands in no column.
+        QCOMPARE(layout.columnOf(kMonday.addDays(2), 99), -1);
+        QCOMPARE(layout.columnOf(kMonday.addDays(2), 2), 5);
         QCOMPARE(layout.columnOf(kMonday.addDays(5), 1), -1);
     }
 
@@ -242,7 +384,8 @@ private slots:
         storage.load(at(0, 0), at(5, 0));
         QCOMPARE(storage.events().size(), 1);
         SchedulerEvent e = storage.events().first();
-        QVERIFY(e.hasRecurrence);
+        QVERIFY(e.hasRecurrence());
+        QVERIFY(e.recurrenceUnreadable()); // another program's bytes: shown once, kept as stored
         QCOMPARE(e.start, at(0, 9)); // a series shows its first occurrence
         QCOMPARE(e.customFields.value(QStringLiteral("PatID")).toInt(), 9);
         QCOMPARE(e.customFields.value(QStringLiteral("SyncIDField")).toString(), QStringLiteral("sync-1"));
@@ -488,6 +631,661 @@ private slots:
         QCOMPARE(view.slotMinutes(), 60);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toInt(), 60);
+    }
+
+    // Clinics without a column ----------------------------------------------------------------
+
+    void anEventOfAClinicWithoutAColumnStandsInNone()
+    {
+        DayViewLayout layout;
+        DayViewOptions options;
+        options.firstDay = kMonday;
+        layout.setSize(QSize(464, 2400));
+        layout.setOptions(options);
+        const SchedulerEvents events{makeEvent(at(0, 9), at(0, 10), 1), makeEvent(at(0, 10), at(0, 11), 3),
+                                     makeEvent(at(0, 11), at(0, 12), QVariant())};
+        layout.setResources(twoClinics());
+        layout.setEvents(events);
+        QCOMPARE(layout.eventBoxes().size(), 1);
+        QCOMPARE(layout.eventBoxes().first().eventIndex, 0);
+        QVERIFY(!layout.boxOf(1));
+        QVERIFY(!layout.boxOf(2));
+        // Without clinic columns every appointment stands in its day.
+        layout.setResources({});
+        QCOMPARE(layout.eventBoxes().size(), 3);
+    }
+
+    // Recurring appointments -------------------------------------------------------------------
+
+    void aSeriesIsOneRowCoveringAllItsOccurrences_data()
+    {
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("firstStart");
+        QTest::addColumn<QString>("actualFinish");
+        QTest::newRow("weekly, four times, from a Tuesday")
+            << QByteArray("v=1;repeat=weekly;every=1;days=mon,wed;end=count:4") << at(1, 9) << at(2, 9)
+            << QStringLiteral("2026-03-16 09:30:00");
+        QTest::newRow("every other day, never ending")
+            << QByteArray("v=1;repeat=daily;every=2;end=never") << at(0, 9) << at(0, 9)
+            << QStringLiteral("9999-12-31 00:00:00");
+        QTest::newRow("the 31st to a day") << QByteArray("v=1;repeat=monthly;every=1;day=31;end=until:2026-06-15")
+                                           << at(0, 9) << QDateTime(QDate(2026, 3, 31), QTime(9, 0))
+                                           << QStringLiteral("2026-05-31 09:30:00");
+    }
+
+    void aSeriesIsOneRowCoveringAllItsOccurrences()
+    {
+        QFETCH(QByteArray, pattern);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, firstStart);
+        QFETCH(QString, actualFinish);
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        SchedulerDbStorage storage(db.get(), QStringLiteral("Tasks"), tasksMap());
+        storage.load(at(0, 0), at(5, 0));
+        SchedulerEvent e = makeEvent(start, start.addSecs(30 * 60));
+        e.id = QVariant();
+        e.setRecurrence(*RecurrenceInfo::fromText(pattern));
+        storage.insertEvent(e);
+        const QueryRows row = storedRow(*db, e.id);
+        QCOMPARE(column(row, "Type").toInt(), int(SchedulerEvent::Series));
+        QCOMPARE(column(row, "RecurrenceInfo").toByteArray(), pattern);
+        QCOMPARE(storedText(column(row, "Start")), text(firstStart));
+        QCOMPARE(storedText(column(row, "Finish")), text(firstStart.addSecs(30 * 60)));
+        QCOMPARE(storedText(column(row, "ActualStart")), text(firstStart));
+        QCOMPARE(storedText(column(row, "ActualFinish")), actualFinish);
+        QVERIFY(column(row, "ParentID").isNull());
+    }
+
+    void everyOccurrenceIsDrawnInItsClinicsColumn_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QDate>("firstDay");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::addColumn<QList<QDateTime>>("starts");
+        QTest::newRow("week view") << 7 << kMonday << QList<int>{1, 5, 4}
+                                   << QList<QDateTime>{at(0, 9), at(2, 9), at(2, 11)};
+        QTest::newRow("day view") << 1 << kMonday.addDays(2) << QList<int>{1, 0}
+                                  << QList<QDateTime>{at(2, 9), at(2, 11)};
+    }
+
+    void everyOccurrenceIsDrawnInItsClinicsColumn()
+    {
+        QFETCH(int, days);
+        QFETCH(QDate, firstDay);
+        QFETCH(QList<int>, columns);
+        QFETCH(QList<QDateTime>, starts);
+        CUSPWELL_TEST_FOLDER(folder);
+        {
+            auto db = folder.openConnection();
+            // Mondays and Wednesdays in the second clinic since two weeks before.
+            addTask(*db, series(at(-14, 9), at(-14, 9, 30), 2, kMondaysAndWednesdays, QStringLiteral("9999-12-31 00:00:00")));
+            addTask(*db, ordinary(at(2, 11), at(2, 12), 1));
+        }
+        Book book;
+        makeBook(folder, book, 15, days, firstDay);
+        const QList<Drawn> boxes = drawn(*book.view);
+        QCOMPARE(boxes.size(), starts.size());
+        for (int i = 0; i < boxes.size(); ++i) {
+            QCOMPARE(boxes.at(i).start, starts.at(i));
+            QCOMPARE(boxes.at(i).column, columns.at(i));
+        }
+    }
+
+    void theBookReadsTheSeriesThatMeetItsDaysWithTheirOwnOccurrences()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        auto db = folder.openConnection();
+        // Ended before the days shown, open since a year, starting after them.
+        addTask(*db, series(at(-28, 9), at(-28, 9, 30), 1, "v=1;repeat=weekly;every=1;days=mon;end=count:2",
+                            SqlDates::toDb(at(-21, 9, 30))));
+        const QVariant open = addTask(*db, series(at(-364, 9), at(-364, 9, 30), 1, kMondaysAndWednesdays,
+                                                  QStringLiteral("9999-12-31 00:00:00")));
+        addTask(*db, series(at(14, 9), at(14, 9, 30), 1, kMondaysAndWednesdays, QStringLiteral("9999-12-31 00:00:00")));
+        // kMonday's occurrence (number 104) was moved two weeks on, out of the days shown.
+        const QVariant moved = addTask(*db, changedOccurrence(at(14, 12), at(14, 12, 30), open, 104));
+        SchedulerDbStorage storage(db.get(), QStringLiteral("Tasks"), tasksMap());
+        storage.load(at(0, 0), at(5, 0));
+        QStringList read;
+        for (const SchedulerEvent& e : storage.events())
+            read << e.id.toString();
+        read.sort();
+        QStringList expected{open.toString(), moved.toString()};
+        expected.sort();
+        QCOMPARE(read, expected);
+        // Only Wednesday's occurrence is in these days: Monday's stands elsewhere now.
+        QCOMPARE(storage.shownEvents().size(), 1);
+        QCOMPARE(storage.shownEvents().first().start, at(2, 9));
+        QCOMPARE(storage.shownEvents().first().occurrenceIndex, 105);
+    }
+
+    void changingAnOccurrenceAsksForItOrTheSeries_data()
+    {
+        QTest::addColumn<int>("answer"); // Prompter::Answer
+        QTest::newRow("this occurrence") << int(Prompter::Answer::Yes);
+        QTest::newRow("the whole series") << int(Prompter::Answer::No);
+        QTest::newRow("cancelled") << int(Prompter::Answer::Cancel);
+    }
+
+    void changingAnOccurrenceAsksForItOrTheSeries()
+    {
+        QFETCH(int, answer);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book);
+        const QVariant series = addMondaysAndWednesdays(*book.db);
+        book.view->refresh();
+        const std::optional<Drawn> wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
+        QVERIFY(wednesday);
+        QCOMPARE(wednesday->column, 4);
+        // Its body moved an hour later.
+        const QPoint grab = book.view->toWidget(QPoint(wednesday->rect.center().x(), wednesday->rect.top() + 8));
+        prompter.queueAnswer(Prompter::Answer(answer));
+        drag(book.view.get(), grab, grab + QPoint(0, 4 * book.view->layoutModel().rowHeight()));
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Question);
+        const QueryRows seriesRow = storedRow(*book.db, series);
+        const QList<Drawn> after = drawn(*book.view);
+        QCOMPARE(after.size(), 2);
+        if (answer == int(Prompter::Answer::Yes)) {
+            QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), 2);
+            const QVariant own = book.db->scalar(QStringLiteral("Select ID From Tasks Where Type=2"));
+            const QueryRows row = storedRow(*book.db, own);
+            QCOMPARE(column(row, "ParentID").toString(), series.toString());
+            QCOMPARE(column(row, "RecurrenceIndex").toInt(), 3);
+            QCOMPARE(storedText(column(row, "Start")), text(at(2, 10)));
+            QCOMPARE(storedText(column(row, "Finish")), text(at(2, 10, 30)));
+            QCOMPARE(storedText(column(row, "ActualFinish")), text(at(2, 10, 30)));
+            QCOMPARE(storedText(column(seriesRow, "Start")), text(at(-7, 9)));
+            QCOMPARE(after.at(0).start, at(0, 9));
+            QCOMPARE(after.at(1).start, at(2, 10));
+            QCOMPARE(after.at(1).key, own.toString());
+        } else if (answer == int(Prompter::Answer::No)) {
+            QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), 1);
+            QCOMPARE(storedText(column(seriesRow, "Start")), text(at(-7, 10)));
+            QCOMPARE(storedText(column(seriesRow, "Finish")), text(at(-7, 10, 30)));
+            QCOMPARE(storedText(column(seriesRow, "ActualStart")), text(at(-7, 10)));
+            QCOMPARE(storedText(column(seriesRow, "ActualFinish")), QStringLiteral("9999-12-31 00:00:00"));
+            QCOMPARE(after.at(0).start, at(0, 10));
+            QCOMPARE(after.at(1).start, at(2, 10));
+        } else {
+            QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), 1);
+            QCOMPARE(storedText(column(seriesRow, "Start")), text(at(-7, 9)));
+            QCOMPARE(after.at(1).start, at(2, 9));
+        }
+    }
+
+    void aSeriesMovedByADayMovesItsWeekdays()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book);
+        const QVariant series = addMondaysAndWednesdays(*book.db);
+        // Its Monday occurrence was changed alone before; it keeps its own place.
+        addTask(*book.db, changedOccurrence(at(0, 12), at(0, 12, 30), series, 2));
+        book.view->refresh();
+        const std::optional<Drawn> wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
+        QVERIFY(wednesday);
+        const QPoint grab = book.view->toWidget(QPoint(wednesday->rect.center().x(), wednesday->rect.top() + 8));
+        const QPoint thursday = book.view->toWidget(QPoint(book.view->layoutModel().columnRect(6).center().x(), grab.y()));
+        prompter.queueAnswer(Prompter::Answer::No);
+        drag(book.view.get(), grab, thursday);
+        const QueryRows row = storedRow(*book.db, series);
+        QCOMPARE(column(row, "RecurrenceInfo").toByteArray(), QByteArray("v=1;repeat=weekly;every=1;days=tue,thu;end=never"));
+        QCOMPARE(storedText(column(row, "Start")), text(at(-6, 9)));
+        QCOMPARE(count(*book.db, "Select Count(*) From Tasks Where Type=2"), 1);
+        // Tuesday's occurrence is number 2, the one changed alone, which stays where it was put.
+        const QList<Drawn> after = drawn(*book.view);
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after.at(0).start, at(0, 12));
+        QCOMPARE(after.at(1).start, at(3, 9));
+        QCOMPARE(after.at(1).column, 6);
+    }
+
+    void deletingAnOccurrenceAsksForItOrTheSeries_data() { changingAnOccurrenceAsksForItOrTheSeries_data(); }
+
+    void deletingAnOccurrenceAsksForItOrTheSeries()
+    {
+        QFETCH(int, answer);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book);
+        const QVariant series = addMondaysAndWednesdays(*book.db);
+        addTask(*book.db, changedOccurrence(at(0, 12), at(0, 12, 30), series, 2));
+        book.view->refresh();
+        book.view->selectKey(series.toString() + QStringLiteral("#3"));
+        QVERIFY(!book.view->selectedKey().isEmpty());
+        prompter.queueAnswer(Prompter::Answer(answer));
+        prompter.queueAnswer(Prompter::Answer::Yes); // the confirmation that follows
+        QTest::keyClick(book.view.get(), Qt::Key_Delete);
+        const QList<Drawn> after = drawn(*book.view);
+        if (answer == int(Prompter::Answer::Yes)) {
+            QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), 3);
+            QCOMPARE(count(*book.db, "Select Count(*) From Tasks Where Type=3 And RecurrenceIndex=3 And PatID Is Null"), 1);
+            QCOMPARE(book.db->scalar(QStringLiteral("Select ParentID From Tasks Where Type=3")).toString(), series.toString());
+            QCOMPARE(after.size(), 1);
+            QCOMPARE(after.first().start, at(0, 12));
+        } else if (answer == int(Prompter::Answer::No)) {
+            QCOMPARE(prompter.shown().at(1).kind, ScriptedPrompter::Kind::DestructiveQuestion);
+            QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), 0); // with its changed occurrence
+            QVERIFY(after.isEmpty());
+        } else {
+            QCOMPARE(prompter.shown().size(), 1);
+            QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), 2);
+            QCOMPARE(after.size(), 2);
+        }
+    }
+
+    void openingAnOccurrenceAsksForItOrTheSeries_data()
+    {
+        QTest::addColumn<bool>("alone");
+        QTest::newRow("this occurrence") << true;
+        QTest::newRow("the whole series") << false;
+    }
+
+    void openingAnOccurrenceAsksForItOrTheSeries()
+    {
+        QFETCH(bool, alone);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book);
+        const QVariant series = addMondaysAndWednesdays(*book.db);
+        book.view->refresh();
+        bool wasOccurrence = false;
+        bool wasSeries = false;
+        book.view->setBeforeEditing([&](SchedulerEvent& e, bool) {
+            wasOccurrence = e.isOccurrence() && !e.isStored();
+            wasSeries = e.isSeries() && e.isStored();
+            e.caption = QStringLiteral("renamed");
+            return true;
+        });
+        const std::optional<Drawn> wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
+        QVERIFY(wednesday);
+        prompter.queueAnswer(alone ? Prompter::Answer::Yes : Prompter::Answer::No);
+        QTest::mouseDClick(book.view.get(), Qt::LeftButton, {}, book.view->toWidget(wednesday->rect.center()));
+        QCOMPARE(wasOccurrence, alone);
+        QCOMPARE(wasSeries, !alone);
+        QCOMPARE(column(storedRow(*book.db, series), "Caption").toString(),
+                 alone ? QStringLiteral("x") : QStringLiteral("renamed"));
+        QCOMPARE(count(*book.db, "Select Count(*) From Tasks Where Type=2 And RecurrenceIndex=3 And Caption='renamed'"),
+                 alone ? 1 : 0);
+    }
+
+    void aNewPatternAsksBeforeOccurrencesChangedAloneGo_data()
+    {
+        QTest::addColumn<QString>("change"); // "pattern" or "stop"
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("another pattern, agreed") << "pattern" << true;
+        QTest::newRow("another pattern, refused") << "pattern" << false;
+        QTest::newRow("stopped, agreed") << "stop" << true;
+    }
+
+    void aNewPatternAsksBeforeOccurrencesChangedAloneGo()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, agreed);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book);
+        const QVariant series = addMondaysAndWednesdays(*book.db);
+        addTask(*book.db, changedOccurrence(at(0, 12), at(0, 12, 30), series, 2));
+        book.view->refresh();
+        book.view->setBeforeEditing([&](SchedulerEvent& e, bool) {
+            if (change == QLatin1String("stop"))
+                e.clearRecurrence();
+            else
+                e.setRecurrence(*RecurrenceInfo::fromText("v=1;repeat=daily;every=1;end=count:3"));
+            return true;
+        });
+        const std::optional<Drawn> wednesday = drawnOn(drawn(*book.view), kMonday.addDays(2));
+        QVERIFY(wednesday);
+        prompter.queueAnswer(Prompter::Answer::No); // the whole series
+        prompter.queueAnswer(agreed ? Prompter::Answer::Yes : Prompter::Answer::No);
+        QTest::mouseDClick(book.view.get(), Qt::LeftButton, {}, book.view->toWidget(wednesday->rect.center()));
+        QCOMPARE(prompter.shown().size(), 2);
+        const QueryRows row = storedRow(*book.db, series);
+        QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), agreed ? 1 : 2);
+        if (!agreed) {
+            QCOMPARE(column(row, "RecurrenceInfo").toByteArray(), kMondaysAndWednesdays);
+        } else if (change == QLatin1String("stop")) {
+            QCOMPARE(column(row, "Type").toInt(), 0);
+            QVERIFY(column(row, "RecurrenceInfo").isNull());
+            QCOMPARE(storedText(column(row, "ActualFinish")), text(at(-7, 9, 30)));
+        } else {
+            QCOMPARE(column(row, "RecurrenceInfo").toByteArray(), QByteArray("v=1;repeat=daily;every=1;end=count:3"));
+            QCOMPARE(storedText(column(row, "ActualFinish")), text(at(-5, 9, 30)));
+        }
+    }
+
+    void theRulerMenuMakesARecurringAppointment_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void theRulerMenuMakesARecurringAppointment()
+    {
+        QFETCH(bool, accepted);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book);
+        RecurrenceDialog::setRunner([&](RecurrenceDialog& dialog) {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("تكرار الموعد"));
+            QVERIFY(dialog.rbWeekly->isChecked());
+            QVERIFY(dialog.dayBox(Qt::Monday)->isChecked()); // the day it was made on
+            // No weekday: refused with a message, the dialog stays.
+            dialog.dayBox(Qt::Monday)->setChecked(false);
+            dialog.btnOk->click();
+            QCOMPARE(dialog.outcome(), RecurrenceDialog::Outcome::Cancelled);
+            QCOMPARE(prompter.lastText(), QStringLiteral("اختر يوماً واحداً على الأقل من أيام الأسبوع."));
+            dialog.dayBox(Qt::Monday)->setChecked(true);
+            dialog.dayBox(Qt::Wednesday)->setChecked(true);
+            dialog.rbEndAfter->setChecked(true);
+            dialog.spnCount->setValue(3);
+            QCOMPARE(dialog.lblSummary->text(), QStringLiteral("أسبوعياً: الاثنين، الأربعاء، عدد المرات: 3"));
+            (accepted ? dialog.btnOk : dialog.btnCancel)->click();
+        });
+        std::unique_ptr<QMenu> menu(book.view->makeTimeRulerMenu(0, 9 * 60, nullptr));
+        menu->findChild<QAction*>(QStringLiteral("actNewRecurringEvent"))->trigger();
+        if (!accepted) {
+            QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), 0);
+            return;
+        }
+        QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), 1);
+        const QueryRows row = storedRow(*book.db, book.db->scalar(QStringLiteral("Select ID From Tasks")));
+        QCOMPARE(column(row, "Type").toInt(), int(SchedulerEvent::Series));
+        QCOMPARE(column(row, "RecurrenceInfo").toByteArray(), QByteArray("v=1;repeat=weekly;every=1;days=mon,wed;end=count:3"));
+        QCOMPARE(storedText(column(row, "ActualFinish")), text(at(7, 9, 15)));
+        const QList<Drawn> boxes = drawn(*book.view);
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.at(0).start, at(0, 9));
+        QCOMPARE(boxes.at(1).start, at(2, 9));
+    }
+
+    void aPatternThatCannotBeReadShowsTheAppointmentOnce_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("another program's bytes") << QByteArray::fromHex("00ff10204000fe7f");
+        QTest::newRow("text of no pattern") << QByteArray("every monday");
+        QTest::newRow("a damaged pattern") << QByteArray("v=1;repeat=weekly;every=1;days=;end=never");
+        QTest::newRow("very long") << QByteArray(5000, 'v');
+    }
+
+    void aPatternThatCannotBeReadShowsTheAppointmentOnce()
+    {
+        QFETCH(QByteArray, stored);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book);
+        const QVariant id = addTask(*book.db, series(at(0, 9), at(0, 9, 30), 1, stored, SqlDates::toDb(at(21, 9, 30))));
+        book.view->refresh();
+        const QList<Drawn> boxes = drawn(*book.view);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().start, at(0, 9));
+        // Moved, it keeps the bytes as they were.
+        const QPoint grab = book.view->toWidget(QPoint(boxes.first().rect.center().x(), boxes.first().rect.top() + 8));
+        drag(book.view.get(), grab, grab + QPoint(0, 4 * book.view->layoutModel().rowHeight()));
+        const QueryRows row = storedRow(*book.db, id);
+        QCOMPARE(storedText(column(row, "Start")), text(at(0, 10)));
+        QCOMPARE(column(row, "RecurrenceInfo").toByteArray(), stored);
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
+    // Two workstations ---------------------------------------------------------------------
+
+    void aWorkstationShowingAStaleRowIsRefused_data()
+    {
+        QTest::addColumn<QString>("first");  // what the first workstation does
+        QTest::addColumn<QString>("second"); // what the second, still showing the old row, does
+        QTest::newRow("resize after a move") << "move" << "resize";
+        QTest::newRow("move after a resize") << "resize" << "move";
+        QTest::newRow("delete after a move") << "move" << "delete";
+        QTest::newRow("another clinic after a move") << "move" << "clinic";
+    }
+
+    void aWorkstationShowingAStaleRowIsRefused()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        CUSPWELL_TEST_FOLDER(folder);
+        auto dbA = folder.openConnection();
+        auto dbB = folder.openConnection();
+        const QVariant id = addTask(*dbA, ordinary(at(0, 9), at(0, 9, 30), 1));
+        SchedulerDbStorage a(dbA.get(), QStringLiteral("Tasks"), tasksMap());
+        SchedulerDbStorage b(dbB.get(), QStringLiteral("Tasks"), tasksMap());
+        a.load(at(0, 0), at(5, 0));
+        b.load(at(0, 0), at(5, 0));
+        const auto change = [](SchedulerEvent e, const QString& how) {
+            if (how == QLatin1String("move")) {
+                e.start = at(0, 11);
+                e.finish = at(0, 11, 30);
+            } else if (how == QLatin1String("resize")) {
+                e.finish = at(0, 10);
+            } else {
+                e.resourceId = 2;
+            }
+            return e;
+        };
+        a.updateEvent(change(*a.find(id), first));
+        const SchedulerEvent stored = *a.find(id);
+        QString refusal;
+        try {
+            if (second == QLatin1String("delete"))
+                b.removeEvent(id);
+            else
+                b.updateEvent(change(*b.find(id), second));
+        } catch (const DbError& e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal, SchedulerDbStorage::changedMessage());
+        const QueryRows row = storedRow(*dbA, id);
+        QCOMPARE(storedText(column(row, "Start")), text(stored.start));
+        QCOMPARE(storedText(column(row, "Finish")), text(stored.finish));
+        QCOMPARE(column(row, "ResourceID").toInt(), 1);
+        // The second workstation now shows the row as stored.
+        QVERIFY(b.find(id));
+        QCOMPARE(b.find(id)->start, stored.start);
+        QCOMPARE(b.find(id)->finish, stored.finish);
+    }
+
+    void afterEveryPostTheBookReadsWhatItShows()
+    {
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book);
+        const QVariant mine = addTask(*book.db, ordinary(at(0, 9), at(0, 9, 30), 1));
+        book.view->refresh();
+        auto other = folder.openConnection();
+        SchedulerDbStorage otherBook(other.get(), QStringLiteral("Tasks"), tasksMap());
+        otherBook.load(at(0, 0), at(5, 0));
+        // The other workstation books one and moves mine; then this one moves mine again.
+        addTask(*other, ordinary(at(1, 9), at(1, 10), 2));
+        SchedulerEvent moved = *otherBook.find(mine);
+        moved.start = at(0, 13);
+        moved.finish = at(0, 13, 30);
+        otherBook.updateEvent(moved);
+        const QList<Drawn> before = drawn(*book.view);
+        QCOMPARE(before.size(), 1);
+        QCOMPARE(before.first().start, at(0, 9)); // not read yet
+        const QPoint grab = book.view->toWidget(QPoint(before.first().rect.center().x(), before.first().rect.top() + 8));
+        drag(book.view.get(), grab, grab + QPoint(0, 4 * book.view->layoutModel().rowHeight()));
+        QCOMPARE(prompter.lastText(), SchedulerDbStorage::changedMessage());
+        QCOMPARE(storedText(column(storedRow(*book.db, mine), "Start")), text(at(0, 13)));
+        const QList<Drawn> after = drawn(*book.view);
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after.at(0).start, at(0, 13));
+        QCOMPARE(after.at(1).start, at(1, 9));
+        // A post that goes through reads again too.
+        prompter.clear();
+        const QVariant third = book.view->createEventAt(4, 15 * 60, 30);
+        QVERIFY(!third.isNull());
+        addTask(*other, ordinary(at(3, 9), at(3, 10), 1));
+        SchedulerEvent again = *book.storage->find(third);
+        again.start = at(4, 16);
+        again.finish = at(4, 16, 30);
+        book.storage->updateEvent(again);
+        QCOMPARE(book.storage->events().size(), 4);
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
+    // Resizing -------------------------------------------------------------------------------
+
+    void anEdgeMovesOnlyWhereItCrossesASlotBoundary_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QTime>("finish");
+        QTest::addColumn<bool>("bottom");
+        QTest::addColumn<int>("pixels"); // the pointer's way from the press
+        QTest::addColumn<QTime>("newStart");
+        QTest::addColumn<QTime>("newFinish");
+        QTest::newRow("short, a few pixels down") << 30 << QTime(9, 0) << QTime(9, 10) << true << 11 << QTime(9, 0)
+                                                  << QTime(9, 10);
+        QTest::newRow("short, past the boundary") << 30 << QTime(9, 0) << QTime(9, 10) << true << 30 << QTime(9, 0)
+                                                  << QTime(9, 30);
+        QTest::newRow("short, a few pixels up") << 30 << QTime(9, 20) << QTime(9, 25) << false << -11 << QTime(9, 20)
+                                                << QTime(9, 25);
+        QTest::newRow("let go short of the next boundary")
+            << 15 << QTime(9, 0) << QTime(9, 40) << true << 26 << QTime(9, 0) << QTime(9, 45);
+        QTest::newRow("top let go short of a boundary")
+            << 15 << QTime(10, 0) << QTime(11, 0) << false << -42 << QTime(9, 45) << QTime(11, 0);
+        QTest::newRow("end dragged over the start") << 15 << QTime(9, 0) << QTime(10, 0) << true << -120
+                                                    << QTime(9, 0) << QTime(9, 15);
+        QTest::newRow("start dragged over the end") << 15 << QTime(9, 0) << QTime(10, 0) << false << 120
+                                                    << QTime(9, 45) << QTime(10, 0);
+    }
+
+    void anEdgeMovesOnlyWhereItCrossesASlotBoundary()
+    {
+        QFETCH(int, slot);
+        QFETCH(QTime, start);
+        QFETCH(QTime, finish);
+        QFETCH(bool, bottom);
+        QFETCH(int, pixels);
+        QFETCH(QTime, newStart);
+        QFETCH(QTime, newFinish);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book, slot);
+        const QVariant id = addTask(*book.db, ordinary(QDateTime(kMonday, start), QDateTime(kMonday, finish), 1));
+        book.view->refresh();
+        const QRect box = book.view->layoutModel().boxOf(0)->rect;
+        const QPoint edge = book.view->toWidget(QPoint(box.center().x(), bottom ? box.bottom() - 1 : box.top() + 1));
+        QCOMPARE(book.view->layoutModel().hitTest(book.view->layoutModel().boxOf(0)->rect.center()).kind,
+                 DayViewLayout::Hit::EventBody);
+        drag(book.view.get(), edge, edge + QPoint(0, pixels));
+        const QueryRows row = storedRow(*book.db, id);
+        QCOMPARE(storedText(column(row, "Start")), text(QDateTime(kMonday, newStart)));
+        QCOMPARE(storedText(column(row, "Finish")), text(QDateTime(kMonday, newFinish)));
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
+    // Clock changes --------------------------------------------------------------------------
+
+    void clockChanges_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("gapDay");  // its first hour is skipped
+        QTest::addColumn<QDate>("foldDay"); // its last hour is shown twice
+        QTest::newRow("Beirut") << QByteArray("Asia/Beirut") << QDate(2024, 3, 31) << QDate(2024, 10, 26);
+        QTest::newRow("Cairo") << QByteArray("Africa/Cairo") << QDate(2024, 4, 26) << QDate(2024, 10, 31);
+        QTest::newRow("Tehran") << QByteArray("Asia/Tehran") << QDate(2021, 3, 22) << QDate(2021, 9, 21);
+    }
+
+    void aMoveOntoTheRepeatedHourKeepsItsLength_data() { clockChanges_data(); }
+    void aMoveOntoTheRepeatedHourKeepsItsLength()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, foldDay);
+        ZoneScope scope(zone);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book, 15, 1, foldDay);
+        const QVariant id = addTask(*book.db, ordinary(QDateTime(foldDay, QTime(20, 0)), QDateTime(foldDay, QTime(20, 30)), 1));
+        book.view->refresh();
+        book.view->scrollToTime(QTime(19, 0));
+        const QRect box = book.view->layoutModel().boxOf(0)->rect;
+        const QPoint grab = book.view->toWidget(QPoint(box.center().x(), box.top() + 8));
+        // The last half hour of the day, inside the hour the clocks show twice.
+        drag(book.view.get(), grab, slotPoint(*book.view, 0, 23 * 60 + 30));
+        const QueryRows row = storedRow(*book.db, id);
+        const QString start = storedText(column(row, "Start"));
+        const QString finish = storedText(column(row, "Finish"));
+        QCOMPARE(start, foldDay.toString(Qt::ISODate) + QStringLiteral(" 23:30:00"));
+        QCOMPARE(finish, foldDay.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+        QCOMPARE(storedText(column(row, "ActualFinish")), finish);
+        // Read back on a fresh storage it lasts its thirty real minutes.
+        SchedulerDbStorage again(book.db.get(), QStringLiteral("Tasks"), tasksMap());
+        again.load(QDateTime(foldDay, QTime(12, 0)), QDateTime(foldDay.addDays(2), QTime(0, 0)));
+        QCOMPARE(WallClock::secondsBetween(again.find(id)->start, again.find(id)->finish), 30 * 60);
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
+    void anAppointmentMadeInTheSkippedHourExists_data() { clockChanges_data(); }
+    void anAppointmentMadeInTheSkippedHourExists()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, gapDay);
+        ZoneScope scope(zone);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        makeBook(folder, book, 15, 1, gapDay);
+        book.view->scrollToTime(QTime(0, 0));
+        // From the menu at 00:15, and by a double-click on the 00:30 slot of the other clinic.
+        const QVariant fromMenu = book.view->createEventAt(0, 15, 30);
+        QTest::mouseDClick(book.view.get(), Qt::LeftButton, {}, slotPoint(*book.view, 1, 30));
+        QCOMPARE(count(*book.db, "Select Count(*) From Tasks"), 2);
+        for (const QVariant& id : {fromMenu, book.db->scalar(QStringLiteral("Select ID From Tasks Where ResourceID=2"))}) {
+            const QueryRows row = storedRow(*book.db, id);
+            QCOMPARE(storedText(column(row, "Start")), gapDay.toString(Qt::ISODate) + QStringLiteral(" 01:00:00"));
+            QVERIFY(QDateTime(gapDay, QTime(1, 0)).isValid());
+            const QDateTime finish = SqlDates::fromDb(column(row, "Finish"));
+            QVERIFY(QDateTime(finish.date(), finish.time()).isValid()); // a time that exists
+            QVERIFY(storedText(column(row, "Finish")) > storedText(column(row, "Start")));
+        }
+        QVERIFY(prompter.shown().isEmpty());
+    }
+
+    void aSeriesMovedAcrossAClockChangeKeepsItsRange_data() { clockChanges_data(); }
+    void aSeriesMovedAcrossAClockChangeKeepsItsRange()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, gapDay);
+        ZoneScope scope(zone);
+        CUSPWELL_TEST_FOLDER(folder);
+        ScriptedPrompter prompter;
+        Book book;
+        const QDate eve = gapDay.addDays(-1);
+        makeBook(folder, book, 15, 2, eve);
+        static const char* const keys[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+        const QByteArray pattern =
+            QByteArray("v=1;repeat=weekly;every=1;days=") + keys[eve.dayOfWeek() - 1] + ";end=count:4";
+        const QVariant id = addTask(*book.db, series(QDateTime(eve, QTime(9, 0)), QDateTime(eve, QTime(9, 30)), 1, pattern,
+                                                     SqlDates::toDb(QDateTime(eve.addDays(21), QTime(9, 30)))));
+        book.view->refresh();
+        const QRect box = book.view->layoutModel().boxOf(0)->rect;
+        const QPoint grab = book.view->toWidget(QPoint(box.center().x(), box.top() + 8));
+        const QPoint nextDay = book.view->toWidget(QPoint(book.view->layoutModel().columnRect(2).center().x(), grab.y()));
+        prompter.queueAnswer(Prompter::Answer::No); // the whole series
+        drag(book.view.get(), grab, nextDay);
+        const QueryRows row = storedRow(*book.db, id);
+        QCOMPARE(storedText(column(row, "Start")), gapDay.toString(Qt::ISODate) + QStringLiteral(" 09:00:00"));
+        QCOMPARE(storedText(column(row, "ActualStart")), gapDay.toString(Qt::ISODate) + QStringLiteral(" 09:00:00"));
+        QCOMPARE(storedText(column(row, "ActualFinish")),
+                 gapDay.addDays(21).toString(Qt::ISODate) + QStringLiteral(" 09:30:00"));
     }
 };
 

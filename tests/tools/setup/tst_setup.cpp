@@ -1,6 +1,13 @@
 // The setup: program folder layout, first user, refusals, program files and the command line.
 #include "platform/credentials/PasswordHash.h"
 #include "tools/setup/ProgramFolderSetup.h"
+#include "tools/setup/ServerFolderSettings.h"
+
+#include "platform/credentials/ServerPasswordStore.h"
+#include "platform/files/FilePrivacy.h"
+#include "platform/ini/IniFile.h"
+#include "tests/support/FakeKeyring.h"
+#include "tests/support/TestFiles.h"
 #include "tools/setup/ScopedConnection.h"
 #include "tools/setup/SchemaDialect.h"
 #include "tools/setup/ServerAddress.h"
@@ -8,14 +15,45 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QtTest>
 
+#include <grp.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
+
+gid_t groupOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_gid : gid_t(-1);
+}
+
+// Sets the process umask for a scope (the usual 022 lets every account read new files).
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_saved(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_saved); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_saved;
+};
 
 QByteArray fileDigest(const QString& path)
 {
@@ -23,12 +61,6 @@ QByteArray fileDigest(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // What a folder's Data.db says about the user admin.
@@ -94,8 +126,14 @@ private slots:
     void copiesTheProgramFilesWhenPresent();
     void updateKeepsTheDatabase();
     void updateNeedsAnExistingFolder();
+    void theFolderAndItsDataAreTheOwnersOnly();
+    void aGroupSharesTheFolder();
+    void updateTightensOlderDataFiles();
+    void aServerFolderKeepsNoPasswordInItsSettings_data();
+    void aServerFolderKeepsNoPasswordInItsSettings();
     void toolPrintsAGeneratedPasswordOnce();
     void toolReadsThePasswordFromAFileOrStandardInput();
+    void toolHidesAPasswordTypedAtATerminal();
     void toolRefusesAnExistingDatabase();
     void toolReportsAnUnreachableServer();
     void serverAddresses_data();
@@ -130,7 +168,7 @@ void tst_Setup::refusesAnExistingDatabase()
 {
     QTemporaryDir temp;
     const QString database = temp.filePath(QStringLiteral("Data.db"));
-    QVERIFY(writeFile(database, "clinic data"));
+    writeFile(database, "clinic data");
     ProgramFolderSetup setup(temp.path(), ProgramFiles{});
     QVERIFY(!setup.create(QStringLiteral("x")));
     QVERIFY(setup.errorText().contains(QLatin1String("Data.db")));
@@ -141,7 +179,7 @@ void tst_Setup::refusesWhatIsNotAFolder()
 {
     QTemporaryDir temp;
     const QString file = temp.filePath(QStringLiteral("plain-file"));
-    QVERIFY(writeFile(file, "x"));
+    writeFile(file, "x");
     ProgramFolderSetup onFile(file, ProgramFiles{});
     QVERIFY(!onFile.create(QStringLiteral("x")));
     QVERIFY(!onFile.errorText().isEmpty());
@@ -158,13 +196,13 @@ void tst_Setup::copiesTheProgramFilesWhenPresent()
     QTemporaryDir source;
     const QDir from(source.path());
     QVERIFY(from.mkpath(QStringLiteral("reports")));
-    QVERIFY(writeFile(from.filePath(QStringLiteral("cuspwell-build")), "#!/bin/sh\n"));
+    writeFile(from.filePath(QStringLiteral("cuspwell-build")), "#!/bin/sh\n");
     QFile::setPermissions(from.filePath(QStringLiteral("cuspwell-build")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(writeFile(from.filePath(QStringLiteral("reports/1001.fr3")), "<report/>"));
-    QVERIFY(writeFile(from.filePath(QStringLiteral("reports/10021.fr3")), "<invoice/>"));
-    QVERIFY(writeFile(from.filePath(QStringLiteral("reports/notes.txt")), "not a template"));
-    QVERIFY(writeFile(from.filePath(QStringLiteral("chart.idx")), "drawing"));
+    writeFile(from.filePath(QStringLiteral("reports/1001.fr3")), "<report/>");
+    writeFile(from.filePath(QStringLiteral("reports/10021.fr3")), "<invoice/>");
+    writeFile(from.filePath(QStringLiteral("reports/notes.txt")), "not a template");
+    writeFile(from.filePath(QStringLiteral("chart.idx")), "drawing");
     const ProgramFiles files{from.filePath(QStringLiteral("cuspwell-build")),
                              from.filePath(QStringLiteral("reports")),
                              from.filePath(QStringLiteral("chart.idx"))};
@@ -195,7 +233,7 @@ void tst_Setup::copiesTheProgramFilesWhenPresent()
 void tst_Setup::updateKeepsTheDatabase()
 {
     QTemporaryDir source;
-    QVERIFY(writeFile(source.filePath(QStringLiteral("prog")), "version 1"));
+    writeFile(source.filePath(QStringLiteral("prog")), "version 1");
     const ProgramFiles files{source.filePath(QStringLiteral("prog")), QString(), QString()};
     QTemporaryDir target;
     ProgramFolderSetup first(target.path(), files);
@@ -203,7 +241,7 @@ void tst_Setup::updateKeepsTheDatabase()
     const QByteArray databaseBefore = fileDigest(first.databasePath());
     QVERIFY(!databaseBefore.isEmpty());
 
-    QVERIFY(writeFile(source.filePath(QStringLiteral("prog")), "version 2"));
+    writeFile(source.filePath(QStringLiteral("prog")), "version 2");
     QVERIFY(QDir(target.path()).rmdir(QStringLiteral("Lib")));
     ProgramFolderSetup update(target.path(), files);
     QVERIFY2(update.updateFiles(), qPrintable(update.errorText()));
@@ -220,6 +258,115 @@ void tst_Setup::updateNeedsAnExistingFolder()
     QVERIFY(!update.updateFiles());
     QVERIFY(update.errorText().contains(QLatin1String("missing")));
     QVERIFY(!QFileInfo::exists(temp.filePath(QStringLiteral("missing"))));
+}
+
+void tst_Setup::theFolderAndItsDataAreTheOwnersOnly()
+{
+    const Umask usual(022);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("program"));
+    ProgramFolderSetup setup(folder, ProgramFiles{});
+    QVERIFY2(setup.create(QStringLiteral("pw")), qPrintable(setup.errorText()));
+    QCOMPARE(modeOf(folder), 0700u);
+    for (const char* sub : {"Backup", "Backup/Hour", "Backup/Month", "Archive", "Lib", "Rep"})
+        QCOMPARE(modeOf(QDir(folder).filePath(QLatin1String(sub))), 0700u);
+    QCOMPARE(modeOf(setup.databasePath()), 0600u);
+
+    // The engine's journal of a write takes the database's permissions.
+    ScopedConnection connection(QStringLiteral("QSQLITE"), QStringLiteral("tst-setup-journal"));
+    connection.database().setDatabaseName(setup.databasePath());
+    QVERIFY(connection.database().open());
+    QSqlQuery query(connection.database());
+    QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(query.exec(QStringLiteral("DELETE FROM tblPer")));
+    QVERIFY(QFileInfo::exists(setup.databasePath() + QStringLiteral("-journal")));
+    QCOMPARE(modeOf(setup.databasePath() + QStringLiteral("-journal")), 0600u);
+    QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+}
+
+void tst_Setup::aGroupSharesTheFolder()
+{
+    const struct group* staff = ::getgrnam("users");
+    if (!staff)
+        QSKIP("no group \"users\" here");
+    const gid_t gid = staff->gr_gid;
+    const Umask usual(022);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("program"));
+    ProgramFolderSetup setup(folder, ProgramFiles{});
+    setup.setSharedGroup(QStringLiteral("users"));
+    QVERIFY2(setup.create(QStringLiteral("pw")), qPrintable(setup.errorText()));
+    FilePrivacy::setSharing(FilePrivacy::Sharing::OwnerOnly);
+    QCOMPARE(modeOf(folder), 02770u);
+    QCOMPARE(groupOf(folder), gid);
+    QCOMPARE(modeOf(QDir(folder).filePath(QStringLiteral("Backup/Hour"))), 02770u);
+    QCOMPARE(modeOf(setup.databasePath()), 0660u);
+    QCOMPARE(groupOf(setup.databasePath()), gid);
+    QCOMPARE(FilePrivacy::sharingOfFolder(folder), FilePrivacy::Sharing::Group);
+
+    ProgramFolderSetup unknown(temp.filePath(QStringLiteral("other")), ProgramFiles{});
+    unknown.setSharedGroup(QStringLiteral("no-such-group-here"));
+    QVERIFY(!unknown.create(QStringLiteral("pw")));
+    QVERIFY(unknown.errorText().contains(QStringLiteral("no-such-group-here")));
+}
+
+void tst_Setup::updateTightensOlderDataFiles()
+{
+    QTemporaryDir temp;
+    ProgramFolderSetup first(temp.path(), ProgramFiles{});
+    QVERIFY2(first.create(QStringLiteral("pw")), qPrintable(first.errorText()));
+    const QDir folder(temp.path());
+    const QStringList files{QStringLiteral("Data.db"), QStringLiteral("Main.ini"), QStringLiteral("FDConnectionDefs.ini"),
+                            QStringLiteral("Backup/Hour/Data03.db"), QStringLiteral("Backup/Month/Data12.db")};
+    for (const QString& name : files) {
+        if (!QFile::exists(folder.filePath(name)))
+            writeFile(folder.filePath(name), "x");
+        ::chmod(QFile::encodeName(folder.filePath(name)).constData(), 0644);
+    }
+    ::chmod(QFile::encodeName(temp.path()).constData(), 0755);
+    ProgramFolderSetup update(temp.path(), ProgramFiles{});
+    QVERIFY2(update.updateFiles(), qPrintable(update.errorText()));
+    QCOMPARE(modeOf(temp.path()), 0700u);
+    for (const QString& name : files)
+        QVERIFY2(modeOf(folder.filePath(name)) == 0600u, qPrintable(name));
+}
+
+void tst_Setup::aServerFolderKeepsNoPasswordInItsSettings_data()
+{
+    QTest::addColumn<bool>("keyringRunning");
+    QTest::newRow("keyring") << true;
+    QTest::newRow("no keyring service") << false;
+}
+
+void tst_Setup::aServerFolderKeepsNoPasswordInItsSettings()
+{
+    QFETCH(bool, keyringRunning);
+    const Umask usual(022);
+    QTemporaryDir temp;
+    FakeKeyring keyring(keyringRunning);
+    const ServerLogin login{QStringLiteral("db.clinic:3306"), QStringLiteral("cuspwell"), QStringLiteral("Pa55 w0rd")};
+    ServerFolderSettings settings(temp.path(), keyring);
+    QVERIFY2(settings.write(login, QStringLiteral("dental")), qPrintable(settings.errorText()));
+
+    const QString defsPath = QDir(temp.path()).filePath(QStringLiteral("FDConnectionDefs.ini"));
+    QFile defs(defsPath);
+    QVERIFY(defs.open(QIODevice::ReadOnly));
+    QVERIFY(!defs.readAll().contains("Pa55"));
+    const IniFile ini(defsPath);
+    QCOMPARE(ini.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("DriverID")), QStringLiteral("MySQL"));
+    QCOMPARE(ini.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database")), QStringLiteral("dental"));
+    QCOMPARE(ini.readString(QStringLiteral("ConnectionDef1"), QStringLiteral("User_Name")), QStringLiteral("cuspwell"));
+    QCOMPARE(modeOf(defsPath), 0600u);
+
+    ServerPasswordStore store(keyring, temp.path());
+    QCOMPARE(store.read({login.server, login.user, QStringLiteral("dental")}), login.password);
+    QCOMPARE(QFile::exists(store.filePath()), !keyringRunning);
+    // Without a keyring service the setup says where the password went.
+    QCOMPARE(settings.note().isEmpty(), keyringRunning);
+    if (!keyringRunning) {
+        QVERIFY(settings.note().contains(QDir::toNativeSeparators(store.filePath())));
+        QCOMPARE(modeOf(store.filePath()), 0600u);
+    }
 }
 
 void tst_Setup::toolPrintsAGeneratedPasswordOnce()
@@ -311,12 +458,55 @@ void tst_Setup::toolReadsThePasswordFromAFileOrStandardInput()
     }
 }
 
+// Typed at a terminal, the password is not shown: the terminal stops echoing while the tool waits
+// for it, and what it shows never holds the password.
+void tst_Setup::toolHidesAPasswordTypedAtATerminal()
+{
+    if (!QFileInfo(setupExecutable()).isExecutable())
+        QSKIP("cuspwell-setup is not built");
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("program"));
+    const QByteArray program = QFile::encodeName(setupExecutable());
+    const QByteArray folderName = QFile::encodeName(folder);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        execl(program.constData(), program.constData(), "--folder", folderName.constData(), "--admin-password-file",
+              "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool hidden = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!hidden && clock.elapsed() < 10000) {
+        termios now{};
+        hidden = tcgetattr(terminal, &now) == 0 && !(now.c_lflag & ECHO);
+        if (!hidden)
+            QThread::msleep(20);
+    }
+    const QByteArray typed("typed secret 7\n");
+    QCOMPARE(write(terminal, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    QByteArray shown;
+    char buffer[512];
+    for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    QVERIFY(hidden);
+    QVERIFY2(!shown.contains("typed secret"), shown.constData());
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(PasswordHash::verify(readAdmin(QDir(folder).filePath(QStringLiteral("Data.db"))).storedPassword,
+                                 QStringLiteral("typed secret 7")));
+}
+
 void tst_Setup::toolRefusesAnExistingDatabase()
 {
     if (!QFileInfo(setupExecutable()).isExecutable())
         QSKIP("cuspwell-setup is not built");
     QTemporaryDir temp;
-    QVERIFY(writeFile(temp.filePath(QStringLiteral("Data.db")), "clinic data"));
+    writeFile(temp.filePath(QStringLiteral("Data.db")), "clinic data");
     QProcess tool;
     tool.start(setupExecutable(), {QStringLiteral("--folder"), temp.path()});
     QVERIFY(tool.waitForFinished(60000));
@@ -419,10 +609,12 @@ void tst_Setup::unknownSchemaWordIsAnError()
 void tst_Setup::textColumnsIgnoreLatinCaseOnSqlite()
 {
     const QString source = QStringLiteral("CREATE TABLE t (\n  A VARCHAR(25) {EXACT},\n  B VARCHAR(255) DEFAULT '',\n"
-                                          "  C TEXT,\n  D {DATETIME},\n  E INTEGER\n) {TABLE}");
+                                          "  C TEXT,\n  D {DATETIME},\n  E INTEGER,\n  F {MEMO}\n) {TABLE}");
     QCOMPARE(SchemaDialect::translate(source, SqlEngine::SQLite),
              QStringLiteral("CREATE TABLE t (\n  A VARCHAR(25) ,\n  B VARCHAR(255) COLLATE NOCASE DEFAULT '',\n"
-                            "  C TEXT COLLATE NOCASE,\n  D TEXT,\n  E INTEGER\n) "));
+                            "  C TEXT COLLATE NOCASE,\n  D TEXT,\n  E INTEGER,\n  F TEXT COLLATE NOCASE\n) "));
+    // A memo holds more than a server's TEXT (64 KB).
+    QVERIFY(SchemaDialect::translate(source, SqlEngine::MySql).contains(QStringLiteral("F LONGTEXT\n")));
 }
 
 QTEST_GUILESS_MAIN(tst_Setup)

@@ -1,0 +1,4 @@
+#include "accounts/rules/AccountRulesLog.h"
+
+// Warnings and worse print by default; debug and info only when the logging rules ask for them.
+Q_LOGGING_CATEGORY(lcAccountRules, "cuspwell.accounts.rules", QtWarningMsg)

@@ -1,4 +1,0 @@
-#pragma once
-
-// Registers the appointment book (TfrmAppointment) with the screen registry.
-void registerAppointmentScreens();

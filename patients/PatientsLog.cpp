@@ -1,0 +1,4 @@
+#include "patients/PatientsLog.h"
+
+// Warnings and worse print by default; debug and info only when the logging rules ask for them.
+Q_LOGGING_CATEGORY(lcPatients, "cuspwell.patients", QtWarningMsg)
