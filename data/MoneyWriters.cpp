@@ -243,23 +243,37 @@ QString RowInsert::sql(int rows) const
            + QStringList(rows, one).join(QLatin1Char(','));
 }
 
-void RowInsert::bind(QSqlQuery& query, int& position, const QVariantList& values, const PartyAccount::Party& party) const
+void RowInsert::checkCount(const QVariantList& values) const
 {
     if (values.size() != m_values)
         throw DbError(QStringLiteral("%1: %2 values for %3 columns").arg(m_table).arg(values.size()).arg(m_values));
-    for (const Slot& slot : m_slots) {
-        switch (slot.source) {
-        case Source::Value:
-            query.bindValue(position++, stored(values.at(slot.value), slot.money));
-            break;
-        case Source::PartyId:
-            query.bindValue(position++, PartyAccount::patIdOf(party));
-            break;
-        case Source::PartyKind:
-            query.bindValue(position++, PartyAccount::mainIdOf(party.kind));
-            break;
-        }
+}
+
+QVariant RowInsert::stored(const Slot& slot, const QVariantList& values, const PartyAccount::Party& party) const
+{
+    switch (slot.source) {
+    case Source::Value:
+        return ::stored(values.at(slot.value), slot.money);
+    case Source::PartyId:
+        return PartyAccount::patIdOf(party);
+    case Source::PartyKind:
+        return PartyAccount::mainIdOf(party.kind);
     }
+    return {};
+}
+
+void RowInsert::bind(QSqlQuery& query, int& position, const QVariantList& values, const PartyAccount::Party& party) const
+{
+    checkCount(values);
+    for (const Slot& slot : m_slots)
+        query.bindValue(position++, stored(slot, values, party));
+}
+
+void RowInsert::appendStored(QVariantList& into, const QVariantList& values, const PartyAccount::Party& party) const
+{
+    checkCount(values);
+    for (const Slot& slot : m_slots)
+        into.append(stored(slot, values, party));
 }
 
 // Accounts -----------------------------------------------------------------------------------------

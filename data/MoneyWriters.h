@@ -59,6 +59,9 @@ public:
     // Throws DbError when the number of values is not that of the columns.
     void bind(QSqlQuery& query, int& position, const QVariantList& values,
               const PartyAccount::Party& party = {}) const;
+    // The same values as bind() binds them, appended to `into` in the order of the placeholders,
+    // for a caller that binds them itself.
+    void appendStored(QVariantList& into, const QVariantList& values, const PartyAccount::Party& party = {}) const;
 
 private:
     friend struct RowInsertBuilder;
@@ -69,6 +72,9 @@ private:
         int value = -1; // the index of its value (Source::Value)
         bool money = false;
     };
+    QVariant stored(const Slot& slot, const QVariantList& values, const PartyAccount::Party& party) const;
+    void checkCount(const QVariantList& values) const;
+
     QString m_table;
     QStringList m_columns; // as the statement names them
     QList<Slot> m_slots;

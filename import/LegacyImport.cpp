@@ -1,5 +1,6 @@
 #include "import/LegacyImport.h"
 
+#include "import/BulkInsert.h"
 #include "import/ImportLog.h"
 #include "import/ImportRules.h"
 #include "import/PhotoStaging.h"
@@ -80,11 +81,12 @@ public:
     {
         if (m_broken)
             return {};
-        if (!m_row.hasColumn(column)) {
+        const QVariant* value = m_row.find(column);
+        if (!value) {
             m_broken = m_sequential;
             return {};
         }
-        return m_row.value(column);
+        return *value;
     }
     QString text(const QString& column) { return asText(raw(column)); }
     // A whole number; null or not whole gives `fallback`.
@@ -186,7 +188,8 @@ struct RowStatement
     int values = 0;       // what a mapped row holds
     int placeholders = 0; // the placeholders of one row
     std::function<QString(int rows)> sql;
-    std::function<void(QSqlQuery& query, int& position, const QVariantList& values)> bind;
+    // Appends a mapped row's values to bind, in the order of its placeholders.
+    std::function<void(QVariantList& into, const QVariantList& values)> store;
 };
 
 RowStatement rowStatement(const LegacyImport::StepPlan& plan)
@@ -195,17 +198,17 @@ RowStatement rowStatement(const LegacyImport::StepPlan& plan)
         const RowInsert writer = *plan.writer;
         const auto partyOf = plan.partyOf;
         return {writer.valuesPerRow(), writer.columnsPerRow(), [writer](int rows) { return writer.sql(rows); },
-                [writer, partyOf](QSqlQuery& query, int& position, const QVariantList& values) {
-                    writer.bind(query, position, values, partyOf ? partyOf(values) : PartyAccount::Party{});
+                [writer, partyOf](QVariantList& into, const QVariantList& values) {
+                    writer.appendStored(into, values, partyOf ? partyOf(values) : PartyAccount::Party{});
                 }};
     }
     const QString insertSql = plan.insertSql;
     const int columns = placeholderCount(insertSql);
     return {columns, columns,
             [insertSql, columns](int rows) { return rows == 1 ? insertSql : groupedInsert(insertSql, columns, rows); },
-            [columns](QSqlQuery& query, int& position, const QVariantList& values) {
+            [columns](QVariantList& into, const QVariantList& values) {
                 for (int i = 0; i < columns; ++i)
-                    query.bindValue(position++, values.at(i));
+                    into.append(values.at(i));
             }};
 }
 
@@ -352,9 +355,8 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
         if (plan.beforeEmptying)
             plan.beforeEmptying();
         m_db.exec(QStringLiteral("Delete From ") + plan.targetTable + QLatin1Char(' '));
-        QSqlQuery insert(m_db.database());
-        if (!insert.prepare(statement.sql(1)))
-            throw DbError(insert.lastError().text());
+        BulkInsert insert(m_db, statement.sql(1));
+        QVariantList bound;
         // A row that cannot be written is counted and named, with the database's reason.
         const auto unwritten = [&](qint64 row, const QString& reason) {
             ++report.skipped;
@@ -365,34 +367,34 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
         };
         // One row at a time: its error is its own.
         const auto insertOne = [&](qint64 row, const QVariantList& values) {
-            int position = 0;
-            statement.bind(insert, position, values);
-            if (insert.exec()) {
+            bound.clear();
+            statement.store(bound, values);
+            if (insert.exec(bound)) {
                 ++report.inserted;
                 return;
             }
-            const QString reason = insert.lastError().text();
+            const QString reason = insert.lastError();
             requireOpenTransaction(reason);
             unwritten(row, reason);
         };
         // On a server each statement is a round trip: rows go in groups of one statement, and a
         // group that fails goes again row by row, so that only the failing rows are skipped.
         const bool grouped = m_db.isMySql() && statement.placeholders > 0;
-        QSqlQuery group(m_db.database());
-        if (grouped && !group.prepare(statement.sql(kRowsPerGroup)))
-            throw DbError(group.lastError().text());
+        std::unique_ptr<BulkInsert> group;
+        if (grouped)
+            group = std::make_unique<BulkInsert>(m_db, statement.sql(kRowsPerGroup));
         QList<std::pair<qint64, QVariantList>> pending;
         const auto flush = [&] {
             if (pending.size() == kRowsPerGroup) {
-                int position = 0;
+                bound.clear();
                 for (const auto& row : pending)
-                    statement.bind(group, position, row.second);
-                if (group.exec()) {
+                    statement.store(bound, row.second);
+                if (group->exec(bound)) {
                     report.inserted += int(pending.size());
                     pending.clear();
                     return;
                 }
-                requireOpenTransaction(group.lastError().text());
+                requireOpenTransaction(group->lastError());
             }
             for (const auto& row : pending)
                 insertOne(row.first, row.second);
@@ -428,8 +430,6 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
                 throw Cancelled();
         }
         flush();
-        group.finish();
-        insert.finish();
         if (plan.afterRows)
             plan.afterRows(report);
         step.release();

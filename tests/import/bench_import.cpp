@@ -13,8 +13,8 @@
 // variables). Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 //     build/tests/bench_import [photos] [rows] [own|screen]
 //         rows patients and rows treatments (default 100,000); "photos": with a picture for every
-//         tenth patient, ChkPhoto ticked; "own": the import's own work alone (for a profiler),
-//         "screen": the run through the screen alone
+//         tenth patient, ChkPhoto ticked; "own": the import's own work alone, without the floor
+//         (for a profiler); "screen": the run through the screen alone
 //     build/tests/bench_import full [photos] [rows]  rows over every table of the full import (the
 //                                                    floor still covers Patients and Edit alone)
 //     The test command runs it once on each engine, on 400 rows (CUSPWELL_BOTH_ENGINES).
@@ -375,16 +375,18 @@ int main(int argc, char** argv)
         std::printf("%s, the import's own work: %d patients, %d linked treatments in %lld ms (%s)\n", engine,
                     counts.patients, counts.linkedTreatments, ownMs, qPrintable(feedback.marks.join(QStringLiteral(", "))));
 
-        if (onSqlite) {
+        if (onSqlite && !ownOnly) {
             // The floor: the same rows, decoded already, into a fresh database.
-            const auto patientRows = readRows(db->sqliteHandle(), QStringLiteral("Patients"), kPatientColumns,
+            auto patientRows = readRows(db->sqliteHandle(), QStringLiteral("Patients"), kPatientColumns,
                                               QStringLiteral("PatID"));
-            const auto editRows = readRows(db->sqliteHandle(), QStringLiteral("Edit"), kEditColumns, QStringLiteral("ID"));
+            auto editRows = readRows(db->sqliteHandle(), QStringLiteral("Edit"), kEditColumns, QStringLiteral("ID"));
             TestProgramFolder floorFolder;
             if (!patientRows || !editRows || !floorFolder.isReady())
                 return 1;
             auto floorDb = floorFolder.openConnection();
-            const std::vector<StoredRows> tables{*patientRows, *editRows};
+            std::vector<StoredRows> tables;
+            tables.push_back(std::move(*patientRows));
+            tables.push_back(std::move(*editRows));
             QElapsedTimer floorTimer;
             floorTimer.start();
             const bool inserted = insertAll(floorDb->sqliteHandle(), tables);
@@ -393,7 +395,7 @@ int main(int argc, char** argv)
             ok = ok && same;
             std::printf("SQLite, the floor: %lld patients and %lld treatments by prepared inserts in one transaction "
                         "in %lld ms (%s)\n",
-                        patientRows->rows, editRows->rows, floorMs,
+                        tables[0].rows, tables[1].rows, floorMs,
                         same ? "the same rows as the import's" : "NOT the import's rows");
             if (full)
                 std::printf("  (the full run writes other tables too: no ratio to the floor)\n");
