@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -64,6 +65,22 @@ const TableSpec& editSpec()
     return spec;
 }
 
+// Money::round of an amount, without its text round trip where the amount has four decimals at
+// most already (as a bulk load's amounts mostly have): its scaled value is then a whole number of
+// fewer than 15 digits, which that rounding's cut to 15 significant digits and its rounding leave
+// as they are.
+double roundedAmount(double value)
+{
+    static_assert(Money::kDecimals == 4, "the scale below is 10 ^ Money::kDecimals");
+    constexpr double scale = 10000.0;
+    const double scaled = value * scale;
+    if (std::fabs(scaled) < 1e15 && scaled == std::trunc(scaled)) {
+        const double rounded = scaled / scale;
+        return rounded == 0.0 ? 0.0 : rounded;
+    }
+    return Money::round(value);
+}
+
 // The value a column stores.
 QVariant stored(const QVariant& value, bool money)
 {
@@ -75,14 +92,14 @@ QVariant stored(const QVariant& value, bool money)
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::QString:
-        if (value.toString().isNull())
+        if (static_cast<const QString*>(value.constData())->isNull())
             return QString(QLatin1String("")); // Qt would bind a null text as NULL
         break;
     default:
         break;
     }
     if (money && SqlValues::isNumeric(value))
-        return Money::round(value.toDouble());
+        return roundedAmount(value.toDouble());
     return value;
 }
 

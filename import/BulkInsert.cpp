@@ -42,10 +42,45 @@ bool BulkInsert::exec(const QVariantList& values)
     return false;
 }
 
+namespace {
+
+// Writes `text` as UTF-8 at `out` (room for three bytes a character) and returns its end; null
+// when the text holds a surrogate, which SQLite's own conversion is left to read.
+char* utf8(const QString& text, char* out)
+{
+    const char16_t* const end = reinterpret_cast<const char16_t*>(text.utf16()) + text.size();
+    for (const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16()); p != end; ++p) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c < 0xE000) {
+            return nullptr;
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool BulkInsert::execSqlite(const QVariantList& values)
 {
     sqlite3_stmt* statement = m_statement;
-    // The texts are bound in place: `values` outlives the step.
+    // Texts go in as UTF-8, the database's own encoding (SQLite would convert UTF-16 with a
+    // memory block of its own for each), written into one buffer that stays until the step.
+    qsizetype room = 1;
+    for (const QVariant& value : values)
+        if (value.metaType().id() == QMetaType::QString)
+            room += static_cast<const QString*>(value.constData())->size() * 3;
+    if (qsizetype(m_text.size()) < room)
+        m_text.resize(size_t(room));
+    char* text = m_text.data();
     int rc = SQLITE_OK;
     for (qsizetype i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
         const QVariant& value = values.at(i);
@@ -56,10 +91,16 @@ bool BulkInsert::execSqlite(const QVariantList& values)
         }
         switch (value.metaType().id()) {
         case QMetaType::QString: {
-            const auto* text = static_cast<const QString*>(value.constData());
-            rc = text->isNull() ? sqlite3_bind_null(statement, index)
-                                : sqlite3_bind_text16(statement, index, text->utf16(), int(text->size() * sizeof(QChar)),
-                                                      SQLITE_STATIC);
+            const auto* string = static_cast<const QString*>(value.constData());
+            if (string->isNull()) {
+                rc = sqlite3_bind_null(statement, index);
+            } else if (char* end = utf8(*string, text)) {
+                rc = sqlite3_bind_text(statement, index, text, int(end - text), SQLITE_STATIC);
+                text = end;
+            } else {
+                rc = sqlite3_bind_text16(statement, index, string->utf16(), int(string->size() * sizeof(QChar)),
+                                         SQLITE_STATIC);
+            }
             break;
         }
         case QMetaType::Int:

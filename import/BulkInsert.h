@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 class DbConnection;
 struct sqlite3_stmt;
@@ -35,5 +36,6 @@ private:
     DbConnection& m_db;
     sqlite3_stmt* m_statement = nullptr;
     std::unique_ptr<QSqlQuery> m_query;
+    std::vector<char> m_text; // the bound texts' UTF-8, kept from row to row
     QString m_error;
 };

@@ -1,5 +1,7 @@
 #include "import/ImportRules.h"
 
+#include "platform/db/SqlDates.h"
+
 #include <QStringList>
 
 #include <array>
@@ -114,6 +116,40 @@ QString photoOwner(const QString& fileName)
     if (underscore < 2)
         return {};
     return fileName.mid(1, underscore - 1);
+}
+
+QVariant storedDateTime(const QDateTime& value)
+{
+    if (!value.isValid() || value.timeSpec() != Qt::UTC)
+        return SqlDates::toDb(value);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    value.date().getDate(&year, &month, &day);
+    const QTime time = value.time();
+    if (year < 1 || year > 9999)
+        return SqlDates::toDb(value);
+    // "yyyy-MM-dd HH:mm:ss"
+    QString text(19, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto put = [&out](int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            out[i] = char16_t(u'0' + number % 10);
+        out += digits;
+    };
+    const auto mark = [&out](char16_t c) { *out++ = c; };
+    put(year, 4);
+    mark(u'-');
+    put(month, 2);
+    mark(u'-');
+    put(day, 2);
+    mark(u' ');
+    put(time.hour(), 2);
+    mark(u':');
+    put(time.minute(), 2);
+    mark(u':');
+    put(time.second(), 2);
+    return text;
 }
 
 bool isPhotoOf(const QString& fileName, qint64 patNo)

@@ -128,7 +128,7 @@ public:
         const QDateTime stamp = v.metaType().id() == QMetaType::QString ? SqlDates::fromDb(v) : v.toDateTime();
         if (!stamp.isValid())
             return fail(column, QStringLiteral("'%1' ليس تاريخاً صالحاً").arg(v.toString()), today());
-        return SqlDates::toDb(stamp);
+        return ImportRules::storedDateTime(stamp);
     }
     // The first read error of the row (sequential mode), empty when none.
     QString error() const { return m_error; }
@@ -190,6 +190,7 @@ struct RowStatement
     std::function<QString(int rows)> sql;
     // Appends a mapped row's values to bind, in the order of its placeholders.
     std::function<void(QVariantList& into, const QVariantList& values)> store;
+    bool asMapped = false; // a mapped row's values are those to bind, as they are
 };
 
 RowStatement rowStatement(const LegacyImport::StepPlan& plan)
@@ -209,7 +210,8 @@ RowStatement rowStatement(const LegacyImport::StepPlan& plan)
             [columns](QVariantList& into, const QVariantList& values) {
                 for (int i = 0; i < columns; ++i)
                     into.append(values.at(i));
-            }};
+            },
+            true};
 }
 
 // A savepoint inside the run's transaction: a step that fails goes back to it, the run goes on.
@@ -367,9 +369,11 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
         };
         // One row at a time: its error is its own.
         const auto insertOne = [&](qint64 row, const QVariantList& values) {
-            bound.clear();
-            statement.store(bound, values);
-            if (insert.exec(bound)) {
+            if (!statement.asMapped) {
+                bound.clear();
+                statement.store(bound, values);
+            }
+            if (insert.exec(statement.asMapped ? values : bound)) {
                 ++report.inserted;
                 return;
             }
@@ -506,7 +510,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
         // The three dates are one group: one that cannot be read leaves today in all three.
         const bool datesReadable = row.hasColumn(QStringLiteral("BirthDay")) && row.hasColumn(QStringLiteral("FirstVisit"))
             && row.hasColumn(QStringLiteral("LastVisit"));
-        v[22] = v[23] = v[24] = ColumnReader::today();
+        bool datesRead = false;
         if (datesReadable) {
             try {
                 const QVariant birthDay = r.date(QStringLiteral("BirthDay"));
@@ -515,10 +519,13 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                 v[22] = birthDay;
                 v[23] = firstVisit;
                 v[24] = lastVisit;
+                datesRead = true;
             } catch (const SourceError& error) {
                 qCInfo(lcImport) << "patient dates not read:" << error.what();
             }
         }
+        if (!datesRead) // asking the clock costs a look at the time zone: only when needed
+            v[22] = v[23] = v[24] = ColumnReader::today();
         v[25] = r.flag(QStringLiteral("Checked"));
         v[26] = r.flag(QStringLiteral("Posted"));
         v[27] = r.flag(QStringLiteral("EndEdit"));

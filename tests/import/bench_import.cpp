@@ -131,9 +131,12 @@ bool execute(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// The floor: every table's rows through one prepared insert, in one transaction.
-bool insertAll(sqlite3* db, const std::vector<StoredRows>& tables)
+// The floor: every table's rows through one prepared insert, in one transaction; `marks` says
+// when each table's rows were in.
+bool insertAll(sqlite3* db, const std::vector<StoredRows>& tables, QStringList& marks)
 {
+    QElapsedTimer clock;
+    clock.start();
     if (!execute(db, "BEGIN IMMEDIATE"))
         return false;
     bool ok = true;
@@ -172,6 +175,7 @@ bool insertAll(sqlite3* db, const std::vector<StoredRows>& tables)
         sqlite3_finalize(insert);
         if (!ok)
             break;
+        marks.append(QStringLiteral("%1 in at %2 ms").arg(table.table).arg(clock.elapsed()));
     }
     if (ok && execute(db, "COMMIT"))
         return true;
@@ -389,13 +393,14 @@ int main(int argc, char** argv)
             tables.push_back(std::move(*editRows));
             QElapsedTimer floorTimer;
             floorTimer.start();
-            const bool inserted = insertAll(floorDb->sqliteHandle(), tables);
+            QStringList marks;
+            const bool inserted = insertAll(floorDb->sqliteHandle(), tables, marks);
             floorMs = floorTimer.elapsed();
             const bool same = inserted && sameRows(db->sqliteHandle(), floorDb->sqliteHandle());
             ok = ok && same;
             std::printf("SQLite, the floor: %lld patients and %lld treatments by prepared inserts in one transaction "
-                        "in %lld ms (%s)\n",
-                        tables[0].rows, tables[1].rows, floorMs,
+                        "in %lld ms (%s; %s)\n",
+                        tables[0].rows, tables[1].rows, floorMs, qPrintable(marks.join(QStringLiteral(", "))),
                         same ? "the same rows as the import's" : "NOT the import's rows");
             if (full)
                 std::printf("  (the full run writes other tables too: no ratio to the floor)\n");
