@@ -4,6 +4,7 @@
 #include "import/ImportLog.h"
 #include "import/ImportRules.h"
 #include "import/PhotoStaging.h"
+#include "import/ReadAhead.h"
 #include "import/LegacySource.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -353,6 +354,23 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
     if (!m_db.inTransaction())
         own = std::make_unique<WriteTransaction>(m_db);
     try {
+        // The rows are read and mapped ahead, beside their inserts; the reading stops when the
+        // step ends, whichever way.
+        ReadAhead rows([&table, &plan, columns](ReadAhead::Row& row) {
+            if (!table->next())
+                return false;
+            if (plan.include && !plan.include(*table)) {
+                row.included = false;
+                return true;
+            }
+            row.values = QVariantList(columns);
+            try {
+                row.mapped = plan.map(*table, row.values, row.messages);
+            } catch (const SourceError& rowError) {
+                row.reason = rowError.text();
+            }
+            return true;
+        });
         Savepoint step(m_db);
         if (plan.beforeEmptying)
             plan.beforeEmptying();
@@ -404,31 +422,24 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
                 insertOne(row.first, row.second);
             pending.clear();
         };
-        QVariantList values;
         qint64 processed = 0;
-        while (table->next()) {
+        while (const ReadAhead::Row* row = rows.next()) {
             ++processed;
-            if (plan.include && !plan.include(*table)) {
+            for (const QString& message : row->messages)
+                m_feedback.message(message);
+            if (!row->included) {
                 if (!m_feedback.rowsDone(processed))
                     throw Cancelled();
                 continue;
             }
-            values = QVariantList(columns);
-            bool mapped = false;
-            QString reason;
-            try {
-                mapped = plan.map(*table, values);
-            } catch (const SourceError& rowError) {
-                reason = rowError.text();
-            }
-            if (!mapped) {
-                unwritten(processed, reason);
+            if (!row->mapped) {
+                unwritten(processed, row->reason);
             } else if (grouped) {
-                pending.append({processed, values});
+                pending.append({processed, row->values});
                 if (pending.size() == kRowsPerGroup)
                     flush();
             } else {
-                insertOne(processed, values);
+                insertOne(processed, row->values);
             }
             if (!m_feedback.rowsDone(processed))
                 throw Cancelled();
@@ -456,8 +467,10 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
             plan.onRollback();
         throw;
     }
-    if (report.failed || report.cancelled)
+    if (report.failed || report.cancelled) {
         report.inserted = 0;
+        report.linkedByNumber = false;
+    }
     return report;
 }
 
@@ -479,7 +492,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                             QStringLiteral("PasNo"),   QStringLiteral("Notes"),     QStringLiteral("Sex"),
                             QStringLiteral("Country"), QStringLiteral("FirstDR"),   QStringLiteral("Checked"),
                             QStringLiteral("Posted")};
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         const QString first = r.text(QStringLiteral("FirstName"));
         const QString last = r.text(QStringLiteral("LastName"));
@@ -603,11 +616,55 @@ StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
          "MatColor", "FirstDentName", "LastDentName", "DentCount", "Sub2", "QurtOfCircle", "TotalPrice", "TotalUnits",
          "DentName", "MasterClr", "Clr", "Hclr", "TFClr", "TRClr", "ClrNDX", "TfClrNDX", "TrClrNDX", "Hach", "Note",
          "ObjectName", "Posted", "Checked"}));
-    // A treatment is the patient's its row names, until the link by the patient number.
-    plan.partyOf = [](const QVariantList& v) {
+    // A treatment is the patient's its row names, until the link by the patient number. In a run,
+    // whose link by number follows the step, a row whose number a patient has gets that patient
+    // (the lowest PatID where several share it) as it goes in, and the link is left out when every
+    // row got one: the same rows, without rewriting each of them.
+    struct PatientsByNumber
+    {
+        QHash<qint64, std::pair<qint64, int>> patients; // PatNo -> the lowest PatID, how many have it
+        bool unmatched = false;                         // a row whose number no patient has
+        bool ambiguous = false;                         // a row whose number several patients have
+    };
+    const auto byNumber = std::make_shared<PatientsByNumber>();
+    const bool linkAsInserted = m_inRun;
+    plan.partyOf = [byNumber, linkAsInserted](const QVariantList& v) {
+        if (linkAsInserted) {
+            const auto found = byNumber->patients.constFind(v.at(0).toLongLong());
+            if (found != byNumber->patients.constEnd()) {
+                byNumber->ambiguous = byNumber->ambiguous || found->second > 1;
+                return PartyAccount::Party{PartyAccount::Kind::Patient, found->first};
+            }
+            byNumber->unmatched = true;
+        }
         return PartyAccount::Party{PartyAccount::Kind::Patient, v.at(1).toLongLong()};
     };
-    plan.map = [this](const SourceTable& row, QVariantList& v) {
+    if (linkAsInserted) {
+        plan.beforeEmptying = [this, byNumber] {
+            *byNumber = {};
+            // The numbers as the link compares them: whole numbers (a text or a fraction stored in
+            // the number column equals no row's number).
+            QSqlQuery patients = m_db.run(QStringLiteral("Select PatNo, Min(PatID), Count(*) From Patients Group By PatNo"));
+            while (patients.next()) {
+                const QVariant number = patients.value(0);
+                const int type = number.metaType().id();
+                if (number.isNull()
+                    || (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::UInt
+                        && type != QMetaType::ULongLong))
+                    continue;
+                byNumber->patients.insert(number.toLongLong(), {patients.value(1).toLongLong(), patients.value(2).toInt()});
+            }
+            m_db.checkFetched(patients);
+        };
+        plan.afterRows = [this, byNumber](StepReport& report) {
+            if (byNumber->unmatched)
+                return; // the link by number follows
+            report.linkedByNumber = true;
+            report.ambiguous = byNumber->ambiguous ? ambiguousByNumber(QStringLiteral("Edit")) : 0;
+        };
+        plan.onRollback = [byNumber] { *byNumber = {}; };
+    }
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList& messages) {
         // Read errors are ignored: the row keeps what was read before the error.
         ColumnReader r(row, true);
         v[0] = r.whole(QStringLiteral("PatNo"));
@@ -650,7 +707,7 @@ StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
 
         const ImportRules::TeethColumns teeth = ImportRules::rebuildTeeth(dentName, firstDent, lastDent);
         if (!teeth.conversionError.isEmpty())
-            m_feedback.message(teeth.conversionError);
+            messages.append(teeth.conversionError);
         v[13] = teeth.firstDentName;
         v[14] = teeth.lastDentName;
         v[20] = teeth.dentName;
@@ -681,12 +738,16 @@ int LegacyImport::linkToPatientsByNumber(const QString& table, bool keepUnmatche
     if (keepUnmatched)
         sql += QStringLiteral(" Where Exists (Select 1 From Patients Where ") + match + QLatin1Char(')');
     m_db.exec(sql);
-    const int ambiguous = m_db.scalar(QStringLiteral("Select Count(*) From ") + table
-                                      + QStringLiteral(" Where PatNo In (Select PatNo From Patients Group By PatNo "
-                                                       "Having Count(*)>1)"))
-                              .toInt();
+    const int ambiguous = ambiguousByNumber(table);
     transaction.commit();
     return ambiguous;
+}
+
+int LegacyImport::ambiguousByNumber(const QString& table)
+{
+    return m_db.scalar(QStringLiteral("Select Count(*) From ") + table
+                       + QStringLiteral(" Where PatNo In (Select PatNo From Patients Group By PatNo Having Count(*)>1)"))
+        .toInt();
 }
 
 int LegacyImport::linkPayments(Party party)
@@ -869,7 +930,8 @@ void LegacyImport::run(const ImportChoice& choice)
             StepReport treatments = Add_CW_Edit(*source);
             if (m_stopRun)
                 return;
-            treatments.ambiguous = linkToPatientsByNumber(QStringLiteral("Edit"));
+            if (!treatments.linkedByNumber)
+                treatments.ambiguous = linkToPatientsByNumber(QStringLiteral("Edit"));
             report(treatments, treatmentsMessage());
         });
         // 4: prescription lines and the medicine list.
@@ -1000,7 +1062,7 @@ StepReport LegacyImport::Add_CW_Accounts(LegacySource& source)
     // A payment is the clinic's (no party) until the links by name give it its party.
     plan.partyOf = [](const QVariantList&) { return PartyAccount::Party{PartyAccount::Kind::Clinic, 0}; };
     plan.requiredColumns = columnsOf({"Date", "Wit", "Dep", "Del", "AccName", "Note", "DrNo", "Posted", "Checked", "No"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         const QString name = r.text(QStringLiteral("AccName"));
         // PatID and MainID are the party's (partyOf).
@@ -1024,7 +1086,7 @@ StepReport LegacyImport::Add_CW_ToothInfo(LegacySource& source)
         ":Canal2Note, :Canal3Note, :Canal4Note, :CanalCounts, :Note , :CountNote, :PatID)");
     plan.requiredColumns = columnsOf({"PatName", "Date", "Canal1", "Canal2", "Canal3", "Canal4", "canal1Note",
                                       "canal2Note", "canal3Note", "canal4Note", "CanalCounts", "CountNote"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         // No patient number: a card belongs to the patient of its name. The tooth number is
         // carried where the older file has one.
@@ -1047,7 +1109,7 @@ StepReport LegacyImport::Add_CW_Med(LegacySource& source)
         "insert into Med( PatNo, Date, ListID, ListDate, MedName, Notes, PatName )  values (  :PatNo, :Date, :ListID, "
         ":ListDate, :MedName, :Notes, :PatName)");
     plan.requiredColumns = columnsOf({"ListID", "ListDate", "MedName", "Notes", "PatName"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         // The line's patient number and date come from the older file where it has them.
         const QVariant zeroDate = SqlDates::toDb(QDate(1899, 12, 30));
@@ -1069,7 +1131,7 @@ StepReport LegacyImport::Add_CW_MainMed(LegacySource& source)
         "insert into MainMed( PatNo, Date,  MedName, MedNotes, PatName,MedDesc,MedCom,Sub2,MedNo )  values (  :PatNo, "
         ":Date, :MedName, :MedNotes, :PatName,:MedDesc,:MedCom,:Sub2,:MedNo)");
     plan.requiredColumns = columnsOf({"MedName", "MedNotes", "MedCom", "MedNo"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         v = {0, SqlDates::toDb(QDate(1899, 12, 30)), r.text(QStringLiteral("MedName")), r.text(QStringLiteral("MedNotes")),
              r.text(QStringLiteral("PatName")), r.text(QStringLiteral("MedDesc")), r.text(QStringLiteral("MedCom")),
@@ -1090,7 +1152,7 @@ StepReport LegacyImport::Add_CW_Helth(LegacySource& source)
         ":h15, :Notes, :patName, :Posted, :Checked, :MainID, :Sub2, :DispKind, :Title, :Note)");
     plan.requiredColumns = columnsOf({"PatNo", "Date", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10",
                                       "h11", "h12", "h13", "h14", "h15", "Notes", "patName", "Posted", "Checked"});
-    plan.map = [this](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList& messages) {
         // A value that cannot be read is shown; the row goes in with what was read before it.
         ColumnReader r(row, true);
         v = {0, r.whole(QStringLiteral("PatNo")), emptyText(), r.date(QStringLiteral("Date"))};
@@ -1099,7 +1161,7 @@ StepReport LegacyImport::Add_CW_Helth(LegacySource& source)
         v += QVariantList{r.text(QStringLiteral("Notes")), r.text(QStringLiteral("patName")), r.flag(QStringLiteral("Posted")),
                           r.flag(QStringLiteral("Checked")), 0, emptyText(), emptyText(), emptyText(), emptyText()};
         if (!r.error().isEmpty())
-            m_feedback.message(r.error());
+            messages.append(r.error());
         return true;
     };
     return runStep(source, plan);
@@ -1113,7 +1175,7 @@ StepReport LegacyImport::Add_CW_Notes(LegacySource& source)
         "insert into Notes( PatNo, PatName, DrNo, Date,  Notes , PatID )  values (  :PatNo, :PatName, :DrNo, :Date, "
         ":Notes , :PatID)");
     plan.requiredColumns = columnsOf({"PatNo", "PatName", "Date", "Notes"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         v = {r.whole(QStringLiteral("PatNo")), r.text(QStringLiteral("PatName")), emptyText(),
              r.date(QStringLiteral("Date")), r.text(QStringLiteral("Notes")), 0};
@@ -1135,7 +1197,7 @@ StepReport LegacyImport::Add_CW_MainEdit(LegacySource& source, const QString& so
         ":sub1,  :sub2,  :VerNo,  :VerFlg,  :Color,  :Clr,  :TFclr,  :THclr,  :Hach,  :DrNo,  :Posted,  :Checked )");
     plan.requiredColumns = columnsOf({"MnuCode", "No", "Code", "Price", "Units", "Main", "Sub1", "Sub2", "VerNo",
                                       "VerFlg", "Color", "Clr", "TFclr", "THclr", "Hach", "DrNo", "Posted", "Checked"});
-    plan.map = [this](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList& messages) {
         ColumnReader r(row, true);
         v = {r.text(QStringLiteral("MnuCode")), r.whole(QStringLiteral("No")), r.text(QStringLiteral("Code")),
              r.number(QStringLiteral("Price")), r.number(QStringLiteral("Units")), r.text(QStringLiteral("Main")),
@@ -1145,7 +1207,7 @@ StepReport LegacyImport::Add_CW_MainEdit(LegacySource& source, const QString& so
              r.whole(QStringLiteral("Hach"), 255), r.text(QStringLiteral("DrNo")), r.flag(QStringLiteral("Posted")),
              r.flag(QStringLiteral("Checked"))};
         if (!r.error().isEmpty())
-            m_feedback.message(r.error());
+            messages.append(r.error());
         return true;
     };
     return runStep(source, plan);
@@ -1162,7 +1224,7 @@ StepReport LegacyImport::Add_CW_Works(LegacySource& source)
     plan.requiredColumns = columnsOf({"LabName", "PatID", "PatNo", "Date", "DentName", "GetDate", "LabPrice", "PatPrice",
                                       "DentCount", "Don", "Name", "WrkText", "DayLater", "Posted", "Checked"});
     plan.silentRowErrors = true;
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         // UnitPrice is a number column: the empty text the older edition wrote becomes null.
         v = {r.text(QStringLiteral("LabName")), r.whole(QStringLiteral("PatID")), r.whole(QStringLiteral("PatNo")),
@@ -1197,7 +1259,7 @@ LegacyImport::StepPlan partiesFrom(const QString& sourceTable, const QString& so
         seen->insert(name);
         return true;
     };
-    plan.map = [sourceColumn](const SourceTable& row, QVariantList& v) {
+    plan.map = [sourceColumn](const SourceTable& row, QVariantList& v, QStringList&) {
         v = {asText(row.value(sourceColumn)), 0, 0};
         return true;
     };
@@ -1231,7 +1293,7 @@ StepReport LegacyImport::Add_CW_Mat(LegacySource& source)
     plan.requiredColumns = columnsOf({"OrderName", "MatNo", "MatName", "totIn", "totout", "Qnty", "unit", "UnitPrice",
                                       "TotPrice", "Date", "ExpDate", "rem", "Posted", "Checked"});
     plan.silentRowErrors = true;
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         v = {r.text(QStringLiteral("OrderName")), r.text(QStringLiteral("MatNo")), r.text(QStringLiteral("MatName")),
              r.number(QStringLiteral("totIn")), r.number(QStringLiteral("totout")), r.number(QStringLiteral("Qnty")),

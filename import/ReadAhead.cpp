@@ -23,7 +23,13 @@ void ReadAhead::readAll()
     std::vector<Row> batch;
     bool more = true;
     std::exception_ptr error;
+    std::vector<std::vector<Row>> spent;
     while (more) {
+        {
+            const std::lock_guard lock(m_mutex);
+            spent.swap(m_spent);
+        }
+        spent.clear(); // here, where their memory was taken
         batch.reserve(kRowsPerBatch);
         try {
             while (batch.size() < kRowsPerBatch) {
@@ -54,22 +60,24 @@ void ReadAhead::readAll()
     }
 }
 
-bool ReadAhead::next(Row& row)
+const ReadAhead::Row* ReadAhead::next()
 {
     if (m_nextTaken == m_taken.size()) {
         std::unique_lock lock(m_mutex);
+        if (!m_taken.empty())
+            m_spent.push_back(std::move(m_taken));
+        m_taken = {};
+        m_nextTaken = 0;
         m_changed.wait(lock, [this] { return !m_batches.empty() || m_finished; });
         if (m_batches.empty()) {
             if (m_error)
                 std::rethrow_exception(std::exchange(m_error, nullptr));
-            return false;
+            return nullptr;
         }
         m_taken = std::move(m_batches.front());
         m_batches.pop_front();
-        m_nextTaken = 0;
         lock.unlock();
         m_changed.notify_all();
     }
-    row = std::move(m_taken[m_nextTaken++]);
-    return true;
+    return &m_taken[m_nextTaken++];
 }

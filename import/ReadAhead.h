@@ -19,12 +19,13 @@
 // `read` is called for row after row on the reading thread; it fills the row and answers true, or
 // answers false after the last row. next() hands the rows over in their order; what `read` threw
 // is thrown by next() in its place, after the rows read before it. Destroying the reader stops
-// the reading and waits for it (a step that ends early, a cancel).
+// the reading and waits for it (a step that ends early, a cancel). The rows go back to the
+// reading thread to be freed: memory is freed where it was taken, without the two threads
+// waiting on each other's allocator.
 //
 //     ReadAhead rows([&](ReadAhead::Row& row) { return readRow(*table, row); });
-//     ReadAhead::Row row;
-//     while (rows.next(row))
-//         write(row);
+//     while (const ReadAhead::Row* row = rows.next())
+//         write(*row);
 class ReadAhead
 {
 public:
@@ -43,8 +44,8 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // Moves the next row into `row`; false after the last.
-    bool next(Row& row);
+    // The next row, valid until the next call; null after the last.
+    const Row* next();
 
     // Rows handed over at once, and how many such batches wait at most.
     static constexpr size_t kRowsPerBatch = 256;
@@ -60,6 +61,7 @@ private:
     bool m_finished = false;                // no batch follows those waiting
     bool m_stop = false;
     std::exception_ptr m_error; // thrown after the waiting batches
+    std::vector<std::vector<Row>> m_spent; // taken, to be freed by the reading thread
     std::vector<Row> m_taken;   // the batch being handed over
     size_t m_nextTaken = 0;
     std::thread m_thread; // last: started once the rest is there
