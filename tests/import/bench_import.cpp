@@ -17,6 +17,7 @@
 //         (for a profiler); "screen": the run through the screen alone
 //     build/tests/bench_import full [photos] [rows]  rows over every table of the full import (the
 //                                                    floor still covers Patients and Edit alone)
+//     dump=<file> among the arguments writes every row the import's own work wrote into <file>.
 //     The test command runs it once on each engine, on 400 rows (CUSPWELL_BOTH_ENGINES).
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
@@ -34,6 +35,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -226,6 +229,36 @@ Counts countsOf(DbConnection& db)
             db.scalar(QStringLiteral("Select Count(*) From Edit Where PatID Is Not Null")).toInt()};
 }
 
+// Every row of the tables an import writes, a line a row with each value's type, in the order of
+// their keys: two runs wrote the same when their files are the same.
+bool dumpTables(DbConnection& db, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (const char* table : {"Patients", "Edit", "Accounts", "Helth", "Notes", "Med", "MainMed", "ToothInfo", "MainEdit",
+                              "Works", "Labs", "Orders", "Mat"}) {
+        QSqlQuery rows(db.database());
+        rows.setForwardOnly(true);
+        if (!rows.exec(QStringLiteral("Select * From %1 Order By 1").arg(QLatin1String(table))))
+            return false;
+        file.write(QByteArray("# ") + table + '\n');
+        while (rows.next()) {
+            QStringList values;
+            for (int i = 0; i < rows.record().count(); ++i) {
+                const QVariant value = rows.value(i);
+                values.append(value.isNull() ? QStringLiteral("null")
+                                             : QString::fromLatin1(value.typeName()) + QLatin1Char(':')
+                                                   + (value.typeId() == QMetaType::Double
+                                                          ? QString::number(value.toDouble(), 'g', 17)
+                                                          : value.toString()));
+            }
+            file.write(values.join(QLatin1Char('|')).toUtf8() + '\n');
+        }
+    }
+    return true;
+}
+
 void printShown(const QStringList& texts)
 {
     for (const QString& text : texts)
@@ -242,6 +275,11 @@ int main(int argc, char** argv)
     const bool photos = args.removeAll(QStringLiteral("photos")) > 0;
     const bool ownOnly = args.removeAll(QStringLiteral("own")) > 0;
     const bool screenOnly = args.removeAll(QStringLiteral("screen")) > 0;
+    QString dumpPath;
+    for (const QString& arg : std::as_const(args))
+        if (arg.startsWith(QStringLiteral("dump=")))
+            dumpPath = arg.mid(5);
+    args.removeIf([](const QString& arg) { return arg.startsWith(QStringLiteral("dump=")); });
     const bool runOwn = !screenOnly;
     const bool runScreen = !ownOnly;
     const int argRows = args.isEmpty() ? 100000 : args.first().toInt();
@@ -376,6 +414,8 @@ int main(int argc, char** argv)
         printShown(feedback.shown);
         const Counts counts = countsOf(*db);
         ok = ok && imported(counts);
+        if (!dumpPath.isEmpty())
+            ok = dumpTables(*db, dumpPath) && ok;
         std::printf("%s, the import's own work: %d patients, %d linked treatments in %lld ms (%s)\n", engine,
                     counts.patients, counts.linkedTreatments, ownMs, qPrintable(feedback.marks.join(QStringLiteral(", "))));
 
