@@ -29,6 +29,7 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -327,14 +328,25 @@ public:
 
 private:
     // The column's index, -1 when there is none. Names compare without regard to case; each
-    // spelling asked for is remembered, as the steps ask for the same names on every row.
+    // spelling asked for is remembered, as the steps ask for the same names on every row: first
+    // in a slot chosen by where the asking text lies (a step's names are literals, at the same
+    // place on every row), its characters compared, then by the text.
     int indexOf(const QString& column) const
     {
+        Recent& recent = m_recent[(quintptr(column.constData()) >> 3) % m_recent.size()];
+        if (recent.name.size() == column.size()
+            && std::memcmp(recent.name.constData(), column.constData(), size_t(column.size()) * sizeof(QChar)) == 0
+            && !recent.name.isNull())
+            return recent.index;
         const auto known = m_lookups.constFind(column);
-        if (known != m_lookups.constEnd())
-            return known.value();
-        const int index = m_index.value(column.toLower(), -1);
-        m_lookups.insert(column, index);
+        int index = -1;
+        if (known != m_lookups.constEnd()) {
+            index = known.value();
+        } else {
+            index = m_index.value(column.toLower(), -1);
+            m_lookups.insert(column, index);
+        }
+        recent = {column, index};
         return index;
     }
 
@@ -548,6 +560,12 @@ private:
     QStringList m_columns;
     QHash<QString, int> m_index; // by the name in lower case
     mutable QHash<QString, int> m_lookups; // by each spelling asked for (-1: no such column)
+    struct Recent
+    {
+        QString name; // null: an empty slot
+        int index = -1;
+    };
+    mutable std::array<Recent, 64> m_recent;
     std::vector<int> m_types;
     std::vector<int> m_scales;
     QList<qint64> m_dataPages;

@@ -56,6 +56,12 @@ private slots:
         QTest::newRow("no range keeps the text") << "11-31" << "11" << "31" << "11-31-" << "11" << "31";
         QTest::newRow("cut at 50") << QString(60, QLatin1Char('1')) << "1" << "1" << QString(50, QLatin1Char('1'))
                                    << "1" << "1";
+        QTest::newRow("empty pieces passed over") << "-13--23" << "13" << "23" << "13-12-11-21-22-23-" << "13" << "23";
+        QTest::newRow("the first two of three pieces") << "44-46-48" << "44" << "48" << "46-45-44-" << "44" << "46";
+        QTest::newRow("one piece among dashes") << "--15-" << "15" << "16" << "--15---" << "15" << "16";
+        QTest::newRow("a piece that is no tooth") << "1a-23" << "1" << "2" << "1a-23-" << "1a" << "23";
+        QTest::newRow("to the gap at the end of the lower jaw") << "48-0" << "1" << "2" << "48-47-46-45-44-43-42-41-31-32-33-34-35-36-37-38-0-"
+                                                              << "48" << "0";
     }
 
     void teeth()
