@@ -103,6 +103,21 @@ QVariant stored(const QVariant& value, bool money)
     return value;
 }
 
+// Whether stored() gives `value` back as it is.
+bool storedAsGiven(const QVariant& value, bool money)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::Bool:
+        return false;
+    case QMetaType::QString:
+        return !static_cast<const QString*>(value.constData())->isNull();
+    default:
+        return !(money && SqlValues::isNumeric(value));
+    }
+}
+
 // The columns and parameters of `values`, by the table's own spelling of each column; `skipped`
 // names columns that come from elsewhere (the party) and are left out silently.
 struct Bound
@@ -286,11 +301,16 @@ void RowInsert::bind(QSqlQuery& query, int& position, const QVariantList& values
         query.bindValue(position++, stored(slot, values, party));
 }
 
-void RowInsert::appendStored(QVariantList& into, const QVariantList& values, const PartyAccount::Party& party) const
+void RowInsert::forEachStored(const QVariantList& values, const PartyAccount::Party& party,
+                              const std::function<void(const QVariant& value)>& take) const
 {
     checkCount(values);
-    for (const Slot& slot : m_slots)
-        into.append(stored(slot, values, party));
+    for (const Slot& slot : m_slots) {
+        if (slot.source == Source::Value && storedAsGiven(values.at(slot.value), slot.money))
+            take(values.at(slot.value));
+        else
+            take(stored(slot, values, party));
+    }
 }
 
 // Accounts -----------------------------------------------------------------------------------------

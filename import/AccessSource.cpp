@@ -417,14 +417,24 @@ private:
     {
         m_pages.load(page, pageNumber, &page);
         const int count = int(m_columns.size());
-        for (QVariant& value : m_values)
-            value.clear();
+        // A row that cannot be read leaves no value of the row before.
+        const auto forget = [this] {
+            for (QVariant& value : m_values)
+                value.clear();
+        };
         std::fill(m_fields.begin(), m_fields.begin() + qMin(count, MDB_MAX_COLS), MdbField{});
         const int cracked = mdb_crack_row(m_table, start, size_t(end - start), m_fields.data());
-        if (cracked <= 0)
+        if (cracked <= 0) {
+            forget();
             throw SourceError(damagedText(m_name));
-        for (int i = 0; i < count && i < MDB_MAX_COLS; ++i)
-            m_values[size_t(i)] = decode(i, m_fields[size_t(i)], start, end);
+        }
+        try {
+            for (int i = 0; i < count && i < MDB_MAX_COLS; ++i)
+                m_values[size_t(i)] = decode(i, m_fields[size_t(i)], start, end);
+        } catch (...) {
+            forget();
+            throw;
+        }
     }
 
     QVariant decode(int i, const MdbField& field, int rowStart, int rowEnd) const

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 BulkInsert::BulkInsert(DbConnection& db, const QString& sql)
     : m_db(db)
 {
@@ -17,6 +19,8 @@ BulkInsert::BulkInsert(DbConnection& db, const QString& sql)
             sqlite3_finalize(m_statement);
             throw DbError(error);
         }
+        m_placeholders = sqlite3_bind_parameter_count(m_statement);
+        m_text.resize(size_t(m_placeholders));
         return;
     }
     m_query = std::make_unique<QSqlQuery>(db.database());
@@ -31,109 +35,121 @@ BulkInsert::~BulkInsert()
 
 bool BulkInsert::exec(const QVariantList& values)
 {
-    m_error.clear();
-    if (m_statement)
-        return execSqlite(values);
+    m_bound = 0;
     for (qsizetype i = 0; i < values.size(); ++i)
-        m_query->bindValue(int(i), values.at(i));
-    if (m_query->exec())
-        return true;
-    m_error = m_query->lastError().text();
-    return false;
+        bind(int(i), values.at(i));
+    return run();
 }
 
 namespace {
 
-// Writes `text` as UTF-8 at `out` (room for three bytes a character) and returns its end; null
-// when the text holds a surrogate, which SQLite's own conversion is left to read.
-char* utf8(const QString& text, char* out)
+// Appends `text` as UTF-8 to `out`; false when the text holds a surrogate, which SQLite's own
+// conversion is left to read.
+bool appendUtf8(const QString& text, std::string& out)
 {
+    out.resize(size_t(text.size()) * 3);
+    char* o = out.data();
     const char16_t* const end = reinterpret_cast<const char16_t*>(text.utf16()) + text.size();
     for (const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16()); p != end; ++p) {
         const char16_t c = *p;
         if (c < 0x80) {
-            *out++ = char(c);
+            *o++ = char(c);
         } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
         } else if (c >= 0xD800 && c < 0xE000) {
-            return nullptr;
+            return false;
         } else {
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
         }
     }
-    return out;
+    out.resize(size_t(o - out.data()));
+    return true;
 }
 
 } // namespace
 
-bool BulkInsert::execSqlite(const QVariantList& values)
+void BulkInsert::bind(int index, const QVariant& value)
 {
+    if (!m_statement) {
+        m_query->bindValue(index, value);
+        return;
+    }
+    // A value that cannot be bound fails the row: the next one binds every placeholder again.
+    const auto refuse = [this](const QString& text) {
+        m_bound = 0;
+        throw DbError(text);
+    };
     sqlite3_stmt* statement = m_statement;
-    // Texts go in as UTF-8, the database's own encoding (SQLite would convert UTF-16 with a
-    // memory block of its own for each), written into one buffer that stays until the step.
-    qsizetype room = 1;
-    for (const QVariant& value : values)
-        if (value.metaType().id() == QMetaType::QString)
-            room += static_cast<const QString*>(value.constData())->size() * 3;
-    if (qsizetype(m_text.size()) < room)
-        m_text.resize(size_t(room));
-    char* text = m_text.data();
+    const int position = index + 1;
+    if (index < 0 || index >= m_placeholders)
+        refuse(QStringLiteral("the insert has no placeholder %1").arg(position));
     int rc = SQLITE_OK;
-    for (qsizetype i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
-        const QVariant& value = values.at(i);
-        const int index = int(i) + 1;
-        if (value.isNull()) {
-            rc = sqlite3_bind_null(statement, index);
-            continue;
-        }
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(statement, position);
+    } else {
         switch (value.metaType().id()) {
         case QMetaType::QString: {
+            // As UTF-8, the database's own encoding: SQLite would convert UTF-16 into a memory
+            // block of its own for every value.
             const auto* string = static_cast<const QString*>(value.constData());
-            if (string->isNull()) {
-                rc = sqlite3_bind_null(statement, index);
-            } else if (char* end = utf8(*string, text)) {
-                rc = sqlite3_bind_text(statement, index, text, int(end - text), SQLITE_STATIC);
-                text = end;
-            } else {
-                rc = sqlite3_bind_text16(statement, index, string->utf16(), int(string->size() * sizeof(QChar)),
-                                         SQLITE_STATIC);
-            }
+            std::string& text = m_text[size_t(index)];
+            if (string->isNull())
+                rc = sqlite3_bind_null(statement, position);
+            else if (appendUtf8(*string, text))
+                rc = sqlite3_bind_text(statement, position, text.data(), int(text.size()), SQLITE_STATIC);
+            else
+                rc = sqlite3_bind_text16(statement, position, string->utf16(), int(string->size() * sizeof(QChar)),
+                                         SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::Int:
         case QMetaType::Bool:
-            rc = sqlite3_bind_int(statement, index, value.toInt());
+            rc = sqlite3_bind_int(statement, position, value.toInt());
             break;
         case QMetaType::UInt:
         case QMetaType::LongLong:
-            rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+            rc = sqlite3_bind_int64(statement, position, value.toLongLong());
             break;
         case QMetaType::Double:
-            rc = sqlite3_bind_double(statement, index, value.toDouble());
+            rc = sqlite3_bind_double(statement, position, value.toDouble());
             break;
         case QMetaType::QByteArray: {
             const auto* bytes = static_cast<const QByteArray*>(value.constData());
-            rc = bytes->isNull() ? sqlite3_bind_null(statement, index)
-                                 : sqlite3_bind_blob(statement, index, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+            rc = bytes->isNull() ? sqlite3_bind_null(statement, position)
+                                 : sqlite3_bind_blob(statement, position, bytes->constData(), int(bytes->size()),
+                                                     SQLITE_TRANSIENT);
             break;
         }
         default:
             // The steps' rows hold only the types above.
-            sqlite3_reset(statement);
-            throw DbError(QStringLiteral("a value of type %1 cannot be written").arg(QString::fromLatin1(value.typeName())));
+            refuse(QStringLiteral("a value of type %1 cannot be written").arg(QString::fromLatin1(value.typeName())));
         }
     }
-    if (rc == SQLITE_OK && sqlite3_bind_parameter_count(statement) != values.size())
-        rc = SQLITE_RANGE;
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(statement);
+    if (rc != SQLITE_OK)
+        refuse(QString::fromUtf8(sqlite3_errmsg(m_db.sqliteHandle())));
+    ++m_bound;
+}
+
+bool BulkInsert::run()
+{
+    m_error.clear();
+    const int bound = std::exchange(m_bound, 0);
+    if (!m_statement) {
+        if (m_query->exec())
+            return true;
+        m_error = m_query->lastError().text();
+        return false;
+    }
+    if (bound != m_placeholders)
+        throw DbError(QStringLiteral("%1 values for the insert's %2 placeholders").arg(bound).arg(m_placeholders));
+    const int rc = sqlite3_step(m_statement);
     if (rc != SQLITE_DONE) {
         // As QtSql words a statement that failed: the database's reason, then its own.
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db.sqliteHandle())) + QStringLiteral(" Unable to fetch row");
     }
-    sqlite3_reset(statement);
+    sqlite3_reset(m_statement);
     return rc == SQLITE_DONE;
 }

@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class DbConnection;
@@ -28,14 +29,18 @@ public:
     // Binds `values` to the placeholders in their order and runs the insert; false with
     // lastError() when the database refused it.
     bool exec(const QVariantList& values);
+    // The same a value at a time: bind() every placeholder (`index` from 0; the value need not
+    // outlive the call), then run(). Throws DbError when a placeholder was left out.
+    void bind(int index, const QVariant& value);
+    bool run();
     QString lastError() const { return m_error; }
 
 private:
-    bool execSqlite(const QVariantList& values);
-
     DbConnection& m_db;
     sqlite3_stmt* m_statement = nullptr;
     std::unique_ptr<QSqlQuery> m_query;
-    std::vector<char> m_text; // the bound texts' UTF-8, kept from row to row
+    int m_placeholders = 0;
+    int m_bound = 0;                 // placeholders bound since the last run
+    std::vector<std::string> m_text; // each placeholder's text as UTF-8, kept from row to row
     QString m_error;
 };

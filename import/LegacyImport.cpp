@@ -89,7 +89,19 @@ public:
         }
         return *value;
     }
-    QString text(const QString& column) { return asText(raw(column)); }
+    QString text(const QString& column)
+    {
+        if (m_broken)
+            return emptyText();
+        const QVariant* value = m_row.find(column);
+        if (!value) {
+            m_broken = m_sequential;
+            return emptyText();
+        }
+        if (value->metaType().id() == QMetaType::QString && !value->isNull())
+            return *static_cast<const QString*>(value->constData());
+        return asText(*value);
+    }
     // A whole number; null or not whole gives `fallback`.
     qint64 whole(const QString& column, qint64 fallback = 0)
     {
@@ -189,9 +201,8 @@ struct RowStatement
     int values = 0;       // what a mapped row holds
     int placeholders = 0; // the placeholders of one row
     std::function<QString(int rows)> sql;
-    // Appends a mapped row's values to bind, in the order of its placeholders.
-    std::function<void(QVariantList& into, const QVariantList& values)> store;
-    bool asMapped = false; // a mapped row's values are those to bind, as they are
+    // Binds a mapped row from `position` on and moves `position` past it.
+    std::function<void(BulkInsert& insert, int& position, const QVariantList& values)> bind;
 };
 
 RowStatement rowStatement(const LegacyImport::StepPlan& plan)
@@ -200,19 +211,19 @@ RowStatement rowStatement(const LegacyImport::StepPlan& plan)
         const RowInsert writer = *plan.writer;
         const auto partyOf = plan.partyOf;
         return {writer.valuesPerRow(), writer.columnsPerRow(), [writer](int rows) { return writer.sql(rows); },
-                [writer, partyOf](QVariantList& into, const QVariantList& values) {
-                    writer.appendStored(into, values, partyOf ? partyOf(values) : PartyAccount::Party{});
+                [writer, partyOf](BulkInsert& insert, int& position, const QVariantList& values) {
+                    writer.forEachStored(values, partyOf ? partyOf(values) : PartyAccount::Party{},
+                                         [&insert, &position](const QVariant& value) { insert.bind(position++, value); });
                 }};
     }
     const QString insertSql = plan.insertSql;
     const int columns = placeholderCount(insertSql);
     return {columns, columns,
             [insertSql, columns](int rows) { return rows == 1 ? insertSql : groupedInsert(insertSql, columns, rows); },
-            [columns](QVariantList& into, const QVariantList& values) {
+            [columns](BulkInsert& insert, int& position, const QVariantList& values) {
                 for (int i = 0; i < columns; ++i)
-                    into.append(values.at(i));
-            },
-            true};
+                    insert.bind(position++, values.at(i));
+            }};
 }
 
 // A savepoint inside the run's transaction: a step that fails goes back to it, the run goes on.
@@ -376,7 +387,6 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
             plan.beforeEmptying();
         m_db.exec(QStringLiteral("Delete From ") + plan.targetTable + QLatin1Char(' '));
         BulkInsert insert(m_db, statement.sql(1));
-        QVariantList bound;
         // A row that cannot be written is counted and named, with the database's reason.
         const auto unwritten = [&](qint64 row, const QString& reason) {
             ++report.skipped;
@@ -387,11 +397,9 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
         };
         // One row at a time: its error is its own.
         const auto insertOne = [&](qint64 row, const QVariantList& values) {
-            if (!statement.asMapped) {
-                bound.clear();
-                statement.store(bound, values);
-            }
-            if (insert.exec(statement.asMapped ? values : bound)) {
+            int position = 0;
+            statement.bind(insert, position, values);
+            if (insert.run()) {
                 ++report.inserted;
                 return;
             }
@@ -408,10 +416,10 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
         QList<std::pair<qint64, QVariantList>> pending;
         const auto flush = [&] {
             if (pending.size() == kRowsPerGroup) {
-                bound.clear();
+                int position = 0;
                 for (const auto& row : pending)
-                    statement.store(bound, row.second);
-                if (group->exec(bound)) {
+                    statement.bind(*group, position, row.second);
+                if (group->run()) {
                     report.inserted += int(pending.size());
                     pending.clear();
                     return;

@@ -1,5 +1,6 @@
 // How the import's bulk load stores its rows: through SQLite's own statement, every value as
-// QtSql stores it, and every amount of the money writers' grouped inserts as Money::round has it.
+// QtSql stores it, the money writers' values as the writers bind them, and every amount as
+// Money::round has it.
 
 #include "data/Money.h"
 #include "data/MoneyWriters.h"
@@ -147,6 +148,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, BulkInsert(*db, QStringLiteral("Insert Into NoSuchTable (V) Values (?)")));
     }
 
+    // What the bulk load binds a value at a time is what the writer binds into a statement.
+    void storedValuesAreThoseTheWriterBinds()
+    {
+        TestProgramFolder fixture(TestProgramFolder::Engine::SQLite);
+        QVERIFY2(fixture.isReady(), qPrintable(fixture.errorText()));
+        auto db = fixture.openConnection();
+        const QVariantList values = {QDate(2021, 3, 4), QDateTime(QDate(2021, 3, 4), QTime(9, 30)), true, false,
+                                     QString(), QString::fromLatin1("", 0), QStringLiteral("تاج"), 12.34567,
+                                     qint64(7), QVariant(), 250.00004, QStringLiteral("x")};
+        const QStringList columns = {QStringLiteral("Date"),  QStringLiteral("Date1"), QStringLiteral("Posted"),
+                                     QStringLiteral("Checked"), QStringLiteral("Note"), QStringLiteral("PatName"),
+                                     QStringLiteral("AccName"), QStringLiteral("Wit"),   QStringLiteral("DrID"),
+                                     QStringLiteral("Del"),   QStringLiteral("Dep"),   QStringLiteral("No")};
+        const RowInsert insert = AccountsWriter::rowInsert(columns);
+        const PartyAccount::Party lab{PartyAccount::Kind::Laboratory, 31};
+        QSqlQuery query(db->database());
+        QVERIFY(query.prepare(insert.sql(1)));
+        int position = 0;
+        insert.bind(query, position, values, lab);
+        QVariantList taken;
+        insert.forEachStored(values, lab, [&taken](const QVariant& value) { taken.append(value); });
+        const QVariantList bound = query.boundValues();
+        QCOMPARE(taken.size(), bound.size());
+        for (qsizetype i = 0; i < bound.size(); ++i) {
+            QCOMPARE(taken.at(i).metaType(), bound.at(i).metaType());
+            QCOMPARE(taken.at(i), bound.at(i));
+            if (bound.at(i).typeId() == QMetaType::QString)
+                QCOMPARE(taken.at(i).toString().isNull(), bound.at(i).toString().isNull());
+        }
+    }
+
     void amountsAreRoundedAsMoney_data()
     {
         QTest::addColumn<double>("amount");
@@ -170,7 +202,7 @@ private slots:
                                         AccountsWriter::rowInsert({QStringLiteral("Dep")}),
                                         WorksWriter::rowInsert({QStringLiteral("LabPrice")})}) {
             QVariantList stored;
-            insert.appendStored(stored, {amount});
+            insert.forEachStored({amount}, {}, [&stored](const QVariant& value) { stored.append(value); });
             QCOMPARE(stored.first().metaType(), QMetaType::fromType<double>());
             const double value = stored.first().toDouble();
             if (std::isnan(expected))
