@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
@@ -42,7 +43,7 @@ qint64 wholeNumberOf(const QString& text)
 
 double decimalOf(const QString& text)
 {
-    const std::optional<double> value = AccountRules::parseNumber(text.trimmed());
+    const std::optional<double> value = DisplayFormats::parseNumber(text.trimmed());
     if (!value)
         throw std::invalid_argument(ConversionErrors::notANumber(text).toStdString());
     return *value;

@@ -10,6 +10,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/grid/DataGrid.h"
@@ -29,7 +30,7 @@ double amountOf(const QLineEdit* box, const QString& caption)
     const QString text = box->text().trimmed();
     if (text.isEmpty())
         return 0;
-    const auto value = AccountRules::parseNumber(text);
+    const auto value = DisplayFormats::parseNumber(text);
     if (!value)
         throw std::invalid_argument((ConversionErrors::notANumber(text) + QStringLiteral(" (%1)").arg(caption)).toStdString());
     return *value;

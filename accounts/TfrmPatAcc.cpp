@@ -1044,7 +1044,7 @@ void TfrmPatAcc::cxButton1Click()
     }
 }
 
-std::optional<AccountRules::InvoiceResult> TfrmPatAcc::numberShownRows()
+std::optional<AccountRules::InvoiceResult> TfrmPatAcc::AddVerNo()
 {
     if (!m_db)
         return std::nullopt;
@@ -1070,11 +1070,6 @@ std::optional<AccountRules::InvoiceResult> TfrmPatAcc::numberShownRows()
     return std::nullopt;
 }
 
-AccountRules::InvoiceResult TfrmPatAcc::AddVerNo()
-{
-    return numberShownRows().value_or(AccountRules::InvoiceResult{});
-}
-
 void TfrmPatAcc::CmdPrintListClick()
 {
     try {
@@ -1085,7 +1080,7 @@ void TfrmPatAcc::CmdPrintListClick()
         if (filter.invoice) {
             number = *filter.invoice; // a reprint: no question, no numbering
         } else if (Prompter::instance().question(this, kInvoiceQuestion) == Prompter::Answer::Yes) {
-            const std::optional<AccountRules::InvoiceResult> numbered = numberShownRows();
+            const std::optional<AccountRules::InvoiceResult> numbered = AddVerNo();
             if (!numbered)
                 return; // the failure has been shown; no invoice is printed without its number
             if (numbered->number == 0) {

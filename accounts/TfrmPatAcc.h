@@ -125,11 +125,6 @@ public slots:
     void cxButton1Click();
     void CmdCloseClick();
 
-public:
-    // Numbers the shown rows that have none yet with the next invoice number (tax and exchange
-    // from the boxes). Gives what was numbered; errors are swallowed (nothing numbered).
-    AccountRules::InvoiceResult AddVerNo();
-
 protected:
     void showEvent(QShowEvent* event) override;
     // A window holding rows that did not save asks before it closes (No keeps it open).
@@ -154,8 +149,9 @@ private:
     void onEditCellLeft(int row, const QString& field);
     QList<qint64> storedKeys(const GridLedger& ledger) const;
     QList<std::pair<QString, GridLedger*>> ledgers() const;
-    // Numbers the shown rows; none when numbering failed (the failure has been shown).
-    std::optional<AccountRules::InvoiceResult> numberShownRows();
+    // Numbers the shown rows that have none yet with the next invoice number (tax and exchange
+    // from the boxes); none when numbering failed (the failure has been shown).
+    std::optional<AccountRules::InvoiceResult> AddVerNo();
     // A report with its datasets, template and logo; texts filled by the caller.
     void prepareReport(ReportEngine& report, const QString& templatePath);
     void fillTotalsTexts(ReportEngine& report);

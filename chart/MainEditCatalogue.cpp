@@ -3,6 +3,7 @@
 #include "data/LedgerValues.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/MemTable.h"
 #include "platform/dialogs/Prompter.h"
 
@@ -94,17 +95,6 @@ void MainEditCatalogue::setPromptParent(QWidget* parent)
     m_promptParent = parent;
     m_items->setPromptParent(parent);
     m_details->setPromptParent(parent);
-}
-
-const QStringList& MainEditCatalogue::menuCodes()
-{
-    static const QStringList codes = {
-        QStringLiteral("a0"), QStringLiteral("b0"), QStringLiteral("c0"), QStringLiteral("d0"),
-        QStringLiteral("e0"), QStringLiteral("f0"), QStringLiteral("h0"), QStringLiteral("i0"),
-        QStringLiteral("j0"), QStringLiteral("l0"), QStringLiteral("m0"), QStringLiteral("n0"),
-        QStringLiteral("p0"), QStringLiteral("r0"), QStringLiteral("s0"), QStringLiteral("v0"),
-        QStringLiteral("x0"), QStringLiteral("y0"), QStringLiteral("z0"), QStringLiteral("k0")};
-    return codes;
 }
 
 const QStringList& MainEditCatalogue::templateCodes()
@@ -305,7 +295,7 @@ bool MainEditCatalogue::newPriceList()
     const QString rateText = rateIn.accepted ? rateIn.text : rateDefault;
     const QString name = nameIn.accepted ? nameIn.text : nameDefault;
 
-    const std::optional<double> rate = LedgerValues::parseNumber(rateText);
+    const std::optional<double> rate = DisplayFormats::parseNumber(rateText);
     if (!rate) {
         showError(QStringLiteral("نسبة الزيادة \"%1\" ليست رقماً").arg(rateText));
         return false;

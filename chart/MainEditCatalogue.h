@@ -62,7 +62,6 @@ public:
     int deletePriceListRows(const QString& name);
     int renameGroupRows(const QString& from, const QString& to);
 
-    static const QStringList& menuCodes();
     static const QStringList& templateCodes();
 
 signals:

@@ -4,6 +4,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/WriteTransaction.h"
 
 #include <exception>
 
@@ -39,7 +40,7 @@ void PrescriptionBook::deletePrescription(qint64 prescriptionId)
 {
     if (prescriptionId < 1)
         return;
-    TransactionScope transaction(m_db);
+    WriteTransaction transaction(m_db);
     m_db.exec(QStringLiteral("Delete From MedHed Where ID=:ID"), {{"ID", prescriptionId}});
     m_db.exec(QStringLiteral("Delete From Med Where ListID=:ID"), {{"ID", prescriptionId}});
     transaction.commit();

@@ -14,6 +14,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
@@ -425,7 +426,7 @@ void TfrmDent::followGridTotal(int row, const QString& field)
     // Text that is no number gives no total (the dataset reports the cell itself).
     const QVariant typed = FDQueryEdit1->value(row, field);
     if (typed.metaType().id() == QMetaType::QString && !typed.toString().trimmed().isEmpty()
-        && !ChartRules::parsePrice(typed.toString()))
+        && !DisplayFormats::parseNumber(typed.toString()))
         return;
     m_followingTotal = true;
     try {
@@ -671,7 +672,7 @@ void TfrmDent::refreshDrawn()
         else
             FDQueryEdit->open();
         if (m_statusFilter) {
-            FDQueryEdit->setFilter(QStringLiteral("ClrNDX = %1").arg(*m_statusFilter));
+            FDQueryEdit->setFilter({{QStringLiteral("ClrNDX"), *m_statusFilter}});
             FDQueryEdit->setFiltered(true);
         }
     });
@@ -717,7 +718,7 @@ void TfrmDent::RedrawTreat()
         FDQueryEdit->setParam(QStringLiteral("PatID"), m_patient.patId);
         FDQueryEdit->open();
         if (m_statusFilter) {
-            FDQueryEdit->setFilter(QStringLiteral("ClrNDX = %1").arg(*m_statusFilter));
+            FDQueryEdit->setFilter({{QStringLiteral("ClrNDX"), *m_statusFilter}});
             FDQueryEdit->setFiltered(true);
         } else {
             FDQueryEdit->setFiltered(false);
@@ -947,7 +948,7 @@ void TfrmDent::selectTreatment(qint64 treatmentId)
     session.SelectedTreatID = treatmentId;
     m_dateTouched = false;
     guarded([&] {
-        FDQueryEdit->setFilter(QStringLiteral("ID = %1").arg(treatmentId));
+        FDQueryEdit->setFilter({{QStringLiteral("ID"), treatmentId}});
         FDQueryEdit->setFiltered(true);
     });
     releaseBoxes();
@@ -1071,7 +1072,7 @@ void TfrmDent::CmdSaveClick()
     const qint64 id = m_boxesTreatId;
     if (!m_db || id == 0)
         return;
-    const std::optional<double> price = ChartRules::parsePrice(CmbPrice->currentText());
+    const std::optional<double> price = DisplayFormats::parseNumber(CmbPrice->currentText());
     if (!price) {
         Prompter::instance().error(this, badPriceMessage(CmbPrice->currentText()));
         return;

@@ -1,46 +1,14 @@
 #include "data/LedgerValues.h"
 
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/SqlValues.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include <cmath>
 
 namespace LedgerValues {
-
-QString latinDigits(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-        else if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u == 0x066B) // Arabic decimal separator
-            c = QChar(u'.');
-    }
-    return out;
-}
-
-std::optional<double> parseNumber(const QString& text)
-{
-    QString t = latinDigits(text).trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const QString decimal = QLocale().decimalPoint();
-    if (decimal != QStringLiteral("."))
-        t.replace(decimal, QStringLiteral("."));
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 
 bool isEmptyCell(const QVariant& value, bool textColumn)
 {
@@ -66,7 +34,7 @@ std::optional<double> toNumber(const QVariant& value)
         return value.toBool() ? 1.0 : 0.0;
     case QMetaType::QString:
     case QMetaType::QByteArray:
-        return parseNumber(value.toString());
+        return DisplayFormats::parseNumber(value.toString());
     default:
         return std::nullopt;
     }
@@ -99,15 +67,11 @@ std::optional<bool> toFlag(const QVariant& value)
 
 QDate toDay(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    const QDateTime stored = SqlDates::fromDb(value);
+    const QDate stored = SqlDates::dayOf(value);
     if (stored.isValid())
-        return stored.date();
+        return stored;
     // The forms a grid shows and users type.
-    const QString t = latinDigits(value.toString()).trimmed();
+    const QString t = DisplayFormats::latinDigits(value.toString()).trimmed();
     static const char* const formats[] = {"yyyy/MM/dd HH:mm", "yyyy/MM/dd", "yyyy/M/d", "d/M/yyyy",
                                           "yyyy-M-d"};
     for (const char* f : formats) {

@@ -10,13 +10,6 @@
 // stores. Texts typed by hand may use the user's decimal separator or '.', and Arabic-Indic digits.
 namespace LedgerValues {
 
-// Arabic-Indic and extended Arabic-Indic digits, and the Arabic decimal separator, as Latin ones.
-QString latinDigits(const QString& text);
-
-// A number typed by the user: the default locale's decimal separator or '.', no group separators,
-// blanks around it ignored. Empty when the text is not a number.
-std::optional<double> parseNumber(const QString& text);
-
 // A cell that counts as empty: null, or (for non-text columns) a text of blanks only.
 bool isEmptyCell(const QVariant& value, bool textColumn);
 

@@ -1,6 +1,6 @@
 #include "data/Money.h"
 
-#include <QLocale>
+#include "platform/db/DisplayFormats.h"
 
 #include <cmath>
 
@@ -16,7 +16,7 @@ double round(double value)
         return value;
     // The scaled value is first cut to 15 significant digits, so that a typed 1.00005, stored as
     // 1.0000499999999999, still rounds up as the figure the user sees.
-    const double scaled = QString::number(value * kScale, 'g', 15).toDouble();
+    const double scaled = DisplayFormats::number(value * kScale).toDouble();
     const double rounded = std::round(scaled) / kScale;
     return rounded == 0.0 ? 0.0 : rounded;
 }
@@ -36,7 +36,7 @@ bool same(double a, double b)
 
 QString text(double value)
 {
-    return QLocale::c().toString(round(value), 'g', 15);
+    return DisplayFormats::number(round(value));
 }
 
 } // namespace Money

@@ -52,7 +52,7 @@ ScreenRights readScreenRights(AbstractDataset& rightsRows, int userId, int formI
     FilterOffGuard guard(rightsRows);
     if (rightsRows.fieldCount() == 0) // a closed dataset: nothing is granted
         return rights;
-    rightsRows.setFilter(QStringLiteral("UserID=%1 And FormID=%2").arg(userId).arg(formId));
+    rightsRows.setFilter({{QStringLiteral("UserID"), userId}, {QStringLiteral("FormID"), formId}});
     rightsRows.setFiltered(true);
     if (rightsRows.isEmpty())
         return rights;

@@ -6,6 +6,7 @@
 #include "import/LegacySource.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
 
@@ -54,7 +55,7 @@ QString asText(const QVariant& value)
     if (!value.isValid() || value.isNull())
         return emptyText();
     switch (value.metaType().id()) {
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Double: return DisplayFormats::number(value.toDouble());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDateTime: return SqlDates::toDb(value.toDateTime()).toString();
     default: return value.toString();
@@ -530,6 +531,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
         QSqlQuery ids = m_db.run(QStringLiteral("Select PatID From Patients"));
         while (ids.next())
             m_replacedPatients.append(ids.value(0).toLongLong());
+        m_db.checkFetched(ids);
     };
     if (!m_photos)
         m_photos = std::make_unique<PhotoStaging>(libPath, m_choice.asideRoot.isEmpty() ? libPath + QStringLiteral("Backup")
@@ -564,6 +566,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                 if (found != pictures.constEnd())
                     owners.append({patients.value(0).toLongLong(), found.value()});
             }
+            m_db.checkFetched(patients);
         }
         m_feedback.stepStarted(QStringLiteral("صور المرضى"), owners.size());
         qint64 done = 0;
@@ -728,6 +731,7 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
                 match.id = id;
             ++match.count;
         }
+        m_db.checkFetched(query);
     }
     const QString key = table == QLatin1String("Mat") ? QStringLiteral("id") : QStringLiteral("ID");
     QList<std::pair<qint64, qint64>> updates; // row id, party id
@@ -744,6 +748,7 @@ int LegacyImport::linkByName(const QString& table, const QString& column, const 
             if (found->count > 1)
                 ++ambiguous;
         }
+        m_db.checkFetched(query);
     }
     // Many rows per statement (a round trip each on a server): "Set column=Case key When ..".
     WriteTransaction transaction(m_db);

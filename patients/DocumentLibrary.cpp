@@ -223,7 +223,7 @@ DocEntry DocumentLibrary::insert(DocEntry entry)
 {
     qint64 code = firstChildCode(entry.parentCode);
     WriteTransaction transaction(m_db);
-    while (!m_db.scalar(QString::fromLatin1(codeTakenSql) + QString::fromLatin1(WriteTransaction::lockingSuffix(m_db)),
+    while (!m_db.scalar(QString::fromLatin1(codeTakenSql),
                         {{QStringLiteral("P1"), code}})
                 .isNull()) {
         if (code >= std::numeric_limits<qint32>::max())

@@ -91,17 +91,12 @@ std::optional<qint64> PatientStore::wholeNumber(const QString& text)
     return value;
 }
 
-qint64 PatientStore::readNextPatNo(const char* suffix) const
+qint64 PatientStore::nextPatNo() const
 {
-    const QVariant max = m_db.scalar(QString::fromLatin1(maxPatNoSql) + QString::fromLatin1(suffix));
+    const QVariant max = m_db.scalar(QString::fromLatin1(maxPatNoSql));
     if (max.isNull())
         return 1;
     return max.toLongLong() + 1;
-}
-
-qint64 PatientStore::nextPatNo() const
-{
-    return readNextPatNo("");
 }
 
 PatientStore::SaveResult PatientStore::save(const PatientRecord& record, std::optional<qint64> offeredPatNo)
@@ -130,7 +125,7 @@ PatientStore::SaveResult PatientStore::save(const PatientRecord& record, std::op
         try {
             WriteTransaction transaction(m_db);
             if (offeredPatNo && *offeredPatNo == *patNo)
-                result.patNo = readNextPatNo(WriteTransaction::lockingSuffix(m_db));
+                result.patNo = nextPatNo();
             const ExecResult inserted =
                 m_db.exec(QString::fromLatin1(insertSql), recordParams(record, result.patNo, mainId));
             bool ok = false;
@@ -156,7 +151,7 @@ bool PatientStore::isDeadlock(const DbError& error)
 
 void PatientStore::deletePatient(qint64 patId)
 {
-    TransactionScope transaction(m_db);
+    WriteTransaction transaction(m_db);
     const QVariantMap params{{QStringLiteral("PatID"), patId}};
     for (const char* sql : deleteSql)
         m_db.exec(QString::fromLatin1(sql), params);

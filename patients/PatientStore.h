@@ -45,7 +45,6 @@ public:
 
 private:
     static bool isDeadlock(const DbError& error);
-    qint64 readNextPatNo(const char* suffix) const;
 
     DbConnection& m_db;
 };

@@ -9,6 +9,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/DateBox.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
@@ -379,7 +380,7 @@ void TfrmAddApp::deleteCurrentAppointment()
         bool deleted = false;
         {
             // A series goes with the occurrences changed or deleted alone.
-            TransactionScope transaction(db());
+            WriteTransaction transaction(db());
             deleted = db().exec(QStringLiteral("Delete From Tasks Where ID=:ID And PatID=:PatID") + asRead, params)
                           .rowsAffected
                       > 0;

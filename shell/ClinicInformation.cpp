@@ -2,6 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ void ClinicInformation::save(const ClinicHeader& header)
         assignments << column.name + QStringLiteral(" = :") + column.name;
     }
 
-    TransactionScope transaction(m_connection);
+    WriteTransaction transaction(m_connection);
     if (!hasRow()) {
         m_connection.exec(QStringLiteral("INSERT INTO TableSchool (%1) VALUES (%2)")
                               .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),

@@ -354,12 +354,8 @@ void TMainForm::LayoutStyleExecute(QAction* item)
 void TMainForm::SetDataLocation1Click()
 {
     const QString start = QDir(programFolder()).filePath(QStringLiteral("Data.db"));
-    QString chosen;
-    if (m_chooseDatabaseFile)
-        chosen = m_chooseDatabaseFile(this, start);
-    else
-        chosen = QFileDialog::getOpenFileName(this, QStringLiteral("تحديد مكان الملفات"), start,
-                                              QStringLiteral("قاعدة البيانات (*.db);;كل الملفات (*)"));
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("تحديد مكان الملفات"), start,
+                                                        QStringLiteral("قاعدة البيانات (*.db);;كل الملفات (*)"));
     if (!chosen.isEmpty())
         openDatabaseFile(chosen);
 }

@@ -42,11 +42,6 @@ public:
     // The data module freed when the window closes (none: nothing freed).
     void setDataModule(TfrmGlobals* dataModule) { m_dataModule = dataModule; }
     void setBackupHooks(BackupHooks hooks) { m_backupHooks = std::move(hooks); }
-    // Asks for a database file (default: a file-open dialog); empty = cancelled.
-    void setDatabaseFileChooser(std::function<QString(QWidget*, const QString& startPath)> chooser)
-    {
-        m_chooseDatabaseFile = std::move(chooser);
-    }
 
     ScreenTabs* tabs() const { return m_tabs; }
     QTimer* timer() const { return Timer1; }
@@ -101,7 +96,6 @@ private:
     QPointer<TfrmGlobals> m_dataModule;
     QPointer<QWidget> m_patientCard;
     BackupHooks m_backupHooks;
-    std::function<QString(QWidget*, const QString&)> m_chooseDatabaseFile;
     bool m_firstShowDone = false;
     bool m_startupDone = false;
     bool m_ending = false;

@@ -45,7 +45,7 @@ qint64 UserAdministration::addUser(const QString& passwordHash)
 {
     if (!PasswordHash::isHash(passwordHash))
         throw DbError(QStringLiteral("كلمة المرور الأولى للمستخدم الجديد غير صالحة"));
-    TransactionScope transaction(m_connection);
+    WriteTransaction transaction(m_connection);
     const ExecResult inserted = m_connection.exec(
         QStringLiteral("INSERT INTO TblUsers (UserName, PassWord) VALUES (:UserName, :PassWord)"),
         {{QStringLiteral("UserName"), newUserName()}, {QStringLiteral("PassWord"), passwordHash}});

@@ -71,12 +71,6 @@ RightsDataset::RightsDataset(DbConnection* connection, LockoutCheck locksOut, QO
     setUpdateTable(QStringLiteral("TblUser"), QStringLiteral("ID"));
 }
 
-QStringList RightsDataset::rightFields()
-{
-    return {QStringLiteral("CanView"), QStringLiteral("CanAdd"), QStringLiteral("CanEdit"),
-            QStringLiteral("CanDelete"), QStringLiteral("CanPrint")};
-}
-
 QString RightsDataset::lockoutMessage()
 {
     return QStringLiteral("لا يمكن إلغاء هذه الصلاحية: لن يبقى مستخدم يستطيع فتح شاشة السماحيات");

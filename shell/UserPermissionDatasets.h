@@ -38,7 +38,6 @@ public:
 
     RightsDataset(DbConnection* connection, LockoutCheck locksOut, QObject* parent = nullptr);
 
-    static QStringList rightFields();
     static QString lockoutMessage();
 
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;

@@ -7,10 +7,10 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/SqlDates.h"
 #include "platform/db/WriteTransaction.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -74,16 +74,6 @@ QString treatmentKindCondition(const Filter& f)
 }
 
 } // namespace
-
-std::optional<double> parseNumber(const QString& text)
-{
-    return LedgerValues::parseNumber(text);
-}
-
-QString formatNumber(double value)
-{
-    return QLocale::c().toString(value, 'g', 15);
-}
 
 PartyAccount::Totals periodTotals(DbConnection& db, const Filter& f)
 {
@@ -227,12 +217,11 @@ qint64 takeInvoiceNumber(DbConnection& db)
 {
     // The counter remembers the last number issued; the rows are asked too, for numbers given
     // before the counter existed (an imported database).
-    const QString suffix = QLatin1String(WriteTransaction::lockingSuffix(db));
-    const QVariant counter = db.scalar(QStringLiteral("Select Value From Counters Where Name=:Name") + suffix,
+    const QVariant counter = db.scalar(QStringLiteral("Select Value From Counters Where Name=:Name"),
                                        {{"Name", QStringLiteral("verNo")}});
     qint64 last = counter.isNull() ? 0 : counter.toLongLong();
     for (const char* table : {"Edit", "Accounts"}) {
-        const QVariant max = db.scalar(QStringLiteral("Select Max(verNo) From ") + QLatin1String(table) + suffix);
+        const QVariant max = db.scalar(QStringLiteral("Select Max(verNo) From ") + QLatin1String(table));
         if (!max.isNull())
             last = qMax(last, max.toLongLong());
     }
@@ -252,10 +241,10 @@ std::optional<double> exchangeFactor(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 1.0;
-    auto b = parseNumber(text);
+    auto b = DisplayFormats::parseNumber(text);
     if (!b) {
         // "0,0" typed where the decimal separator is a point still means zero
-        const auto withPoint = parseNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+        const auto withPoint = DisplayFormats::parseNumber(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
         if (withPoint && *withPoint == 0)
             b = withPoint;
     }
@@ -268,7 +257,7 @@ std::optional<double> taxRate(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 0.0;
-    return parseNumber(text);
+    return DisplayFormats::parseNumber(text);
 }
 
 Query invoicePayments(qint64 patId, qint64 number)
@@ -318,7 +307,7 @@ InvoiceResult numberInvoice(DbConnection& db, qint64 patId, const QList<qint64>&
     const auto b = exchangeFactor(settings.exchange);
     if (!b)
         return result; // an unreadable exchange factor numbers nothing
-    const auto tax = settings.tax.trimmed().isEmpty() ? std::optional<double>(0.0) : parseNumber(settings.tax);
+    const auto tax = settings.tax.trimmed().isEmpty() ? std::optional<double>(0.0) : DisplayFormats::parseNumber(settings.tax);
 
     WriteTransaction transaction(db);
     const qint64 number = takeInvoiceNumber(db);

@@ -54,11 +54,6 @@ std::optional<Query> treatmentsView(const Filter& filter);
 // The patient's invoice numbers, ascending, each once.
 QList<qint64> invoiceNumbers(DbConnection& db, qint64 patId);
 
-// A number typed by the user (the user's decimal separator or a point); none when it is not one.
-std::optional<double> parseNumber(const QString& text);
-// The general format of the total boxes: up to 15 significant digits, Latin digits, no grouping.
-QString formatNumber(double value);
-
 // The price arithmetic of a treatment row when one of its cells is left: the one rule for a
 // treatment's total (data/TreatmentTotal.h), with the tax box's percentage as the row's
 // `invoiceTax`.

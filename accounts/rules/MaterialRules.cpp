@@ -134,6 +134,8 @@ KeptPayments paymentsOf(DbConnection& db, qint64 distributorId)
         kept.count = q.value(0).toInt();
         kept.paid = q.value(1).isNull() ? 0.0 : q.value(1).toDouble();
         kept.discount = q.value(2).isNull() ? 0.0 : q.value(2).toDouble();
+    } else {
+        db.checkFetched(q);
     }
     return kept;
 }

@@ -32,17 +32,6 @@ void addPeriod(QString& sql, QVariantMap& params, const std::optional<Period>& p
     insertPeriodParams(params, *period);
 }
 
-QDate dayOf(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return SqlDates::fromDb(value).date();
-}
-
 } // namespace
 
 const ItemLedger& itemLedger(Kind kind)
@@ -127,6 +116,8 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
         t.delNew = money.value(1).toDouble();
         t.paidOld = money.value(2).toDouble();
         t.delOld = money.value(3).toDouble();
+    } else {
+        db.checkFetched(money);
     }
     QVariantMap itemParams{{QStringLiteral("P1"), party.id}};
     insertPeriodParams(itemParams, period);
@@ -137,6 +128,8 @@ Totals totals(DbConnection& db, const Party& party, const Period& period)
     if (owed.next()) {
         t.itemsNew = owed.value(0).toDouble();
         t.itemsOld = owed.value(1).toDouble();
+    } else {
+        db.checkFetched(owed);
     }
     return t;
 }
@@ -199,10 +192,12 @@ Span span(DbConnection& db, const Party& party)
     const ItemLedger& items = itemLedger(party.kind);
     auto widen = [&s](DbConnection& connection, const QString& sql, const QVariantMap& params) {
         QSqlQuery q = connection.run(sql, params);
-        if (!q.next())
+        if (!q.next()) {
+            connection.checkFetched(q);
             return;
-        const QDate first = dayOf(plainValue(q.value(0)));
-        const QDate last = dayOf(plainValue(q.value(1)));
+        }
+        const QDate first = SqlDates::dayOf(plainValue(q.value(0)));
+        const QDate last = SqlDates::dayOf(plainValue(q.value(1)));
         if (first.isValid() && (!s.first.isValid() || first < s.first))
             s.first = first;
         if (last.isValid() && (!s.last.isValid() || last > s.last))

@@ -1,6 +1,6 @@
 #include "chart/rules/ChartRules.h"
 
-#include "data/LedgerValues.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/drawing/Drawing.h"
 
 #include <QLocale>
@@ -233,8 +233,7 @@ void placeCopy(TDrawing& drawing, TMyShape& tooth, TMyShape& copy, const QString
 
 QString handleText(QPointF point)
 {
-    const QLocale c = QLocale::c();
-    return c.toString(point.x(), 'g', 15) + QLatin1Char(',') + c.toString(point.y(), 'g', 15) + QLatin1Char(',');
+    return DisplayFormats::number(point.x()) + QLatin1Char(',') + DisplayFormats::number(point.y()) + QLatin1Char(',');
 }
 
 std::optional<QPointF> parseHandleText(const QString& text)
@@ -283,11 +282,6 @@ QString joinDentName(const QList<int>& teeth)
     for (int tooth : teeth)
         text += QString::number(tooth) + QLatin1Char('-');
     return text;
-}
-
-std::optional<double> parsePrice(const QString& text)
-{
-    return LedgerValues::parseNumber(text);
 }
 
 std::optional<PriceField> priceFieldOf(const QString& column)

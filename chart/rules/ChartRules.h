@@ -91,10 +91,6 @@ void reshapeFromHandles(TDrawing& drawing, TMyShape& copy, const QStringList& ha
 QList<int> splitDentName(const QString& dentName);
 QString joinDentName(const QList<int>& teeth);
 
-// The number typed in a price box (the system's decimal separator or a point), read as the total
-// rule reads a typed cell; none when the box is empty or holds no number ("6OO").
-std::optional<double> parsePrice(const QString& text);
-
 // ---- A treatment's total ------------------------------------------------------------------
 // The chart follows the one rule for a treatment's total (data/TreatmentTotal.h), wherever one of
 // its numbers is edited (the chart's grid and edit boxes, a placement).

@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/WriteTransaction.h"
 
 namespace ChartStore {
 
@@ -168,7 +169,7 @@ qint64 Treatments::insert(const NewTreatment& t)
 
 qint64 Treatments::place(const NewTreatment& treatment, const QDate& receiptDay)
 {
-    TransactionScope transaction(m_db);
+    WriteTransaction transaction(m_db);
     const qint64 id = insert(treatment);
     if (treatment.item.sentToLaboratory && !LabWorks(m_db).raise(treatment.patient, id, receiptDay))
         throw DbError(QStringLiteral("لم يحفظ عمل المخبر للمعالجة"));
@@ -178,7 +179,7 @@ qint64 Treatments::place(const NewTreatment& treatment, const QDate& receiptDay)
 
 void Treatments::remove(qint64 treatmentId)
 {
-    TransactionScope transaction(m_db);
+    WriteTransaction transaction(m_db);
     m_db.exec(QStringLiteral("Delete from Works Where EditID =:P1  "), {{"P1", treatmentId}});
     m_db.exec(QStringLiteral("Delete From Edit Where ID=:ID"), {{"ID", treatmentId}});
     transaction.commit();

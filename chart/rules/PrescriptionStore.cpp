@@ -15,8 +15,7 @@ PrescriptionStore::PrescriptionStore(DbConnection& db, PrescriptionPatient patie
 
 int PrescriptionStore::nextNumber()
 {
-    const QString sql = QStringLiteral("Select Max(ListID) From MedHed Where PatID=:PatID")
-        + QLatin1String(WriteTransaction::lockingSuffix(m_db));
+    const QString sql = QStringLiteral("Select Max(ListID) From MedHed Where PatID=:PatID");
     return m_db.scalar(sql, {{QStringLiteral("PatID"), m_patient.patId}}).toInt() + 1;
 }
 

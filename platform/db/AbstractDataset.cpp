@@ -2,8 +2,8 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/DisplayFormats.h"
-#include "platform/db/FilterExpression.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/SqlValues.h"
 
 #include <cmath>
 
@@ -177,7 +177,7 @@ bool AbstractDataset::isNull(const QString& field) const
 
 QString AbstractDataset::asString(const QString& field) const
 {
-    return FilterExpression::textOf(value(field));
+    return SqlValues::textOf(value(field));
 }
 
 qint64 AbstractDataset::asInt(const QString& field) const
@@ -210,7 +210,7 @@ double AbstractDataset::asDouble(const QString& field) const
 
 bool AbstractDataset::asBool(const QString& field) const
 {
-    return FilterExpression::truthOf(value(field));
+    return SqlValues::truthOf(value(field));
 }
 
 QDateTime AbstractDataset::asDateTime(const QString& field) const
@@ -225,20 +225,13 @@ QDate AbstractDataset::asDate(const QString& field) const
 
 // Filter -----------------------------------------------------------------------------------
 
-void AbstractDataset::setFilter(const QString& expression)
+void AbstractDataset::setFilter(QList<FieldEquals> equalities)
 {
-    auto parsed = std::make_shared<FilterExpression>(expression); // throws on a bad expression
     if (!m_fields.isEmpty()) {
-        for (const QString& name : parsed->fieldNames()) {
-            if (fieldIndex(name) < 0)
-                throw DbError(QStringLiteral("Field '%1' not found").arg(name));
-        }
+        for (const FieldEquals& equality : std::as_const(equalities))
+            requireField(equality.field);
     }
-    m_filterText = expression;
-    if (parsed->isEmpty())
-        m_filterExpression = nullptr;
-    else
-        m_filterExpression = [parsed](const AbstractDataset& ds, int row) { return parsed->matches(ds, row); };
+    m_fieldFilter = std::move(equalities);
     if (m_filtered)
         applyFilterChange();
 }
@@ -262,8 +255,11 @@ bool AbstractDataset::rowPasses(int storageRow) const
 {
     if (!m_filtered)
         return true;
-    if (m_filterExpression && !m_filterExpression(*this, storageRow))
-        return false;
+    for (const FieldEquals& equality : m_fieldFilter) {
+        const int index = fieldIndex(equality.field);
+        if (index < 0 || SqlValues::compareValues(storageValue(storageRow, index), equality.value) != 0)
+            return false;
+    }
     if (m_filterFunction && !m_filterFunction(*this, storageRow))
         return false;
     return true;
@@ -291,36 +287,22 @@ void AbstractDataset::applyFilterChange()
     emit currentRowChanged(m_current);
 }
 
-void AbstractDataset::rebuildVisible()
-{
-    const int keep = storageRowOf(m_current);
-    beginResetModel();
-    computeVisible();
-    const int at = keep >= 0 ? int(m_visible.indexOf(keep)) : -1;
-    const int before = m_current;
-    m_current = at >= 0 ? at : (m_visible.isEmpty() ? -1 : 0);
-    m_eof = false;
-    endResetModel();
-    if (m_current != before || at < 0)
-        emit currentRowChanged(m_current);
-}
-
 bool AbstractDataset::locate(const QString& field, const QVariant& value, LocateOptions options)
 {
     const int index = requireField(field);
     const bool textMatch = options.testFlag(CaseInsensitive) || options.testFlag(PartialKey);
     const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const QString wanted = FilterExpression::textOf(value);
+    const QString wanted = SqlValues::textOf(value);
     for (int row = 0; row < m_visible.size(); ++row) {
         const QVariant have = storageValue(m_visible.at(row), index);
         bool match = false;
         if (value.isNull() || have.isNull()) {
             match = value.isNull() && have.isNull();
         } else if (textMatch) {
-            const QString text = FilterExpression::textOf(have);
+            const QString text = SqlValues::textOf(have);
             match = options.testFlag(PartialKey) ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
         } else {
-            match = FilterExpression::compareValues(have, value) == 0;
+            match = SqlValues::compareValues(have, value) == 0;
         }
         if (match) {
             setCurrentRow(row);
@@ -349,7 +331,7 @@ QString AbstractDataset::displayText(const QVariant& v)
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
+        return DisplayFormats::number(v.toDouble());
     case QMetaType::QDateTime: {
         const QDateTime value = v.toDateTime();
         return dateText(value.date(), value.time());
@@ -367,7 +349,7 @@ QString AbstractDataset::displayText(const QVariant& v)
         return text;
     }
     default:
-        return FilterExpression::textOf(v);
+        return SqlValues::textOf(v);
     }
 }
 

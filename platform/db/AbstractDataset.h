@@ -65,16 +65,19 @@ public:
     QDateTime asDateTime(const QString& field) const; // invalid for null (see SqlDates)
     QDate asDate(const QString& field) const; // the day of a date column; invalid for null
 
-    // Filter: expressions such as "UserID=1 And FormID=1001", "FromAge<=7 and ToAge>=7",
-    // "Name Like 'a%'", "Not Checked", with =, <>, <, <=, >, >=, Like, And, Or, Not, parentheses,
-    // numbers, 'quoted text', True/False, Null ("X Is Null"). Comparing with a null value is false;
-    // a null flag reads as false ("Not Checked" holds for it). Grammar: FilterExpression.h.
-    // An expression that cannot be parsed, or names a field the open dataset lacks, throws
-    // DbError when set (the previous filter stays). Both filters apply only while isFiltered()
-    // is on; changing them while on, or switching it, moves to the first visible row.
-    void setFilter(const QString& expression);
-    QString filter() const { return m_filterText; }
-    // A filter written in code; combined (And) with the expression filter.
+    // Filter: the rows whose fields equal the given values, every one of them ("UserID=1 And
+    // FormID=1001" is {{"UserID", 1}, {"FormID", 1001}}). Values compare as locate compares them
+    // (SqlValues::compareValues: numbers by value, also against numeric text; a null equals
+    // nothing). A field the open dataset lacks throws DbError when set (the previous filter
+    // stays); an empty list passes every row. Both filters apply only while isFiltered() is on;
+    // changing them while on, or switching it, moves to the first visible row.
+    struct FieldEquals
+    {
+        QString field;
+        QVariant value;
+    };
+    void setFilter(QList<FieldEquals> equalities);
+    // A filter written in code; combined (And) with the field filter.
     void setFilterFunction(std::function<bool(const AbstractDataset&, int storageRow)> predicate);
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
@@ -113,7 +116,6 @@ protected:
     void setStorageValue(int storageRow, int fieldIdx, const QVariant& value);
     int appendStorageRow(QVector<QVariant> row);   // returns the visible row (appended rows stay visible)
     void removeStorageRow(int storageRow);
-    void rebuildVisible(); // re-applies the filter, keeps the current storage row when visible
     // The value as it is stored (a date text not yet read as a date-time stays text).
     QVariant rawStorageValue(int storageRow, int fieldIdx) const { return m_rows.value(storageRow, fieldIdx); }
     // The index of a field, or DbError("Field '<name>' not found").
@@ -136,8 +138,7 @@ private:
     QVector<int> m_visible;
     int m_current = -1;
     bool m_eof = false;
-    QString m_filterText;
-    std::function<bool(const AbstractDataset&, int)> m_filterExpression; // parsed m_filterText
+    QList<FieldEquals> m_fieldFilter;
     std::function<bool(const AbstractDataset&, int)> m_filterFunction;
     bool m_filtered = false;
 };

@@ -4,7 +4,6 @@
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/FilterExpression.h"
 #include "platform/db/KeyedUpdate.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
@@ -132,7 +131,7 @@ void Dataset::refresh()
     int target = -1;
     if (newKeyIdx >= 0 && !keyValue.isNull()) {
         for (int r = 0; r < recordCount() && target < 0; ++r) {
-            if (FilterExpression::compareValues(storageValue(storageRowOf(r), newKeyIdx), keyValue) == 0)
+            if (SqlValues::compareValues(storageValue(storageRowOf(r), newKeyIdx), keyValue) == 0)
                 target = r;
         }
     }

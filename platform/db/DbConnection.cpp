@@ -1,5 +1,6 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/SqlDates.h"
@@ -96,17 +97,11 @@ bool startsWithWord(const QString& sql, QLatin1StringView word)
 
 QVariant plainValue(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        // Small integer columns (TINYINT flags) arrive as characters: hand them over as numbers.
-        return value.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(value.toInt());
-    default:
+    // Small integer columns (TINYINT flags) arrive as characters: hand them over as numbers.
+    const QMetaType type = ColumnTypes::storedType(value.metaType());
+    if (type == value.metaType())
         return value;
-    }
+    return value.isNull() ? QVariant(type) : QVariant(value.toInt());
 }
 
 namespace {
@@ -386,12 +381,21 @@ ExecResult DbConnection::exec(const QString& sql, const QVariantMap& params)
 QVariant DbConnection::scalar(const QString& sql, const QVariantMap& params)
 {
     QSqlQuery query = run(sql, params);
-    if (query.isSelect() && query.next())
+    if (!query.isSelect())
+        return {};
+    if (query.next())
         return plainValue(query.value(0));
+    checkFetched(query);
     return {};
 }
 
-bool DbConnection::beginTransaction(TransactionKind kind)
+void DbConnection::checkFetched(const QSqlQuery& query) const
+{
+    if (query.lastError().isValid())
+        throw failure(query.lastError());
+}
+
+bool DbConnection::beginTransaction()
 {
     if (isHeld())
         throw DbError(m_holdReason);
@@ -413,11 +417,10 @@ bool DbConnection::beginTransaction(TransactionKind kind)
             throw DbError(QStringLiteral("A transaction cannot be started: %1").arg(errorText(error)));
         }
     } else {
-        // On a server, write-locked transactions of every workstation take one named lock in turn,
-        // so that "read the highest number, write the next" steps never interleave (row locks
-        // alone let two of them read the same number and then deadlock on the insert).
-        if (kind == TransactionKind::WriteLock)
-            takeWriteLock();
+        // On a server, the transactions of every workstation take one named lock in turn, so that
+        // "read the highest number, write the next" steps never interleave (row locks alone let
+        // two of them read the same number and then deadlock on the insert).
+        takeWriteLock();
         if (!db.transaction()) {
             const QString reason = errorText(db.lastError());
             releaseWriteLock();
@@ -515,30 +518,4 @@ void DbConnection::releaseWriteLock()
     unlock.prepare(QStringLiteral("SELECT RELEASE_LOCK(?)"));
     unlock.addBindValue(writeLockName());
     unlock.exec();
-}
-
-TransactionScope::TransactionScope(DbConnection& connection, DbConnection::TransactionKind kind)
-    : m_connection(connection)
-{
-    m_connection.beginTransaction(kind);
-}
-
-TransactionScope::~TransactionScope()
-{
-    if (m_done)
-        return;
-    try {
-        m_connection.rollback();
-    } catch (const std::exception& error) {
-        // A destructor must not throw; the transaction is gone either way.
-        qCInfo(lcDb) << "rollback failed:" << error.what();
-    } catch (...) {
-        qCInfo(lcDb) << "rollback failed";
-    }
-}
-
-void TransactionScope::commit()
-{
-    m_done = true;
-    m_connection.commit();
 }

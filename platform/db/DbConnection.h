@@ -71,13 +71,13 @@ public:
     // Transactions nest: only the outermost begin/commit reach the database. beginTransaction()
     // returns true when it started the transaction, false when it joined an enclosing one; an
     // inner rollback() undoes the whole transaction when the outermost one ends (its commit()
-    // then throws DbError). Failures throw DbError.
-    // On SQLite every transaction takes the database's write lock at once (BEGIN IMMEDIATE), waiting
-    // up to kBusyTimeoutMs for another workstation's; a longer wait throws DbError(busyMessage()).
-    // WriteLock on MariaDB also takes a named lock shared by all workstations, so that a "read the
-    // next number, then write it" step cannot interleave with another workstation's.
-    enum class TransactionKind { Normal, WriteLock };
-    bool beginTransaction(TransactionKind kind = TransactionKind::Normal);
+    // then throws DbError). Failures throw DbError. Code takes them through WriteTransaction.
+    // Every transaction begins as a writer, so that a "read the next number, then write it" step
+    // cannot interleave with another workstation's: on SQLite it takes the database's write lock
+    // at once (BEGIN IMMEDIATE), waiting up to kBusyTimeoutMs for another workstation's (a longer
+    // wait throws DbError(busyMessage())); on MariaDB it takes a named lock shared by all
+    // workstations.
+    bool beginTransaction();
     void commit();
     void rollback();
     bool inTransaction() const { return m_transactionDepth > 0; }
@@ -124,6 +124,9 @@ public:
     // Prepares, binds and runs a statement (forward only, decimals as doubles); throws DbError.
     // `announced`: the caller ran the statement hook already.
     QSqlQuery run(const QString& sql, const QVariantMap& params = {}, bool announced = false);
+    // After next() gave false: throws DbError when a row could not be read, rather than the rows
+    // having run out.
+    void checkFetched(const QSqlQuery& query) const;
 
 private:
     QString m_connectionName;
@@ -163,19 +166,3 @@ struct PositionalStatement
     QStringList names;
 };
 PositionalStatement positionalStatement(const QString& sql);
-
-// A transaction that rolls back unless commit() was called.
-class TransactionScope
-{
-public:
-    explicit TransactionScope(DbConnection& connection,
-                              DbConnection::TransactionKind kind = DbConnection::TransactionKind::Normal);
-    ~TransactionScope();
-    TransactionScope(const TransactionScope&) = delete;
-    TransactionScope& operator=(const TransactionScope&) = delete;
-    void commit();
-
-private:
-    DbConnection& m_connection;
-    bool m_done = false;
-};

@@ -1,5 +1,6 @@
 #include "platform/db/MariaDbRows.h"
 
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDates.h"
@@ -62,39 +63,26 @@ void bindParameter(MYSQL_BIND& bind, Parameter& storage, const QVariant& given)
         bind.is_null = &storage.isNull;
         return;
     }
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        storage.integer = value.toLongLong();
+    switch (ColumnTypes::kindOf(value.metaType())) {
+    case ColumnTypes::Kind::Integer: {
+        const bool isUnsigned = value.metaType().id() == QMetaType::ULongLong;
+        storage.integer = isUnsigned ? qint64(value.toULongLong()) : value.toLongLong();
         bind.buffer_type = MYSQL_TYPE_LONGLONG;
         bind.buffer = &storage.integer;
+        bind.is_unsigned = isUnsigned ? 1 : 0;
         return;
-    case QMetaType::ULongLong:
-        storage.integer = qint64(value.toULongLong());
-        bind.buffer_type = MYSQL_TYPE_LONGLONG;
-        bind.buffer = &storage.integer;
-        bind.is_unsigned = 1;
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    }
+    case ColumnTypes::Kind::Number:
         storage.number = value.toDouble();
         bind.buffer_type = MYSQL_TYPE_DOUBLE;
         bind.buffer = &storage.number;
         return;
-    case QMetaType::QByteArray:
+    case ColumnTypes::Kind::Bytes:
         storage.bytes = value.toByteArray();
         bind.buffer_type = MYSQL_TYPE_BLOB;
         break;
-    default:
+    case ColumnTypes::Kind::Moment:
+    case ColumnTypes::Kind::Text:
         storage.bytes = value.toString().toUtf8();
         bind.buffer_type = MYSQL_TYPE_STRING;
         break;
@@ -148,27 +136,7 @@ QMetaType columnType(const MYSQL_FIELD& field)
     }
 }
 
-enum class Reading { Integer, Number, Moment, Text, Bytes };
-
-Reading readingOf(const QMetaType& type)
-{
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return Reading::Integer;
-    case QMetaType::Double:
-        return Reading::Number;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return Reading::Moment;
-    case QMetaType::QByteArray:
-        return Reading::Bytes;
-    default:
-        return Reading::Text;
-    }
-}
+using Reading = ColumnTypes::Kind;
 
 // One result column: its bind and the storage the bind points into.
 struct Column
@@ -258,7 +226,7 @@ std::optional<StoredRows> fetchFromMariaDb(DbConnection& connection, const QStri
         MYSQL_BIND& bind = resultBinds[size_t(i)];
         std::memset(&bind, 0, sizeof bind);
         column.type = columnType(field);
-        column.reading = readingOf(column.type);
+        column.reading = ColumnTypes::kindOf(column.type);
         out.fields << QString::fromUtf8(field.name, int(field.name_length));
         out.types << column.type;
         bind.is_null = &column.isNull;

@@ -1,5 +1,6 @@
 #include "platform/db/QueryRows.h"
 
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/MariaDbRows.h"
@@ -16,14 +17,19 @@
 
 namespace {
 
-bool isSmallInt(int typeId)
+bool addMoment(RowStore& rows, const char* text, int length);
+
+// The statement SQLite runs for a query of Qt's SQLite driver, for its columns' declared types.
+sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query)
 {
-    return typeId == QMetaType::Char || typeId == QMetaType::SChar || typeId == QMetaType::UChar
-        || typeId == QMetaType::Short || typeId == QMetaType::UShort;
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
 }
 
 // The driver-neutral path: every value through QSqlQuery (a server statement that the client
-// library's reader cannot take).
+// library's reader cannot take). Its columns are typed as the engine's own reader types them.
 StoredRows fetchThroughQt(DbConnection& connection, const QString& sql, const QVariantMap& params)
 {
     QSqlQuery query = connection.run(sql, params, true);
@@ -32,28 +38,44 @@ StoredRows fetchThroughQt(DbConnection& connection, const QString& sql, const QV
         return out;
     const QSqlRecord record = query.record();
     const int count = record.count();
+    sqlite3_stmt* sqlite = connection.isSQLite() ? sqliteStatementOf(query) : nullptr;
     out.fields.reserve(count);
     out.types.reserve(count);
-    QVector<bool> smallInts(count, false);
+    out.dateFields.reserve(count);
     for (int i = 0; i < count; ++i) {
         out.fields << record.fieldName(i);
-        QMetaType type = record.field(i).metaType();
-        if (isSmallInt(type.id())) {
-            // Small integer columns (TINYINT flags) arrive as characters: keep them as numbers.
-            smallInts[i] = true;
-            type = QMetaType::fromType<int>();
+        if (sqlite) {
+            const ColumnTypes::SqliteColumn column = ColumnTypes::sqliteColumn(sqlite3_column_decltype(sqlite, i));
+            out.types << column.type;
+            out.dateFields << column.dateText;
+        } else {
+            out.types << ColumnTypes::storedType(record.field(i).metaType());
+            out.dateFields << false;
         }
-        out.types << type;
     }
-    out.dateFields = QVector<bool>(count, false);
     out.rows.reset(count);
     if (query.size() > 0)
         out.rows.reserveRows(query.size());
     while (query.next()) {
-        for (int i = 0; i < count; ++i)
-            out.rows.addVariant(smallInts.at(i) ? plainValue(query.value(i)) : query.value(i));
+        for (int i = 0; i < count; ++i) {
+            const QVariant value = query.value(i);
+            const QMetaType type = out.types.at(i);
+            if (value.isNull()) {
+                out.rows.addNull(type);
+            } else if (out.dateFields.at(i) && value.metaType().id() == QMetaType::QString) {
+                const QByteArray text = value.toString().toUtf8();
+                if (!addMoment(out.rows, text.constData(), int(text.size())))
+                    out.rows.addVariant(value);
+            } else if (ColumnTypes::kindOf(type) == ColumnTypes::Kind::Number
+                       && ColumnTypes::kindOf(value.metaType()) == ColumnTypes::Kind::Integer) {
+                out.rows.addDouble(value.toDouble());
+            } else {
+                out.rows.addVariant(plainValue(value));
+            }
+        }
         out.rows.endRow();
     }
+    connection.checkFetched(query);
     return out;
 }
 
@@ -98,30 +120,20 @@ private:
     {
         if (value.isNull())
             return sqlite3_bind_null(m_statement, index);
-        switch (value.metaType().id()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-        case QMetaType::Long:
-        case QMetaType::ULong:
+        switch (ColumnTypes::kindOf(value.metaType())) {
+        case ColumnTypes::Kind::Integer:
             return sqlite3_bind_int64(m_statement, index, value.toLongLong());
-        case QMetaType::Double:
-        case QMetaType::Float:
+        case ColumnTypes::Kind::Number:
             return sqlite3_bind_double(m_statement, index, value.toDouble());
-        case QMetaType::QByteArray: {
+        case ColumnTypes::Kind::Bytes: {
             const QByteArray bytes = value.toByteArray();
             return sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         }
-        default:
-            return bindText(index, value.toString());
+        case ColumnTypes::Kind::Moment:
+        case ColumnTypes::Kind::Text:
+            break;
         }
+        return bindText(index, value.toString());
     }
 
     int bindText(int index, const QString& text)
@@ -148,24 +160,6 @@ bool addMoment(RowStore& rows, const char* text, int length)
     return true;
 }
 
-// The type a declared column type stands for (SQLite's affinity rules, roughly).
-QMetaType declaredType(const char* declared)
-{
-    if (!declared)
-        return QMetaType::fromType<QString>();
-    const QByteArray type = QByteArray(declared).toUpper();
-    if (type.contains("INT"))
-        return QMetaType::fromType<qlonglong>();
-    if (type.contains("REAL") || type.contains("FLOA") || type.contains("DOUB") || type.contains("NUMERIC")
-        || type.contains("DECIMAL"))
-        return QMetaType::fromType<double>();
-    if (type.contains("BOOL"))
-        return QMetaType::fromType<bool>();
-    if (type.contains("BLOB"))
-        return QMetaType::fromType<QByteArray>();
-    return QMetaType::fromType<QString>();
-}
-
 StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const QVariantMap& params)
 {
     sqlite3* db = connection.sqliteHandle();
@@ -179,12 +173,14 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
     out.fields.reserve(count);
     out.types.reserve(count);
     out.dateFields.reserve(count);
+    QVector<bool> numberColumns;
+    numberColumns.reserve(count);
     for (int i = 0; i < count; ++i) {
         out.fields << QString::fromUtf8(sqlite3_column_name(stmt, i));
-        const char* declared = sqlite3_column_decltype(stmt, i);
-        out.types << declaredType(declared);
-        const QByteArray upper = QByteArray(declared ? declared : "").toUpper();
-        out.dateFields << (upper.contains("DATE") || upper.contains("TIME"));
+        const ColumnTypes::SqliteColumn column = ColumnTypes::sqliteColumn(sqlite3_column_decltype(stmt, i));
+        out.types << column.type;
+        out.dateFields << column.dateText;
+        numberColumns << (ColumnTypes::kindOf(column.type) == ColumnTypes::Kind::Number);
     }
     out.rows.reset(count);
     RowStore& rows = out.rows;
@@ -198,7 +194,11 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
         for (int i = 0; i < count; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_INTEGER:
-                rows.addInt(sqlite3_column_int64(stmt, i));
+                // A whole number in a number column (NUMERIC affinity keeps it an integer).
+                if (numberColumns.at(i))
+                    rows.addDouble(double(sqlite3_column_int64(stmt, i)));
+                else
+                    rows.addInt(sqlite3_column_int64(stmt, i));
                 break;
             case SQLITE_FLOAT:
                 rows.addDouble(sqlite3_column_double(stmt, i));
@@ -230,10 +230,12 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
 
 } // namespace
 
-StoredRows fetchStoredRows(DbConnection& connection, const QString& sql, const QVariantMap& params)
+StoredRows fetchStoredRows(DbConnection& connection, const QString& sql, const QVariantMap& params, RowReader reader)
 {
     connection.ensureOpen();
     connection.aboutToRun(sql);
+    if (reader == RowReader::QtDriver)
+        return fetchThroughQt(connection, sql, params);
     if (connection.isSQLite())
         return fetchFromSqlite(connection, sql, params);
     if (std::optional<StoredRows> rows = fetchFromMariaDb(connection, sql, params))

@@ -32,6 +32,12 @@ struct StoredRows
 // null or empty (an aggregate over no rows).
 QVariant firstValue(const QueryRows& rows, const QString& field);
 
+// Which reader reads the rows: the engine's own interface (SQLite's; MariaDB's, which leaves a
+// statement the server cannot prepare to Qt's driver), or Qt's driver on any engine. They hand
+// over the same values; the tests and benchmarks hold them to one another.
+enum class RowReader { EnginesOwn, QtDriver };
+
 // Opens the connection when needed; throws DbError.
 QueryRows fetchAllRows(DbConnection& connection, const QString& sql, const QVariantMap& params);
-StoredRows fetchStoredRows(DbConnection& connection, const QString& sql, const QVariantMap& params);
+StoredRows fetchStoredRows(DbConnection& connection, const QString& sql, const QVariantMap& params,
+                           RowReader reader = RowReader::EnginesOwn);

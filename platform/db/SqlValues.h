@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/ColumnTypes.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -11,24 +13,8 @@ namespace SqlValues {
 // Whether values of the type are numbers (integers of any width, floating point; not bool).
 inline bool isNumericType(const QMetaType& type)
 {
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
+    const ColumnTypes::Kind kind = ColumnTypes::kindOf(type);
+    return type.id() != QMetaType::Bool && (kind == ColumnTypes::Kind::Integer || kind == ColumnTypes::Kind::Number);
 }
 
 inline bool isNumeric(const QVariant& value)
@@ -49,5 +35,14 @@ inline QVariant namedParam(const QVariantMap& params, const QString& name)
     }
     return QVariant();
 }
+
+// How two values order, as the datasets' filters and locate compare them: -1, 0 or 1, or -2 when
+// they cannot be compared (a null, or a number and a text that is no number). Numbers compare
+// by value (also against numeric text), dates by day and time, flags by truth, texts exactly.
+int compareValues(const QVariant& left, const QVariant& right);
+// A value as a condition: a non-zero number, true or "true"; null is false.
+bool truthOf(const QVariant& value);
+// A value as text: numbers in the general format, date-times in the stored form, "" for null.
+QString textOf(const QVariant& value);
 
 } // namespace SqlValues

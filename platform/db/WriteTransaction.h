@@ -2,10 +2,11 @@
 
 class DbConnection;
 
-// A transaction that holds the database's write lock from its first statement on (SQLite: BEGIN
-// IMMEDIATE; MariaDB: a named lock that every workstation's write-locked transaction takes in
-// turn), so that a "take the next number, then write it" step cannot interleave with another's.
-// Rolls back unless committed.
+// The program's one kind of transaction. It holds the database's write lock from its first
+// statement on (SQLite: BEGIN IMMEDIATE; MariaDB: a named lock that every workstation's
+// transaction takes in turn), so that a "take the next number, then write it" step cannot
+// interleave with another's. Inside an open transaction it joins that one. Rolls back unless
+// committed.
 class WriteTransaction
 {
 public:
@@ -16,10 +17,6 @@ public:
 
     void commit();
     void rollback();
-
-    // What to append to a SELECT that reads the next number (nothing: the transaction's lock is
-    // held already).
-    static const char* lockingSuffix(const DbConnection& connection);
 
 private:
     DbConnection& m_db;

@@ -1,6 +1,7 @@
 #include "platform/grid/DataGrid.h"
 
 #include "platform/db/AbstractDataset.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/GridFooter.h"
@@ -449,16 +450,9 @@ void DataGrid::setSumRounding(std::function<double(double)> rounding)
     updateFooter();
 }
 
-QString DataGrid::formatNumber(double value)
-{
-    if (value == 0)
-        value = 0; // no "-0"
-    return QString::number(value, 'g', 15);
-}
-
 QString DataGrid::footerText(const QString& field) const
 {
-    return formatNumber(footerSum(field));
+    return DisplayFormats::number(footerSum(field));
 }
 
 int DataGrid::footerHeight() const
@@ -563,11 +557,6 @@ void DataGrid::updateGeometries()
 }
 
 // Current row ----------------------------------------------------------------------------------
-
-int DataGrid::currentDatasetRow() const
-{
-    return m_dataset ? m_dataset->currentRow() : currentIndex().row();
-}
 
 QString DataGrid::currentField() const
 {
@@ -752,11 +741,6 @@ void DataGrid::walk(int keyCode)
 void DataGrid::setRowKeyHandler(RowKey key, std::function<void()> handler)
 {
     (key == RowKey::Delete ? m_deleteKey : m_insertKey) = std::move(handler);
-}
-
-bool DataGrid::hasRowKeyHandler(RowKey key) const
-{
-    return static_cast<bool>(key == RowKey::Delete ? m_deleteKey : m_insertKey);
 }
 
 void DataGrid::showCurrentCell()

@@ -117,10 +117,8 @@ public:
     void setSumRounding(std::function<double(double)> rounding);
     // The sum as the footer shows it: Latin digits, general format.
     QString footerText(const QString& field) const;
-    static QString formatNumber(double value);
 
     // Editing ------------------------------------------------------------------------------------
-    int currentDatasetRow() const;
     QString currentField() const;
     // Moves the focus to a cell of the current row (used by screens' own keyboard rules).
     void focusField(const QString& field);
@@ -136,7 +134,6 @@ public:
     // last, so one key press does one thing. An empty function leaves the key to the view.
     enum class RowKey { Delete, Insert };
     void setRowKeyHandler(RowKey key, std::function<void()> handler);
-    bool hasRowKeyHandler(RowKey key) const;
     // Lays the rows out now and scrolls the current cell into sight (after rows were added, whose
     // room the grid would otherwise only count at its next layout).
     void showCurrentCell();

@@ -108,11 +108,6 @@ void GridNavigator::setButtonAllowed(Button which, bool allowed)
     updateButtons();
 }
 
-bool GridNavigator::isButtonAllowed(Button which) const
-{
-    return !m_forbidden.testFlag(which);
-}
-
 void GridNavigator::setHandler(Button which, std::function<void()> handler)
 {
     if (handler)

@@ -48,7 +48,6 @@ public:
 
     // A button the screen switches off (rights); it stays off whatever the row position is.
     void setButtonAllowed(Button which, bool allowed);
-    bool isButtonAllowed(Button which) const;
 
     // Replaces the built-in action of a button; an empty function restores it.
     void setHandler(Button which, std::function<void()> handler);

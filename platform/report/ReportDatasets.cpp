@@ -11,11 +11,6 @@ void ReportDatasets::registerDataset(const QString& name, QAbstractItemModel* mo
     m_entries.insert(name.toLower(), entry);
 }
 
-void ReportDatasets::unregisterDataset(const QString& name)
-{
-    m_entries.remove(name.toLower());
-}
-
 void ReportDatasets::setCurrentRow(const QString& name, int row)
 {
     auto it = m_entries.find(name.toLower());

@@ -16,7 +16,6 @@ class ReportDatasets
 {
 public:
     void registerDataset(const QString& name, QAbstractItemModel* model, int currentRow = 0);
-    void unregisterDataset(const QString& name);
     void setCurrentRow(const QString& name, int row);
     // Forgets cached field positions (the models' columns may have changed).
     void refreshFields() const;

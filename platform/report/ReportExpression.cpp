@@ -175,7 +175,7 @@ QString CompiledText::formatValue(const QVariant& value)
         if (d == 0)
             return QStringLiteral("0");
         // 'g' switches to an exponent where the general format does; write it as 1.5E20.
-        QString text = QString::number(d, 'g', 15);
+        QString text = DisplayFormats::number(d);
         const int e = text.indexOf(u'e');
         if (e >= 0) {
             QString exponent = text.mid(e + 1);

@@ -55,11 +55,6 @@ public:
         m_data.append(b, 8);
         return *this;
     }
-    Body& zeros(int n)
-    {
-        m_data.append(QByteArray(n, '\0'));
-        return *this;
-    }
     // Characters of a string in its smallest form: one byte each where all are Latin-1.
     Body& chars(const QString& text, bool wide)
     {

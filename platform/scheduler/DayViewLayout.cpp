@@ -234,12 +234,6 @@ double DayViewLayout::exactMinuteAtY(int y) const
     return firstMinute() + double(y - gridTop() + m_scroll) * m_options.slotMinutes / m_rowHeight;
 }
 
-int DayViewLayout::boundaryAtY(int y) const
-{
-    const int row = int(std::lround(double(y - gridTop() + m_scroll) / m_rowHeight));
-    return std::clamp(firstMinute() + row * m_options.slotMinutes, firstMinute(), lastMinute());
-}
-
 QRect DayViewLayout::slotRect(int column, int minute) const
 {
     const QRect c = columnRect(column);

@@ -103,8 +103,6 @@ public:
     int minuteAtY(int y) const;
     // The minute (with its fraction) at y, unclamped.
     double exactMinuteAtY(int y) const;
-    // The slot boundary nearest to y, clamped to the shown minutes.
-    int boundaryAtY(int y) const;
     QRect slotRect(int column, int minute) const;
 
     bool isWorkingDay(const QDate& day) const;

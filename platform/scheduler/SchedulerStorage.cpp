@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/QueryRows.h"
 #include "platform/db/SqlDates.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/scheduler/SchedulerLog.h"
 
 #include <QRegularExpression>
@@ -566,7 +567,7 @@ void SchedulerDbStorage::writeUpdate(const SchedulerEvent& changed, bool dropExc
     const QString check = checkClause(changed.asRead.isEmpty() ? stored.asRead : changed.asRead, params);
     bool matched = false;
     {
-        TransactionScope scope(*m_connection);
+        WriteTransaction scope(*m_connection);
         const ExecResult result = m_connection->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:Key%4")
                                                          .arg(m_table, assignments.join(QLatin1Char(',')), m_map.id, check),
                                                      params);
@@ -606,7 +607,7 @@ void SchedulerDbStorage::removeEvent(const QVariant& id)
     const QString check = stored ? checkClause(stored->asRead, params) : QString();
     bool matched = false;
     {
-        TransactionScope scope(*m_connection);
+        WriteTransaction scope(*m_connection);
         const ExecResult result = m_connection->exec(
             QStringLiteral("DELETE FROM %1 WHERE %2=:Key%3").arg(m_table, m_map.id, check), params);
         matched = result.rowsAffected > 0;
@@ -665,7 +666,7 @@ QVariant SchedulerDbStorage::changeOccurrence(const SchedulerEvent& occurrence)
     bool refused = false;
     {
         // Under the write lock, so that two workstations cannot both change the one occurrence.
-        TransactionScope scope(*m_connection, DbConnection::TransactionKind::WriteLock);
+        WriteTransaction scope(*m_connection);
         refused = !seriesStillAsRead(seriesRow, occurrence.occurrenceIndex);
         if (!refused) {
             id = insertRow(row);
@@ -704,7 +705,7 @@ void SchedulerDbStorage::removeOccurrence(const SchedulerEvent& occurrence)
     row.actualFinish = row.finish;
     bool refused = false;
     {
-        TransactionScope scope(*m_connection, DbConnection::TransactionKind::WriteLock);
+        WriteTransaction scope(*m_connection);
         refused = !seriesStillAsRead(seriesRow, occurrence.occurrenceIndex);
         if (!refused) {
             insertRow(row);

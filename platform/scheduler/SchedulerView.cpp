@@ -195,13 +195,6 @@ void SchedulerView::setWorkingHoursOnly(bool on)
     applyOptions(options);
 }
 
-void SchedulerView::setWorkingDays(const QSet<int>& daysOfWeek)
-{
-    DayViewOptions options = m_layout.options();
-    options.workingDays = daysOfWeek;
-    applyOptions(options);
-}
-
 void SchedulerView::scrollToTime(const QTime& time)
 {
     const int minute = qMax(m_layout.firstMinute(), minutesOf(time));

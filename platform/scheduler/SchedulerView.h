@@ -47,7 +47,6 @@ public:
     QTime workFinish() const { return m_layout.options().workFinish; }
     void setWorkingHoursOnly(bool on);
     bool workingHoursOnly() const { return m_layout.options().workingHoursOnly; }
-    void setWorkingDays(const QSet<int>& daysOfWeek);
     // Scrolls so that the time stands at the top of the grid.
     void scrollToTime(const QTime& time);
 

@@ -4,6 +4,7 @@
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -55,14 +56,10 @@ void fill(TestProgramFolder& folder)
 void doSum(benchmark::State& state)
 {
     TestProgramFolder folder(TestProgramFolder::Engine::SQLite);
-    if (!folder.isReady() || !folder.writeConnectionDefs()) {
+    if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn)) {
         state.SkipWithError("no program folder");
         return;
     }
-    setProgramFolder(folder.folder());
-    G().GDatabase = folder.databaseName();
-    G().GDriverID = folder.driverId();
-    G().GExePath = folder.folder() + QLatin1Char('/');
     fill(folder);
 
     TfrmGlobals globals;

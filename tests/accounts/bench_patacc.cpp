@@ -9,6 +9,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDates.h"
 #include "tests/support/BenchServer.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -30,15 +31,10 @@ void openAccount(benchmark::State& state, TestProgramFolder::Engine engine)
         return;
     }
     TestProgramFolder folder(engine);
-    if (!folder.isReady() || !folder.writeConnectionDefs()) {
+    if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn)) {
         state.SkipWithError("no program folder");
         return;
     }
-    setProgramFolder(folder.folder());
-    G().GDatabase = folder.databaseName();
-    G().GDriverID = folder.driverId();
-    G().GServer = folder.server();
-    G().GExePath = folder.folder() + QLatin1Char('/');
 
     QSqlQuery q(folder.database());
     q.exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, Date) Values "

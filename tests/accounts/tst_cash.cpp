@@ -18,6 +18,7 @@
 #include "platform/report/ReportEngine.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSqlError>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -41,16 +41,6 @@ namespace {
 
 const QDate kDay(2026, 3, 5);
 
-void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
 QVariant at(const QDate& day, int hour = 9)
 {
     return SqlDates::toDb(QDateTime(day, QTime(hour, 0)));
@@ -59,24 +49,16 @@ QVariant at(const QDate& day, int hour = 9)
 void addMoney(const TestProgramFolder& f, const QVariant& date, double dep, double wit, double del, bool posted,
               const QString& doctor, const QString& name)
 {
-    run(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, AccName, Note) "
-                          "Values (7, 4, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {date, dep, wit, del, posted ? 1 : 0, doctor, name, QStringLiteral("note ") + name});
+    exec(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, AccName, Note) "
+                           "Values (7, 4, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {date, dep, wit, del, posted ? 1 : 0, doctor, name, QStringLiteral("note ") + name});
 }
 
 void addTreatment(const TestProgramFolder& f, const QVariant& date, int status, bool cash, double total)
 {
-    run(f, QStringLiteral("Insert Into Edit (PatID, Date, Plan, ClrNDX, TotalPrice, Posted, Checked, Del) "
-                          "Values (7, ?, 'Dr Sami', ?, ?, 0, ?, 0)"),
-        {date, status, total, cash ? 1 : 0});
-}
-
-int countOf(const TestProgramFolder& f, const QString& sql)
-{
-    QSqlQuery q(f.database());
-    if (!q.exec(sql) || !q.next())
-        qFatal("%s", qPrintable(q.lastError().text()));
-    return q.value(0).toInt();
+    exec(f, QStringLiteral("Insert Into Edit (PatID, Date, Plan, ClrNDX, TotalPrice, Posted, Checked, Del) "
+                           "Values (7, ?, 'Dr Sami', ?, ?, 0, ?, 0)"),
+         {date, status, total, cash ? 1 : 0});
 }
 
 } // namespace
@@ -107,11 +89,7 @@ class TestCash : public QObject
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
 
         // The day: receipts 500 and 200 (one posted), a lab payment of 100, a discount of 50.
@@ -122,9 +100,9 @@ private slots:
         addTreatment(*m_f, at(kDay), 0, true, 100);
         addTreatment(*m_f, at(kDay), 0, false, 40);
         addTreatment(*m_f, at(kDay), 3, true, 300);
-        run(*m_f, QStringLiteral("Insert Into Acc (Date, AccName) Values (?, 'Rent office')"), {at(kDay)});
-        run(*m_f, QStringLiteral("Insert Into Acc (Date, AccName) Values (?, 'Rent home')"), {at(kDay)});
-        run(*m_f, QStringLiteral("Insert Into Acc (Date, AccName) Values (?, 'Electricity')"), {at(kDay)});
+        exec(*m_f, QStringLiteral("Insert Into Acc (Date, AccName) Values (?, 'Rent office')"), {at(kDay)});
+        exec(*m_f, QStringLiteral("Insert Into Acc (Date, AccName) Values (?, 'Rent home')"), {at(kDay)});
+        exec(*m_f, QStringLiteral("Insert Into Acc (Date, AccName) Values (?, 'Electricity')"), {at(kDay)});
 
         m_globals = std::make_unique<TfrmGlobals>();
         m_globals->ensureConnected();
@@ -214,16 +192,12 @@ private slots:
 
     void dayPrintUsesItsTemplateAndRows()
     {
-        for (const char* name : {"6001.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"6001.fr3", "ClinicHeader.fr3"}));
         QImage logo(60, 40, QImage::Format_RGB32);
         logo.fill(Qt::darkGreen);
         const QString logoFile = m_f->filePath(QStringLiteral("logo.png"));
         QVERIFY(logo.save(logoFile));
-        run(*m_f, QStringLiteral("Update TableSchool Set SchoolLogo=?"), {logoFile});
+        exec(*m_f, QStringLiteral("Update TableSchool Set SchoolLogo=?"), {logoFile});
         m_globals->FDQuerySchool->close();
         m_globals->FDQuerySchool->open();
         ScriptedPrompter prompter;
@@ -261,11 +235,7 @@ private slots:
         QFETCH(QString, option);
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext is not installed");
-        for (const char* name : {"6001.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"6001.fr3", "ClinicHeader.fr3"}));
         ScriptedPrompter prompter;
         auto day = openDay();
         day->findChild<QRadioButton*>(option)->click();
@@ -313,8 +283,8 @@ private slots:
         QCOMPARE(book->FDMemTableAcc->value(row, QStringLiteral("AccName")).toString(), QStringLiteral("Electricity"));
         QVERIFY(book->ledger().commit(row));
         QVERIFY(book->ledger().keyOf(row) > 0);
-        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Accounts Where AccName='Electricity' And "
-                                              "DrNo='Dr Huda' And MainID=0 And DrID=3")), 1);
+        QCOMPARE(count(*m_f, QStringLiteral("Select Count(*) From Accounts Where AccName='Electricity' And "
+                                            "DrNo='Dr Huda' And MainID=0 And DrID=3")), 1);
         book->DoSum();
         QCOMPARE(book->FDMemTableAcc->recordCount(), 4);
         QCOMPARE(book->balanceText(), QStringLiteral(" الرصيد :  630"));
@@ -327,10 +297,10 @@ private slots:
         const int row = book->ledger().appendRow();
         prompter.queueAnswer(Prompter::Answer::No);
         QVERIFY(!book->completeAccountName(row, QStringLiteral("Water")));
-        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Acc Where AccName='Water'")), 0);
+        QCOMPARE(count(*m_f, QStringLiteral("Select Count(*) From Acc Where AccName='Water'")), 0);
         prompter.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(book->completeAccountName(row, QStringLiteral("Water")));
-        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Acc Where AccName='Water'")), 1);
+        QCOMPARE(count(*m_f, QStringLiteral("Select Count(*) From Acc Where AccName='Water'")), 1);
         QCOMPARE(book->accountMatches(QStringLiteral("Rent")).size(), 2);
     }
 
@@ -362,9 +332,9 @@ private slots:
     {
         QFETCH(int, mainId);
         ScriptedPrompter prompter;
-        run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, AccName, Note) "
-                                 "Values (34, ?, ?, 5, 5, 0, 1, 'd', 'Party', 'n')"),
-            {mainId, SqlDates::toDb(QDateTime(kDay, QTime(10, 45, 12)))});
+        exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, AccName, Note) "
+                                  "Values (34, ?, ?, 5, 5, 0, 1, 'd', 'Party', 'n')"),
+             {mainId, SqlDates::toDb(QDateTime(kDay, QTime(10, 45, 12)))});
         auto book = openBook();
         int row = -1;
         for (int r = 0; r < book->FDMemTableAcc->recordCount(); ++r)
@@ -386,10 +356,10 @@ private slots:
     {
         ScriptedPrompter prompter;
         ScriptedLookup lookup;
-        run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Note) Values (0, 0, ?, 1, 'RENT paid')"),
-            {at(kDay.addDays(-3))});
-        run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Note) Values (0, 0, ?, 1, 'Water paid')"),
-            {at(kDay.addDays(-2))});
+        exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Note) Values (0, 0, ?, 1, 'RENT paid')"),
+             {at(kDay.addDays(-3))});
+        exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Note) Values (0, 0, ?, 1, 'Water paid')"),
+             {at(kDay.addDays(-2))});
         auto book = openBook();
         const int row = book->ledger().appendRow();
         // "Rent" matches "Rent home" and "Rent office" (in name order): the second is picked
@@ -577,7 +547,7 @@ private slots:
         QCOMPARE(book->FDMemTableAcc->recordCount(), 3);
         prompter.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(book->ledger().deleteRow(0));
-        QCOMPARE(countOf(*m_f, QStringLiteral("Select Count(*) From Accounts Where ID=%1").arg(key)), 0);
+        QCOMPARE(count(*m_f, QStringLiteral("Select Count(*) From Accounts Where ID=%1").arg(key)), 0);
         // the list and the balance are those of the database again, without a reload by hand
         QCOMPARE(book->FDMemTableAcc->recordCount(), 2);
         QCOMPARE(book->lblBalance->text(), QStringLiteral(" الرصيد :  ") + QStringLiteral("100"));

@@ -15,6 +15,7 @@
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/RefusingTrigger.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -24,34 +25,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRadioButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
-QVariant one(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q.value(0);
-}
 
 QVariant at(int year, int month, int day, int hour = 9)
 {
@@ -82,34 +60,30 @@ class tst_Labs : public QObject
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
         Prompter::setInstance(&m_prompter);
         m_prompter.clear();
 
-        run(*m_f, QStringLiteral("Delete From Labs"));
-        run(*m_f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (700, 'Lab A', 'Lab A Ltd')"));
-        run(*m_f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (701, 'Lab B', 'Lab B Ltd')"));
+        exec(*m_f, QStringLiteral("Delete From Labs"));
+        exec(*m_f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (700, 'Lab A', 'Lab A Ltd')"));
+        exec(*m_f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (701, 'Lab B', 'Lab B Ltd')"));
         m_labA = 700;
         m_labB = 701;
         const QString work = QStringLiteral("Insert Into Works (LabID, LabName, LabPrice, Date, Posted, Don) Values (?, ?, ?, ?, ?, 0)");
-        run(*m_f, work, {m_labA, QStringLiteral("Lab A"), 100, at(2026, 3, 5), 0});
-        run(*m_f, work, {m_labA, QStringLiteral("Lab A"), 50, at(2026, 3, 31, 18), 0}); // on the To day
-        run(*m_f, work, {m_labA, QStringLiteral("Lab A"), 30, at(2026, 3, 2), 1});
-        run(*m_f, work, {m_labA, QStringLiteral("Lab A"), 999, at(2026, 4, 2), 0}); // out of range
-        run(*m_f, work, {m_labB, QStringLiteral("Lab B"), 7, at(2026, 3, 5), 0});
+        exec(*m_f, work, {m_labA, QStringLiteral("Lab A"), 100, at(2026, 3, 5), 0});
+        exec(*m_f, work, {m_labA, QStringLiteral("Lab A"), 50, at(2026, 3, 31, 18), 0}); // on the To day
+        exec(*m_f, work, {m_labA, QStringLiteral("Lab A"), 30, at(2026, 3, 2), 1});
+        exec(*m_f, work, {m_labA, QStringLiteral("Lab A"), 999, at(2026, 4, 2), 0}); // out of range
+        exec(*m_f, work, {m_labB, QStringLiteral("Lab B"), 7, at(2026, 3, 5), 0});
         const QString money = QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted) Values (?, 10, ?, 0, ?, ?, ?)");
-        run(*m_f, money, {m_labA, at(2026, 3, 6), 40, 5, 0});
-        run(*m_f, money, {m_labA, at(2026, 3, 3), 10, 0, 1});
-        run(*m_f, money, {m_labB, at(2026, 3, 6), 3, 0, 0});
-        run(*m_f, QStringLiteral("Insert Into LabEdit (LabID, LabName, Main, sub1, Price, Days) Values (?, 'Lab A', 'Crown', 'Zircon', 20, 4)"),
-            {m_labA});
-        run(*m_f, QStringLiteral("Insert Into MainEdit (MnuCode, VerNo, Main, sub1, Price, Posted) Values ('A1', 1, 'Crown', 'Metal', 90, 1)"));
-        run(*m_f, QStringLiteral("Insert Into MainEdit (MnuCode, VerNo, Main, sub1, Price, Posted) Values ('A2', 1, 'Filling', 'Resin', 30, 0)"));
+        exec(*m_f, money, {m_labA, at(2026, 3, 6), 40, 5, 0});
+        exec(*m_f, money, {m_labA, at(2026, 3, 3), 10, 0, 1});
+        exec(*m_f, money, {m_labB, at(2026, 3, 6), 3, 0, 0});
+        exec(*m_f, QStringLiteral("Insert Into LabEdit (LabID, LabName, Main, sub1, Price, Days) Values (?, 'Lab A', 'Crown', 'Zircon', 20, 4)"),
+             {m_labA});
+        exec(*m_f, QStringLiteral("Insert Into MainEdit (MnuCode, VerNo, Main, sub1, Price, Posted) Values ('A1', 1, 'Crown', 'Metal', 90, 1)"));
+        exec(*m_f, QStringLiteral("Insert Into MainEdit (MnuCode, VerNo, Main, sub1, Price, Posted) Values ('A2', 1, 'Filling', 'Resin', 30, 0)"));
 
         m_globals = std::make_unique<TfrmGlobals>();
         m_globals->ensureConnected();
@@ -175,7 +149,7 @@ private slots:
         QCOMPARE(screen.txtTotDepOld->text(), QStringLiteral("50"));
         QCOMPARE(screen.txtOldBalance->text(), QStringLiteral("125"));
         // Rows outside the range and of other laboratories stay new.
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where Posted=0")).toInt(), 2);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where Posted=0")).toInt(), 2);
     }
 
     void newRowsAreSavedForTheLaboratory()
@@ -189,10 +163,10 @@ private slots:
         QVERIFY(acc.commit(row));
         const qint64 id = acc.keyOf(row);
         QVERIFY(id >= 1);
-        QCOMPARE(one(*m_f, QStringLiteral("Select PatID From Accounts Where ID=?"), {id}).toLongLong(), m_labA);
-        QCOMPARE(one(*m_f, QStringLiteral("Select MainID From Accounts Where ID=?"), {id}).toInt(), 10);
-        QCOMPARE(one(*m_f, QStringLiteral("Select DrID From Accounts Where ID=?"), {id}).toInt(), 3);
-        QCOMPARE(one(*m_f, QStringLiteral("Select AccName From Accounts Where ID=?"), {id}).toString(), QStringLiteral("Lab A"));
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select PatID From Accounts Where ID=?"), {id}).toLongLong(), m_labA);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select MainID From Accounts Where ID=?"), {id}).toInt(), 10);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select DrID From Accounts Where ID=?"), {id}).toInt(), 3);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select AccName From Accounts Where ID=?"), {id}).toString(), QStringLiteral("Lab A"));
 
         GridLedger& works = screen.ledgerWork();
         const int w = works.appendRow();
@@ -202,11 +176,11 @@ private slots:
         QVERIFY(works.commit(w));
         const qint64 workId = works.keyOf(w);
         QVERIFY(workId >= 1);
-        QCOMPARE(one(*m_f, QStringLiteral("Select LabID From Works Where ID=?"), {workId}).toLongLong(), m_labA);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select LabID From Works Where ID=?"), {workId}).toLongLong(), m_labA);
         // A second save updates the same row.
         works.table().setValue(w, QStringLiteral("LabPrice"), 13);
         QVERIFY(works.commit(w));
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where Name='Lina Haddad'")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where Name='Lina Haddad'")).toInt(), 1);
         screen.DoSum();
         QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("163"));
         QCOMPARE(screen.txtTotDep->text(), QStringLiteral("65"));
@@ -218,16 +192,16 @@ private slots:
         QVERIFY(screen.selectLab(m_labA));
         m_prompter.queueInput(QStringLiteral("Lab A"), true);
         screen.cmdDeleteClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs Where ID=?"), {m_labA}).toInt(), 0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where LabID=?"), {m_labA}).toInt(), 0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From LabEdit Where LabID=?"), {m_labA}).toInt(), 0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=?"), {m_labA}).toInt(), 2);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Labs Where ID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where LabID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From LabEdit Where LabID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=?"), {m_labA}).toInt(), 2);
         QCOMPARE(screen.cmbLab->count(), 1);
 
         // A cancelled prompt deletes nothing.
         m_prompter.queueInput(QStringLiteral("Lab B"), false);
         screen.cmdDeleteClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 1);
     }
 
     // Rows typed for a laboratory being deleted go with it: none is saved after it is gone. With
@@ -235,7 +209,7 @@ private slots:
     // longer there.
     void deletingALaboratoryLeavesNothingOfIt()
     {
-        run(*m_f, QStringLiteral("Delete From Labs Where ID=?"), {m_labB});
+        exec(*m_f, QStringLiteral("Delete From Labs Where ID=?"), {m_labB});
         TfrmLabAcc screen(nullptr, m_globals.get());
         showRange(screen);
         GridLedger& works = screen.ledgerWork();
@@ -244,8 +218,8 @@ private slots:
         works.table().setValue(w, QStringLiteral("Name"), QStringLiteral("typed for A"));
         m_prompter.queueInput(QStringLiteral("Lab A"), true);
         screen.cmdDeleteClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where LabID=?"), {m_labA}).toInt(), 0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where Name='typed for A'")).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where LabID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where Name='typed for A'")).toInt(), 0);
         QCOMPARE(screen.cmbLab->count(), 0);
         QCOMPARE(screen.ledgerWork().table().recordCount(), 0);
         QCOMPARE(screen.ledgerAcc().table().recordCount(), 0);
@@ -257,16 +231,16 @@ private slots:
         TfrmLabAcc screen(nullptr, m_globals.get());
         m_prompter.queueInput(QStringLiteral("Lab C"), true);
         screen.CmdNewClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs Where LabName='Lab C'")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Labs Where LabName='Lab C'")).toInt(), 1);
         QCOMPARE(screen.cmbLab->count(), 3);
         m_prompter.queueInput(QStringLiteral("Labrotary2"), false);
         screen.CmdNewClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 3);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 3);
         // An emptied name is refused with a word.
         m_prompter.queueInput(QStringLiteral("  "), true);
         screen.CmdNewClick();
         QCOMPARE(m_prompter.shown().last().kind, ScriptedPrompter::Kind::Warning);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 3);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Labs")).toInt(), 3);
     }
 
     void printShowsTheShownRows_data()
@@ -279,13 +253,10 @@ private slots:
     void printShowsTheShownRows()
     {
         QFETCH(bool, withOwnTemplate);
-        for (const char* name : {"4002.fr3", "Labs.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            if (withOwnTemplate || QLatin1String(name) != QLatin1String("4002.fr3"))
-                QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
-        run(*m_f, QStringLiteral("Update Works Set Name='Lina Haddad' Where LabPrice=100"));
+        QFile::remove(m_f->filePath(QStringLiteral("Rep/4002.fr3")));
+        QVERIFY(m_f->addReports(withOwnTemplate ? QStringList{"4002.fr3", "Labs.fr3", "ClinicHeader.fr3"}
+                                                : QStringList{"Labs.fr3", "ClinicHeader.fr3"}));
+        exec(*m_f, QStringLiteral("Update Works Set Name='Lina Haddad' Where LabPrice=100"));
         TfrmLabAcc screen(nullptr, m_globals.get());
         showRange(screen);
         QStringList texts;
@@ -315,11 +286,7 @@ private slots:
         QFETCH(bool, oldRows);
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext is not installed");
-        for (const char* name : {"4002.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"4002.fr3", "ClinicHeader.fr3"}));
         TfrmLabAcc screen(nullptr, m_globals.get());
         showRange(screen);
         if (oldRows) {
@@ -389,8 +356,8 @@ private slots:
         QCOMPARE(m_prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
         m_prompter.queueAnswer(Prompter::Answer::Yes);
         screen.CmdPostClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where Posted=1")).toInt(), 1);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where Posted=1 And MainID=10")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where Posted=1")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Accounts Where Posted=1 And MainID=10")).toInt(), 1);
         QVERIFY2(m_prompter.lastText().contains(QStringLiteral("الاعمال")), qPrintable(m_prompter.lastText()));
         QCOMPARE(works.table().value(0, QStringLiteral("LabPrice")).toDouble(), 5000.0);
         screen.show();
@@ -433,19 +400,19 @@ private slots:
             ledger.table().setValue(row, QStringLiteral("Note"), QStringLiteral("typed for A"));
         const QString table = account ? QStringLiteral("Accounts") : QStringLiteral("LabEdit");
         const QString owner = account ? QStringLiteral("PatID") : QStringLiteral("LabID");
-        const int beforeA = one(*m_f, QStringLiteral("Select Count(*) From %1 Where %2=?").arg(table, owner), {m_labA}).toInt();
+        const int beforeA = scalar(*m_f, QStringLiteral("Select Count(*) From %1 Where %2=?").arg(table, owner), {m_labA}).toInt();
 
         box->setCurrentIndex(box->findData(m_labB));
 
-        const int afterA = one(*m_f, QStringLiteral("Select Count(*) From %1 Where %2=?").arg(table, owner), {m_labA}).toInt();
-        const int ofB = one(*m_f, QStringLiteral("Select Count(*) From %1 Where %2=? And %3=12")
-                                      .arg(table, owner, field), {m_labB}).toInt();
+        const int afterA = scalar(*m_f, QStringLiteral("Select Count(*) From %1 Where %2=?").arg(table, owner), {m_labA}).toInt();
+        const int ofB = scalar(*m_f, QStringLiteral("Select Count(*) From %1 Where %2=? And %3=12")
+                                         .arg(table, owner, field), {m_labB}).toInt();
         QCOMPARE(ofB, 0); // never under the next laboratory
         if (saveable) {
             QCOMPARE(afterA, beforeA + 1);
             QCOMPARE(box->currentData().toLongLong(), m_labB);
             if (account)
-                QCOMPARE(one(*m_f, "Select MainID From Accounts Where PatID=? And Wit=12", {m_labA}).toInt(), 10);
+                QCOMPARE(scalar(*m_f, "Select MainID From Accounts Where PatID=? And Wit=12", {m_labA}).toInt(), 10);
             for (int r = 0; r < ledger.table().recordCount(); ++r)
                 QVERIFY(ledger.table().value(r, field).toString() != QLatin1String("12"));
         } else {
@@ -464,21 +431,21 @@ private slots:
         TfrmLabAcc screen(nullptr, m_globals.get());
         showRange(screen);
         if (m_f->isMySql())
-            run(*m_f, QStringLiteral("Create Trigger RefuseWork Before Update On Works For Each Row "
-                                     "Signal SqlState '45000' Set Message_Text = 'refused'"));
+            exec(*m_f, QStringLiteral("Create Trigger RefuseWork Before Update On Works For Each Row "
+                                      "Signal SqlState '45000' Set Message_Text = 'refused'"));
         else
-            run(*m_f, QStringLiteral("Create Trigger RefuseWork Before Update On Works "
-                                     "Begin Select Raise(Abort, 'refused'); End"));
+            exec(*m_f, QStringLiteral("Create Trigger RefuseWork Before Update On Works "
+                                      "Begin Select Raise(Abort, 'refused'); End"));
         m_prompter.queueAnswer(Prompter::Answer::Yes);
         screen.CmdPostClick();
         QCOMPARE(m_prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
-        QCOMPARE(one(*m_f, "Select Count(*) From Accounts Where PatID=? And Posted=1", {m_labA}).toInt(), 1);
+        QCOMPARE(scalar(*m_f, "Select Count(*) From Accounts Where PatID=? And Posted=1", {m_labA}).toInt(), 1);
         QCOMPARE(screen.ledgerAcc().table().recordCount(), 1); // reloaded, still new
-        run(*m_f, QStringLiteral("Drop Trigger RefuseWork"));
+        exec(*m_f, QStringLiteral("Drop Trigger RefuseWork"));
         m_prompter.queueAnswer(Prompter::Answer::Yes);
         screen.CmdPostClick();
-        QCOMPARE(one(*m_f, "Select Count(*) From Accounts Where PatID=? And Posted=1", {m_labA}).toInt(), 2);
-        QCOMPARE(one(*m_f, "Select Count(*) From Works Where LabID=? And Posted=1", {m_labA}).toInt(), 3);
+        QCOMPARE(scalar(*m_f, "Select Count(*) From Accounts Where PatID=? And Posted=1", {m_labA}).toInt(), 2);
+        QCOMPARE(scalar(*m_f, "Select Count(*) From Works Where LabID=? And Posted=1", {m_labA}).toInt(), 3);
         QCOMPARE(screen.ledgerAcc().table().recordCount(), 0);
     }
 
@@ -490,17 +457,13 @@ private slots:
         QCOMPARE(rows.recordCount(), 1);
         rows.setValue(0, QStringLiteral("Note"), QStringLiteral("changed"));
         QVERIFY(screen.ledgerAcc().commit(0));
-        QCOMPARE(SqlDates::fromDb(one(*m_f, "Select Date From Accounts Where Note='changed'")),
+        QCOMPARE(SqlDates::fromDb(scalar(*m_f, "Select Date From Accounts Where Note='changed'")),
                  QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
     }
 
     void priceListPrintShowsTheLaboratoryPrices()
     {
-        for (const char* name : {"MainEdit.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"MainEdit.fr3"}));
         TfrmLabEdit screen(nullptr, m_globals.get());
         QVERIFY(screen.selectLab(m_labA));
         ReportEngine report;
@@ -513,7 +476,7 @@ private slots:
     void priceRowsFromTheCatalogue()
     {
         TfrmLabEdit screen(nullptr, m_globals.get());
-        const int lab = one(*m_f, QStringLiteral("Select Count(*) From MainEdit Where Posted=1")).toInt();
+        const int lab = scalar(*m_f, QStringLiteral("Select Count(*) From MainEdit Where Posted=1")).toInt();
         QCOMPARE(screen.catalogue().recordCount(), lab);
         int metal = -1;
         for (int r = 0; r < screen.catalogue().recordCount(); ++r)
@@ -532,18 +495,18 @@ private slots:
         QCOMPARE(screen.ledger().table().recordCount(), 1);
         const qint64 id = screen.ledger().keyOf(0);
         QVERIFY(id >= 1);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Days From LabEdit Where ID=?"), {id}).toInt(), 3);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Color From LabEdit Where ID=?"), {id}).toInt(), 255);
-        QCOMPARE(one(*m_f, QStringLiteral("Select THclr From LabEdit Where ID=?"), {id}).toInt(), 255);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Units From LabEdit Where ID=?"), {id}).toDouble(), 0.0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select sub1 From LabEdit Where ID=?"), {id}).toString(), QStringLiteral("Metal"));
-        QCOMPARE(one(*m_f, QStringLiteral("Select LabID From LabEdit Where ID=?"), {id}).toLongLong(), m_labB);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Days From LabEdit Where ID=?"), {id}).toInt(), 3);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Color From LabEdit Where ID=?"), {id}).toInt(), 255);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select THclr From LabEdit Where ID=?"), {id}).toInt(), 255);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Units From LabEdit Where ID=?"), {id}).toDouble(), 0.0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select sub1 From LabEdit Where ID=?"), {id}).toString(), QStringLiteral("Metal"));
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select LabID From LabEdit Where ID=?"), {id}).toLongLong(), m_labB);
 
         // A later edit updates the same row.
         screen.ledger().table().setValue(0, QStringLiteral("Price"), 45);
         QVERIFY(screen.ledger().commit(0));
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From LabEdit Where LabID=?"), {m_labB}).toInt(), 1);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Price From LabEdit Where ID=?"), {id}).toDouble(), 45.0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From LabEdit Where LabID=?"), {m_labB}).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Price From LabEdit Where ID=?"), {id}).toDouble(), 45.0);
 
         QVERIFY(screen.selectLab(m_labA));
         QCOMPARE(screen.ledger().table().recordCount(), 1);
@@ -589,10 +552,10 @@ private slots:
         QVERIFY(screen.selectLab(m_labA));
         m_prompter.queueInput(QStringLiteral("Lab A"), true);
         screen.cmdDeltePriceListClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From LabEdit Where LabID=?"), {m_labA}).toInt(), 0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Labs Where ID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From LabEdit Where LabID=?"), {m_labA}).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Labs Where ID=?"), {m_labA}).toInt(), 0);
         // Its works remain.
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Works Where LabID=?"), {m_labA}).toInt(), 4);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where LabID=?"), {m_labA}).toInt(), 4);
     }
 };
 

@@ -10,8 +10,10 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -43,27 +45,6 @@ qint64 addWork(DbConnection& db, qint64 patId, const QVariant& labId, const QStr
                              "'lab', :P, 55, 'old name', 9, :D, :G, :W, '14-15-', 2, :U, :C, 1, 1, 1, 'n', 'dr')"),
               {{"L", labId}, {"P", patId}, {"D", SqlDates::toDb(QDate(2026, 3, 6))},
                {"G", SqlDates::toDb(QDate(2026, 3, 1))}, {"W", text}, {"U", unitPrice}, {"C", labPrice}})
-        .lastInsertId.toLongLong();
-}
-
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-// The program's data module on the fixture, with one patient as the current patient.
-qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
-{
-    resetLoginValues();
-    if (!fixture.writeConnectionDefs())
-        return 0;
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    return db
-        .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
-              {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})
         .lastInsertId.toLongLong();
 }
 } // namespace
@@ -305,7 +286,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = useFixtureWithPatient(folder, *db);
+        const qint64 patId = useAsProgramFolderWithPatient(folder);
         QVERIFY(patId > 0);
         const qint64 id = addWork(*db, patId, TfrmAddLab::kDefaultLabId, QStringLiteral("from the chart"));
         TfrmGlobals globals;

@@ -18,9 +18,8 @@
 #include "platform/grid/GridNavigator.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 #include <QScrollBar>
@@ -34,27 +33,6 @@ namespace {
 constexpr int kRows = 25; // more than a grid shows, so that a new row must be scrolled to
 constexpr qint64 kLab = 700;
 constexpr qint64 kDistributor = 7;
-
-void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
-int count(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q.value(0).toInt();
-}
 
 // One ledger of one screen, open and shown.
 struct Ledger
@@ -169,44 +147,38 @@ class TestLedgerKeys : public QObject
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
         TestProgramFolder& f = *m_f;
-        run(f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (1, 'Lina', 'Haddad', ?)"),
-            {SqlDates::toDb(QDateTime::currentDateTime())});
-        QSqlQuery q(f.database());
-        QVERIFY(q.exec(QStringLiteral("Select PatID From Patients")) && q.next());
-        m_patient = q.value(0).toLongLong();
-        run(f, QStringLiteral("Delete From Labs"));
-        run(f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (700, 'Lab A', 'Lab A Ltd')"));
-        run(f, QStringLiteral("Insert Into Orders (ID, OrderName, FullName) Values (7, 'Dental Supply', 'Dental Supply Co')"));
+        m_patient = insertRow(f, QStringLiteral("Patients"),
+                              {{"PatNo", 1}, {"FirstName", QStringLiteral("Lina")}, {"LastName", QStringLiteral("Haddad")},
+                               {"Date", SqlDates::toDb(QDateTime::currentDateTime())}});
+        exec(f, QStringLiteral("Delete From Labs"));
+        exec(f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (700, 'Lab A', 'Lab A Ltd')"));
+        exec(f, QStringLiteral("Insert Into Orders (ID, OrderName, FullName) Values (7, 'Dental Supply', 'Dental Supply Co')"));
         const QVariant today = SqlDates::toDb(QDateTime(QDate::currentDate(), QTime(9, 0)));
         for (int i = 0; i < kRows; ++i) {
             const QString note = QStringLiteral("row %1").arg(i + 1);
-            run(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Note) "
-                                  "Values (?, 0, ?, 10, 0, 0, 0, 'Dr Sami', ?)"),
-                {m_patient, today, note});
-            run(f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Plan, clrndx, Checked, Price, DentCount, Del, "
-                                  "TotalPrice, TotalUnits, Main, Posted) Values (?, 1, ?, 'Dr Sami', 0, 1, 10, 1, 0, 10, 10, ?, 0)"),
-                {m_patient, today, note});
-            run(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Note) "
-                                  "Values (700, 10, ?, 0, 20, 0, 0, 'Lab A', ?)"),
-                {today, note});
-            run(f, QStringLiteral("Insert Into Works (LabID, LabName, LabPrice, Date, Posted, Don, Note) "
-                                  "Values (700, 'Lab A', 30, ?, 0, 0, ?)"),
-                {today, note});
-            run(f, QStringLiteral("Insert Into LabEdit (LabID, LabName, Main, sub1, Price, Days) Values (700, 'Lab A', ?, 'Zircon', 20, 4)"),
-                {note});
-            run(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Note) "
-                                  "Values (7, 20, ?, 0, 40, 0, 0, 'Dental Supply', ?)"),
-                {today, note});
-            run(f, QStringLiteral("Insert Into Mat (OrdID, OrderName, MatName, totIn, UnitPrice, TotPrice, Date, Posted, Del) "
-                                  "Values (7, 'Dental Supply', ?, 1, 5, 5, ?, 0, 0)"),
-                {note, today});
+            exec(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Note) "
+                                   "Values (?, 0, ?, 10, 0, 0, 0, 'Dr Sami', ?)"),
+                 {m_patient, today, note});
+            exec(f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Plan, clrndx, Checked, Price, DentCount, Del, "
+                                   "TotalPrice, TotalUnits, Main, Posted) Values (?, 1, ?, 'Dr Sami', 0, 1, 10, 1, 0, 10, 10, ?, 0)"),
+                 {m_patient, today, note});
+            exec(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Note) "
+                                   "Values (700, 10, ?, 0, 20, 0, 0, 'Lab A', ?)"),
+                 {today, note});
+            exec(f, QStringLiteral("Insert Into Works (LabID, LabName, LabPrice, Date, Posted, Don, Note) "
+                                   "Values (700, 'Lab A', 30, ?, 0, 0, ?)"),
+                 {today, note});
+            exec(f, QStringLiteral("Insert Into LabEdit (LabID, LabName, Main, sub1, Price, Days) Values (700, 'Lab A', ?, 'Zircon', 20, 4)"),
+                 {note});
+            exec(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Note) "
+                                   "Values (7, 20, ?, 0, 40, 0, 0, 'Dental Supply', ?)"),
+                 {today, note});
+            exec(f, QStringLiteral("Insert Into Mat (OrdID, OrderName, MatName, totIn, UnitPrice, TotPrice, Date, Posted, Del) "
+                                   "Values (7, 'Dental Supply', ?, 1, 5, 5, ?, 0, 0)"),
+                 {note, today});
         }
         m_globals = std::make_unique<TfrmGlobals>();
         m_globals->ensureConnected();

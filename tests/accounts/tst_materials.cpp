@@ -14,6 +14,7 @@
 #include "platform/report/ReportEngine.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,8 +24,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRadioButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -33,27 +32,6 @@ namespace {
 
 constexpr qint64 kDist = 7;  // a patient and a laboratory have the same id
 constexpr qint64 kOther = 8;
-
-void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
-QVariant one(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q.value(0);
-}
 
 QVariant at(int month, int day, int hour = 9, int minute = 0)
 {
@@ -88,33 +66,29 @@ class tst_Materials : public QObject
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
         Prompter::setInstance(&m_prompter);
         m_prompter.clear();
 
-        run(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName, FullName) Values (7, 'Dental Supply', 'Dental Supply Co')"));
-        run(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName, FullName) Values (8, 'Medi Trade', 'Medi Trade Ltd')"));
+        exec(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName, FullName) Values (7, 'Dental Supply', 'Dental Supply Co')"));
+        exec(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName, FullName) Values (8, 'Medi Trade', 'Medi Trade Ltd')"));
         const QString mat = QStringLiteral("Insert Into Mat (OrdID, OrderName, MatNo, MatName, unit, totIn, totout, UnitPrice,"
                                            " TotPrice, Date, Posted, Del) Values (?, ?, ?, ?, 'box', ?, 0, ?, ?, ?, ?, 0)");
-        run(*m_f, mat, {kDist, "Dental Supply", "C1", "Composite Resin A2", 10, 10, 100, at(3, 5), 0});
-        run(*m_f, mat, {kDist, "Dental Supply", "G1", "Gloves", 20, 2.5, 50, at(3, 31, 23, 59), 0}); // the To day, late
-        run(*m_f, mat, {kDist, "Dental Supply", "C2", "Composite Resin A3", 3, 10, 30, at(3, 2), 1});
-        run(*m_f, mat, {kDist, "Dental Supply", "C1", "Composite Resin A2", 1, 10, 999, at(4, 1, 0, 0), 0}); // after
-        run(*m_f, mat, {kOther, "Medi Trade", "X9", "Xray Film", 1, 20, 20, at(3, 5), 0});
-        run(*m_f, mat, {kOther, "Medi Trade", "B5", "Bond Agent", 1, 30, 30, at(3, 6), 0});
+        exec(*m_f, mat, {kDist, "Dental Supply", "C1", "Composite Resin A2", 10, 10, 100, at(3, 5), 0});
+        exec(*m_f, mat, {kDist, "Dental Supply", "G1", "Gloves", 20, 2.5, 50, at(3, 31, 23, 59), 0}); // the To day, late
+        exec(*m_f, mat, {kDist, "Dental Supply", "C2", "Composite Resin A3", 3, 10, 30, at(3, 2), 1});
+        exec(*m_f, mat, {kDist, "Dental Supply", "C1", "Composite Resin A2", 1, 10, 999, at(4, 1, 0, 0), 0}); // after
+        exec(*m_f, mat, {kOther, "Medi Trade", "X9", "Xray Film", 1, 20, 20, at(3, 5), 0});
+        exec(*m_f, mat, {kOther, "Medi Trade", "B5", "Bond Agent", 1, 30, 30, at(3, 6), 0});
         const QString money = QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted) Values (?, ?, ?, 0, ?, ?, ?)");
-        run(*m_f, money, {kDist, 20, at(3, 6), 40, 5, 0});
-        run(*m_f, money, {kDist, 20, at(3, 7), 20, 0, 0});
-        run(*m_f, money, {kDist, 20, at(3, 31, 23, 59), 10, 0, 0}); // the To day, late
-        run(*m_f, money, {kDist, 20, at(3, 3), 15, 1, 1});
-        run(*m_f, money, {kDist, 0, at(3, 6), 1000, 100, 0});  // the patient 7
-        run(*m_f, money, {kDist, 10, at(3, 6), 2000, 200, 0}); // the laboratory 7
-        run(*m_f, money, {kOther, 20, at(3, 6), 3, 0, 0});
+        exec(*m_f, money, {kDist, 20, at(3, 6), 40, 5, 0});
+        exec(*m_f, money, {kDist, 20, at(3, 7), 20, 0, 0});
+        exec(*m_f, money, {kDist, 20, at(3, 31, 23, 59), 10, 0, 0}); // the To day, late
+        exec(*m_f, money, {kDist, 20, at(3, 3), 15, 1, 1});
+        exec(*m_f, money, {kDist, 0, at(3, 6), 1000, 100, 0});  // the patient 7
+        exec(*m_f, money, {kDist, 10, at(3, 6), 2000, 200, 0}); // the laboratory 7
+        exec(*m_f, money, {kOther, 20, at(3, 6), 3, 0, 0});
 
         m_globals = std::make_unique<TfrmGlobals>();
         m_globals->ensureConnected();
@@ -196,11 +170,11 @@ private slots:
         m_prompter.queueAnswer(Prompter::Answer::Yes);
         screen.CmdPostClick();
         QCOMPARE(m_prompter.shown().first().kind, ScriptedPrompter::Kind::DestructiveQuestion);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=7 And MainID=20 And Posted=1")).toInt(), 4);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=7 And Posted=1")).toInt(), 3);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=7 And MainID=20 And Posted=1")).toInt(), 4);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=7 And Posted=1")).toInt(), 3);
         // The patient's and the laboratory's rows of the same id, and rows outside the range, stay new.
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=7 And MainID<>20 And Posted=0")).toInt(), 2);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=7 And Posted=0")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=7 And MainID<>20 And Posted=0")).toInt(), 2);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=7 And Posted=0")).toInt(), 1);
         QCOMPARE(boxes(screen), (QStringList{"0", "0", "0", "0", "180", "85", "6", "89"}));
         // The lists are reloaded: nothing new is left to show.
         QCOMPARE(screen.ledgerMat().table().recordCount(), 0);
@@ -215,15 +189,15 @@ private slots:
         acc.table().setValue(0, QStringLiteral("Wit"), QStringLiteral("forty")); // cannot be saved
         m_prompter.queueAnswer(Prompter::Answer::Yes);
         screen.CmdPostClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where Posted=1")).toInt(), 1);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Mat Where Posted=1")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Accounts Where Posted=1")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Mat Where Posted=1")).toInt(), 1);
         QVERIFY(m_prompter.lastText().startsWith(QStringLiteral("لم يرحل شيء")));
 
         // Answering No posts nothing either.
         acc.table().setValue(0, QStringLiteral("Wit"), 40);
         m_prompter.queueAnswer(Prompter::Answer::No);
         screen.CmdPostClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where Posted=1")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Accounts Where Posted=1")).toInt(), 1);
     }
 
     void newRowsAreSavedForTheDistributor()
@@ -238,11 +212,11 @@ private slots:
         QVERIFY(acc.commit(row));
         const qint64 id = acc.keyOf(row);
         QVERIFY(id >= 1);
-        QCOMPARE(one(*m_f, QStringLiteral("Select PatID From Accounts Where ID=?"), {id}).toLongLong(), kDist);
-        QCOMPARE(one(*m_f, QStringLiteral("Select MainID From Accounts Where ID=?"), {id}).toInt(), 20);
-        QCOMPARE(one(*m_f, QStringLiteral("Select AccName From Accounts Where ID=?"), {id}).toString(), QStringLiteral("Dental Supply"));
-        QCOMPARE(one(*m_f, QStringLiteral("Select PatName From Accounts Where ID=?"), {id}).toString(), QStringLiteral("Dental Supply Co"));
-        QCOMPARE(one(*m_f, QStringLiteral("Select DrID From Accounts Where ID=?"), {id}).toInt(), 3);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select PatID From Accounts Where ID=?"), {id}).toLongLong(), kDist);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select MainID From Accounts Where ID=?"), {id}).toInt(), 20);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select AccName From Accounts Where ID=?"), {id}).toString(), QStringLiteral("Dental Supply"));
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select PatName From Accounts Where ID=?"), {id}).toString(), QStringLiteral("Dental Supply Co"));
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select DrID From Accounts Where ID=?"), {id}).toInt(), 3);
         QCOMPARE(screen.txtTotDep->text(), QStringLiteral("95"));
 
         // A material row: the total rule with the discount when the discount cell is left.
@@ -257,21 +231,21 @@ private slots:
         const qint64 matId = mat.keyOf(m);
         QVERIFY(matId >= 1);
         QCOMPARE(mat.table().value(m, QStringLiteral("TotPrice")).toDouble(), 18.0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select TotPrice From Mat Where id=?"), {matId}).toDouble(), 18.0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Del From Mat Where id=?"), {matId}).toDouble(), 2.0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select OrdID From Mat Where id=?"), {matId}).toLongLong(), kDist);
-        QCOMPARE(one(*m_f, QStringLiteral("Select OrderName From Mat Where id=?"), {matId}).toString(), QStringLiteral("Dental Supply"));
-        QCOMPARE(one(*m_f, QStringLiteral("Select VerNo From Mat Where id=?"), {matId}).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select TotPrice From Mat Where id=?"), {matId}).toDouble(), 18.0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Del From Mat Where id=?"), {matId}).toDouble(), 2.0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select OrdID From Mat Where id=?"), {matId}).toLongLong(), kDist);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select OrderName From Mat Where id=?"), {matId}).toString(), QStringLiteral("Dental Supply"));
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select VerNo From Mat Where id=?"), {matId}).toInt(), 0);
         // The second commit updates the same row; the total leaves the purchases at 150 + 18.
         mat.table().setValue(m, QStringLiteral("rem"), QStringLiteral("blue"));
         QVERIFY(mat.commit(m));
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Mat Where MatName='Impression Tray'")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Mat Where MatName='Impression Tray'")).toInt(), 1);
         QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("168"));
 
         // Deleting a row deletes it from the database.
         mat.table().setCurrentRow(m);
         QVERIFY(mat.deleteRow(m));
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Mat Where id=?"), {matId}).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Mat Where id=?"), {matId}).toInt(), 0);
         QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("150"));
     }
 
@@ -393,9 +367,9 @@ private slots:
         typeInto(gloves, typed);
         QVERIFY(mat.commitPending());
         // 20 received at 2.5 stay 20 at 2.5, totalling 50.
-        QCOMPARE(one(*m_f, QStringLiteral("Select totIn From Mat Where id=?"), {id}).toDouble(), 20.0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select UnitPrice From Mat Where id=?"), {id}).toDouble(), 2.5);
-        QCOMPARE(one(*m_f, QStringLiteral("Select TotPrice From Mat Where id=?"), {id}).toDouble(), 50.0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select totIn From Mat Where id=?"), {id}).toDouble(), 20.0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select UnitPrice From Mat Where id=?"), {id}).toDouble(), 2.5);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select TotPrice From Mat Where id=?"), {id}).toDouble(), 50.0);
         QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("150"));
 
         // A new row whose date was typed first (the walk stores it) still takes the values found.
@@ -431,9 +405,9 @@ private slots:
         mat.table().setValue(m, QStringLiteral("TotPrice"), 9);
 
         QVERIFY(screen.selectDistributor(kOther));
-        QCOMPARE(one(*m_f, QStringLiteral("Select PatID From Accounts Where Note='typed for 7'")).toLongLong(), kDist);
-        QCOMPARE(one(*m_f, QStringLiteral("Select MainID From Accounts Where Note='typed for 7'")).toInt(), 20);
-        QCOMPARE(one(*m_f, QStringLiteral("Select OrdID From Mat Where MatName='Suction Tips'")).toLongLong(), kDist);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select PatID From Accounts Where Note='typed for 7'")).toLongLong(), kDist);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select MainID From Accounts Where Note='typed for 7'")).toInt(), 20);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select OrdID From Mat Where MatName='Suction Tips'")).toLongLong(), kDist);
         QCOMPARE(screen.ledgerAcc().table().recordCount(), 1); // the other distributor's one payment
         QCOMPARE(screen.txtTotEditNew->text(), QStringLiteral("50"));
 
@@ -444,7 +418,7 @@ private slots:
         QCOMPARE(screen.distributorId(), kOther);
         QCOMPARE(screen.cmbOrders->currentData().toLongLong(), kOther);
         QCOMPARE(acc.unsavedRowCount(), 1);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=7 And MainID=20")).toInt(), 5);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=7 And MainID=20")).toInt(), 5);
     }
 
     void addingADistributor()
@@ -452,7 +426,7 @@ private slots:
         TfrmMatAcc screen(nullptr, m_globals.get());
         m_prompter.queueInput(QStringLiteral("Nour Dental"), true);
         screen.CmdNewClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Orders Where OrderName='Nour Dental'")).toInt(), 1);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Orders Where OrderName='Nour Dental'")).toInt(), 1);
         QCOMPARE(screen.cmbOrders->count(), 3);
         QCOMPARE(screen.distributorId(), kDist);
 
@@ -462,7 +436,7 @@ private slots:
         m_prompter.queueInput(QStringLiteral("   "), true);
         screen.CmdNewClick();
         QCOMPARE(m_prompter.shown().last().kind, ScriptedPrompter::Kind::Warning);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Orders")).toInt(), 3);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Orders")).toInt(), 3);
     }
 
     void deletingADistributorKeepsItsPayments()
@@ -473,7 +447,7 @@ private slots:
         m_prompter.queueInput(QStringLiteral("7"), true);
         m_prompter.queueAnswer(Prompter::Answer::No);
         screen.cmdDeleteClick();
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Orders")).toInt(), 2);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Orders")).toInt(), 2);
 
         m_prompter.clear();
         m_prompter.queueInput(QStringLiteral("7"), true);
@@ -483,10 +457,10 @@ private slots:
         QCOMPARE(question.kind, ScriptedPrompter::Kind::DestructiveQuestion);
         QVERIFY(question.text.startsWith(QStringLiteral(" Delete Distributer Card Will Delete All Distributer Works ...\r\nDental Supply")));
         QVERIFY2(question.text.contains(QStringLiteral("4 دفعة مجموعها 85")), qPrintable(question.text));
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Orders Where ID=7")).toInt(), 0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=7")).toInt(), 0);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=7")).toInt(), 6);
-        QCOMPARE(one(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=8")).toInt(), 2);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Orders Where ID=7")).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=7")).toInt(), 0);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Accounts Where PatID=7")).toInt(), 6);
+        QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Mat Where OrdID=8")).toInt(), 2);
         QCOMPARE(screen.cmbOrders->count(), 1);
         QCOMPARE(screen.distributorId(), kOther);
     }
@@ -497,11 +471,7 @@ private slots:
     {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext is not installed");
-        for (const char* name : {"4001.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"4001.fr3", "ClinicHeader.fr3"}));
         TfrmMatAcc screen(nullptr, m_globals.get());
         showMarch(screen);
         screen.CmbLDate->setDate(QDate(2026, 3, 30));
@@ -544,11 +514,7 @@ private slots:
 
     void printShowsTheLoadedRowsAndTotals()
     {
-        for (const char* name : {"4001.fr3", "mat.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"4001.fr3", "mat.fr3", "ClinicHeader.fr3"}));
         TfrmMatAcc screen(nullptr, m_globals.get());
         showMarch(screen);
         QStringList texts;

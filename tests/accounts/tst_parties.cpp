@@ -18,12 +18,11 @@
 #include "platform/report/ReportEngine.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -31,19 +30,6 @@
 namespace {
 
 const QDate kDay(2026, 4, 14);
-
-QVariant run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    if (q.isSelect())
-        return q.next() ? q.value(0) : QVariant();
-    return q.lastInsertId();
-}
 
 QVariant at(int hour)
 {
@@ -60,39 +46,35 @@ class TestParties : public QObject
     std::unique_ptr<TfrmGlobals> m_globals;
     qint64 m_id = 0; // the patient's PatID, the laboratory's and the distributor's ID
 
-    double value(const QString& sql) { return run(*m_f, sql, {m_id}).toDouble(); }
+    double value(const QString& sql) { return scalar(*m_f, sql, {m_id}).toDouble(); }
 
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
 
-        m_id = run(*m_f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (1, 'Lina', 'Haddad', ?)"),
-                   {at(8)}).toLongLong();
-        run(*m_f, QStringLiteral("Delete From Labs"));
-        run(*m_f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (?, 'Lab A', 'Lab A Ltd')"), {m_id});
-        run(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (?, 'Dist A')"), {m_id});
+        m_id = insertRow(*m_f, QStringLiteral("Patients"),
+                         {{"PatNo", 1}, {"FirstName", QStringLiteral("Lina")}, {"LastName", QStringLiteral("Haddad")}, {"Date", at(8)}});
+        exec(*m_f, QStringLiteral("Delete From Labs"));
+        exec(*m_f, QStringLiteral("Insert Into Labs (ID, LabName, FullName) Values (?, 'Lab A', 'Lab A Ltd')"), {m_id});
+        exec(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (?, 'Dist A')"), {m_id});
         const QString money = QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, AccName)"
                                              " Values (?, ?, ?, ?, ?, ?, ?, 'Dr Sami', ?)");
         // the patient: 100 received (new), 30 received (old)
-        run(*m_f, money, {m_id, 0, at(9), 100, 0, 0, 0, QStringLiteral("Lina")});
-        run(*m_f, money, {m_id, 0, at(10), 30, 0, 0, 1, QStringLiteral("Lina")});
+        exec(*m_f, money, {m_id, 0, at(9), 100, 0, 0, 0, QStringLiteral("Lina")});
+        exec(*m_f, money, {m_id, 0, at(10), 30, 0, 0, 1, QStringLiteral("Lina")});
         // the laboratory: 200 paid to it, 7 received from it
-        run(*m_f, money, {m_id, 10, at(11), 0, 200, 0, 0, QStringLiteral("Lab A")});
-        run(*m_f, money, {m_id, 10, at(12), 7, 0, 0, 0, QStringLiteral("Lab A")});
+        exec(*m_f, money, {m_id, 10, at(11), 0, 200, 0, 0, QStringLiteral("Lab A")});
+        exec(*m_f, money, {m_id, 10, at(12), 7, 0, 0, 0, QStringLiteral("Lab A")});
         // the distributor: 300 paid to it, 11 received from it
-        run(*m_f, money, {m_id, 20, at(13), 0, 300, 0, 0, QStringLiteral("Dist A")});
-        run(*m_f, money, {m_id, 20, at(14), 11, 0, 0, 0, QStringLiteral("Dist A")});
-        run(*m_f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Plan, ClrNDX, Checked, TotalPrice, TotalUnits, Price,"
-                                 " DentCount, Del, Posted, verNo) Values (?, 1, ?, 'Dr Sami', 0, 1, 400, 400, 400, 1, 0, 0, 0)"),
-            {m_id, at(9)});
-        run(*m_f, QStringLiteral("Insert Into Works (LabID, LabName, LabPrice, Date, Posted) Values (?, 'Lab A', 500, ?, 0)"),
-            {m_id, at(9)});
+        exec(*m_f, money, {m_id, 20, at(13), 0, 300, 0, 0, QStringLiteral("Dist A")});
+        exec(*m_f, money, {m_id, 20, at(14), 11, 0, 0, 0, QStringLiteral("Dist A")});
+        exec(*m_f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Plan, ClrNDX, Checked, TotalPrice, TotalUnits, Price,"
+                                  " DentCount, Del, Posted, verNo) Values (?, 1, ?, 'Dr Sami', 0, 1, 400, 400, 400, 1, 0, 0, 0)"),
+             {m_id, at(9)});
+        exec(*m_f, QStringLiteral("Insert Into Works (LabID, LabName, LabPrice, Date, Posted) Values (?, 'Lab A', 500, ?, 0)"),
+             {m_id, at(9)});
 
         m_globals = std::make_unique<TfrmGlobals>();
         m_globals->ensureConnected();
@@ -162,8 +144,8 @@ private slots:
             dialog.FormShow(false);
             QCOMPARE(dialog.rowList()->recordCount(), 2);
             // A laboratory row's id typed into the dialog is not turned into a patient payment.
-            const qint64 labRow = run(*m_f, QStringLiteral("Select ID From Accounts Where PatID=? And MainID=10 And Wit=200"),
-                                      {m_id}).toLongLong();
+            const qint64 labRow = scalar(*m_f, QStringLiteral("Select ID From Accounts Where PatID=? And MainID=10 And Wit=200"),
+                                          {m_id}).toLongLong();
             dialog.txtDep->setText(QStringLiteral("5"));
             QVERIFY(!dialog.SaveRecord(labRow));
             QCOMPARE(value(QStringLiteral("Select Wit From Accounts Where PatID=? And MainID=10 And Dep=0")), 200.0);

@@ -17,6 +17,7 @@
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/RefusingTrigger.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,35 +30,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlError>
 #include <QStandardPaths>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-QVariant scalar(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qWarning() << q.lastError().text() << sql;
-    return q.next() ? q.value(0) : QVariant();
-}
-
-void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
 
 QVariant at(int day, int hour = 9)
 {
@@ -66,28 +44,28 @@ QVariant at(int day, int hour = 9)
 
 qint64 addPatient(const TestProgramFolder& f, const QString& first, int stampDaysAgo)
 {
-    run(f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, Date) Values (?, ?, ?, ?, ?)"),
-        {40 + stampDaysAgo, first, QStringLiteral("Haddad"), QString(),
-         SqlDates::toDb(QDateTime::currentDateTime().addDays(-stampDaysAgo))});
+    exec(f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, Date) Values (?, ?, ?, ?, ?)"),
+         {40 + stampDaysAgo, first, QStringLiteral("Haddad"), QString(),
+          SqlDates::toDb(QDateTime::currentDateTime().addDays(-stampDaysAgo))});
     return scalar(f, QStringLiteral("Select PatID From Patients Where FirstName=?"), {first}).toLongLong();
 }
 
 qint64 addTreatment(const TestProgramFolder& f, qint64 patId, const QVariant& date, int status, bool cash,
                     double total, const QString& plan, const QString& main = QStringLiteral("Filling"))
 {
-    run(f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Plan, clrndx, Checked, Price, DentCount, Del, TotalPrice, "
-                          "TotalUnits, Units, Main, Sub1, DentName, verNo, Posted) Values (?, 1, ?, ?, ?, ?, ?, 1, 0, ?, ?, 0, ?, "
-                          "'Composite', '11', 0, 0)"),
-        {patId, date, plan, status, cash ? 1 : 0, total, total, total, main});
+    exec(f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Plan, clrndx, Checked, Price, DentCount, Del, TotalPrice, "
+                           "TotalUnits, Units, Main, Sub1, DentName, verNo, Posted) Values (?, 1, ?, ?, ?, ?, ?, 1, 0, ?, ?, 0, ?, "
+                           "'Composite', '11', 0, 0)"),
+         {patId, date, plan, status, cash ? 1 : 0, total, total, total, main});
     return scalar(f, QStringLiteral("Select Max(ID) From Edit")).toLongLong();
 }
 
 qint64 addPayment(const TestProgramFolder& f, qint64 patId, const QVariant& date, double dep, double del, bool posted,
                   const QString& doctor)
 {
-    run(f, QStringLiteral("Insert Into Accounts (PatID, Date, Dep, Del, Wit, Posted, Checked, MainID, DrNo, No, Note, verNo) "
-                          "Values (?, ?, ?, ?, 0, ?, 0, 0, ?, 'R1', 'cash', 0)"),
-        {patId, date, dep, del, posted ? 1 : 0, doctor});
+    exec(f, QStringLiteral("Insert Into Accounts (PatID, Date, Dep, Del, Wit, Posted, Checked, MainID, DrNo, No, Note, verNo) "
+                           "Values (?, ?, ?, ?, 0, ?, 0, 0, ?, 'R1', 'cash', 0)"),
+         {patId, date, dep, del, posted ? 1 : 0, doctor});
     return scalar(f, QStringLiteral("Select Max(ID) From Accounts")).toLongLong();
 }
 
@@ -186,17 +164,9 @@ class TestPatAcc : public QObject
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
-        for (const char* name : {"1002.fr3", "10021.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"1002.fr3", "10021.fr3", "ClinicHeader.fr3"}));
 
         m_a = addPatient(*m_f, QStringLiteral("Lina"), 1);
         m_b = addPatient(*m_f, QStringLiteral("Omar"), 2);
@@ -932,9 +902,9 @@ private slots:
         logo.fill(QColor(30, 110, 170));
         const QString logoFile = m_f->filePath("Archive/logo.png");
         QVERIFY(logo.save(logoFile));
-        run(*m_f, "Update TableSchool Set SchoolName=?, SchoolManager=?, Address=?, City=?, Phone=?, Mobile=?, SchoolLogo=?",
-            {QStringLiteral("عيادة الابتسامة"), QStringLiteral("د. سامي حداد"), QStringLiteral("شارع بغداد"),
-             QStringLiteral("دمشق"), QStringLiteral("0112233445"), QStringLiteral("0944556677"), logoFile});
+        exec(*m_f, "Update TableSchool Set SchoolName=?, SchoolManager=?, Address=?, City=?, Phone=?, Mobile=?, SchoolLogo=?",
+             {QStringLiteral("عيادة الابتسامة"), QStringLiteral("د. سامي حداد"), QStringLiteral("شارع بغداد"),
+              QStringLiteral("دمشق"), QStringLiteral("0112233445"), QStringLiteral("0944556677"), logoFile});
         m_globals->FDQuerySchool->refresh();
         auto screen = openAccount(m_a);
         setPeriod(*screen);

@@ -8,6 +8,7 @@
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDateEdit>
 #include <QVBoxLayout>
@@ -48,10 +49,6 @@ protected:
     }
 };
 
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
-}
 } // namespace
 
 class TestPayment : public QObject

@@ -18,6 +18,7 @@
 #include "platform/report/RenderedReport.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,23 +28,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-void run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
 
 QVariant at(int year, int month, int day, int hour = 9)
 {
@@ -52,31 +42,24 @@ QVariant at(int year, int month, int day, int hour = 9)
 
 qint64 addPatient(const TestProgramFolder& f, const QString& first, int patNo)
 {
-    QSqlQuery q(f.database());
-    q.prepare(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Phone, Date) Values (?, ?, ?, ?, ?)"));
-    q.addBindValue(patNo);
-    q.addBindValue(first);
-    q.addBindValue(QStringLiteral("Haddad"));
-    q.addBindValue(QStringLiteral("0999%1").arg(patNo));
-    q.addBindValue(at(2026, 1, 1));
-    if (!q.exec())
-        qFatal("%s", qPrintable(q.lastError().text()));
-    return q.lastInsertId().toLongLong();
+    return insertRow(f, QStringLiteral("Patients"),
+                     {{"PatNo", patNo}, {"FirstName", first}, {"LastName", QStringLiteral("Haddad")},
+                      {"Phone", QStringLiteral("0999%1").arg(patNo)}, {"Date", at(2026, 1, 1)}});
 }
 
 void addTreatment(const TestProgramFolder& f, qint64 patId, const QVariant& date, int status, bool posted,
                   double total, const QString& plan)
 {
-    run(f, QStringLiteral("Insert Into Edit (PatID, Date, Plan, ClrNDX, TotalPrice, Posted, Del) Values (?, ?, ?, ?, ?, ?, 0)"),
-        {patId, date, plan, status, total, posted ? 1 : 0});
+    exec(f, QStringLiteral("Insert Into Edit (PatID, Date, Plan, ClrNDX, TotalPrice, Posted, Del) Values (?, ?, ?, ?, ?, ?, 0)"),
+         {patId, date, plan, status, total, posted ? 1 : 0});
 }
 
 void addMoney(const TestProgramFolder& f, qint64 partyId, const QVariant& date, double dep, double wit, double del,
               bool posted, const QVariant& doctor, const QVariant& flg = 0, int mainId = 0)
 {
-    run(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Flg) "
-                          "Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {partyId, mainId, date, dep, wit, del, posted ? 1 : 0, doctor, flg});
+    exec(f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Flg) "
+                           "Values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {partyId, mainId, date, dep, wit, del, posted ? 1 : 0, doctor, flg});
 }
 
 double sumOf(const Dataset* dataset, const QString& field)
@@ -128,11 +111,7 @@ class TestSummaries : public QObject
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
 
         m_lina = addPatient(*m_f, QStringLiteral("Lina"), 1);
@@ -153,14 +132,14 @@ private slots:
         // nor in the payments aggregate.
         addMoney(*m_f, 0, at(2026, 3, 2), 1000, 0, 0, false, QStringLiteral("Dr Sami"), 1);
         // One laboratory and two distributors (one without money), with keys no patient has.
-        run(*m_f, QStringLiteral("Delete From Labs"));
-        run(*m_f, QStringLiteral("Insert Into Labs (ID, LabName) Values (900, 'Lab A')"));
-        run(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (901, 'Dist A')"));
-        run(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (902, 'Dist B')"));
+        exec(*m_f, QStringLiteral("Delete From Labs"));
+        exec(*m_f, QStringLiteral("Insert Into Labs (ID, LabName) Values (900, 'Lab A')"));
+        exec(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (901, 'Dist A')"));
+        exec(*m_f, QStringLiteral("Insert Into Orders (ID, OrderName) Values (902, 'Dist B')"));
         addMoney(*m_f, 900, at(2025, 6, 1), 0, 25, 0, false, QVariant(), 0, 10);
         addMoney(*m_f, 901, at(2026, 1, 15), 3, 33, 0, false, QStringLiteral("Dr Sami"), 0, 20);
-        run(*m_f, QStringLiteral("Insert Into Works (LabID, LabPrice, Date) Values (900, 15, ?)"), {at(2025, 6, 1)});
-        run(*m_f, QStringLiteral("Insert Into Mat (OrdID, TotPrice, Date) Values (901, 12, ?)"), {at(2026, 3, 1)});
+        exec(*m_f, QStringLiteral("Insert Into Works (LabID, LabPrice, Date) Values (900, 15, ?)"), {at(2025, 6, 1)});
+        exec(*m_f, QStringLiteral("Insert Into Mat (OrdID, TotPrice, Date) Values (901, 12, ?)"), {at(2026, 3, 1)});
 
         m_globals = std::make_unique<TfrmGlobals>();
         m_globals->ensureConnected();
@@ -301,17 +280,12 @@ private slots:
 
     void printUsesTheTemplateAndTheRows()
     {
-        const QString target = m_f->filePath(QStringLiteral("Rep/SumPats.fr3"));
-        QFile::remove(target);
-        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/SumPats.fr3"), target));
-        QFile::remove(m_f->filePath(QStringLiteral("Rep/ClinicHeader.fr3")));
-        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/ClinicHeader.fr3"),
-                            m_f->filePath(QStringLiteral("Rep/ClinicHeader.fr3"))));
+        QVERIFY(m_f->addReports({"SumPats.fr3", "ClinicHeader.fr3"}));
         QImage logo(60, 40, QImage::Format_RGB32);
         logo.fill(Qt::darkGreen);
         const QString logoFile = m_f->filePath(QStringLiteral("logo.png"));
         QVERIFY(logo.save(logoFile));
-        run(*m_f, QStringLiteral("Update TableSchool Set SchoolLogo=?"), {logoFile});
+        exec(*m_f, QStringLiteral("Update TableSchool Set SchoolLogo=?"), {logoFile});
         m_globals->FDQuerySchool->close();
         m_globals->FDQuerySchool->open();
         ScriptedPrompter prompter;
@@ -556,7 +530,7 @@ private slots:
         ScriptedPrompter prompter;
         auto screen = openSummary();
         QCOMPARE(screen->txtTotDepOld->text(), QStringLiteral("90"));
-        run(*m_f, QStringLiteral("Drop Table Works"));
+        exec(*m_f, QStringLiteral("Drop Table Works"));
         screen->DoSum();
         QCOMPARE(prompter.shown().size(), 1);
         QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
@@ -567,11 +541,7 @@ private slots:
 
     void printLoadsTheArchiveAndDesignKeepsIt()
     {
-        for (const char* name : {"Archive.fr3", "ClinicHeader.fr3"}) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(m_f->addReports({"Archive.fr3", "ClinicHeader.fr3"}));
         ScriptedPrompter prompter;
         auto screen = openSummary();
         QCOMPARE(screen->heldTemplatePath(), TfrmSumAcc::patAccTemplatePath());

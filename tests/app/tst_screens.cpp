@@ -13,13 +13,13 @@
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -199,16 +199,10 @@ private:
 private slots:
     void init()
     {
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
         QVERIFY(useAsProgramFolder(*m_f));
-        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx"),
-                            m_f->filePath(QStringLiteral("Data.idx"))));
-        QSqlQuery patient(m_f->database());
-        QVERIFY(patient.exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName) Values (7, 'Rana', 'Haddad')")));
+        QVERIFY(m_f->addChartTemplate());
+        exec(*m_f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName) Values (7, 'Rana', 'Haddad')"));
         m_user = m_f->addUser(QStringLiteral("u"), QStringLiteral("p"));
         QVERIFY(m_user > 0);
         m_globals = std::make_unique<TfrmGlobals>();

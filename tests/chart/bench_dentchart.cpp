@@ -6,6 +6,7 @@
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -23,15 +24,11 @@ constexpr int kRows = 300;
 void openChart(benchmark::State& state)
 {
     TestProgramFolder folder(TestProgramFolder::Engine::SQLite);
-    if (!folder.isReady() || !folder.writeConnectionDefs()) {
+    if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn)
+        || !folder.addChartTemplate()) {
         state.SkipWithError("no program folder");
         return;
     }
-    QFile::copy(QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx"), folder.filePath("Data.idx"));
-    setProgramFolder(folder.folder());
-    G().GDatabase = folder.databaseName();
-    G().GDriverID = folder.driverId();
-    G().GExePath = folder.folder() + QLatin1Char('/');
 
     QSqlQuery q(folder.database());
     q.exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, BirthDay, Date) Values "

@@ -13,6 +13,7 @@
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutCustomiser.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -28,27 +29,10 @@
 
 namespace {
 
-int connectionCounter = 0;
-
-std::unique_ptr<DbConnection> connectTo(const TestProgramFolder& folder)
-{
-    auto connection = std::make_unique<DbConnection>(QStringLiteral("catalogue-test-%1").arg(++connectionCounter));
-    ConnectionSettings s;
-    s.driverId = folder.driverId();
-    s.database = folder.databaseName();
-    s.server = folder.server();
-    s.userName = folder.userName();
-    s.password = folder.password();
-    connection->setSettings(s);
-    connection->open();
-    return connection;
-}
-
 // A small catalogue in place of the reference one: a base list (rows with a null and with an empty
 // sub2), a list "VIP", two groups sharing the menu code c0, and detail lines.
 bool fillCatalogue(const TestProgramFolder& folder)
 {
-    QSqlQuery q(folder.database());
     const QStringList statements = {
         QStringLiteral("Delete From MainEdit"),
         QStringLiteral("Delete From SubEdit"),
@@ -69,26 +53,9 @@ bool fillCatalogue(const TestProgramFolder& folder)
         QStringLiteral("Insert Into SubEdit (code, MainEditName, SubEditName, Notes, verno, verflg, clr, hach, "
                        "DrNo, Posted, Checked) Values ('a0', 'Fillings', '', 'Occlusal', 1, 0, 255, 0, '', 0, 0)"),
     };
-    for (const QString& s : statements) {
-        if (!q.exec(s)) {
-            qWarning("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
+    for (const QString& s : statements)
+        exec(folder, s);
     return true;
-}
-
-QVariant scalar(const TestProgramFolder& folder, const QString& sql)
-{
-    QSqlQuery q(folder.database());
-    if (!q.exec(sql) || !q.next())
-        return {};
-    return q.value(0);
-}
-
-int count(const TestProgramFolder& folder, const QString& where, const QString& table = QStringLiteral("MainEdit"))
-{
-    return scalar(folder, QStringLiteral("Select Count(*) From %1 Where %2").arg(table, where)).toInt();
 }
 
 int rowOfGroup(MemTable& groups, const QString& main)
@@ -102,9 +69,8 @@ int rowOfGroup(MemTable& groups, const QString& main)
 } // namespace
 
 #define CATALOGUE_SETUP(s)                                                                         \
-    if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())                 \
-        QSKIP(qPrintable(reason));                                                                 \
     Setup s;                                                                                       \
+    CUSPWELL_NEW_TEST_FOLDER(s.folder);                                                            \
     QVERIFY(prepare(s))
 
 class TestCatalogue : public QObject
@@ -120,15 +86,10 @@ private:
     };
     static bool prepare(Setup& s)
     {
-        s.folder = std::make_unique<TestProgramFolder>();
-        if (!s.folder->isReady()) {
-            qWarning("%s", qPrintable(s.folder->errorText()));
-            return false;
-        }
         if (!fillCatalogue(*s.folder))
             return false;
         try {
-            s.connection = connectTo(*s.folder);
+            s.connection = s.folder->openConnection();
             s.catalogue = std::make_unique<MainEditCatalogue>(s.connection.get());
             s.catalogue->open();
         } catch (const DbError& e) {
@@ -150,11 +111,8 @@ private slots:
     void listNamesDifferingOnlyInCaseAreOneList()
     {
         ScriptedPrompter prompter;
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
         Setup s;
-        s.folder = std::make_unique<TestProgramFolder>();
-        QVERIFY2(s.folder->isReady(), qPrintable(s.folder->errorText()));
+        CUSPWELL_NEW_TEST_FOLDER(s.folder);
         QVERIFY(fillCatalogue(*s.folder));
         QSqlQuery q(s.folder->database());
         for (const char* name : {"Gold", "gold"}) {
@@ -165,7 +123,7 @@ private slots:
                                 .arg(QLatin1String(name))),
                      qPrintable(q.lastError().text()));
         }
-        s.connection = connectTo(*s.folder);
+        s.connection = s.folder->openConnection();
         s.catalogue = std::make_unique<MainEditCatalogue>(s.connection.get());
         s.catalogue->open();
 
@@ -211,7 +169,7 @@ private slots:
         prompter.queueInput(QStringLiteral("7"), false);
         prompter.queueInput(QStringLiteral("x"), false);
         QVERIFY(s.catalogue->newPriceList());
-        QCOMPARE(count(*s.folder, QStringLiteral("sub2='3'")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='3'")), 3);
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select Sum(Price) From MainEdit Where sub2='3'")).toDouble(), 180.0);
         QVERIFY(prompter.texts().contains(QStringLiteral("    - Done - :3")));
         QVERIFY(s.catalogue->priceLists().contains(QStringLiteral("3")));
@@ -225,7 +183,7 @@ private slots:
         prompter.queueInput(QStringLiteral("1.1"));
         prompter.queueInput(QStringLiteral("Gold"));
         QVERIFY(s.catalogue->newPriceList());
-        QCOMPARE(count(*s.folder, QStringLiteral("sub2='Gold'")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='Gold'")), 3);
         QSqlQuery q(s.folder->database());
         QVERIFY(q.exec(QStringLiteral("Select MnuCode, No, Code, Price, Units, Main, sub1, VerNo, VerFlg, Color, "
                                       "Clr, TFclr, THclr, Hach, DrNo, Posted, Checked From MainEdit "
@@ -272,7 +230,7 @@ private slots:
         prompter.queueInput(QStringLiteral("abc"));
         prompter.queueInput(QStringLiteral("Bad"));
         QVERIFY(!s.catalogue->newPriceList());
-        QCOMPARE(count(*s.folder, QStringLiteral("sub2='Bad'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='Bad'")), 0);
         QCOMPARE(prompter.shown().last().kind, ScriptedPrompter::Kind::Error);
     }
 
@@ -282,13 +240,13 @@ private slots:
         CATALOGUE_SETUP(s);
         prompter.queueInput(QStringLiteral("VIP"), false); // Cancel
         QVERIFY(!s.catalogue->deletePriceList());
-        QCOMPARE(count(*s.folder, QStringLiteral("1=1")), 4);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("1=1")), 4);
 
         prompter.queueInput(QStringLiteral("VIP"));
         QVERIFY(s.catalogue->deletePriceList());
-        QCOMPARE(count(*s.folder, QStringLiteral("sub2='VIP'")), 0);
-        QCOMPARE(count(*s.folder, QStringLiteral("1=1")), 3);
-        QCOMPARE(count(*s.folder, QStringLiteral("1=1"), QStringLiteral("SubEdit")), 2);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='VIP'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("1=1")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("SubEdit"), QStringLiteral("1=1")), 2);
         QCOMPARE(prompter.lastText(), QStringLiteral("    - Done :VIP"));
         QCOMPARE(s.catalogue->priceLists(), QStringList{QString()});
     }
@@ -303,8 +261,8 @@ private slots:
         prompter.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(s.catalogue->renameGroup());
         QVERIFY(prompter.texts().contains(QStringLiteral("Rename treatment to Caps2")));
-        QCOMPARE(count(*s.folder, QStringLiteral("Main='Crowns'")), 0);
-        QCOMPARE(count(*s.folder, QStringLiteral("Main='Caps2'")), 2); // base and VIP
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("Main='Crowns'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("Main='Caps2'")), 2); // base and VIP
         QVERIFY(rowOfGroup(groups, QStringLiteral("Caps2")) >= 0);
         QVERIFY(rowOfGroup(groups, QStringLiteral("Crowns")) < 0);
         QCOMPARE(s.catalogue->groupName(), QStringLiteral("Caps2"));
@@ -315,7 +273,7 @@ private slots:
         QVERIFY(!s.catalogue->renameGroup());
         prompter.queueInput(QStringLiteral("Other"), false);
         QVERIFY(!s.catalogue->renameGroup());
-        QCOMPARE(count(*s.folder, QStringLiteral("Main='Other'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("Main='Other'")), 0);
     }
 
     void detailCellEditsInsertOneRowThenUpdateIt()
@@ -328,10 +286,10 @@ private slots:
         const int row = details.appendRow();
         QCOMPARE(details.table().value(row, QStringLiteral("hach")).toInt(), 0);
         QCOMPARE(details.table().value(row, QStringLiteral("clr")).toInt(), 255);
-        QCOMPARE(count(*s.folder, QStringLiteral("1=1"), QStringLiteral("SubEdit")), 2);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("SubEdit"), QStringLiteral("1=1")), 2);
 
         details.table().setValue(row, QStringLiteral("Notes"), QStringLiteral("Shade B1"));
-        QCOMPARE(count(*s.folder, QStringLiteral("1=1"), QStringLiteral("SubEdit")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("SubEdit"), QStringLiteral("1=1")), 3);
         const qint64 id = details.keyOf(row);
         QVERIFY(id >= 1);
         QSqlQuery q(s.folder->database());
@@ -347,7 +305,7 @@ private slots:
         q.finish(); // an open read would keep the other connection from writing
 
         details.table().setValue(row, QStringLiteral("verno"), 5);
-        QCOMPARE(count(*s.folder, QStringLiteral("1=1"), QStringLiteral("SubEdit")), 3);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("SubEdit"), QStringLiteral("1=1")), 3);
         QCOMPARE(details.keyOf(row), id);
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select verno From SubEdit Where ID=%1").arg(id)).toInt(), 5);
         QVERIFY(prompter.shown().isEmpty());
@@ -381,7 +339,7 @@ private slots:
         // A second commit updates the same row.
         items.table().setValue(row, QStringLiteral("Price"), QStringLiteral("75"));
         QVERIFY(items.commit(row));
-        QCOMPARE(count(*s.folder, QStringLiteral("sub1='Porcelain'")), 1);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub1='Porcelain'")), 1);
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select Price From MainEdit Where sub1='Porcelain'")).toDouble(), 75.0);
         QVERIFY(prompter.shown().isEmpty());
     }
@@ -398,7 +356,7 @@ private slots:
         QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
         QCOMPARE(items.rowState(row), GridLedger::RowState::Failed);
         QCOMPARE(items.table().value(row, QStringLiteral("Price")).toString(), QStringLiteral("cheap"));
-        QCOMPARE(count(*s.folder, QStringLiteral("1=1")), 4);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("1=1")), 4);
     }
 
     void deletingAnItemAsksAndDeletesByKey()
@@ -410,10 +368,10 @@ private slots:
         QCOMPARE(items.table().recordCount(), 1);
         prompter.queueAnswer(Prompter::Answer::No);
         QVERIFY(!items.deleteRow(0));
-        QCOMPARE(count(*s.folder, QStringLiteral("sub2='VIP'")), 1);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='VIP'")), 1);
         prompter.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(items.deleteRow(0));
-        QCOMPARE(count(*s.folder, QStringLiteral("sub2='VIP'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub2='VIP'")), 0);
     }
     // Every template code the item grid offers has its picture from the chart drawing, and the
     // eight hatch patterns are told apart.
@@ -491,7 +449,7 @@ private slots:
         QVERIFY(items->model()->setData(items->model()->index(row, items->columnOf(QStringLiteral("Price"))),
                                         QStringLiteral("oops")));
         nav->trigger(GridNavigator::Post);
-        QCOMPARE(count(*s.folder, QStringLiteral("sub1='Resin'")), 0);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub1='Resin'")), 0);
         QCOMPARE(items->model()->index(row, 0).data(GridModel::RowStateRole).toInt(),
                  static_cast<int>(GridRowState::SaveFailed));
         QCOMPARE(prompter.shown().size(), 1);
@@ -499,7 +457,7 @@ private slots:
         QVERIFY(items->model()->setData(items->model()->index(row, items->columnOf(QStringLiteral("Price"))),
                                         QStringLiteral("20")));
         nav->trigger(GridNavigator::Post);
-        QCOMPARE(count(*s.folder, QStringLiteral("sub1='Resin'")), 1);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub1='Resin'")), 1);
         QCOMPARE(items->model()->index(row, 0).data(GridModel::RowStateRole).toInt(),
                  static_cast<int>(GridRowState::Normal));
     }
@@ -562,7 +520,7 @@ private slots:
         const int row = items.appendRow();
         items.table().setValue(row, QStringLiteral("sub1"), QStringLiteral("Amalgam"));
         groups.setCurrentRow(rowOfGroup(groups, QStringLiteral("Crowns")));
-        QCOMPARE(count(*s.folder, QStringLiteral("sub1='Amalgam' And Main='Fillings' And MnuCode='a0'")), 1);
+        QCOMPARE(rowsOf(*s.folder, QStringLiteral("MainEdit"), QStringLiteral("sub1='Amalgam' And Main='Fillings' And MnuCode='a0'")), 1);
         QVERIFY(prompter.shown().isEmpty());
         QCOMPARE(items.table().recordCount(), 2); // the c0 items
     }

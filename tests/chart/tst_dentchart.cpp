@@ -13,8 +13,10 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "tests/support/AllOrNothing.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,7 +31,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -38,46 +39,12 @@
 
 namespace {
 
-const QString kTemplate = QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx");
-
-QVariant scalar(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.value(0);
-}
-
-bool run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    if (!q.prepare(sql)) {
-        qWarning("%s", qPrintable(q.lastError().text()));
-        return false;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 qint64 addPatient(const TestProgramFolder& f, const QString& first, const QDateTime& stamp, const QVariant& sub2 = QString(),
                   const QDate& birthDay = QDate(1990, 5, 1))
 {
-    run(f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, BirthDay, Date) Values (?, ?, ?, ?, ?, ?)"),
-        {7, first, QStringLiteral("Test"), sub2, SqlDates::toDb(QDateTime(birthDay, QTime(0, 0))), SqlDates::toDb(stamp)});
-    return scalar(f, QStringLiteral("Select PatID From Patients Where FirstName=?"), {first}).toLongLong();
-}
-
-int count(const TestProgramFolder& f, const QString& table, qint64 patId)
-{
-    return scalar(f, QStringLiteral("Select Count(*) From %1 Where PatID=?").arg(table), {patId}).toInt();
+    return insertRow(f, QStringLiteral("Patients"),
+                     {{"PatNo", 7}, {"FirstName", first}, {"LastName", QStringLiteral("Test")}, {"Sub2", sub2},
+                      {"BirthDay", SqlDates::toDb(QDateTime(birthDay, QTime(0, 0)))}, {"Date", SqlDates::toDb(stamp)}});
 }
 
 } // namespace
@@ -189,18 +156,9 @@ private slots:
     void init()
     {
         ChartSession::reset();
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
-        QVERIFY(m_f->writeConnectionDefs());
-        setProgramFolder(m_f->folder());
-        G().GDatabase = m_f->databaseName();
-        G().GDriverID = m_f->driverId();
-        G().GServer = m_f->server();
-        G().GExePath = m_f->folder() + QLatin1Char('/');
-        QVERIFY(QFile::copy(kTemplate, m_f->filePath(QStringLiteral("Data.idx"))));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
+        QVERIFY(useAsProgramFolder(*m_f, ProgramStage::NobodyLoggedIn));
+        QVERIFY(m_f->addChartTemplate());
         m_pat = addPatient(*m_f, QStringLiteral("Sara"), QDateTime::currentDateTime().addDays(-1));
         m_globals = std::make_unique<TfrmGlobals>();
         m_globals->ensureConnected();
@@ -219,7 +177,7 @@ private slots:
     {
         openChart();
         openChart();
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 1);
         QCOMPARE(ChartSession::instance().ChartPatID, m_pat);
         QCOMPARE(ChartSession::instance().ChartPatName, QStringLiteral("Sara Test"));
         QCOMPARE(SqlDates::fromDb(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat})).date(),
@@ -233,7 +191,7 @@ private slots:
         const QVariant before = scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat});
         const OpenResult result = ScreenOpener::instance().open(QStringLiteral("TfrmDent"));
         QCOMPARE(result.outcome, OpenOutcome::Refused);
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Date From Patients Where PatID=?"), {m_pat}), before);
     }
 
@@ -343,10 +301,10 @@ private slots:
     {
         // A laboratory (10) and a distributor (20) whose ids equal the patient's own.
         for (const QVariant& kind : {QVariant(0), QVariant(QMetaType(QMetaType::Int)), QVariant(10), QVariant(20)})
-            QVERIFY(run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, ?, 5, 0)"),
-                        {m_pat, kind}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, 0, 7, 0)"),
-                    {m_pat + 1}));
+            QVERIFY(exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, ?, 5, 0)"),
+                         {m_pat, kind}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Wit) Values (?, 0, 7, 0)"),
+                     {m_pat + 1}));
         DbConnection& db = *m_globals->FDMyCN;
         Dataset accounts(&db, QStringLiteral("FDQueryAcc"));
         ChartData::openPatientAccounts(accounts, m_pat);
@@ -359,8 +317,8 @@ private slots:
 
     void toothCardsShowTheirCaptions()
     {
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into ToothInfo (PatID, ToothNo, CountNote) Values (?, ?, ?)"),
-                    {m_pat, QStringLiteral("i16"), QStringLiteral("3 canals")}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into ToothInfo (PatID, ToothNo, CountNote) Values (?, ?, ?)"),
+                     {m_pat, QStringLiteral("i16"), QStringLiteral("3 canals")}));
         auto chart = openChart();
         TMyShape* card = shape(*chart, QStringLiteral("i16"));
         QVERIFY(card);
@@ -373,7 +331,7 @@ private slots:
         auto chart = openChart();
         selectTeeth(*chart, {14, 15, 16});
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 1);
         const qint64 id = lastTreatment();
         QCOMPARE(scalar(*m_f, QStringLiteral("Select DentName From Edit Where ID=?"), {id}).toString(),
                  QStringLiteral("14-15-16-"));
@@ -434,9 +392,9 @@ private slots:
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), other));
         selectTeeth(*chart, {21});
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 1);
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), other), 0);
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), other), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {other}), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {other}), 0);
     }
 
     void deletingRemovesTheRowItsWorksAndShapes()
@@ -453,7 +411,7 @@ private slots:
         chart->cmdDeleteClick();
         QVERIFY(prompter.lastText().startsWith(QStringLiteral(" Delete Treatment...\r\n")));
         QVERIFY(prompter.shown().last().kind == ScriptedPrompter::Kind::DestructiveQuestion); // No by default
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 0);
         QCOMPARE(treatShapes(*chart), 0);
     }
@@ -469,7 +427,7 @@ private slots:
         QVERIFY(navigator);
         prompter.queueAnswer(Prompter::Answer::Yes);
         navigator->trigger(GridNavigator::Delete);
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Count(*) From Works Where EditID=?"), {id}).toInt(), 0);
         QCOMPARE(treatShapes(*chart), 0);
     }
@@ -577,7 +535,7 @@ private slots:
     void menusOfAPatientWithoutPriceList()
     {
         QFETCH(QVariant, sub2);
-        QVERIFY(run(*m_f, QStringLiteral("Update Patients Set Sub2=? Where PatID=?"), {sub2, m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update Patients Set Sub2=? Where PatID=?"), {sub2, m_pat}));
         m_globals->FDQueryPatients->refresh();
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
         auto chart = openChart();
@@ -594,7 +552,7 @@ private slots:
         selectTeeth(*chart, {16});
         QVERIFY(choose(*chart, QStringLiteral("n0"), QStringLiteral("n1")));
         QCOMPARE(scalar(*m_f, QStringLiteral("Select Dent16 From PatPlans Where PatID=?"), {m_pat}).toInt(), 16);
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
     }
 
     // A milk tooth's picture covers its permanent tooth. A click takes the tooth the chart shows for
@@ -603,8 +561,8 @@ private slots:
     void clicksReachTheMilkToothAndThePermanentToothBeneath()
     {
         ScriptedPrompter prompter;
-        QVERIFY(run(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
-                    {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-4), QTime(0, 0))), m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
+                     {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-4), QTime(0, 0))), m_pat}));
         m_globals->FDQueryPatients->refresh();
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
         auto chart = openChart();
@@ -669,13 +627,13 @@ private slots:
     {
         if (m_f->isMySql())
             QSKIP("the refusing trigger is written for SQLite");
-        QVERIFY(run(*m_f, QStringLiteral("Create Trigger refuseEdit Before Insert On Edit Begin "
-                                         "Select Raise(Abort, 'disk full'); End")));
+        QVERIFY(exec(*m_f, QStringLiteral("Create Trigger refuseEdit Before Insert On Edit Begin "
+                                          "Select Raise(Abort, 'disk full'); End")));
         ScriptedPrompter prompter;
         auto chart = openChart();
         selectTeeth(*chart, {14, 15});
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QCOMPARE(treatShapes(*chart), 0);
         QVERIFY(prompter.lastText().contains(QStringLiteral("disk full")));
     }
@@ -771,8 +729,8 @@ private slots:
     void milkTeethAreTreatedCountedAndPriced()
     {
         ScriptedPrompter prompter;
-        QVERIFY(run(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
-                    {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-6), QTime(0, 0))), m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update Patients Set BirthDay=? Where PatID=?"),
+                     {SqlDates::toDb(QDateTime(QDate::currentDate().addYears(-6), QTime(0, 0))), m_pat}));
         m_globals->FDQueryPatients->refresh();
         QVERIFY(m_globals->FDQueryPatients->locate(QStringLiteral("PatID"), m_pat));
         qint64 id = 0;
@@ -806,10 +764,10 @@ private slots:
         QCOMPARE(rectsOf(*chart, id), placedRects);
 
         // A selection that yields no tooth saves nothing and says so.
-        const int rows = count(*m_f, QStringLiteral("Edit"), m_pat);
+        const int rows = rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat});
         chart->canvas()->SelectShapeByCode(shape(*chart, "i16")->ShapeId, true);
         QVERIFY(choose(*chart, QStringLiteral("c0"), QStringLiteral("c0")));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), rows);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), rows);
         QVERIFY(!prompter.shown().isEmpty());
     }
 
@@ -877,7 +835,7 @@ private slots:
         const qint64 id = place(*chart, {24}, QStringLiteral("c0"),
                                 scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
         click(*chart, QStringLiteral("treat%1").arg(id));
-        QVERIFY(run(*m_f, QStringLiteral("Delete From Edit Where ID=?"), {id}));
+        QVERIFY(exec(*m_f, QStringLiteral("Delete From Edit Where ID=?"), {id}));
         auto* plan = chart->findChild<QComboBox*>(QStringLiteral("CmbPlan"));
         plan->setCurrentText(QStringLiteral("Dr Typed"));
         prompter.clear();
@@ -886,7 +844,7 @@ private slots:
         QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Error);
         QVERIFY(prompter.lastText().contains(QStringLiteral("فلم يُحفظ شيء")));
         QCOMPARE(plan->currentText(), QStringLiteral("Dr Typed"));
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 0);
     }
 
     void aDeletedPatientGetsNoWrite()
@@ -897,8 +855,8 @@ private slots:
                                 scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong());
         click(*chart, QStringLiteral("treat%1").arg(id));
         // Deleted on another workstation while the chart stays open.
-        QVERIFY(run(*m_f, QStringLiteral("Delete From Patients Where PatID=?"), {m_pat}));
-        QVERIFY(run(*m_f, QStringLiteral("Delete From PatPlans Where PatID=?"), {m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Delete From Patients Where PatID=?"), {m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Delete From PatPlans Where PatID=?"), {m_pat}));
         const int shown = int(prompter.shown().size());
         QCOMPARE(place(*chart, {23}, QStringLiteral("c0"),
                        scalar(*m_f, QStringLiteral("Select Min(ID) From MainEdit Where Code='c0'")).toLongLong()),
@@ -908,9 +866,9 @@ private slots:
         chart->findChild<QComboBox*>(QStringLiteral("CmbPrice"))->setCurrentText(QStringLiteral("10"));
         chart->CmdSaveClick();
         chart->CmdRefreshAllClick();
-        QCOMPARE(count(*m_f, QStringLiteral("Edit"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("Edit"), QStringLiteral("PatID=?"), {m_pat}), 1);
         QCOMPARE(scalar(*m_f, QStringLiteral("Select TotalPrice From Edit Where ID=?"), {id}).toDouble(), 600.0);
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 0);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 0);
         QVERIFY(prompter.shown().size() >= shown + 3);
         QVERIFY(prompter.lastText().contains(QStringLiteral("Sara Test")));
     }
@@ -967,9 +925,9 @@ private slots:
     void aMissingOrBrokenTemplateIsNamedAndTheRestLoads()
     {
         QFETCH(bool, present);
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Edit (PatID, Code, Date, DentName, DentCount, Sub1) "
-                                         "Values (?, 'c0', '2026-03-01 00:00:00', '16-', 1, 'Crown')"),
-                    {m_pat}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Edit (PatID, Code, Date, DentName, DentCount, Sub1) "
+                                          "Values (?, 'c0', '2026-03-01 00:00:00', '16-', 1, 'Crown')"),
+                     {m_pat}));
         QFile::remove(m_f->filePath(QStringLiteral("Data.idx")));
         if (present) {
             QFile file(m_f->filePath(QStringLiteral("Data.idx")));
@@ -982,7 +940,7 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("Data.idx")), qPrintable(shown));
         QCOMPARE(chart->grid()->dataset()->recordCount(), 1);
         QVERIFY(chart->grid()->visibleFields().contains(QStringLiteral("DentName")));
-        QCOMPARE(count(*m_f, QStringLiteral("PatPlans"), m_pat), 1);
+        QCOMPARE(rowsOf(*m_f, QStringLiteral("PatPlans"), QStringLiteral("PatID=?"), {m_pat}), 1);
     }
     void aRightClickRaisesTheLaboratoryWorkAfterAsking()
     {
@@ -1060,7 +1018,7 @@ private slots:
         QFETCH(double, price);
         QFETCH(double, total);
         ScriptedPrompter prompter;
-        QVERIFY(run(*m_f, QStringLiteral("Update MainEdit Set Price=100 Where ID=?"), {crownItem()}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update MainEdit Set Price=100 Where ID=?"), {crownItem()}));
         auto chart = openChart();
         const qint64 id = place(*chart, {14, 15}, QStringLiteral("c0"), crownItem());
         QVERIFY(id > 0);
@@ -1091,7 +1049,7 @@ private slots:
         ScriptedPrompter prompter;
         auto chart = openChart();
         const qint64 id = place(*chart, {14, 15}, QStringLiteral("c0"), crownItem());
-        QVERIFY(run(*m_f, QStringLiteral("Update Edit Set Price=100, TotalPrice=150, TotalUnits=150, Del=50 Where ID=?"), {id}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update Edit Set Price=100, TotalPrice=150, TotalUnits=150, Del=50 Where ID=?"), {id}));
         click(*chart, QStringLiteral("treat%1").arg(id));
         chart->findChild<QComboBox*>(QStringLiteral("CmbPrice"))->setCurrentText(QStringLiteral("150"));
         chart->CmdSaveClick();

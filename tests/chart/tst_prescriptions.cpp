@@ -15,7 +15,9 @@
 #include "platform/grid/GridSearchPanel.h"
 #include "platform/grid/LatinRunDelegate.h"
 #include "platform/report/ReportEngine.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,39 +39,12 @@ PrescriptionPatient rana(qint64 id)
     return {id, 12, QStringLiteral("Rana"), QStringLiteral("Haddad")};
 }
 
-qint64 addPatient(DbConnection& db)
-{
-    return db
-        .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
-              {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})
-        .lastInsertId.toLongLong();
-}
-
 qint64 addDrug(DbConnection& db)
 {
     return db
         .exec(QStringLiteral("Insert Into MainMed (MedNo, MedName, MedCom, MedNotes, MedDesc, DispKind) Values "
                              "('A1', 'Amoxil', '500 mg', 'three a day', 'after food', 'caps')"))
         .lastInsertId.toLongLong();
-}
-
-// The program's data module on the fixture; returns the patient made current.
-qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
-{
-    resetLoginValues();
-    if (!fixture.writeConnectionDefs())
-        return 0;
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    return addPatient(db);
-}
-
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
 }
 
 QString notesOf(DbConnection& db, qint64 id)
@@ -88,7 +63,7 @@ struct ScreenOnFixture
     bool start(const TestProgramFolder& folder)
     {
         db = folder.openConnection();
-        patId = useFixtureWithPatient(folder, *db);
+        patId = useAsProgramFolderWithPatient(folder);
         if (patId < 1)
             return false;
         db->exec(QStringLiteral("Delete From MainMed")); // the drug list of each test is its own
@@ -111,7 +86,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = addPatient(*db);
+        const qint64 patId = addSamplePatient(*db);
         PrescriptionBook book(*db, rana(patId));
         QCOMPARE(book.nextNumber(), 1);
         const qint64 first = book.addPrescription(QStringLiteral("n1"));
@@ -133,7 +108,7 @@ private slots:
         const qint64 third = book.addPrescription(QString());
         QCOMPARE(db->scalar(QStringLiteral("Select ListID From MedHed Where ID=:I"), {{"I", third}}).toInt(), 3);
         // Another patient's numbers do not count.
-        const qint64 other = addPatient(*db);
+        const qint64 other = addSamplePatient(*db);
         QCOMPARE(PrescriptionBook(*db, rana(other)).nextNumber(), 1);
     }
 
@@ -141,7 +116,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = addPatient(*db);
+        const qint64 patId = addSamplePatient(*db);
         const qint64 drug = addDrug(*db);
         PrescriptionBook book(*db, rana(patId));
         QCOMPARE(book.copyDrug(drug, 0, QDateTime(QDate(2026, 2, 3), QTime(0, 0)), false), 0);
@@ -170,7 +145,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = useFixtureWithPatient(folder, *db);
+        const qint64 patId = useAsProgramFolderWithPatient(folder);
         QVERIFY(patId > 0);
         const qint64 drug = addDrug(*db);
         ScriptedPrompter prompter;
@@ -571,11 +546,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(folder);
         ScreenOnFixture f;
         QVERIFY(f.start(folder));
-        for (const char* name : {"0.fr3", "ClinicHeader.fr3"}) {
-            const QString target = folder.filePath(QStringLiteral("Rep/") + QLatin1String(name));
-            QFile::remove(target);
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + QLatin1String(name), target));
-        }
+        QVERIFY(folder.addReports({"0.fr3", "ClinicHeader.fr3"}));
         QImage logo(120, 80, QImage::Format_RGB32);
         logo.fill(QColor(30, 110, 170));
         const QString logoFile = folder.filePath(QStringLiteral("Archive/logo.png"));

@@ -13,8 +13,10 @@
 #include <QHeaderView>
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutCustomiser.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -39,27 +41,6 @@ qint64 addCard(DbConnection& db, qint64 patId, const QString& tooth, const QStri
                              "Canal3, Note, Date) values (:P, :N, :T, :C, '3', 'Destal', :C2, :C3, 'note', :D)"),
               {{"P", patId}, {"N", 100 + patId}, {"T", tooth}, {"C", countNote}, {"C2", canal2}, {"C3", canal3},
                {"D", SqlDates::toDb(QDate(2026, 3, 1))}})
-        .lastInsertId.toLongLong();
-}
-
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-// The program's data module on the fixture, with one patient as the current patient.
-qint64 useFixtureWithPatient(const TestProgramFolder& fixture, DbConnection& db)
-{
-    resetLoginValues();
-    if (!fixture.writeConnectionDefs())
-        return 0;
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    return db
-        .exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (12, 'Rana', 'Haddad', :D)"),
-              {{"D", SqlDates::toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}})
         .lastInsertId.toLongLong();
 }
 } // namespace
@@ -319,7 +300,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
-        const qint64 patId = useFixtureWithPatient(folder, *db);
+        const qint64 patId = useAsProgramFolderWithPatient(folder);
         QVERIFY(patId > 0);
         const qint64 id = addCard(*db, patId, QStringLiteral("i11"), QStringLiteral("from the chart"));
         TfrmGlobals globals;

@@ -17,8 +17,10 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/report/ReportPreview.h"
 #include "shell/ScreenTabs.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,8 +31,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -41,36 +41,12 @@
 
 namespace {
 
-QVariant scalar(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.value(0);
-}
-
-bool run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 qint64 addPatient(const TestProgramFolder& f, const QString& first, int daysAgo)
 {
-    run(f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Sub2, BirthDay, Date) Values (?, ?, ?, ?, ?, ?)"),
-        {daysAgo, first, QStringLiteral("Test"), QString(), SqlDates::toDb(QDateTime(QDate(1990, 5, 1), QTime(0, 0))),
-         SqlDates::toDb(QDateTime::currentDateTime().addDays(-daysAgo))});
-    return scalar(f, QStringLiteral("Select PatID From Patients Where FirstName=?"), {first}).toLongLong();
+    return insertRow(f, QStringLiteral("Patients"),
+                     {{"PatNo", daysAgo}, {"FirstName", first}, {"LastName", QStringLiteral("Test")}, {"Sub2", QString()},
+                      {"BirthDay", SqlDates::toDb(QDateTime(QDate(1990, 5, 1), QTime(0, 0)))},
+                      {"Date", SqlDates::toDb(QDateTime::currentDateTime().addDays(-daysAgo))}});
 }
 
 // Runs `act` on the next modal dialog that opens, then closes it.
@@ -152,29 +128,14 @@ class TestChartPatient : public QObject
         chart.PopUpClick(&item);
         return scalar(*m_f, QStringLiteral("Select Max(ID) From Edit Where PatID=?"), {m_sara}).toLongLong();
     }
-    void copyTemplate(const QString& name)
-    {
-        QFile::remove(m_f->filePath(QStringLiteral("Rep/") + name));
-        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + name, m_f->filePath(QStringLiteral("Rep/") + name)));
-    }
 
 private slots:
     void init()
     {
         ChartSession::reset();
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
-        QVERIFY(m_f->writeConnectionDefs());
-        setProgramFolder(m_f->folder());
-        G().GDatabase = m_f->databaseName();
-        G().GDriverID = m_f->driverId();
-        G().GServer = m_f->server();
-        G().GExePath = m_f->folder() + QLatin1Char('/');
-        G().GRepPath = m_f->folder() + QLatin1Char('/');
-        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx"), m_f->filePath(QStringLiteral("Data.idx"))));
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
+        QVERIFY(useAsProgramFolder(*m_f, ProgramStage::NobodyLoggedIn));
+        QVERIFY(m_f->addChartTemplate());
         m_sara = addPatient(*m_f, QStringLiteral("Sara"), 1);
         m_omar = addPatient(*m_f, QStringLiteral("Omar"), 3);
         const int user = m_f->addUser(QStringLiteral("u"), QStringLiteral("p"));
@@ -476,7 +437,7 @@ private slots:
         // Without CanView the payment dialog and the account are refused with the opener's message.
         const int paymentForm = ScreenTable::find(QStringLiteral("TfrmAddPayment"))->formId;
         const int accountForm = ScreenTable::find(QStringLiteral("TfrmPatAcc"))->formId;
-        QVERIFY(run(*m_f, QStringLiteral("Update TblUser Set CanView=0 Where FormID=? Or FormID=?"), {paymentForm, accountForm}));
+        QVERIFY(exec(*m_f, QStringLiteral("Update TblUser Set CanView=0 Where FormID=? Or FormID=?"), {paymentForm, accountForm}));
         QVERIFY(m_globals->checkLogin(QStringLiteral("u"), QStringLiteral("p")) > 0);
         ScriptedPrompter prompter;
         chart->CmdAddPaymentsClick();
@@ -520,8 +481,7 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
             QSKIP("pdftotext and pdfimages are not installed");
-        copyTemplate(QStringLiteral("Dental.fr3"));
-        copyTemplate(QStringLiteral("ClinicHeader.fr3"));
+        QVERIFY(m_f->addReports({QStringLiteral("Dental.fr3"), QStringLiteral("ClinicHeader.fr3")}));
         auto chart = openChart();
         if (withTreatment)
             QVERIFY(placeCrown(*chart, 14) > 0); // placed after the chart was shown: printed all the same
@@ -562,8 +522,7 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext is not installed");
-        copyTemplate(QStringLiteral("2002.fr3"));
-        copyTemplate(QStringLiteral("ClinicHeader.fr3"));
+        QVERIFY(m_f->addReports({QStringLiteral("2002.fr3"), QStringLiteral("ClinicHeader.fr3")}));
         auto chart = openChart();
         click(*chart, QStringLiteral("i36"));
         std::unique_ptr<TfrmAddToothInfo> card(openedToothCard());

@@ -11,52 +11,22 @@
 #include "platform/ini/IniFile.h"
 #include "platform/credentials/ServerPasswordStore.h"
 #include "tests/support/FakeKeyring.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 namespace {
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-}
-
-void run(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-}
-
-QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return {};
-    return query.value(0);
-}
-
 void addPatient(const TestProgramFolder& fixture, const QString& first, const QString& last, const QDateTime& date)
 {
-    run(fixture, QStringLiteral("Insert Into Patients (FirstName, LastName, Date) Values (?, ?, ?)"),
-        {first, last, SqlDates::toDb(date)});
+    exec(fixture, QStringLiteral("Insert Into Patients (FirstName, LastName, Date) Values (?, ?, ?)"),
+         {first, last, SqlDates::toDb(date)});
 }
 } // namespace
 
@@ -87,7 +57,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (!fixture.isMySql())
             QSKIP("an SQLite file has no password");
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const QString defsPath = QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini"));
         QFile::remove(QDir(fixture.folder()).filePath(ServerPasswordStore::fileName()));
         QVERIFY(IniFile(defsPath).writeString(QStringLiteral("ConnectionDef1"), QStringLiteral("Password"),
@@ -116,7 +86,7 @@ private slots:
     void connectingOpensTheSharedDatasets()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         QVERIFY(!globals.FDMyCN->isOpen()); // closed until first needed
         globals.ensureConnected();
@@ -137,8 +107,8 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         QVERIFY(user > 0);
-        run(fixture, QStringLiteral("Drop Table Patients"));
-        useFixture(fixture);
+        exec(fixture, QStringLiteral("Drop Table Patients"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         QVERIFY_THROWS_EXCEPTION(DbError, globals.ensureConnected());
         QVERIFY(!globals.FDMyCN->isOpen());
@@ -173,7 +143,7 @@ private slots:
         const int percent = fixture.addUser(QStringLiteral("a%b"), QStringLiteral("p1"));
         const int underscore = fixture.addUser(QStringLiteral("a_c"), QStringLiteral("p2"));
         QVERIFY(percent > 0 && underscore > 0);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         const int id = globals.checkLogin(typed, password);
@@ -197,7 +167,7 @@ private slots:
         const int first = fixture.addUser(QStringLiteral("Dr"), QStringLiteral("one"));
         const int second = fixture.addUser(QStringLiteral("Dr"), QStringLiteral("two"));
         QVERIFY(first > 0 && second > 0 && first != second);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("Dr"), QStringLiteral("two")), second);
@@ -211,8 +181,8 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("old"), QStringLiteral("ignored"));
-        run(fixture, QStringLiteral("Update TblUsers Set PassWord=? Where ID=?"), {QStringLiteral("Legacy 1"), id});
-        useFixture(fixture);
+        exec(fixture, QStringLiteral("Update TblUsers Set PassWord=? Where ID=?"), {QStringLiteral("Legacy 1"), id});
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("old"), QStringLiteral("legacy 1")), 0);
@@ -230,10 +200,10 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("nurse"), QStringLiteral("pw"));
-        run(fixture, QStringLiteral("Update TblUser Set CanView=0 Where UserID=? And FormID=2001"), {id});
-        run(fixture, QStringLiteral("Update TblUser Set CanView=NULL Where UserID=? And FormID=1002"), {id});
-        run(fixture, QStringLiteral("Delete From TblUser Where UserID=? And FormID=4002"), {id});
-        useFixture(fixture);
+        exec(fixture, QStringLiteral("Update TblUser Set CanView=0 Where UserID=? And FormID=2001"), {id});
+        exec(fixture, QStringLiteral("Update TblUser Set CanView=NULL Where UserID=? And FormID=1002"), {id});
+        exec(fixture, QStringLiteral("Delete From TblUser Where UserID=? And FormID=4002"), {id});
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("nurse"), QStringLiteral("pw")), id);
@@ -254,7 +224,7 @@ private slots:
         addPatient(fixture, QStringLiteral("سامي"), QStringLiteral("خليل"), base);
         addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), base.addDays(2));
         addPatient(fixture, QStringLiteral("Omar"), QStringLiteral("Nasser"), base.addDays(1));
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         qint64 samiId = 0;
         {
             TfrmGlobals globals;
@@ -282,7 +252,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a driver text for SQLite only");
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         G().GDriverID = QStringLiteral("sqlite");
         TfrmGlobals globals;
         bool failed = false;
@@ -310,7 +280,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a database file is an SQLite one");
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const QString foreign = QDir(fixture.folder()).filePath(QStringLiteral("Other.db"));
         {
             QFile file(foreign);
@@ -351,7 +321,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         addPatient(fixture, QStringLiteral("Rana"), QStringLiteral("Haddad"), QDateTime::currentDateTime());
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         {
             QFile notes(QDir(fixture.folder()).filePath(QStringLiteral("Notes.db")));
             QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -385,7 +355,7 @@ private slots:
         if (fixture.isMySql())
             QSKIP("a database file is chosen on SQLite only");
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("Copy.db"));
         QVERIFY(QFile::copy(fixture.databaseName(), copy));
         {

@@ -13,6 +13,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridNavigator.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -69,43 +70,17 @@ LedgerPolicy paymentsPolicy()
     return p;
 }
 
-int connectionCounter = 0;
-
-std::unique_ptr<DbConnection> connectTo(const TestProgramFolder& folder)
-{
-    auto connection = std::make_unique<DbConnection>(
-        QStringLiteral("ledger-test-%1").arg(++connectionCounter));
-    ConnectionSettings s;
-    s.driverId = folder.driverId();
-    s.database = folder.databaseName();
-    s.server = folder.server();
-    s.userName = folder.userName();
-    s.password = folder.password();
-    connection->setSettings(s);
-    connection->open();
-    return connection;
-}
-
-QVariant scalar(const TestProgramFolder& folder, const QString& sql)
-{
-    QSqlQuery q(folder.database());
-    if (!q.exec(sql) || !q.next())
-        return {};
-    return q.value(0);
-}
-
 int accountRows(const TestProgramFolder& folder)
 {
-    return scalar(folder, QStringLiteral("Select Count(*) From Accounts")).toInt();
+    return count(folder, QStringLiteral("Select Count(*) From Accounts"));
 }
 
 } // namespace
 
 // A fixture, a connection and a loaded payments ledger named `s`, or the test skips or fails.
 #define LEDGER_SETUP(s, ...)                                                                       \
-    if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())                 \
-        QSKIP(qPrintable(reason));                                                                 \
     Setup s;                                                                                       \
+    CUSPWELL_NEW_TEST_FOLDER(s.folder);                                                            \
     QVERIFY(prepare(s __VA_OPT__(, ) __VA_ARGS__))
 
 class TestGridLedger : public QObject
@@ -122,13 +97,8 @@ private:
     };
     static bool prepare(Setup& s, const LedgerPolicy& policy = paymentsPolicy())
     {
-        s.folder = std::make_unique<TestProgramFolder>();
-        if (!s.folder->isReady()) {
-            qWarning("%s", qPrintable(s.folder->errorText()));
-            return false;
-        }
         try {
-            s.connection = connectTo(*s.folder);
+            s.connection = s.folder->openConnection();
             s.ledger = std::make_unique<GridLedger>(s.connection.get(), QStringLiteral("FDMemTableAcc"));
             s.ledger->setPolicy(policy);
             s.ledger->load(QString::fromUtf8(kSelectAccounts), {{QStringLiteral("P1"), kPatient}});
@@ -655,27 +625,6 @@ private slots:
         QCOMPARE(scalar(*s.folder, QStringLiteral("Select DrNo From Accounts")).toString(), QStringLiteral("د. سامي"));
     }
 
-    void parsingTypedValues_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<double>("value");
-        QTest::newRow("plain") << "12" << true << 12.0;
-        QTest::newRow("point") << " 1.25 " << true << 1.25;
-        QTest::newRow("arabic-indic") << QStringLiteral("٣٫٥") << true << 3.5;
-        QTest::newRow("letters") << "1a" << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-    }
-    void parsingTypedValues()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, ok);
-        QFETCH(double, value);
-        const auto parsed = LedgerValues::parseNumber(text);
-        QCOMPARE(parsed.has_value(), ok);
-        if (ok)
-            QCOMPARE(*parsed, value);
-    }
     void aBoundGridCommitsTheRowItLeaves()
     {
         ScriptedPrompter prompter;

@@ -7,21 +7,11 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
-
-void insert(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery query(fixture.database());
-    QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-}
 
 const QString kName = QStringLiteral("الاسم");
 
@@ -68,10 +58,10 @@ private slots:
         QFETCH(bool, searchFinds);
         QFETCH(bool, listMatches);
         CUSPWELL_TEST_FOLDER(fixture);
-        insert(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {1, stored});
-        insert(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {2, QStringLiteral("zzz")});
-        insert(fixture, QStringLiteral("Insert Into MainEdit (MnuCode, Main, Sub2) Values (?, ?, ?)"),
-               {QStringLiteral("T9"), QStringLiteral("item"), stored});
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {1, stored});
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {2, QStringLiteral("zzz")});
+        exec(fixture, QStringLiteral("Insert Into MainEdit (MnuCode, Main, Sub2) Values (?, ?, ?)"),
+             {QStringLiteral("T9"), QStringLiteral("item"), stored});
         auto db = fixture.openConnection();
 
         Dataset patients(db.get(), QStringLiteral("FDQueryPatients"));
@@ -89,8 +79,8 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         for (const char* doctor : {"Dr Sami", "dr sami", "DR SAMI", "Dr Sami ", "سامر", "احمد"})
-            insert(fixture, QStringLiteral("Insert Into Patients (FirstName, TrDr) Values ('x', ?)"),
-                   {QString::fromUtf8(doctor)});
+            exec(fixture, QStringLiteral("Insert Into Patients (FirstName, TrDr) Values ('x', ?)"),
+                 {QString::fromUtf8(doctor)});
         auto db = fixture.openConnection();
         Dataset doctors(db.get(), QStringLiteral("doctors"));
         doctors.setSql(QStringLiteral("Select Count(*) As N, Min(TrDr) As TrDr From Patients Group By TrDr Order By Min(TrDr)"));
@@ -116,7 +106,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, found);
         CUSPWELL_TEST_FOLDER(fixture);
-        insert(fixture, QStringLiteral("Insert Into TblUsers (UserName) Values (?)"), {QStringLiteral("Sami")});
+        exec(fixture, QStringLiteral("Insert Into TblUsers (UserName) Values (?)"), {QStringLiteral("Sami")});
         auto db = fixture.openConnection();
         QCOMPARE(db->scalar(QStringLiteral("Select Count(*) From TblUsers Where UserName=:P1"), {{"P1", typed}}).toInt(),
                  found);

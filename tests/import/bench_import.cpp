@@ -13,6 +13,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "tests/import/ImportFixture.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QApplication>
@@ -136,15 +137,8 @@ int main(int argc, char** argv)
         return 0;
     }
     TestProgramFolder fixture;
-    if (!fixture.isReady() || !fixture.writeConnectionDefs())
+    if (!fixture.isReady() || !useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn))
         return 1;
-    resetLoginValues();
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    G().GLibPath = fixture.folder() + QLatin1Char('/');
     TfrmGlobals globals;
     globals.ensureConnected();
 

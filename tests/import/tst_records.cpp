@@ -7,6 +7,7 @@
 #include "platform/db/DbConnection.h"
 #include "tests/import/ImportFixture.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -14,16 +15,6 @@
 using namespace ImportFixture;
 
 namespace {
-
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-
-QVariant value(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params);
-}
 
 ImportChoice everything(const QString& path)
 {
@@ -60,10 +51,10 @@ private slots:
         import.run(everything(path));
 
         QCOMPARE(count(*db, "Select Count(*) From Accounts"), 6);
-        const qint64 patient13 = value(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
-        const qint64 lab = value(*db, "Select ID From Labs Where LabName=:N", {{"N", "مخبر النور"}}).toLongLong();
-        const qint64 labSamer = value(*db, "Select ID From Labs Where LabName=:N", {{"N", "سامر حداد"}}).toLongLong();
-        const qint64 distributor = value(*db, "Select ID From Orders Where OrderName=:N", {{"N", "الموزع الأول"}}).toLongLong();
+        const qint64 patient13 = scalar(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
+        const qint64 lab = scalar(*db, "Select ID From Labs Where LabName=:N", {{"N", "مخبر النور"}}).toLongLong();
+        const qint64 labSamer = scalar(*db, "Select ID From Labs Where LabName=:N", {{"N", "سامر حداد"}}).toLongLong();
+        const qint64 distributor = scalar(*db, "Select ID From Orders Where OrderName=:N", {{"N", "الموزع الأول"}}).toLongLong();
         struct Expected
         {
             const char* name;
@@ -76,12 +67,12 @@ private slots:
                                   // Not the nameless laboratory's or distributor's: the cash book's.
                                   Expected{"", 0, 0}}) {
             const QVariantMap name{{"N", QString::fromUtf8(e.name)}};
-            QCOMPARE(value(*db, "Select PatID From Accounts Where AccName=:N", name).toLongLong(), e.patId);
-            QCOMPARE(value(*db, "Select MainID From Accounts Where AccName=:N", name).toInt(), e.kind);
-            QCOMPARE(value(*db, "Select PatName From Accounts Where AccName=:N", name).toString(), QString::fromUtf8(e.name));
+            QCOMPARE(scalar(*db, "Select PatID From Accounts Where AccName=:N", name).toLongLong(), e.patId);
+            QCOMPARE(scalar(*db, "Select MainID From Accounts Where AccName=:N", name).toInt(), e.kind);
+            QCOMPARE(scalar(*db, "Select PatName From Accounts Where AccName=:N", name).toString(), QString::fromUtf8(e.name));
         }
-        QCOMPARE(value(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toInt(), 1);
-        QCOMPARE(value(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "رنا عيسى"}}).toInt(), 0);
+        QCOMPARE(scalar(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toInt(), 1);
+        QCOMPARE(scalar(*db, "Select Posted From Accounts Where AccName=:N", {{"N", "رنا عيسى"}}).toInt(), 0);
         // The failing row was shown on its own, and named in the step's message.
         const QString failed = QStringLiteral("الصف 6 من Accounts: ");
         QCOMPARE(feedback.shown.filter(QStringLiteral("غداً")).size(), 2);
@@ -90,15 +81,15 @@ private slots:
 
         // Each party's screen sees its own totals: a party is its kind and its id.
         const auto sum = [&](const char* column, int kind, qint64 id) {
-            return value(*db, QStringLiteral("Select Sum(%1) From Accounts Where MainID=:K And PatID=:P").arg(column),
-                         {{"K", kind}, {"P", id}})
+            return scalar(*db, QStringLiteral("Select Sum(%1) From Accounts Where MainID=:K And PatID=:P").arg(column),
+                          {{"K", kind}, {"P", id}})
                 .toDouble();
         };
         QCOMPARE(sum("Dep", 0, patient13), 40.0);
         QCOMPARE(sum("Wit", 10, lab), 70.0);
         QCOMPARE(sum("Dep", 10, labSamer), 100.0);
         QCOMPARE(sum("Wit", 20, distributor), 25.0);
-        const qint64 patient12 = value(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
+        const qint64 patient12 = scalar(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
         QCOMPARE(sum("Dep", 0, patient12), 0.0); // the shared name went to the laboratory
         QCOMPARE(count(*db, "Select Count(*) From Accounts Where MainID=0 And PatID In (Select ID From Labs)"
                             " And PatID<>0 And AccName<>'رنا عيسى'"),
@@ -118,9 +109,9 @@ private slots:
         choice.sourcePath = path;
         choice.patients = choice.payments = true;
         import.run(choice);
-        const qint64 patient12 = value(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
-        QCOMPARE(value(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "سامر حداد"}}).toLongLong(), patient12);
-        QCOMPARE(value(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toLongLong(), 0);
+        const qint64 patient12 = scalar(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
+        QCOMPARE(scalar(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "سامر حداد"}}).toLongLong(), patient12);
+        QCOMPARE(scalar(*db, "Select PatID From Accounts Where AccName=:N", {{"N", "مخبر النور"}}).toLongLong(), 0);
         QCOMPARE(count(*db, "Select Count(*) From Accounts Where MainID<>0"), 0);
     }
 
@@ -147,7 +138,7 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From Works Where LabID<>(Select ID From Labs Where Labs.LabName=Works.LabName)"), 0);
         QCOMPARE(count(*db, "Select Count(*) From Works Where PatID<>(Select PatID From Patients Where Patients.PatNo=Works.PatNO)"), 0);
         QCOMPARE(count(*db, "Select Count(*) From Works Where EditID=0 And Don=1 And DayLater=3"), 5);
-        QVERIFY(value(*db, "Select UnitPrice From Works").isNull());
+        QVERIFY(scalar(*db, "Select UnitPrice From Works").isNull());
         // The failing row was skipped without a message of its own but is counted and named.
         QVERIFY2(shownStartsWith(feedback, LegacyImport::worksMessage() + QStringLiteral("5\nلم يستورد منها: 1\nالصف 6 من Works: ")),
                  qPrintable(feedback.shown.join('|')));
@@ -194,8 +185,8 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From Orders"), 2);
         QCOMPARE(count(*db, "Select Count(*) From Mat Where OrdID=(Select ID From Orders Where Orders.OrderName=Mat.OrderName)"), 3);
         QCOMPARE(count(*db, "Select Count(*) From Mat Where MainID=0 And PatNo=0"), 3);
-        QCOMPARE(value(*db, "Select Sum(TotPrice) From Mat Where OrdID=(Select ID From Orders Where OrderName=:N)",
-                       {{"N", "الموزع الأول"}})
+        QCOMPARE(scalar(*db, "Select Sum(TotPrice) From Mat Where OrdID=(Select ID From Orders Where OrderName=:N)",
+                        {{"N", "الموزع الأول"}})
                      .toDouble(),
                  50.0);
         QVERIFY2(!feedback.shown.filter(QStringLiteral("Mat")).isEmpty(), qPrintable(feedback.shown.join('|')));
@@ -228,8 +219,8 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From MainEdit"), 2);
         QCOMPARE(count(*db, "Select Count(*) From MainEdit Where MnuCode Like :P", {{"P", kept + "%"}}), 2);
         QCOMPARE(count(*db, "Select Count(*) From MainEdit Where Color=255 And Clr=255 And TFclr=255 And THclr=255 And Hach=255"), 1);
-        QCOMPARE(value(*db, "Select sub1 From MainEdit Where No=1").toString(), QStringLiteral("5"));
-        QCOMPARE(value(*db, "Select Color From MainEdit Where No=2").toInt(), 16711680);
+        QCOMPARE(scalar(*db, "Select sub1 From MainEdit Where No=1").toString(), QStringLiteral("5"));
+        QCOMPARE(scalar(*db, "Select Color From MainEdit Where No=2").toInt(), 16711680);
     }
 
     void patientRecordsAreLinked()
@@ -242,30 +233,30 @@ private slots:
         LegacyImport import(*db, feedback);
         import.run(everything(path));
 
-        const qint64 p12 = value(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
-        const qint64 p13 = value(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
+        const qint64 p12 = scalar(*db, "Select PatID From Patients Where PatNo=12").toLongLong();
+        const qint64 p13 = scalar(*db, "Select PatID From Patients Where PatNo=13").toLongLong();
         // Health records carry their patient number and are linked by it; a row with a date that
         // cannot be read is still inserted, and the error shown.
         QCOMPARE(count(*db, "Select Count(*) From Helth"), 2);
-        QCOMPARE(value(*db, "Select PatID From Helth Where PatNO=13").toLongLong(), p13);
-        QCOMPARE(value(*db, "Select PatID From Helth Where PatNO=12").toLongLong(), p12);
-        QCOMPARE(value(*db, "Select h3 From Helth Where PatNO=13").toInt(), 1);
-        QCOMPARE(value(*db, "Select h3 From Helth Where PatNO=12").toInt(), 0); // read after the error
+        QCOMPARE(scalar(*db, "Select PatID From Helth Where PatNO=13").toLongLong(), p13);
+        QCOMPARE(scalar(*db, "Select PatID From Helth Where PatNO=12").toLongLong(), p12);
+        QCOMPARE(scalar(*db, "Select h3 From Helth Where PatNO=13").toInt(), 1);
+        QCOMPARE(scalar(*db, "Select h3 From Helth Where PatNO=12").toInt(), 0); // read after the error
         QCOMPARE(feedback.shown.filter(QStringLiteral("ليس تاريخاً")).size(), 1);
         // Notes: linked by number; no such patient gives null.
-        QCOMPARE(value(*db, "Select PatID From Notes Where PatNo=12").toLongLong(), p12);
-        QVERIFY(value(*db, "Select PatID From Notes Where PatNo=77").isNull());
-        QCOMPARE(value(*db, "Select DrNo From Notes Where PatNo=12").toString(), QString());
+        QCOMPARE(scalar(*db, "Select PatID From Notes Where PatNo=12").toLongLong(), p12);
+        QVERIFY(scalar(*db, "Select PatID From Notes Where PatNo=77").isNull());
+        QCOMPARE(scalar(*db, "Select DrNo From Notes Where PatNo=12").toString(), QString());
         // Tooth cards: by name without a number; a null canal stays empty beside a set one.
         // Tooth cards: by the patient's name, never by a number, which they do not keep.
-        QCOMPARE(value(*db, "Select PatID From ToothInfo Where ToothNo='16'").toLongLong(), p13);
+        QCOMPARE(scalar(*db, "Select PatID From ToothInfo Where ToothNo='16'").toLongLong(), p13);
         QCOMPARE(count(*db, "Select Count(*) From ToothInfo Where PatNo<>0"), 0);
-        QVERIFY(value(*db, "Select PatID From ToothInfo Where ToothNo='21'").isNull()); // nobody of that name
-        QCOMPARE(value(*db, "Select Canal2 From ToothInfo Where ToothNo='16'").toString(), QString());
-        QCOMPARE(value(*db, "Select Canal3 From ToothInfo Where ToothNo='16'").toString(), QStringLiteral("21.5"));
+        QVERIFY(scalar(*db, "Select PatID From ToothInfo Where ToothNo='21'").isNull()); // nobody of that name
+        QCOMPARE(scalar(*db, "Select Canal2 From ToothInfo Where ToothNo='16'").toString(), QString());
+        QCOMPARE(scalar(*db, "Select Canal3 From ToothInfo Where ToothNo='16'").toString(), QStringLiteral("21.5"));
         // Prescription lines: by number, by name where the line has none.
-        QCOMPARE(value(*db, "Select PatID From Med Where ListID=4").toLongLong(), p12);
-        QCOMPARE(value(*db, "Select PatID From Med Where ListID=5").toLongLong(), p13);
+        QCOMPARE(scalar(*db, "Select PatID From Med Where ListID=4").toLongLong(), p12);
+        QCOMPARE(scalar(*db, "Select PatID From Med Where ListID=5").toLongLong(), p13);
         // The medicine list tolerates its missing columns.
         QCOMPARE(count(*db, "Select Count(*) From MainMed Where MedName='Amoxil' And MedNo='9' And PatNo=0"), 1);
         QVERIFY(shownStartsWith(feedback, LegacyImport::medicinesMessage() + QStringLiteral("1")));
@@ -311,24 +302,24 @@ private slots:
         import.run(everything(path));
 
         QVERIFY2(feedback.shown.filter(QStringLiteral("لم يستورد")).isEmpty(), qPrintable(feedback.shown.join('|').left(2000)));
-        const qint64 patient = value(*db, "Select PatID From Patients").toLongLong();
-        QCOMPARE(value(*db, "Select PatName From Patients").toString(), first + QLatin1Char(' ') + last);
-        QCOMPARE(value(*db, "Select Notes From Patients").toString(), memo);
-        QCOMPARE(value(*db, "Select Note From Edit").toString().size(), 70000);
-        QCOMPARE(value(*db, "Select PatID From Edit").toLongLong(), patient);
-        const qint64 labId = value(*db, "Select ID From Labs").toLongLong();
-        QCOMPARE(value(*db, "Select LabName From Labs").toString(), lab);
-        QCOMPARE(value(*db, "Select LabID From Works").toLongLong(), labId);
-        QCOMPARE(value(*db, "Select PatID From Works").toLongLong(), patient);
-        QCOMPARE(value(*db, "Select WrkText From Works").toString(), memo);
-        QCOMPARE(value(*db, "Select No From Accounts").toString(), wide);
-        QCOMPARE(value(*db, "Select PatID From Accounts Where MainID=10").toLongLong(), labId);
-        QCOMPARE(value(*db, "Select OrderName From Orders").toString(), distributor);
-        QCOMPARE(value(*db, "Select unit From Mat").toString(), wide);
-        QCOMPARE(value(*db, "Select OrdID From Mat").toLongLong(), value(*db, "Select ID From Orders").toLongLong());
-        QCOMPARE(value(*db, "Select MnuCode From MainEdit").toString(), wide);
-        QCOMPARE(value(*db, "Select ToothNo From ToothInfo").toString(), wide);
-        QCOMPARE(value(*db, "Select CountNote From ToothInfo").toString(), wide);
+        const qint64 patient = scalar(*db, "Select PatID From Patients").toLongLong();
+        QCOMPARE(scalar(*db, "Select PatName From Patients").toString(), first + QLatin1Char(' ') + last);
+        QCOMPARE(scalar(*db, "Select Notes From Patients").toString(), memo);
+        QCOMPARE(scalar(*db, "Select Note From Edit").toString().size(), 70000);
+        QCOMPARE(scalar(*db, "Select PatID From Edit").toLongLong(), patient);
+        const qint64 labId = scalar(*db, "Select ID From Labs").toLongLong();
+        QCOMPARE(scalar(*db, "Select LabName From Labs").toString(), lab);
+        QCOMPARE(scalar(*db, "Select LabID From Works").toLongLong(), labId);
+        QCOMPARE(scalar(*db, "Select PatID From Works").toLongLong(), patient);
+        QCOMPARE(scalar(*db, "Select WrkText From Works").toString(), memo);
+        QCOMPARE(scalar(*db, "Select No From Accounts").toString(), wide);
+        QCOMPARE(scalar(*db, "Select PatID From Accounts Where MainID=10").toLongLong(), labId);
+        QCOMPARE(scalar(*db, "Select OrderName From Orders").toString(), distributor);
+        QCOMPARE(scalar(*db, "Select unit From Mat").toString(), wide);
+        QCOMPARE(scalar(*db, "Select OrdID From Mat").toLongLong(), scalar(*db, "Select ID From Orders").toLongLong());
+        QCOMPARE(scalar(*db, "Select MnuCode From MainEdit").toString(), wide);
+        QCOMPARE(scalar(*db, "Select ToothNo From ToothInfo").toString(), wide);
+        QCOMPARE(scalar(*db, "Select CountNote From ToothInfo").toString(), wide);
     }
 
     // Decimal columns are read from their bytes: money kept as decimals comes in, and a decimal
@@ -355,8 +346,8 @@ private slots:
         choice.payments = true;
         LegacyImport(*db, feedback).run(choice);
         QCOMPARE(count(*db, "Select Count(*) From Accounts"), 2);
-        QCOMPARE(value(*db, "Select Dep From Accounts Where Date<:D", {{"D", QDate(2020, 1, 3)}}).toDouble(), 125.75);
-        QCOMPARE(value(*db, "Select Dep From Accounts Where Date>=:D", {{"D", QDate(2020, 1, 3)}}).toDouble(), 0.0);
+        QCOMPARE(scalar(*db, "Select Dep From Accounts Where Date<:D", {{"D", QDate(2020, 1, 3)}}).toDouble(), 125.75);
+        QCOMPARE(scalar(*db, "Select Dep From Accounts Where Date>=:D", {{"D", QDate(2020, 1, 3)}}).toDouble(), 0.0);
     }
 
     // Amounts come in as the money writers store every amount: rounded to four decimals, where an
@@ -383,7 +374,7 @@ private slots:
         LegacyImport(*db, feedback).run(choice);
         QCOMPARE(count(*db, "Select Count(*) From Accounts Where Dep=0.3 And PatID=0 And MainID=0"), 1);
         QCOMPARE(count(*db, "Select Count(*) From Edit Where TotalUnits=33.3333"), 1);
-        QCOMPARE(value(*db, "Select Units From Edit").toDouble(), 2.0 / 3);
+        QCOMPARE(scalar(*db, "Select Units From Edit").toDouble(), 2.0 / 3);
     }
 
     void onlyTheFailingRowOfAGroupIsSkipped()

@@ -13,8 +13,10 @@
 #include "platform/dialogs/Prompter.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "tests/import/ImportFixture.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -28,18 +30,6 @@
 using namespace ImportFixture;
 
 namespace {
-
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    G().GLibPath = fixture.folder() + QLatin1Char('/');
-}
 
 QString writePatients(const QTemporaryDir& dir, int rows)
 {
@@ -163,7 +153,7 @@ private slots:
     void runBacksUpReconnectsAndLeavesRightsAndTimer()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -209,7 +199,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (!fixture.isMySql())
             QSKIP("a copy is always made of an SQLite database");
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
@@ -229,7 +219,7 @@ private slots:
     void cancelFromTheWindowRollsBackTheRun()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (77, 'قائم')"));
@@ -269,7 +259,7 @@ private slots:
     void saveDuringTheRunIsRefusedNotJoined()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         globals.FDMyCN->exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName) Values (77, 'قائم', 'قبل')"));
@@ -340,7 +330,7 @@ private slots:
     void openedThroughTheRightsOfItsFormId()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();

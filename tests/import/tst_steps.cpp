@@ -8,6 +8,7 @@
 #include "platform/db/SqlDates.h"
 #include "tests/import/ImportFixture.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,6 @@
 using namespace ImportFixture;
 
 namespace {
-
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
-}
 
 struct Row
 {

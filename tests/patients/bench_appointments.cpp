@@ -8,6 +8,7 @@
 #include "platform/db/SqlDates.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/scheduler/SchedulerView.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QApplication>
@@ -30,9 +31,8 @@ struct Fixture
 
     Fixture()
     {
-        if (!folder.isReady())
+        if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn))
             qFatal("%s", qPrintable(folder.errorText()));
-        setProgramFolder(folder.folder());
         connection = folder.openConnection();
         connection->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (2, 'العيادة 2', 1)"));
         connection->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (3, 'العيادة 3', 1)"));

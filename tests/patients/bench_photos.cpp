@@ -4,6 +4,7 @@
 #include "data/TfrmGlobals.h"
 #include "patients/PhotoFolder.h"
 #include "patients/TfrmPatientCard.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QApplication>
@@ -26,14 +27,8 @@ struct Fixture
 
     Fixture()
     {
-        if (!folder.isReady() || !folder.writeConnectionDefs())
+        if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn))
             qFatal("%s", qPrintable(folder.errorText()));
-        resetLoginValues();
-        setProgramFolder(folder.folder());
-        G().GDatabase = folder.databaseName();
-        G().GDriverID = folder.driverId();
-        G().GExePath = folder.folder() + QLatin1Char('/');
-        G().GLibPath = folder.folder() + QLatin1Char('/');
         QSqlQuery insert(folder.database());
         if (!insert.exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName) Values (1, 'Rana', 'Haddad')")))
             qFatal("cannot add the patient");

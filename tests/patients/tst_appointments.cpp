@@ -15,7 +15,9 @@
 #include "platform/scheduler/RecurrenceDialog.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/scheduler/SchedulerView.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 #include "tests/support/ZoneScope.h"
 
 #include <QHeaderView>
@@ -34,11 +36,6 @@
 #include <QtTest>
 
 namespace {
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
-}
-
 qint64 addPatient(DbConnection& db, int patNo, const QString& first, const QString& last)
 {
     return db.exec(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, FatherName) Values (:N, :F, :L, '')"),
@@ -214,7 +211,7 @@ private slots:
     void noAppSectionGivesFifteenMinutesAndTheWholeDay()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         TfrmAppointment book(*db);
@@ -236,7 +233,7 @@ private slots:
     void closeButtonStoresTheSlotLengthAndATabCloseNothing()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         {
             QPointer<TfrmAppointment> book = new TfrmAppointment(*db);
@@ -274,7 +271,7 @@ private slots:
     void onlyAppointmentClinicsAreColumns()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         db->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (2, 'Room B', 1)"));
         db->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (3, 'Front desk', 0)"));
@@ -399,7 +396,7 @@ private slots:
     void aDraggedAppointmentGetsThePickedPatient()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         const qint64 rana = addPatient(*db, 502, QStringLiteral("رنا"), QStringLiteral("عيسى"));
@@ -437,7 +434,7 @@ private slots:
     void anAppointmentDeletedWhileItsDialogIsOpenIsNotWritten()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         db->exec(QStringLiteral("Insert Into Tasks (Start, Finish, ActualStart, ActualFinish, Caption, ResourceID, PatID) "
@@ -460,7 +457,7 @@ private slots:
     void theDialogChangesOnlyTheNameOfAnAppointmentMovedMeanwhile()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         db->exec(QStringLiteral("Insert Into Tasks (Start, Finish, ActualStart, ActualFinish, Caption, ResourceID, PatID) "
@@ -487,7 +484,7 @@ private slots:
     void thePatientDialogAndTheBookAgree()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         db->exec(QStringLiteral("Insert Into Clinic (ID, ClinicName, ISDefoalt) Values (2, 'Room B', 1)"));
@@ -544,7 +541,7 @@ private slots:
     void thePatientsListShowsASeriesOnceWithItsPattern()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         const QDate monday(2026, 3, 2);
@@ -609,7 +606,7 @@ private slots:
         QFETCH(QString, actualFinish);
         ZoneScope scope(zone);
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         const QDate monday(2026, 3, 2);
@@ -645,7 +642,7 @@ private slots:
     {
         QFETCH(bool, deleting);
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         const QVariant id = addTask(*db, today(9), today(9, 30));
@@ -681,7 +678,7 @@ private slots:
         QFETCH(QDate, gapDay);
         ZoneScope scope(zone);
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         TfrmAddApp dialog(*db, layla());
@@ -720,7 +717,7 @@ private slots:
         QFETCH(QDate, gapDay);
         ZoneScope scope(zone);
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         TfrmAddApp dialog(*db, layla());
@@ -744,7 +741,7 @@ private slots:
     void startAndEndStayInViewAt1280Pixels()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         addTask(*db, today(9), today(9, 30), {}, 0, {}, {}, -1, QString(300, QLatin1Char('n')));
         TfrmAddApp dialog(*db, layla());
@@ -767,7 +764,7 @@ private slots:
     void aSeriesOpenedInTheBookTakesANewPattern()
     {
         CUSPWELL_TEST_FOLDER(folder);
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
         const QDate day = QDate::currentDate();

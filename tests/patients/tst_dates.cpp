@@ -10,40 +10,13 @@
 #include "platform/db/SqlDates.h"
 #include "platform/dialogs/Prompter.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/ZoneScope.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 
-#include <ctime>
-
 namespace {
-
-// Sets the process's time zone for one test and puts the previous one back.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_previous;
-};
-
 void zones()
 {
     QTest::addColumn<QByteArray>("zone");
@@ -109,8 +82,7 @@ private slots:
 
         // Day ranges and filters find it.
         QCOMPARE(db->scalar(QStringLiteral("Select Count(*) From Patients Where Date(BirthDay)=:P1"), {{"P1", day}}).toInt(), 1);
-        patients.setFilter(QStringLiteral("BirthDay >= '%1' And BirthDay < '%2'")
-                               .arg(day.toString(Qt::ISODate), day.addDays(1).toString(Qt::ISODate)));
+        patients.setFilter({{QStringLiteral("BirthDay"), day}});
         patients.setFiltered(true);
         QCOMPARE(patients.recordCount(), 1);
     }

@@ -8,7 +8,10 @@
 #include "platform/dialogs/LookupDialog.h"
 #include "platform/dialogs/Prompter.h"
 #include "tests/support/AllOrNothing.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,25 +23,6 @@
 #include <QTreeWidget>
 
 namespace {
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Saves a new entry through the window: parent code box, name, "حفظ جديد".
 qint64 addEntry(TfrmAddDoc& window, const QString& parentCode, const QString& name)
 {

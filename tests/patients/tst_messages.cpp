@@ -7,7 +7,9 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -17,11 +19,6 @@
 #include <QTest>
 
 namespace {
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-
 qint64 addCard(DbConnection& db, int kind, const QString& from, const QString& to, const QString& text,
                qint64 patId = 0)
 {

@@ -11,8 +11,11 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ini/IniFile.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,8 +28,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTest>
@@ -35,47 +36,6 @@
 #include <memory>
 
 namespace {
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    G().GLibPath = fixture.folder() + QLatin1Char('/');
-}
-
-void run(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-}
-
-QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return {};
-    return query.value(0);
-}
-
-template <typename T>
-T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
 const char* const writingOpeners[] = {"CmdTreatment", "CmdAccounts", "CmdAddPayments", "CmdAddNote", "CmdHelth", "CmdApp"};
 } // namespace
 
@@ -89,7 +49,7 @@ private slots:
     void newSaveSaveThroughTheScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -136,16 +96,16 @@ private slots:
     void savingADeletedPatientKeepsWhatWasTyped()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
         TfrmPatientCard card(&globals);
         card.show();
         const QString id = child<QLineEdit>(&card, "txtPatID")->text();
-        run(fixture, QStringLiteral("Delete From Patients Where PatID=?"), {id.toLongLong()});
+        exec(fixture, QStringLiteral("Delete From Patients Where PatID=?"), {id.toLongLong()});
         child<QLineEdit>(&card, "txtEditNo")->setText(QStringLiteral("typed"));
         card.CmdSaveClick(); // Yes to the question
         QCOMPARE(prompter.shown().size(), 2);
@@ -161,9 +121,9 @@ private slots:
     void newPatientKeepsThePatientsList()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'first')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (2, 'second')"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -203,8 +163,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, visible);
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, EditNo) Values (1, 'first', 'E-1')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, EditNo) Values (1, 'first', 'E-1')"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -229,9 +189,9 @@ private slots:
     void movingShowsEachPatientsValues()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EditNo, EndEdit, BirthDay) Values (1, 1, 'a', 'P1', 1, '2000-06-01 00:00:00')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EndEdit) Values (2, 2, 'b', 0)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EditNo, EndEdit, BirthDay) Values (1, 1, 'a', 'P1', 1, '2000-06-01 00:00:00')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, EndEdit) Values (2, 2, 'b', 0)"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -255,7 +215,7 @@ private slots:
     void fitsTheSmallestScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -269,11 +229,11 @@ private slots:
     void deleteThroughTheScreen()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, LastName) Values (5, 5, 'x', 'y')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (6, 9, 'z')"));
-        run(fixture, QStringLiteral("Insert Into Edit (PatID) Values (5)"));
-        run(fixture, QStringLiteral("Insert Into Tasks (PatID) Values (5)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, LastName) Values (5, 5, 'x', 'y')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (6, 9, 'z')"));
+        exec(fixture, QStringLiteral("Insert Into Edit (PatID) Values (5)"));
+        exec(fixture, QStringLiteral("Insert Into Tasks (PatID) Values (5)"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -294,11 +254,11 @@ private slots:
     void healthMarkersFollowTheLatestRow()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
-        run(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h2) Values (1, '2025-03-01 00:00:00', 1)"));
-        run(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h1, h13) Values (1, '2024-03-01 00:00:00', 1, 1)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
+        exec(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h2) Values (1, '2025-03-01 00:00:00', 1)"));
+        exec(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h1, h13) Values (1, '2024-03-01 00:00:00', 1, 1)"));
         TfrmGlobals globals;
         globals.ensureConnected();
         TfrmPatientCard card(&globals);
@@ -315,11 +275,11 @@ private slots:
     void balanceRowOfTheCurrentPatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
-        run(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
-        run(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (2, 'b')"));
+        exec(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
+        exec(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
         TfrmGlobals globals;
         globals.ensureConnected();
         TfrmPatientCard card(&globals);
@@ -339,10 +299,10 @@ private slots:
     void balancesFollowWhatOtherScreensWrote()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
-        run(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
-        run(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (1, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Edit (PatID, ClrNDX, TotalPrice) Values (1, 0, 100)"));
+        exec(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 30, 0)"));
         TfrmGlobals globals;
         globals.ensureConnected();
         TfrmPatientCard card(&globals);
@@ -350,9 +310,9 @@ private slots:
         QVERIFY(globals.FDQueryPatients->locate(QStringLiteral("PatID"), 1));
         QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), 70.0);
         card.hide();
-        run(fixture, QStringLiteral("Update Edit Set ClrNDX=3 Where PatID=1"));
-        run(fixture, QStringLiteral("Update Accounts Set Posted=1 Where PatID=1"));
-        run(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 20, 0)"));
+        exec(fixture, QStringLiteral("Update Edit Set ClrNDX=3 Where PatID=1"));
+        exec(fixture, QStringLiteral("Update Accounts Set Posted=1 Where PatID=1"));
+        exec(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep, Posted) Values (1, 0, 20, 0)"));
         card.show();
         QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balnew")), -20.0);
         QCOMPARE(card.FDQueryBal->asDouble(QStringLiteral("balold")), 70.0);
@@ -362,9 +322,9 @@ private slots:
     void searchTab()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         for (int no : {12, 120, 312, 7})
-            run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {no, QStringLiteral("n%1").arg(no)});
+            exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {no, QStringLiteral("n%1").arg(no)});
         TfrmGlobals globals;
         globals.ensureConnected();
         TfrmPatientCard card(&globals);
@@ -395,9 +355,9 @@ private slots:
     void findPanelFiltersAsTheUserTypes()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         for (const char* name : {"Sami", "samira", "Omar", "\u0633\u0627\u0645\u064a"})
-            run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, ?)"), {QString::fromUtf8(name)});
+            exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, ?)"), {QString::fromUtf8(name)});
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -446,9 +406,9 @@ private slots:
     {
         QFETCH(bool, searchWindow);
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Fax, Phone) "
-                                    "Values (12, 'Rana', 'Haddad', '0933000001', '0110000001')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Fax, Phone) "
+                                     "Values (12, 'Rana', 'Haddad', '0933000001', '0110000001')"));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -483,7 +443,7 @@ private slots:
     void searchFieldsFromSettings()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         IniFile main(SettingsFiles::mainIni());
         QVERIFY(main.writeInteger(QStringLiteral("Srch"), QStringLiteral("Cmb2"), 16));
         TfrmGlobals globals;
@@ -496,7 +456,7 @@ private slots:
     void ageEnter()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -519,9 +479,9 @@ private slots:
     void photoListOfThePatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (57, 'a')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (58, 'b')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (57, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (58, 'b')"));
         const QString folder = fixture.folder() + QStringLiteral("/Lib/57");
         QVERIFY(QDir().mkpath(folder));
         for (const char* name : {"57_1.jpg", "57_2.jpg"}) {
@@ -543,9 +503,9 @@ private slots:
     void openersUseTheRightsAndNeedAStoredPatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (3, 3, 'a')"));
-        run(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (3)"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName) Values (3, 3, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (3)"));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -603,9 +563,9 @@ private slots:
     void searchWindowHandsOverThePatient()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (1, 12, 'a', '2026-01-01 00:00:00')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (2, 34, 'b', '2020-01-01 00:00:00')"));
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (1, 12, 'a', '2026-01-01 00:00:00')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, PatNo, FirstName, Date) Values (2, 34, 'b', '2020-01-01 00:00:00')"));
         const int user = fixture.addUser(QStringLiteral("u"), QStringLiteral("p"));
         QVERIFY(user > 0);
         TfrmGlobals globals;

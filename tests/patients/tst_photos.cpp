@@ -11,8 +11,12 @@
 #include "platform/db/Dataset.h"
 #include "platform/dialogs/FileChooser.h"
 #include "platform/dialogs/Prompter.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
+#include "tests/support/WidgetChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,66 +26,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-void useFixture(const TestProgramFolder& fixture)
-{
-    resetLoginValues();
-    QVERIFY(fixture.writeConnectionDefs());
-    setProgramFolder(fixture.folder());
-    G().GDatabase = fixture.databaseName();
-    G().GDriverID = fixture.driverId();
-    G().GServer = fixture.server();
-    G().GExePath = fixture.folder() + QLatin1Char('/');
-    G().GLibPath = fixture.folder() + QLatin1Char('/');
-}
-
 qint64 addPatient(const TestProgramFolder& fixture, const QString& firstName)
 {
-    QSqlQuery query(fixture.database());
-    query.prepare(QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Date) Values (7, ?, 'Haddad', ?)"));
-    query.addBindValue(firstName);
-    query.addBindValue(QStringLiteral("2026-01-02 09:00:00"));
-    if (!query.exec())
-        qFatal("%s", qPrintable(query.lastError().text()));
-    return query.lastInsertId().toLongLong();
-}
-
-QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariant& value)
-{
-    QSqlQuery query(fixture.database());
-    query.prepare(sql);
-    query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return {};
-    return query.value(0);
-}
-
-template <typename T>
-T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return insertRow(fixture, QStringLiteral("Patients"),
+                     {{"PatNo", 7}, {"FirstName", firstName}, {"LastName", QStringLiteral("Haddad")},
+                      {"Date", QStringLiteral("2026-01-02 09:00:00")}});
 }
 
 QString writePicture(const QString& path, const char* format, QColor color)
@@ -257,7 +210,7 @@ private slots:
     void thePatientFilesPhotographs()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -285,7 +238,7 @@ private slots:
         const QString stored = QDir(folder).filePath(name(1));
         QCOMPARE(readFile(stored), readFile(jpeg));
         QCOMPARE(QImageReader(stored).format(), QByteArray("jpeg"));
-        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), patId).toString(), stored);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), {patId}).toString(), stored);
         QCOMPARE(child<QLineEdit>(&card, "txtPicFileName")->text(), stored);
         QVERIFY(!child<QLabel>(&card, "Image1")->pixmap().isNull()); // shown from its new place
         QCOMPARE(listed(&card), QStringList{name(1)});
@@ -297,7 +250,7 @@ private slots:
         card.CmdAddPhotoClick();
         QVERIFY(prompter.lastText().contains(QStringLiteral("broken.jpg")));
         QCOMPARE(child<QLineEdit>(&card, "txtPicFileName")->text(), stored);
-        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), patId).toString(), stored);
+        QCOMPARE(scalar(fixture, QStringLiteral("Select PicFileName From Patients Where PatID=?"), {patId}).toString(), stored);
         QCOMPARE(listed(&card), QStringList{name(1)});
 
         // Three files into a folder of one more: numbers 3, 4 and 5 after a second file.
@@ -362,7 +315,7 @@ private slots:
     void aPatientNotSavedYetIsToldToSaveFirst()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         ScriptedPrompter prompter;
@@ -383,7 +336,7 @@ private slots:
     void theViewerStartsDirectlyOnlyWhenExecutable()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -421,7 +374,7 @@ private slots:
     void withNoViewerTheDesktopOpensTheFolder()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -467,7 +420,7 @@ private slots:
     void aCaptureIsFiledAsABitmapUnderTheNextNumber()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -500,7 +453,7 @@ private slots:
     void theCameraCommandOpensANewWindowEachTime()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         const qint64 patId = addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();
@@ -523,7 +476,7 @@ private slots:
     void noCameraGivesTheMessage()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        useFixture(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::NobodyLoggedIn));
         addPatient(fixture, QStringLiteral("Rana"));
         TfrmGlobals globals;
         globals.ensureConnected();

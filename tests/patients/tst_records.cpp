@@ -12,7 +12,9 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/LayoutCustomiser.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -31,11 +33,6 @@ namespace {
 RecordPatient patient(qint64 id)
 {
     return {id, 100 + id, QStringLiteral("ليلى"), QStringLiteral("خوري"), true, true};
-}
-
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
 }
 
 // Every column of the one row the statement selects.
@@ -664,7 +661,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(folder);
         auto db = folder.openConnection();
         ScriptedPrompter prompter;
-        setProgramFolder(folder.folder());
+        QVERIFY(useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn));
         {
             TfrmAddApp dialog(*db, patient(7));
             dialog.FormShow(true);

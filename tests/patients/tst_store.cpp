@@ -7,12 +7,12 @@
 #include "platform/db/DbError.h"
 #include "platform/db/KeyedUpdate.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,31 +20,6 @@
 #include <thread>
 
 namespace {
-void run(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-}
-
-QVariant scalar(const TestProgramFolder& fixture, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(fixture.database());
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return {};
-    return query.value(0);
-}
-
-int count(const TestProgramFolder& fixture, const QString& table, const QString& where = {})
-{
-    return scalar(fixture, QStringLiteral("Select Count(*) From ") + table + (where.isEmpty() ? QString() : QStringLiteral(" Where ") + where)).toInt();
-}
-
 PatientRecord someone(const QString& first = QStringLiteral("سامر"), const QString& last = QStringLiteral("خليل"))
 {
     PatientRecord r;
@@ -71,9 +46,9 @@ private slots:
         auto db = fixture.openConnection();
         PatientStore store(*db);
         QCOMPARE(store.nextPatNo(), 1);
-        run(fixture, QStringLiteral("Insert Into Patients (FirstName) Values ('x')")); // no number
+        exec(fixture, QStringLiteral("Insert Into Patients (FirstName) Values ('x')")); // no number
         QCOMPARE(store.nextPatNo(), 1);
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo) Values (41)"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo) Values (41)"));
         QCOMPARE(store.nextPatNo(), 42);
     }
 
@@ -93,7 +68,7 @@ private slots:
         QVERIFY(second.saved);
         QVERIFY(!second.inserted);
         QCOMPARE(second.patId, first.patId);
-        QCOMPARE(count(fixture, QStringLiteral("Patients")), 1);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Patients")), 1);
         QCOMPARE(scalar(fixture, QStringLiteral("Select Notes From Patients Where PatID=?"), {first.patId}).toString(),
                  QStringLiteral("ثاني حفظ"));
         QCOMPARE(scalar(fixture, QStringLiteral("Select PatNo From Patients")).toInt(), 7);
@@ -110,15 +85,15 @@ private slots:
         PatientRecord record = someone();
         record.patId = QString::number(store.save(record).patId);
         QVERIFY(store.save(record).saved); // unchanged values
-        run(fixture, QStringLiteral("Delete From Patients"));
-        run(fixture, QStringLiteral("Insert Into Patients (FirstName) Values ('other')"));
+        exec(fixture, QStringLiteral("Delete From Patients"));
+        exec(fixture, QStringLiteral("Insert Into Patients (FirstName) Values ('other')"));
         try {
             store.save(record);
             QFAIL("the update of a deleted row was taken as saved");
         } catch (const DbError& error) {
             QCOMPARE(error.message(), KeyedUpdate::rowGoneMessage());
         }
-        QCOMPARE(count(fixture, QStringLiteral("Patients")), 1);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Patients")), 1);
         QCOMPARE(scalar(fixture, QStringLiteral("Select FirstName From Patients")).toString(), QStringLiteral("other"));
     }
 
@@ -127,9 +102,9 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         auto db = fixture.openConnection();
         // Another workstation's patient with a higher id already exists.
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (500, 'other')"));
-        run(fixture, QStringLiteral("Delete From Patients Where PatID=500"));
-        run(fixture, QStringLiteral("Insert Into Patients (FirstName) Values ('before')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (500, 'other')"));
+        exec(fixture, QStringLiteral("Delete From Patients Where PatID=500"));
+        exec(fixture, QStringLiteral("Insert Into Patients (FirstName) Values ('before')"));
         PatientStore store(*db);
         const PatientStore::SaveResult saved = store.save(someone());
         QCOMPARE(scalar(fixture, QStringLiteral("Select FirstName From Patients Where PatID=?"), {saved.patId}).toString(),
@@ -144,7 +119,7 @@ private slots:
         const qint64 offered = store.nextPatNo();
         QCOMPARE(offered, 1);
         // Another workstation saves number 1 meanwhile.
-        run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'other')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (1, 'other')"));
         PatientRecord record = someone();
         record.patNo = QString::number(offered);
         const PatientStore::SaveResult saved = store.save(record, offered);
@@ -185,7 +160,7 @@ private slots:
         first.join();
         second.join();
         QCOMPARE(failures.load(), 0);
-        QCOMPARE(count(fixture, QStringLiteral("Patients")), 2 * perStation);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Patients")), 2 * perStation);
         QCOMPARE(scalar(fixture, QStringLiteral("Select Count(Distinct PatNo) From Patients")).toInt(), 2 * perStation);
     }
 
@@ -214,7 +189,7 @@ private slots:
         record.patNo = patNo;
         record.mainId = mainId;
         QCOMPARE(store.save(record).saved, saved);
-        QCOMPARE(count(fixture, QStringLiteral("Patients")), saved ? 1 : 0);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Patients")), saved ? 1 : 0);
         if (saved)
             QCOMPARE(scalar(fixture, QStringLiteral("Select MainID From Patients")).toInt(), storedMainId);
     }
@@ -245,51 +220,51 @@ private slots:
         QFETCH(QVariant, mainId);
         QFETCH(bool, goes);
         CUSPWELL_TEST_FOLDER(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (5, 'a')"));
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (6, 'b')"));
-        run(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep) Values (5, ?, 10)"), {mainId});
-        run(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep) Values (6, 0, 10)"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (5, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (6, 'b')"));
+        exec(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep) Values (5, ?, 10)"), {mainId});
+        exec(fixture, QStringLiteral("Insert Into Accounts (PatID, MainID, Dep) Values (6, 0, 10)"));
         for (const char* table : {"Edit", "Works", "Notes", "Helth", "Med", "PatPlans", "MedHed", "ToothInfo", "Tasks"}) {
-            run(fixture, QStringLiteral("Insert Into %1 (PatID) Values (5)").arg(QLatin1String(table)));
+            exec(fixture, QStringLiteral("Insert Into %1 (PatID) Values (5)").arg(QLatin1String(table)));
             if (QLatin1String(table) != QLatin1String("PatPlans"))
-                run(fixture, QStringLiteral("Insert Into %1 (PatID) Values (6)").arg(QLatin1String(table)));
+                exec(fixture, QStringLiteral("Insert Into %1 (PatID) Values (6)").arg(QLatin1String(table)));
         }
         auto db = fixture.openConnection();
         PatientStore store(*db);
         store.deletePatient(5);
-        QCOMPARE(count(fixture, QStringLiteral("Patients"), QStringLiteral("PatID=5")), 0);
-        QCOMPARE(count(fixture, QStringLiteral("Accounts"), QStringLiteral("PatID=5")), goes ? 0 : 1);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Patients"), QStringLiteral("PatID=5")), 0);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Accounts"), QStringLiteral("PatID=5")), goes ? 0 : 1);
         for (const char* table : {"Edit", "Works", "Notes", "Helth", "Med", "PatPlans"})
-            QVERIFY2(count(fixture, QLatin1String(table), QStringLiteral("PatID=5")) == 0, table);
+            QVERIFY2(rowsOf(fixture, QLatin1String(table), QStringLiteral("PatID=5")) == 0, table);
         for (const char* table : {"MedHed", "ToothInfo", "Tasks"})
-            QVERIFY2(count(fixture, QLatin1String(table), QStringLiteral("PatID=5")) == 1, table);
+            QVERIFY2(rowsOf(fixture, QLatin1String(table), QStringLiteral("PatID=5")) == 1, table);
         // The other patient keeps everything.
-        QCOMPARE(count(fixture, QStringLiteral("Patients"), QStringLiteral("PatID=6")), 1);
-        QCOMPARE(count(fixture, QStringLiteral("Accounts"), QStringLiteral("PatID=6")), 1);
-        QCOMPARE(count(fixture, QStringLiteral("Edit"), QStringLiteral("PatID=6")), 1);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Patients"), QStringLiteral("PatID=6")), 1);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Accounts"), QStringLiteral("PatID=6")), 1);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Edit"), QStringLiteral("PatID=6")), 1);
     }
 
     void failedDeleteLeavesEverything()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        run(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (5, 'a')"));
-        run(fixture, QStringLiteral("Insert Into Edit (PatID) Values (5)"));
-        run(fixture, QStringLiteral("Drop Table Works")); // a later step fails
+        exec(fixture, QStringLiteral("Insert Into Patients (PatID, FirstName) Values (5, 'a')"));
+        exec(fixture, QStringLiteral("Insert Into Edit (PatID) Values (5)"));
+        exec(fixture, QStringLiteral("Drop Table Works")); // a later step fails
         auto db = fixture.openConnection();
         PatientStore store(*db);
         QVERIFY_THROWS_EXCEPTION(DbError, store.deletePatient(5));
-        QCOMPARE(count(fixture, QStringLiteral("Patients")), 1);
-        QCOMPARE(count(fixture, QStringLiteral("Edit")), 1);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Patients")), 1);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("Edit")), 1);
     }
 
     void toothStateDeleted()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        run(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (5)"));
-        run(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (6)"));
+        exec(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (5)"));
+        exec(fixture, QStringLiteral("Insert Into PatPlans (PatID) Values (6)"));
         auto db = fixture.openConnection();
         PatientStore(*db).deleteToothState(5);
-        QCOMPARE(count(fixture, QStringLiteral("PatPlans")), 1);
+        QCOMPARE(rowsOf(fixture, QStringLiteral("PatPlans")), 1);
     }
 
     void search_data()
@@ -326,8 +301,8 @@ private slots:
         const QList<std::pair<QVariant, QString>> patients{
             {12, "n12"}, {120, "n120"}, {312, "n312"}, {QVariant(), "nonum"}, {45, "a%b"}, {46, "a_b"}, {47, "o'k"}, {8, "x"}};
         for (const auto& [patNo, first] : patients)
-            run(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {patNo, first});
-        run(fixture, QStringLiteral("Update Patients Set Email='x@y' Where FirstName='x'"));
+            exec(fixture, QStringLiteral("Insert Into Patients (PatNo, FirstName) Values (?, ?)"), {patNo, first});
+        exec(fixture, QStringLiteral("Update Patients Set Email='x@y' Where FirstName='x'"));
         auto db = fixture.openConnection();
         Dataset list(db.get(), QStringLiteral("FDQueryPatients"));
         list.setSql(QStringLiteral("Select * From Patients"));
@@ -412,10 +387,10 @@ private slots:
                 columns += QStringLiteral(", h") + flag;
                 values += QStringLiteral(", 1");
             }
-            run(fixture, QStringLiteral("Insert Into Helth (%1) Values (%2)").arg(columns, values),
-                {SqlDates::toDb(QDateTime(QDate::fromString(parts.at(0), Qt::ISODate), QTime(9, 0)))});
+            exec(fixture, QStringLiteral("Insert Into Helth (%1) Values (%2)").arg(columns, values),
+                 {SqlDates::toDb(QDateTime(QDate::fromString(parts.at(0), Qt::ISODate), QTime(9, 0)))});
         }
-        run(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h7) Values (6, '2030-01-01 00:00:00', 1)"));
+        exec(fixture, QStringLiteral("Insert Into Helth (PatID, Date, h7) Values (6, '2030-01-01 00:00:00', 1)"));
         auto db = fixture.openConnection();
         Dataset health(db.get(), QStringLiteral("FDQueryHelth"));
         health.setSql(QStringLiteral("Select * From Helth Where PatID=:PatID Order By Date"));

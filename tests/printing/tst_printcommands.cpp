@@ -16,8 +16,10 @@
 #include "platform/report/ReportDisplay.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/ProgramScreens.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include "tests/platform/report/ReportTestData.h"
 
@@ -27,34 +29,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
 namespace {
-
-bool run(const TestProgramFolder& f, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(f.database());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-qint64 lastId(const TestProgramFolder& f, const QString& table, const QString& key = QStringLiteral("ID"))
-{
-    QSqlQuery q(f.database());
-    q.exec(QStringLiteral("Select Max(%1) From %2").arg(key, table));
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
 
 QVariant today(int hour, int minute = 0)
 {
@@ -85,54 +65,42 @@ class TestPrintCommands : public QObject
     qint64 m_lab = 0;
     qint64 m_distributor = 0;
 
-    void copyShippedTemplates()
-    {
-        const QDir shipped(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports"));
-        for (const QString& name : shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files)) {
-            const QString target = m_f->filePath(QStringLiteral("Rep/") + name);
-            QFile::remove(target);
-            QVERIFY(QFile::copy(shipped.filePath(name), target));
-        }
-    }
-
     // One patient with a row on every screen that prints, dated today.
     void addRecords()
     {
-        QVERIFY(run(*m_f, QStringLiteral("Update TableSchool Set SchoolName=?, SchoolManager=?, Phone=?"),
-                    {QStringLiteral("عيادة النور لطب الأسنان"), QStringLiteral("الدكتور سامر خليل"), QStringLiteral("0112233445")}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Patients (PatNo, FirstName, LastName, Phone, Date) Values (7, ?, ?, ?, ?)"),
-                    {QStringLiteral("سارة"), QStringLiteral("حداد"), QStringLiteral("0944556677"), today(8)}));
-        m_sara = lastId(*m_f, QStringLiteral("Patients"), QStringLiteral("PatID"));
+        QVERIFY(exec(*m_f, QStringLiteral("Update TableSchool Set SchoolName=?, SchoolManager=?, Phone=?"),
+                     {QStringLiteral("عيادة النور لطب الأسنان"), QStringLiteral("الدكتور سامر خليل"), QStringLiteral("0112233445")}));
+        m_sara = insertRow(*m_f, QStringLiteral("Patients"),
+                           {{"PatNo", 7}, {"FirstName", QStringLiteral("سارة")}, {"LastName", QStringLiteral("حداد")},
+                            {"Phone", QStringLiteral("0944556677")}, {"Date", today(8)}});
         const QString name = QStringLiteral("سارة حداد");
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Notes (PatID, PatNo, PatName, Date, Notes) Values (?, 7, ?, ?, ?)"),
-                    {m_sara, name, today(9), QStringLiteral("حساسية من البنسلين")}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Notes (PatID, PatNo, PatName, Date, Notes) Values (?, 7, ?, ?, ?)"),
-                    {m_sara, name, today(9, 30), QStringLiteral("مراجعة التقويم كل شهر")}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Tasks (Caption, ResourceID, Start, ActualStart, Finish, ActualFinish, PatID, Type, Message, Location) "
-                                         "Values (?, 1, ?, ?, ?, ?, ?, 0, ?, ?)"),
-                    {name, today(11), today(11), today(11, 30), today(11, 30), m_sara, QStringLiteral("قلع ضرس العقل"),
-                     QStringLiteral("العيادة الأولى")}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into ToothInfo (PatID, PatNo, ToothNo, Date, CanalCounts, CountNote, Note) Values (?, 7, 'i36', ?, '3', 'MB2', ?)"),
-                    {m_sara, today(9), QStringLiteral("طول القناة 21")}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Code, Main, Sub1, Price, DentCount, TotalPrice, ClrNDX, Posted, Del, Plan, FirstDentName, DentName) "
-                                         "Values (?, 7, ?, 'c0', ?, ?, 150, 1, 150, 0, 0, 0, 'Dr Sami', 'D14', '14')"),
-                    {m_sara, today(10), QStringLiteral("تاج خزفي معدني"), QStringLiteral("زركون")}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Note, No) Values (?, 0, ?, 60, 0, 0, 0, 'Dr Sami', ?, '501')"),
-                    {m_sara, today(10, 15), QStringLiteral("دفعة أولى")}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into MedHed (ListID, Notes, ListDate, Date, PatID, PatName) Values (1, ?, ?, ?, ?, ?)"),
-                    {QStringLiteral("بعد الطعام"), today(0), today(0), m_sara, name}));
-        const qint64 list = lastId(*m_f, QStringLiteral("MedHed"));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Med (MedName, Code, Notes, MedDesc, PatID, PatNo, PatName, ListID, Date) Values ('Amoxicillin', '500 mg', ?, ?, ?, 7, ?, ?, ?)"),
-                    {QStringLiteral("كبسولة كل ثماني ساعات لمدة أسبوع"), QStringLiteral("مضاد حيوي"), m_sara, QStringLiteral("سارة"), list, today(10)}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Labs (LabName) Values (?)"), {QStringLiteral("مخبر الفن")}));
-        m_lab = lastId(*m_f, QStringLiteral("Labs"));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Works (LabID, LabName, PatID, PatNO, Name, Date, GetDate, WrkText, DentName, DentCount, UnitPrice, LabPrice) "
-                                         "Values (?, ?, ?, 7, ?, ?, ?, ?, '14', 1, 40, 40)"),
-                    {m_lab, QStringLiteral("مخبر الفن"), m_sara, name, today(10), today(10), QStringLiteral("تاج زركون")}));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Orders (OrderName) Values (?)"), {QStringLiteral("مستودع الشرق")}));
-        m_distributor = lastId(*m_f, QStringLiteral("Orders"));
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into Mat (OrdID, OrderName, MatNo, MatName, totIn, Qnty, UnitPrice, TotPrice, Date) Values (?, ?, 'M1', ?, 10, 10, 3, 30, ?)"),
-                    {m_distributor, QStringLiteral("مستودع الشرق"), QStringLiteral("قفازات طبية"), today(10)}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Notes (PatID, PatNo, PatName, Date, Notes) Values (?, 7, ?, ?, ?)"),
+                     {m_sara, name, today(9), QStringLiteral("حساسية من البنسلين")}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Notes (PatID, PatNo, PatName, Date, Notes) Values (?, 7, ?, ?, ?)"),
+                     {m_sara, name, today(9, 30), QStringLiteral("مراجعة التقويم كل شهر")}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Tasks (Caption, ResourceID, Start, ActualStart, Finish, ActualFinish, PatID, Type, Message, Location) "
+                                          "Values (?, 1, ?, ?, ?, ?, ?, 0, ?, ?)"),
+                     {name, today(11), today(11), today(11, 30), today(11, 30), m_sara, QStringLiteral("قلع ضرس العقل"),
+                      QStringLiteral("العيادة الأولى")}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into ToothInfo (PatID, PatNo, ToothNo, Date, CanalCounts, CountNote, Note) Values (?, 7, 'i36', ?, '3', 'MB2', ?)"),
+                     {m_sara, today(9), QStringLiteral("طول القناة 21")}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Edit (PatID, PatNo, Date, Code, Main, Sub1, Price, DentCount, TotalPrice, ClrNDX, Posted, Del, Plan, FirstDentName, DentName) "
+                                          "Values (?, 7, ?, 'c0', ?, ?, 150, 1, 150, 0, 0, 0, 'Dr Sami', 'D14', '14')"),
+                     {m_sara, today(10), QStringLiteral("تاج خزفي معدني"), QStringLiteral("زركون")}));
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Dep, Wit, Del, Posted, DrNo, Note, No) Values (?, 0, ?, 60, 0, 0, 0, 'Dr Sami', ?, '501')"),
+                     {m_sara, today(10, 15), QStringLiteral("دفعة أولى")}));
+        const qint64 list = insertRow(*m_f, QStringLiteral("MedHed"),
+                                      {{"ListID", 1}, {"Notes", QStringLiteral("بعد الطعام")}, {"ListDate", today(0)},
+                                       {"Date", today(0)}, {"PatID", m_sara}, {"PatName", name}});
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Med (MedName, Code, Notes, MedDesc, PatID, PatNo, PatName, ListID, Date) Values ('Amoxicillin', '500 mg', ?, ?, ?, 7, ?, ?, ?)"),
+                     {QStringLiteral("كبسولة كل ثماني ساعات لمدة أسبوع"), QStringLiteral("مضاد حيوي"), m_sara, QStringLiteral("سارة"), list, today(10)}));
+        m_lab = insertRow(*m_f, QStringLiteral("Labs"), {{"LabName", QStringLiteral("مخبر الفن")}});
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Works (LabID, LabName, PatID, PatNO, Name, Date, GetDate, WrkText, DentName, DentCount, UnitPrice, LabPrice) "
+                                          "Values (?, ?, ?, 7, ?, ?, ?, ?, '14', 1, 40, 40)"),
+                     {m_lab, QStringLiteral("مخبر الفن"), m_sara, name, today(10), today(10), QStringLiteral("تاج زركون")}));
+        m_distributor = insertRow(*m_f, QStringLiteral("Orders"), {{"OrderName", QStringLiteral("مستودع الشرق")}});
+        QVERIFY(exec(*m_f, QStringLiteral("Insert Into Mat (OrdID, OrderName, MatNo, MatName, totIn, Qnty, UnitPrice, TotPrice, Date) Values (?, ?, 'M1', ?, 10, 10, 3, 30, ?)"),
+                     {m_distributor, QStringLiteral("مستودع الشرق"), QStringLiteral("قفازات طبية"), today(10)}));
     }
 
 private slots:
@@ -144,20 +112,10 @@ private slots:
     void init()
     {
         ChartSession::reset();
-        resetLoginValues();
-        if (const QString reason = TestProgramFolder::skipReason(); !reason.isEmpty())
-            QSKIP(qPrintable(reason));
-        m_f = std::make_unique<TestProgramFolder>();
-        QVERIFY2(m_f->isReady(), qPrintable(m_f->errorText()));
-        QVERIFY(m_f->writeConnectionDefs());
-        setProgramFolder(m_f->folder());
-        G().GDatabase = m_f->databaseName();
-        G().GDriverID = m_f->driverId();
-        G().GServer = m_f->server();
-        G().GExePath = m_f->folder() + QLatin1Char('/');
-        G().GRepPath = m_f->folder() + QLatin1Char('/');
-        QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx"), m_f->filePath(QStringLiteral("Data.idx"))));
-        copyShippedTemplates();
+        CUSPWELL_NEW_TEST_FOLDER(m_f);
+        QVERIFY(useAsProgramFolder(*m_f, ProgramStage::NobodyLoggedIn));
+        QVERIFY(m_f->addChartTemplate());
+        QVERIFY(m_f->addShippedReports());
         addRecords();
         const int user = m_f->addUser(QStringLiteral("u"), QStringLiteral("p"));
         m_globals = std::make_unique<TfrmGlobals>();
@@ -293,13 +251,13 @@ private slots:
     // column captions, and every usage text prints whole inside its cell.
     void longPrescriptionRepeatsItsHeading()
     {
-        QVERIFY(run(*m_f, QStringLiteral("Insert Into MedHed (ListID, Notes, ListDate, Date, PatID, PatName) Values (2, '', ?, ?, ?, ?)"),
-                    {today(0), today(0), m_sara, QStringLiteral("سارة حداد")}));
-        const qint64 list = lastId(*m_f, QStringLiteral("MedHed"));
+        const qint64 list = insertRow(*m_f, QStringLiteral("MedHed"),
+                                      {{"ListID", 2}, {"Notes", QStringLiteral("")}, {"ListDate", today(0)}, {"Date", today(0)},
+                                       {"PatID", m_sara}, {"PatName", QStringLiteral("سارة حداد")}});
         const QString usage = QStringLiteral("حبة واحدة ثلاث مرات يوميا بعد الطعام لمدة سبعة أيام مع كأس ماء كامل");
         for (int i = 1; i <= 24; ++i)
-            QVERIFY(run(*m_f, QStringLiteral("Insert Into Med (MedName, Code, Notes, PatID, ListID, Date) Values (?, 'tab', ?, ?, ?, ?)"),
-                        {QStringLiteral("Drug%1").arg(i, 2, 10, QChar(u'0')), usage, m_sara, list, today(10)}));
+            QVERIFY(exec(*m_f, QStringLiteral("Insert Into Med (MedName, Code, Notes, PatID, ListID, Date) Values (?, 'tab', ?, ?, ?, ?)"),
+                         {QStringLiteral("Drug%1").arg(i, 2, 10, QChar(u'0')), usage, m_sara, list, today(10)}));
         ScriptedPrompter prompter;
         RecordedReports reports;
         std::unique_ptr<QWidget> window(ScreenRegistry::instance().factory(QStringLiteral("TfrmMed"))(ScreenOpener::instance().context()));

@@ -3,6 +3,7 @@
 //     bench_backup [size in MB] [seconds between the other workstation's saves]
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WriteTransaction.h"
 #include "shell/DatabaseBackup.h"
 
 #include <QCoreApplication>
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
             QElapsedTimer save;
             save.start();
             try {
-                TransactionScope transaction(*db);
+                WriteTransaction transaction(*db);
                 db->exec(QStringLiteral("INSERT INTO Saves (Note) VALUES ('x')"));
                 transaction.commit();
                 const std::lock_guard<std::mutex> hold(waitsLock);

@@ -3,11 +3,15 @@
 
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ProgramFolderLogin.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WriteTransaction.h"
 #include "platform/dialogs/Prompter.h"
 
 #include <QDir>
@@ -63,42 +67,6 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Limits the size of files this process writes, as a full disk does; restores the limit when done.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved {};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
-unsigned modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
-}
 
 QDateTime at(int year, int month, int day, int hour, int minute)
 {
@@ -312,7 +280,7 @@ private slots:
     void growDatabase()
     {
         m_connection->exec(QStringLiteral("CREATE TABLE Big (ID INTEGER PRIMARY KEY, Body TEXT)"));
-        TransactionScope transaction(*m_connection);
+        WriteTransaction transaction(*m_connection);
         for (int i = 0; i < 3000; ++i)
             m_connection->exec(QStringLiteral("INSERT INTO Big (Body) VALUES (:B)"),
                                {{QStringLiteral("B"), QString(200, QLatin1Char('a' + i % 26))}});
@@ -345,7 +313,7 @@ private slots:
         const QString manual = QDir(folder()).filePath(QStringLiteral("Manual.bk"));
         const BackupResult good = b.backupTo(manual);
         QVERIFY2(good.copied(), qPrintable(good.error));
-        const QByteArray goodBytes = fileBytes(manual);
+        const QByteArray goodBytes = readFile(manual);
 
         const int root = RawDb(m_dbPath).text("SELECT rootpage FROM sqlite_master WHERE name = 'SmallA'").toInt();
         QVERIFY(root > 1);
@@ -367,7 +335,7 @@ private slots:
         const BackupResult r = b.backupTo(manual);
         QCOMPARE(r.outcome, BackupResult::Outcome::Damaged);
         QVERIFY2(r.error.contains(QStringLiteral("SmallA")), qPrintable(r.error));
-        QCOMPARE(fileBytes(manual), goodBytes);
+        QCOMPARE(readFile(manual), goodBytes);
     }
 
     void copiesAreTheOwnersOnly()
@@ -409,7 +377,7 @@ private slots:
         const DatabaseBackup b = backup();
         const BackupResult good = b.backupHour();
         QVERIFY2(good.copied(), qPrintable(good.error));
-        const QByteArray goodBytes = fileBytes(good.destination);
+        const QByteArray goodBytes = readFile(good.destination);
 
         // One page of the live file goes bad (its b-tree page type), as a failing disk does.
         m_connection->close();
@@ -428,7 +396,7 @@ private slots:
             QVERIFY(r.isError());
             QVERIFY2(r.error.contains(QDir::toNativeSeparators(m_dbPath)), qPrintable(r.error));
             QVERIFY(r.error.contains(QDir::toNativeSeparators(good.destination)));
-            QCOMPARE(fileBytes(good.destination), goodBytes);
+            QCOMPARE(readFile(good.destination), goodBytes);
             QVERIFY(!QFile::exists(good.destination + QStringLiteral(".part")));
         }
     }
@@ -488,7 +456,7 @@ private slots:
         QCOMPARE(r.outcome, BackupResult::Outcome::Failed);
         QVERIFY(!r.error.isEmpty());
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
-        QCOMPARE(fileBytes(target), QByteArray("the previous copy"));
+        QCOMPARE(readFile(target), QByteArray("the previous copy"));
         ScriptedPrompter prompter;
         showBackupFailure(nullptr, r);
         QCOMPARE(prompter.shown().size(), 1);
@@ -655,7 +623,7 @@ private slots:
         QStringList refused;
         while (!ended) {
             try {
-                TransactionScope transaction(*m_connection);
+                WriteTransaction transaction(*m_connection);
                 m_connection->exec(QStringLiteral("INSERT INTO Patients (Name) VALUES ('during')"));
                 transaction.commit();
                 ++saved;
@@ -696,11 +664,11 @@ private slots:
             QCOMPARE(order, (QStringList{QStringLiteral("one.db"), QStringLiteral("two.db")}));
 
             // The program ends during a copy: it stops, and the previous copy stays as it was.
-            before = fileBytes(first.destination);
+            before = readFile(first.destination);
             runner.start(first);
             runner.cancelAll();
         }
-        QCOMPARE(fileBytes(first.destination), before);
+        QCOMPARE(readFile(first.destination), before);
         QVERIFY(!QFile::exists(first.destination + QStringLiteral(".part")));
     }
 
@@ -711,11 +679,7 @@ private slots:
         QVERIFY2(program.isReady(), qPrintable(program.errorText()));
         const int admin = program.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         QVERIFY(admin > 0);
-        resetLoginValues();
-        setProgramFolder(program.folder());
-        G().GExePath = withTrailingSeparator(program.folder());
-        G().GDriverID = QStringLiteral("SQLite");
-        G().GDatabase = program.databaseName();
+        QVERIFY(useAsProgramFolder(program, ProgramStage::NobodyLoggedIn));
         TfrmGlobals globals;
         globals.ensureConnected();
         QCOMPARE(globals.checkLogin(QStringLiteral("admin"), QStringLiteral("pw")), admin);

@@ -11,6 +11,7 @@
 #include "platform/dialogs/Prompter.h"
 #include "platform/ini/IniFile.h"
 #include "tests/shell/ShellTestDatabase.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -28,20 +29,6 @@
 #include <memory>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 ClinicHeader sampleHeader()
 {

@@ -11,6 +11,8 @@
 #include "shell/ScreenTabs.h"
 #include "shell/TMainForm.h"
 #include "shell/TfrmLogin.h"
+#include "tests/support/MemoryKeeper.h"
+#include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
 #include <QCheckBox>
@@ -44,18 +46,6 @@ public:
     QStringList opened;
 };
 
-class MemoryKeeper final : public PasswordKeeper
-{
-public:
-    bool store(const QString& userName, const QString& password) override
-    {
-        kept.insert(userName, password);
-        return true;
-    }
-    QString read(const QString& userName) override { return kept.value(userName); }
-    void forget(const QString& userName) override { kept.remove(userName); }
-    QHash<QString, QString> kept;
-};
 
 const QString refusedText = QStringLiteral("البيانات ناقصة اسم المستخدم غير موجوداو كلمةالمرورغيرصحيحة   ");
 
@@ -98,13 +88,6 @@ class TestLogin : public QObject
 private:
     MemoryKeeper keeper;
 
-    void start(const TestProgramFolder& fixture)
-    {
-        resetLoginValues();
-        setProgramFolder(fixture.folder());
-        QVERIFY(fixture.writeConnectionDefs());
-    }
-
 private slots:
     void init()
     {
@@ -121,7 +104,7 @@ private slots:
     void windowAsNamed()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QCOMPARE(login.windowTitle(), QStringLiteral("LogIN"));
@@ -160,7 +143,7 @@ private slots:
         QFETCH(int, chosen);
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         QList<int> ids;
         {
             QSqlQuery query(fixture.database());
@@ -202,7 +185,7 @@ private slots:
             QVERIFY(query.exec(QStringLiteral("Insert Into Patients (FirstName, LastName, Date) "
                                               "Values ('Rana', 'Haddad', '2024-01-01 10:00:00')")));
         }
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         ScreenRegistry::instance().add(QStringLiteral("TfrmPatientCard"), [](const ScreenContext& context) { return new QWidget(context.parent); });
         TMainForm form;
         TfrmLogin login(&form);
@@ -228,7 +211,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         const int id = fixture.addUser(QStringLiteral("admin"), QStringLiteral("Secret 1"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QVERIFY(showLogin(login));
@@ -264,7 +247,7 @@ private slots:
         QFETCH(QString, password);
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("admin"), QStringLiteral("Secret 1"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QVERIFY(showLogin(login));
@@ -286,7 +269,7 @@ private slots:
     {
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("admin"), QStringLiteral("pw"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TfrmGlobals globals;
         TfrmLogin login;
         QVERIFY(showLogin(login));
@@ -311,7 +294,7 @@ private slots:
         QFETCH(bool, remember);
         CUSPWELL_TEST_FOLDER(fixture);
         fixture.addUser(QStringLiteral("dr.samir"), QStringLiteral("كلمة 1"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         int clinicId = 0;
         {
             TfrmGlobals globals;
@@ -347,7 +330,7 @@ private slots:
         CUSPWELL_TEST_FOLDER(fixture);
         if (fixture.isMySql())
             QSKIP("a database file on SQLite only");
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         IniFile defs(QDir(fixture.folder()).filePath(QStringLiteral("FDConnectionDefs.ini")));
         defs.writeString(QStringLiteral("ConnectionDef1"), QStringLiteral("Database"),
                          QDir(fixture.folder()).filePath(QStringLiteral("Gone.db")));
@@ -390,7 +373,7 @@ private slots:
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("copy"));
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TMainForm form;
         TfrmLogin login(&form);
         TfrmGlobals globals;
@@ -470,7 +453,7 @@ private slots:
             QVERIFY(query.exec(QStringLiteral("Update TblUser Set CanAdd=0 Where FormID=1001")));
             QVERIFY(query.exec(QStringLiteral("Insert Into Clinic (ClinicName, ISDefoalt) Values ('Second', 0)")));
         }
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         IniFile(QDir(fixture.folder()).filePath(QStringLiteral("Main.ini")))
             .writeString(QStringLiteral("Login"), QStringLiteral("ShowDent"), QStringLiteral("1"));
         QPointer<QWidget> card;
@@ -551,7 +534,7 @@ private slots:
     void closingTheLoginEndsTheProgram()
     {
         CUSPWELL_TEST_FOLDER(fixture);
-        start(fixture);
+        QVERIFY(useAsProgramFolder(fixture, ProgramStage::BeforeStartUp));
         TMainForm form;
         TfrmLogin login(&form);
         TfrmGlobals globals;

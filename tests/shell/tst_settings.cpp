@@ -2,6 +2,8 @@
 #include "platform/ini/IniFile.h"
 #include "shell/PasswordKeeper.h"
 #include "shell/StartupSettings.h"
+#include "tests/support/MemoryKeeper.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,43 +12,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-
-namespace {
-unsigned modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
-}
-
-// A keyring that answers, kept in memory.
-class MemoryKeeper final : public PasswordKeeper
-{
-public:
-    bool store(const QString& userName, const QString& password) override
-    {
-        kept.insert(userName, password);
-        return true;
-    }
-    QString read(const QString& userName) override { return kept.value(userName); }
-    void forget(const QString& userName) override { kept.remove(userName); }
-    QHash<QString, QString> kept;
-};
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-} // namespace
 
 class TestSettings : public QObject
 {

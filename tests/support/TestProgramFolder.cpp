@@ -363,6 +363,32 @@ bool TestProgramFolder::writeConnectionDefs() const
     return ServerPasswordStore(noKeyring, folder()).store({m_server, m_user, m_databaseName}, m_password).has_value();
 }
 
+bool TestProgramFolder::addReports(const QStringList& names) const
+{
+    for (const QString& name : names) {
+        const QString target = filePath(QStringLiteral("Rep/") + name);
+        QFile::remove(target);
+        if (!QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + name, target)) {
+            qWarning("TestProgramFolder: cannot copy the report template %s", qPrintable(name));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TestProgramFolder::addShippedReports() const
+{
+    const QDir shipped(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports"));
+    const QStringList names = shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files);
+    return !names.isEmpty() && addReports(names);
+}
+
+bool TestProgramFolder::addChartTemplate() const
+{
+    return QFile::copy(QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx"),
+                       filePath(QStringLiteral("Data.idx")));
+}
+
 int TestProgramFolder::addUser(const QString& userName, const QString& password)
 {
     QString error;

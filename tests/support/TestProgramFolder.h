@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -77,6 +78,14 @@ public:
     // the setup keeps it where no keyring service runs.
     bool writeConnectionDefs() const;
 
+    // Copies the named report templates the program ships (tools/reports: "1002.fr3") into Rep,
+    // in place of any there.
+    bool addReports(const QStringList& names) const;
+    // Copies every report template the program ships into Rep.
+    bool addShippedReports() const;
+    // Copies the tooth chart template the build makes (Data.idx) into the folder.
+    bool addChartTemplate() const;
+
     // Adds a user with every right (as the setup makes "admin"); returns its TblUsers.ID or -1.
     int addUser(const QString& userName, const QString& password);
 
@@ -102,3 +111,12 @@ private:
         QSKIP(qPrintable(cuspwellSkipReason));                                                     \
     TestProgramFolder name;                                                                        \
     QVERIFY2(name.isReady(), qPrintable(name.errorText()))
+
+// Makes a fresh ready TestProgramFolder in the std::unique_ptr `pointer` (a fixture that init()
+// makes for every test function), or skips / fails the current test function.
+#define CUSPWELL_NEW_TEST_FOLDER(pointer)                                                          \
+    if (const QString cuspwellSkipReason = TestProgramFolder::skipReason();                       \
+        !cuspwellSkipReason.isEmpty())                                                             \
+        QSKIP(qPrintable(cuspwellSkipReason));                                                     \
+    pointer = std::make_unique<TestProgramFolder>();                                               \
+    QVERIFY2(pointer->isReady(), qPrintable(pointer->errorText()))

@@ -89,8 +89,3 @@ bool SchemaDialect::engineOfDriver(const QString& qtDriverName, SqlEngine* engin
     }
     return false;
 }
-
-QString SchemaDialect::engineName(SqlEngine engine)
-{
-    return engine == SqlEngine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("mysql");
-}

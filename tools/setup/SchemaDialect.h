@@ -18,7 +18,4 @@ public:
 
     // The engine of a Qt SQL driver name ("QSQLITE"; "QMYSQL", "QMARIADB"); false for others.
     static bool engineOfDriver(const QString& qtDriverName, SqlEngine* engine);
-
-    // "sqlite" / "mysql" (for messages and command-line choices).
-    static QString engineName(SqlEngine engine);
 };

@@ -4,6 +4,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QTest>
 
@@ -15,11 +16,6 @@ namespace {
 
 constexpr qint64 kLab = 700; // shares its id with a patient
 constexpr qint64 kOther = 701;
-
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
-}
 
 void fixture(DbConnection& db)
 {

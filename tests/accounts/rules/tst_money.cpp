@@ -6,6 +6,7 @@
 #include "accounts/rules/PartyAccount.h"
 
 #include "platform/db/DbConnection.h"
+#include "platform/db/DisplayFormats.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 #include "tests/support/TestProgramFolder.h"
@@ -172,14 +173,14 @@ private slots:
         const PartyAccount::Totals period = AccountRules::periodTotals(*db, filter);
         QCOMPARE(Money::text(period.paidNew), paid);
         QCOMPARE(Money::text(period.balance()), balance);
-        QCOMPARE(AccountRules::formatNumber(period.balance()), balance);
-        QCOMPARE(AccountRules::formatNumber(AccountRules::historyTotals(*db, patient).balance()), balance);
+        QCOMPARE(DisplayFormats::number(period.balance()), balance);
+        QCOMPARE(DisplayFormats::number(AccountRules::historyTotals(*db, patient).balance()), balance);
         const PartyAccount::Totals party =
             PartyAccount::totals(*db, {PartyAccount::Kind::Patient, patient}, {kWhen.date(), kWhen.date()});
-        QCOMPARE(AccountRules::formatNumber(party.paidNew), paid);
-        QCOMPARE(AccountRules::formatNumber(party.balance()), balance);
+        QCOMPARE(DisplayFormats::number(party.paidNew), paid);
+        QCOMPARE(DisplayFormats::number(party.balance()), balance);
         // The statement's own sum, and the balances view, rounded by the engine.
-        QCOMPARE(AccountRules::formatNumber(
+        QCOMPARE(DisplayFormats::number(
                      db->scalar(QStringLiteral("Select ") + Money::sql(QStringLiteral("Sum(Dep)"))
                                 + QStringLiteral(" From Accounts Where PatID=:P"),
                                 {{"P", patient}})
@@ -188,9 +189,9 @@ private slots:
         QSqlQuery view(f.database());
         QVERIFY(view.exec(QStringLiteral("Select sumnetnew, balnew, balall From PatSumBal Where PatID=%1").arg(patient)));
         QVERIFY(view.next());
-        QCOMPARE(AccountRules::formatNumber(view.value(0).toDouble()), paid);
-        QCOMPARE(AccountRules::formatNumber(view.value(1).toDouble()), balance);
-        QCOMPARE(AccountRules::formatNumber(view.value(2).toDouble()), balance);
+        QCOMPARE(DisplayFormats::number(view.value(0).toDouble()), paid);
+        QCOMPARE(DisplayFormats::number(view.value(1).toDouble()), balance);
+        QCOMPARE(DisplayFormats::number(view.value(2).toDouble()), balance);
         QCOMPARE(view.value(2).toDouble() < 0, balance.startsWith(QLatin1Char('-')));
     }
 };

@@ -6,6 +6,7 @@
 #include "platform/db/SqlDates.h"
 #include "tests/support/AllOrNothing.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -24,10 +25,6 @@ ChartPatient patient(qint64 id, QDate birthDay = QDate(1980, 5, 1))
     return p;
 }
 
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
-}
 } // namespace
 
 class TestChartStore : public QObject

@@ -4,6 +4,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QtTest>
 
@@ -30,11 +31,6 @@ qint64 addDrug(DbConnection& db)
         .exec(QStringLiteral("Insert Into MainMed (MedNo, MedName, MedCom, MedNotes, MedDesc, DispKind) Values "
                              "('A1', 'Amoxil', '500mg', 'three a day', 'after food', 'caps')"))
         .lastInsertId.toLongLong();
-}
-
-int count(DbConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    return db.scalar(sql, params).toInt();
 }
 
 const QDateTime kLineDate(QDate(2026, 2, 3), QTime(0, 0));

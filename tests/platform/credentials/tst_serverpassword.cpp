@@ -2,6 +2,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "tests/support/FakeKeyring.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-unsigned modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 0777) : 0u;
-}
-
 const ServerAccount account{QStringLiteral("db.clinic:3306"), QStringLiteral("cuspwell"), QStringLiteral("dental")};
 const QString section = QStringLiteral("ConnectionDef1");
 } // namespace

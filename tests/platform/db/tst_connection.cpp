@@ -8,7 +8,12 @@
 #include "platform/db/WriteTransaction.h"
 
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <QtTest>
 
 class TestConnection : public QObject
@@ -159,30 +164,30 @@ private slots:
         QVERIFY(db.connection().isOpen());
     }
 
-    void transactionScopeRollsBack()
+    void transactionRollsBackUnlessCommitted()
     {
         SCRATCH_DATABASE(db);
         DbConnection& c = db.connection();
         c.exec(QStringLiteral("CREATE TABLE T (%1, V INT)").arg(db.keyColumn()));
         {
-            TransactionScope scope(c);
+            WriteTransaction transaction(c);
             QVERIFY(c.inTransaction());
             c.exec(QStringLiteral("INSERT INTO T (V) VALUES (1)"));
         }
         QVERIFY(!c.inTransaction());
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 0);
         try {
-            TransactionScope scope(c);
+            WriteTransaction transaction(c);
             c.exec(QStringLiteral("INSERT INTO T (V) VALUES (2)"));
             c.exec(QStringLiteral("INSERT INTO NoSuchTable (V) VALUES (3)"));
-            scope.commit();
+            transaction.commit();
         } catch (const DbError&) {
         }
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 0);
         {
-            TransactionScope scope(c);
+            WriteTransaction transaction(c);
             c.exec(QStringLiteral("INSERT INTO T (V) VALUES (4)"));
-            scope.commit();
+            transaction.commit();
         }
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
     }
@@ -204,9 +209,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, c.exec(QStringLiteral("INSERT INTO T (V) VALUES (2)")));
         failOn = QStringLiteral("COMMIT");
         {
-            TransactionScope scope(c);
+            WriteTransaction transaction(c);
             c.exec(QStringLiteral("INSERT INTO T (V) VALUES (3)"));
-            QVERIFY_THROWS_EXCEPTION(DbError, scope.commit());
+            QVERIFY_THROWS_EXCEPTION(DbError, transaction.commit());
         }
         QVERIFY(!c.inTransaction());
         failOn = QStringLiteral("no such text");
@@ -237,7 +242,7 @@ private slots:
         c.beginTransaction();
         c.exec(QStringLiteral("INSERT INTO T (V) VALUES (2)"));
         {
-            TransactionScope inner(c);
+            WriteTransaction inner(c);
             c.exec(QStringLiteral("INSERT INTO T (V) VALUES (3)"));
         }
         QVERIFY_THROWS_EXCEPTION(DbError, c.commit());
@@ -246,21 +251,21 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, c.commit());
     }
 
-    void writeLockTransaction()
+    void innerTransactionJoinsAndTheLockKeepsOthersOut()
     {
         SCRATCH_DATABASE(db);
         DbConnection& c = db.connection();
         c.exec(QStringLiteral("CREATE TABLE Numbers (%1, verNo INT)").arg(db.keyColumn()));
         c.exec(QStringLiteral("INSERT INTO Numbers (verNo) VALUES (1)"));
         {
-            TransactionScope scope(c, DbConnection::TransactionKind::WriteLock);
+            WriteTransaction transaction(c);
             const int next = c.scalar(QStringLiteral("SELECT Max(verNo) FROM Numbers")).toInt() + 1;
             {
-                TransactionScope inner(c); // joins
+                WriteTransaction inner(c); // joins
                 c.exec(QStringLiteral("INSERT INTO Numbers (verNo) VALUES (:N)"), {{QStringLiteral("N"), next}});
                 inner.commit();
             }
-            scope.commit();
+            transaction.commit();
         }
         QCOMPARE(c.scalar(QStringLiteral("SELECT Max(verNo) FROM Numbers")).toInt(), 2);
         if (!db.isMySql()) {
@@ -269,9 +274,55 @@ private slots:
             other.setSettings(db.settings());
             other.open();
             other.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-            TransactionScope scope(c, DbConnection::TransactionKind::WriteLock);
+            WriteTransaction transaction(c);
             QVERIFY_THROWS_EXCEPTION(DbError, other.exec(QStringLiteral("INSERT INTO Numbers (verNo) VALUES (9)")));
         }
+    }
+
+    // Every transaction begins as a writer: another workstation's transaction waits until the
+    // one that holds the database ends, and then reads what it saved.
+    void aTransactionWaitsForAnotherWorkstationsTransaction()
+    {
+        SCRATCH_DATABASE(db);
+        DbConnection& c = db.connection();
+        c.exec(QStringLiteral("CREATE TABLE T (%1, V INT)").arg(db.keyColumn()));
+        using Clock = std::chrono::steady_clock;
+        std::atomic<bool> started{false};
+        Clock::time_point committing;
+        Clock::time_point entered;
+        QString failure;
+        {
+            WriteTransaction held(c);
+            c.exec(QStringLiteral("INSERT INTO T (V) VALUES (1)"));
+            std::thread other([&] {
+                DbConnection second(QStringLiteral("second_workstation"));
+                second.setSettings(db.settings());
+                try {
+                    second.open();
+                    started = true;
+                    WriteTransaction transaction(second);
+                    entered = Clock::now();
+                    const int seen = second.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt();
+                    second.exec(QStringLiteral("INSERT INTO T (V) VALUES (:N)"), {{QStringLiteral("N"), seen + 1}});
+                    transaction.commit();
+                } catch (const DbError& error) {
+                    failure = error.message();
+                }
+                started = true;
+            });
+            while (!started)
+                QThread::msleep(10);
+            QThread::msleep(700);
+            committing = Clock::now();
+            held.commit();
+            other.join();
+        }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(entered >= committing);
+        const QueryRows rows = fetchAllRows(c, QStringLiteral("SELECT V FROM T ORDER BY ID"), {});
+        QCOMPARE(rows.rows.size(), 2);
+        QCOMPARE(rows.rows.at(0).at(0).toInt(), 1);
+        QCOMPARE(rows.rows.at(1).at(0).toInt(), 2);
     }
 
     void writeTransactionNests()
@@ -282,12 +333,11 @@ private slots:
         c.exec(QStringLiteral("INSERT INTO Edit (verNo) VALUES (0)"));
         {
             // Posting and numbering in one unit: the numbering's write lock joins the outer one.
-            TransactionScope outer(c);
+            WriteTransaction outer(c);
             c.exec(QStringLiteral("INSERT INTO Edit (verNo) VALUES (0)"));
             {
                 WriteTransaction numbering(c);
-                const QString last = QStringLiteral("Select Max(verNo) From Edit") + QLatin1String(WriteTransaction::lockingSuffix(c));
-                const qint64 next = c.scalar(last).toLongLong() + 1;
+                const qint64 next = c.scalar(QStringLiteral("Select Max(verNo) From Edit")).toLongLong() + 1;
                 c.exec(QStringLiteral("Update Edit Set verNo=:N"), {{QStringLiteral("N"), next}});
                 numbering.commit();
             }
@@ -464,7 +514,6 @@ private slots:
         QVERIFY(refused([&] { c.exec(QStringLiteral("INSERT INTO T (V) VALUES (2)")); }));
         QVERIFY(refused([&] { c.exec(QStringLiteral(" update T Set V=3")); }));
         QVERIFY(refused([&] { c.exec(QStringLiteral("DELETE FROM T")); }));
-        QVERIFY(refused([&] { TransactionScope scope(c); }));
         QVERIFY(refused([&] { WriteTransaction transaction(c); }));
         QVERIFY(!c.inTransaction());
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);

@@ -190,38 +190,41 @@ private slots:
         rights.setSql(QStringLiteral("Select * From TblUser Order By ID"));
         rights.open();
         QCOMPARE(rights.recordCount(), 6);
-        rights.setFilter(QStringLiteral("UserID=1 And FormID=1001"));
+        rights.setFilter({{QStringLiteral("UserID"), 1}, {QStringLiteral("FormID"), 1001}});
         QCOMPARE(rights.recordCount(), 6); // not yet filtered
         rights.setFiltered(true);
         QCOMPARE(rights.recordCount(), 1);
         QCOMPARE(rights.asInt(QStringLiteral("FormID")), 1001);
         QCOMPARE(rights.rowCount(), 1);
-        rights.setFilter(QStringLiteral("userid = 2 and (formid = 1000 or FORMID = 1002)"));
-        QCOMPARE(rights.recordCount(), 2);
-        QVERIFY_THROWS_EXCEPTION(DbError, rights.setFilter(QStringLiteral("UserID = = 1")));
-        QCOMPARE(rights.recordCount(), 2); // a bad expression leaves the filter as it was
-        QVERIFY_THROWS_EXCEPTION(DbError, rights.setFilter(QStringLiteral("NoField = 1")));
+        rights.setFilter({{QStringLiteral("userid"), 2}, {QStringLiteral("FORMID"), 1002}});
+        QCOMPARE(rights.recordCount(), 1);
+        QCOMPARE(rights.asInt(QStringLiteral("UserID")), 2);
+        QVERIFY_THROWS_EXCEPTION(DbError, rights.setFilter({{QStringLiteral("NoField"), 1}}));
+        QCOMPARE(rights.recordCount(), 1); // an unknown field leaves the filter as it was
         rights.setFiltered(false);
         QCOMPARE(rights.recordCount(), 6);
 
-        // Filter on the patients: text, null, dates, like.
+        // Filter on the patients: text, null, numbers, dates, as each engine hands them over.
         Dataset ds(&db.connection(), QStringLiteral("q"));
         ds.setSql(QStringLiteral("Select * From Patients Order By PatNo"));
         ds.open();
         ds.setFiltered(true);
-        const auto count = [&ds](const QString& expression) {
-            ds.setFilter(expression);
+        const auto count = [&ds](const QString& field, const QVariant& value) {
+            ds.setFilter({{field, value}});
             return ds.recordCount();
         };
-        QCOMPARE(count(QStringLiteral("Name Like 'a%'")), 2);
-        QCOMPARE(count(QStringLiteral("Age Is Null")), 1);
-        QCOMPARE(count(QStringLiteral("Age <> 30")), 2);
-        QCOMPARE(count(QStringLiteral("Not Checked")), 2);
-        QCOMPARE(count(QStringLiteral("Date >= '2024-01-02'")), 2);
-        QCOMPARE(count(QStringLiteral("Fee > 12")), 2);
-        QCOMPARE(count(QString()), 4);
-        // A code filter combines with the expression.
-        ds.setFilter(QStringLiteral("Checked = 1"));
+        QCOMPARE(count(QStringLiteral("Name"), QStringLiteral("ali")), 1);
+        QCOMPARE(count(QStringLiteral("Name"), QStringLiteral("Ali")), 0); // texts compare exactly
+        QCOMPARE(count(QStringLiteral("Age"), QVariant()), 0);             // a null equals nothing
+        QCOMPARE(count(QStringLiteral("Age"), QStringLiteral("30")), 1);   // numeric text as a number
+        QCOMPARE(count(QStringLiteral("Checked"), 0), 2);
+        QCOMPARE(count(QStringLiteral("Checked"), false), 2);
+        QCOMPARE(count(QStringLiteral("Date"), QDate(2024, 1, 2)), 1);
+        QCOMPARE(count(QStringLiteral("Fee"), 100), 1);
+        ds.setFilter({});
+        QCOMPARE(ds.recordCount(), 4);
+        // A code filter combines with the field filter.
+        ds.setFilter({{QStringLiteral("Checked"), 1}});
         ds.setFilterFunction([](const AbstractDataset& d, int row) {
             return d.storageValue(row, d.fieldIndex(QStringLiteral("Age"))).toInt() > 40;
         });
@@ -235,7 +238,7 @@ private slots:
         makeTables(db);
         Dataset rights(&db.connection(), QStringLiteral("FDQueryUser"));
         rights.setSql(QStringLiteral("Select * From TblUser Where UserID=:ID"));
-        rights.setFilter(QStringLiteral("FormID=1001"));
+        rights.setFilter({{QStringLiteral("FormID"), 1001}});
         rights.setFiltered(true);
         rights.setParam(QStringLiteral("ID"), 2);
         rights.open();
@@ -499,10 +502,10 @@ private slots:
         QCOMPARE(ds.asString(QStringLiteral("Small")), QStringLiteral("-3"));
         QCOMPARE(ds.asDouble(QStringLiteral("Amount")), 2.5);
         QCOMPARE(ds.data(ds.index(0, 4)).toString(), QStringLiteral("2.5"));
-        ds.setFilter(QStringLiteral("Posted"));
+        ds.setFilter({{QStringLiteral("Posted"), true}});
         ds.setFiltered(true);
         QCOMPARE(ds.recordCount(), 1);
-        ds.setFilter(QStringLiteral("not Posted"));
+        ds.setFilter({{QStringLiteral("Posted"), false}});
         QCOMPARE(ds.recordCount(), 1);
         QVERIFY(ds.isNull(QStringLiteral("Small")));
     }
@@ -526,7 +529,9 @@ private slots:
         QVERIFY(table.setData(table.index(0, 2), 7.25));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(table.value(0, QStringLiteral("Fee")).toDouble(), 7.25);
-        table.setFilter(QStringLiteral("Fee > 50"));
+        table.setFilterFunction([](const AbstractDataset& rows, int storageRow) {
+            return rows.storageValue(storageRow, rows.fieldIndex(QStringLiteral("Fee"))).toDouble() > 50;
+        });
         table.setFiltered(true);
         QCOMPARE(table.recordCount(), 1);
 

@@ -1,12 +1,13 @@
 #include "platform/db/DbError.h"
-#include "platform/db/FilterExpression.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
-// Filter expressions, row moves and display texts on an in-memory table.
+// Field filters, row moves and display texts on an in-memory table.
+Q_DECLARE_METATYPE(QList<AbstractDataset::FieldEquals>)
+
 class TestFilter : public QObject
 {
     Q_OBJECT
@@ -41,83 +42,67 @@ private:
     }
 
 private slots:
-    void expressions_data()
+    void fieldFilters_data()
     {
-        QTest::addColumn<QString>("expression");
+        using Filter = QList<AbstractDataset::FieldEquals>;
+        QTest::addColumn<Filter>("filter");
         QTest::addColumn<QString>("ids");
-        QTest::newRow("and") << "UserID=1 And FormID=1001" << "1";
-        QTest::newRow("keywords any case") << "userid=1 AND formid=1002" << "2";
-        QTest::newRow("or") << "FormID=1002 or FormID=1003" << "2,4";
-        QTest::newRow("age range") << "FromAge<=7 and ToAge>=7" << "2,5";
-        QTest::newRow("not equal skips nulls") << "UserID<>1" << "3,4";
-        QTest::newRow("null compare is false") << "UserID=Null" << "";
-        QTest::newRow("is null") << "UserID Is Null" << "5";
-        QTest::newRow("is not null") << "Name is not null" << "1,2,3,5";
-        QTest::newRow("bare flag") << "Checked" << "1,4";
-        QTest::newRow("not flag, null reads false") << "Not Checked" << "2,3,5";
-        QTest::newRow("flag = true") << "Checked = True" << "1,4";
-        QTest::newRow("flag = false") << "Checked=false" << "2,5";
-        QTest::newRow("like prefix, any case") << "Name Like 'a%'" << "1,2";
-        QTest::newRow("like underscore") << "Name like 'al__b'" << "2";
-        QTest::newRow("like percent in text") << "Name Like '%0\\%'" << "";
-        QTest::newRow("like middle") << "Name Like '%RI%'" << "3";
-        QTest::newRow("not like") << "Name Not Like 'a%'" << "3,5";
-        QTest::newRow("quote in text") << "Name = 'O''Brien'" << "3";
-        QTest::newRow("text exact case") << "Name = 'ahmad'" << "";
-        QTest::newRow("double quoted text") << "Name = \"Ahmad\"" << "1";
-        QTest::newRow("numeric text compared as numbers") << "Code > 8" << "1,2";
-        QTest::newRow("number against other text is false") << "Code <> 8" << "1,2,5";
-        QTest::newRow("text compared as text") << "Code = 'abc'" << "3";
-        QTest::newRow("parentheses") << "(UserID=1 Or UserID=2) And Not (FormID=1001)" << "2,4";
-        QTest::newRow("nested not") << "not not Checked" << "1,4";
-        QTest::newRow("precedence and before or") << "UserID=2 or UserID=1 and FormID=1002" << "2,3,4";
-        QTest::newRow("dates") << "Date >= '2024-05-03' And Date < '2024-05-04'" << "1,2";
-        QTest::newRow("date text column") << "Date > '2024-05-31'" << "5";
-        QTest::newRow("negative number") << "Checked = -1" << "4";
-        QTest::newRow("decimal number") << "Code = 7.5" << "5";
-        QTest::newRow("in list") << "FormID In (1002, 1003)" << "2,4";
-        QTest::newRow("not in list") << "FormID not in (1001)" << "2,4";
-        QTest::newRow("bracketed field") << "[UserID] = 2" << "3,4";
-        QTest::newRow("field compared with field") << "FromAge < ToAge" << "1,2,3,5";
-        QTest::newRow("blank") << "   " << "1,2,3,4,5";
+        const auto f = [](const char* field, const QVariant& value) {
+            return AbstractDataset::FieldEquals{QString::fromLatin1(field), value};
+        };
+        QTest::newRow("user and screen") << Filter{f("UserID", 1), f("FormID", 1001)} << "1";
+        QTest::newRow("field names any case") << Filter{f("userid", 1), f("FORMID", 1002)} << "2";
+        QTest::newRow("one field") << Filter{f("FormID", 1001)} << "1,3,5";
+        QTest::newRow("null equals nothing") << Filter{f("UserID", QVariant())} << "";
+        QTest::newRow("flag true") << Filter{f("Checked", true)} << "1,4";
+        QTest::newRow("flag false, null no match") << Filter{f("Checked", false)} << "2,5";
+        QTest::newRow("negative number") << Filter{f("Checked", -1)} << "4";
+        QTest::newRow("quote in text") << Filter{f("Name", QStringLiteral("O'Brien"))} << "3";
+        QTest::newRow("text exact case") << Filter{f("Name", QStringLiteral("ahmad"))} << "";
+        QTest::newRow("numeric text as a number") << Filter{f("Code", 10)} << "1";
+        QTest::newRow("decimal against numeric text") << Filter{f("Code", 7.5)} << "5";
+        QTest::newRow("number against other text") << Filter{f("Code", 0)} << "";
+        QTest::newRow("text against text") << Filter{f("Code", QStringLiteral("abc"))} << "3";
+        QTest::newRow("whole double") << Filter{f("ID", 2.0)} << "2";
+        QTest::newRow("day") << Filter{f("Date", QDate(2024, 5, 3))} << "1";
+        QTest::newRow("date-time") << Filter{f("Date", QDateTime(QDate(2024, 5, 3), QTime(23, 59)))} << "2";
+        QTest::newRow("date stored as text") << Filter{f("Date", QDateTime(QDate(2024, 6, 1), QTime(10, 0)))} << "5";
+        QTest::newRow("none") << Filter{} << "1,2,3,4,5";
     }
 
-    void expressions()
+    void fieldFilters()
     {
-        QFETCH(QString, expression);
+        QFETCH(QList<AbstractDataset::FieldEquals>, filter);
         QFETCH(QString, ids);
         MemTable table;
         fill(table);
-        table.setFilter(expression);
+        table.setFilter(filter);
         table.setFiltered(true);
         QCOMPARE(idsOf(table), ids);
     }
 
-    void badExpressions_data()
+    void unknownFieldLeavesTheFilter()
     {
-        QTest::addColumn<QString>("expression");
-        QTest::newRow("dangling and") << "UserID=1 And";
-        QTest::newRow("double operator") << "UserID = = 1";
-        QTest::newRow("open parenthesis") << "(UserID=1";
-        QTest::newRow("close parenthesis") << "UserID=1)";
-        QTest::newRow("unterminated text") << "Name = 'abc";
-        QTest::newRow("unknown character") << "UserID # 1";
-        QTest::newRow("is without null") << "UserID Is 1";
-        QTest::newRow("unknown field") << "NoSuchField = 1";
-        QTest::newRow("two values") << "UserID 1";
-        QTest::newRow("keyword as value") << "UserID = And";
-    }
-
-    void badExpressions()
-    {
-        QFETCH(QString, expression);
         MemTable table;
         fill(table);
-        table.setFilter(QStringLiteral("UserID=1"));
+        table.setFilter({{QStringLiteral("UserID"), 1}});
         table.setFiltered(true);
-        QVERIFY_THROWS_EXCEPTION(DbError, table.setFilter(expression));
-        QCOMPARE(table.filter(), QStringLiteral("UserID=1"));
+        QVERIFY_THROWS_EXCEPTION(DbError, table.setFilter({{QStringLiteral("NoSuchField"), 1}}));
         QCOMPARE(idsOf(table), QStringLiteral("1,2"));
+    }
+
+    void codeFilterCombinesWithTheFieldFilter()
+    {
+        MemTable table;
+        fill(table);
+        table.setFilter({{QStringLiteral("FormID"), 1001}});
+        table.setFilterFunction([](const AbstractDataset& rows, int row) {
+            return rows.storageValue(row, rows.fieldIndex(QStringLiteral("ToAge"))).toInt() > 50;
+        });
+        table.setFiltered(true);
+        QCOMPARE(idsOf(table), QStringLiteral("3"));
+        table.setFilterFunction({});
+        QCOMPARE(idsOf(table), QStringLiteral("1,3,5"));
     }
 
     void filterMovesToFirstRowAndSignals()
@@ -126,13 +111,13 @@ private slots:
         fill(table);
         table.last();
         QSignalSpy moved(&table, &AbstractDataset::currentRowChanged);
-        table.setFilter(QStringLiteral("UserID=2"));
+        table.setFilter({{QStringLiteral("UserID"), 2}});
         QCOMPARE(moved.count(), 0); // not filtered yet
         table.setFiltered(true);
         QCOMPARE(moved.count(), 1);
         QCOMPARE(table.currentRow(), 0);
         QCOMPARE(table.value(QStringLiteral("ID")).toInt(), 3);
-        table.setFilter(QStringLiteral("UserID=99"));
+        table.setFilter({{QStringLiteral("UserID"), 99}});
         QCOMPARE(table.currentRow(), -1);
         QVERIFY(table.eof());
         QVERIFY(table.value(QStringLiteral("ID")).isNull());
@@ -142,7 +127,7 @@ private slots:
     {
         MemTable table;
         fill(table);
-        table.setFilter(QStringLiteral("UserID=2"));
+        table.setFilter({{QStringLiteral("UserID"), 2}});
         table.setFiltered(true);
         QCOMPARE(table.storageRowCount(), 5);
         QCOMPARE(table.storageRowOf(1), 3);
@@ -176,30 +161,6 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QString, text);
         QCOMPARE(AbstractDataset::displayText(value), text);
-    }
-
-    void likeMatcher_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<bool>("match");
-        QTest::newRow("exact") << "abc" << "abc" << true;
-        QTest::newRow("case") << "ABC" << "abc" << true;
-        QTest::newRow("anchored") << "xabc" << "abc" << false;
-        QTest::newRow("percent anywhere") << "xabcx" << "%b%" << true;
-        QTest::newRow("percent empty") << "" << "%" << true;
-        QTest::newRow("underscore needs one") << "ab" << "ab_" << false;
-        QTest::newRow("backtracking") << "aXbXc" << "a%b%c" << true;
-        QTest::newRow("backtracking fails") << "aXbXd" << "a%b%c" << false;
-        QTest::newRow("arabic") << QString::fromUtf8("\xd8\xb9\xd9\x84\xd9\x8a") << QString::fromUtf8("\xd8\xb9%") << true;
-    }
-
-    void likeMatcher()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, pattern);
-        QFETCH(bool, match);
-        QCOMPARE(FilterExpression::likeMatch(text, pattern), match);
     }
 
     void sqlDates_data()

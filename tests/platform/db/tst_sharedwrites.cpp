@@ -1,6 +1,7 @@
 // Several programs writing one SQLite file at once, as workstations sharing Data.db do.
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WriteTransaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,7 +37,7 @@ int runWriter(const QString& role)
         const int rows = parts.at(2).toInt();
         for (int i = 0; i < rows; ++i) {
             try {
-                TransactionScope transaction(db);
+                WriteTransaction transaction(db);
                 const int last = db.scalar(QStringLiteral("SELECT Max(N) FROM Lines WHERE Worker=:W"),
                                            {{QStringLiteral("W"), worker}})
                                      .toInt();
@@ -115,13 +116,13 @@ private slots:
         DbConnection waiter(QStringLiteral("waiter"));
         openSqlite(holder, m_path);
         openSqlite(waiter, m_path);
-        TransactionScope held(holder);
+        WriteTransaction held(holder);
         holder.exec(QStringLiteral("INSERT INTO Lines (Worker, N) VALUES (9, 1)"));
 
         QElapsedTimer timer;
         timer.start();
         try {
-            TransactionScope transaction(waiter);
+            WriteTransaction transaction(waiter);
             waiter.exec(QStringLiteral("INSERT INTO Lines (Worker, N) VALUES (8, 1)"));
             transaction.commit();
             QFAIL("a write went through while another connection held the lock");

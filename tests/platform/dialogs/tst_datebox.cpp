@@ -1,38 +1,12 @@
 #include "platform/dialogs/DateBox.h"
+#include "tests/support/ZoneScope.h"
 
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <ctime>
-
 namespace {
-// Sets the process's time zone for one test and puts the previous one back.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_previous;
-};
-
 // How the user has selected before typing.
 enum class Selection { CtrlA, Dragged, Year, Month, Day, Hour, Nothing };
 

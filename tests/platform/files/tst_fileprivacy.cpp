@@ -1,4 +1,5 @@
 #include "platform/files/FilePrivacy.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,12 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-unsigned modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
-}
-
 void setMode(const QString& path, unsigned mode)
 {
     ::chmod(QFile::encodeName(path).constData(), mode_t(mode));

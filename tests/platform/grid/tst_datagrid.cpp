@@ -79,8 +79,6 @@ private slots:
     void commitAndCancelEditor();
     void dateCellsAreEditedInDateBoxes_data();
     void dateCellsAreEditedInDateBoxes();
-    void formatNumber_data();
-    void formatNumber();
     void keyboardWalk_data();
     void keyboardWalk();
     void keyWalkHandlerTakesOver();
@@ -359,7 +357,9 @@ void TestDataGrid::footerSumsFollowFilter()
     QVERIFY(footer->geometry().top() >= grid.viewport()->geometry().bottom());
 
     QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("60.5"));
-    table->setFilter(QStringLiteral("Amount > 15"));
+    table->setFilterFunction([](const AbstractDataset& rows, int row) {
+        return rows.storageValue(row, rows.fieldIndex(QStringLiteral("Amount"))).toDouble() > 15;
+    });
     table->setFiltered(true);
     QCOMPARE(grid.footerText(QStringLiteral("Amount")), QStringLiteral("50.5"));
     table->setValue(0, QStringLiteral("Amount"), 0.1);
@@ -597,29 +597,6 @@ void TestDataGrid::commitAndCancelEditor()
     grid.commitEditor();
     grid.cancelEditor();
     QCOMPARE(table->value(0, QStringLiteral("Notes")).toString(), QStringLiteral("kept"));
-}
-
-void TestDataGrid::formatNumber_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("integer") << 100.0 << QStringLiteral("100");
-    QTest::newRow("fraction") << 1234567.891 << QStringLiteral("1234567.891");
-    QTest::newRow("rounding noise") << 0.1 + 0.2 << QStringLiteral("0.3");
-    QTest::newRow("negative") << -12.5 << QStringLiteral("-12.5");
-    QTest::newRow("negative zero") << -0.0 << QStringLiteral("0");
-    QTest::newRow("fifteen digits") << 123456789012345.0 << QStringLiteral("123456789012345");
-}
-
-void TestDataGrid::formatNumber()
-{
-    QFETCH(double, value);
-    QFETCH(QString, text);
-    // Latin digits whatever the locale.
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
-    QCOMPARE(DataGrid::formatNumber(value), text);
-    QLocale::setDefault(saved);
 }
 
 void TestDataGrid::keyboardWalk_data()

@@ -1,6 +1,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/LayoutStore.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -29,13 +30,6 @@ void builtIn(DataGrid& grid)
     grid.setColumns({{QStringLiteral("Name"), {}, 120}, {QStringLiteral("Price"), {}, 80},
                      {QStringLiteral("Notes"), {}, 60, false}, {QStringLiteral("ID"), {}, 0, false},
                      {QStringLiteral("Extra"), {}, 50}});
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TemplateXml.h"
 #include "tests/platform/report/ReportTestData.h"
+#include "tests/support/TestProgramFolder.h"
 
 #include <QDir>
 #include <QFontMetricsF>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The templates shipped in tools/reports.
@@ -62,11 +62,9 @@ private slots:
     void clinicInformationPrints()
     {
         // As the setup lays it out: both files side by side in Rep.
-        QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Rep")));
-        for (const QString& name : {QStringLiteral("00.fr3"), QStringLiteral("ClinicHeader.fr3")})
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + name,
-                                dir.filePath(QStringLiteral("Rep/") + name)));
+        TestProgramFolder dir(TestProgramFolder::Engine::SQLite);
+        QVERIFY2(dir.isReady(), qPrintable(dir.errorText()));
+        QVERIFY(dir.addReports({QStringLiteral("00.fr3"), QStringLiteral("ClinicHeader.fr3")}));
 
         auto* clinic = makeDataset(
             {QStringLiteral("SchoolName"), QStringLiteral("SchoolManager"), QStringLiteral("Address"),
@@ -126,11 +124,9 @@ private slots:
     // A telephone number with a dash inside Arabic text keeps its order on the printed page.
     void phoneNumberKeepsItsOrderInTheHeader()
     {
-        QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Rep")));
-        for (const QString& name : {QStringLiteral("00.fr3"), QStringLiteral("ClinicHeader.fr3")})
-            QVERIFY(QFile::copy(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/") + name,
-                                dir.filePath(QStringLiteral("Rep/") + name)));
+        TestProgramFolder dir(TestProgramFolder::Engine::SQLite);
+        QVERIFY2(dir.isReady(), qPrintable(dir.errorText()));
+        QVERIFY(dir.addReports({QStringLiteral("00.fr3"), QStringLiteral("ClinicHeader.fr3")}));
         auto* clinic = makeDataset({QStringLiteral("SchoolName"), QStringLiteral("Phone"), QStringLiteral("Mobile")},
                                    {{QStringLiteral("عيادة النور"), QStringLiteral("011-2233445"),
                                      QStringLiteral("0944-556677")}},

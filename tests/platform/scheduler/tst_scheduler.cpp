@@ -10,6 +10,7 @@
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/scheduler/SchedulerView.h"
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 #include "tests/support/ZoneScope.h"
 
 #include <QCheckBox>
@@ -179,11 +180,6 @@ std::optional<Drawn> drawnOn(const QList<Drawn>& boxes, const QDate& day)
             return d;
     }
     return std::nullopt;
-}
-
-int count(DbConnection& db, const QString& sql)
-{
-    return db.scalar(sql).toInt();
 }
 
 // Drags from one widget point to another in small steps, as a hand does.

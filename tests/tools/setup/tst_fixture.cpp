@@ -4,24 +4,14 @@
 
 #include "platform/credentials/ServerPasswordStore.h"
 #include "tests/support/FakeKeyring.h"
+#include "tests/support/TestSql.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest/QtTest>
-
-namespace {
-
-int count(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery query(db);
-    if (!query.exec(sql) || !query.next())
-        return -1;
-    return query.value(0).toInt();
-}
-
-} // namespace
 
 class tst_Fixture : public QObject
 {
@@ -35,6 +25,10 @@ private slots:
     void schemaChangesDoNotLeak();
     void writesConnectionDefinitions();
     void addsUsersWithEveryRight();
+    void addsTheShippedFiles();
+    void readsAndWritesRowsWithEitherPlaceholder();
+    void aFailingStatementOrAMissingRowStopsTheTest_data();
+    void aFailingStatementOrAMissingRowStopsTheTest();
 };
 
 void tst_Fixture::laysOutAProgramFolder()
@@ -148,5 +142,90 @@ void tst_Fixture::addsUsersWithEveryRight()
              22);
 }
 
-QTEST_GUILESS_MAIN(tst_Fixture)
+void tst_Fixture::addsTheShippedFiles()
+{
+    CUSPWELL_TEST_FOLDER(fixture);
+    const auto same = [&fixture](const QString& shipped, const QString& relative) {
+        QFile from(shipped);
+        QFile to(fixture.filePath(relative));
+        return from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadOnly) && from.readAll() == to.readAll();
+    };
+    // A template already in Rep is replaced by the shipped one.
+    QFile stale(fixture.filePath(QStringLiteral("Rep/1002.fr3")));
+    QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("stale") == 5);
+    stale.close();
+    QVERIFY(fixture.addReports({QStringLiteral("1002.fr3"), QStringLiteral("ClinicHeader.fr3")}));
+    QVERIFY(same(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/1002.fr3"), QStringLiteral("Rep/1002.fr3")));
+    QVERIFY(same(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports/ClinicHeader.fr3"), QStringLiteral("Rep/ClinicHeader.fr3")));
+    QVERIFY(!fixture.addReports({QStringLiteral("no such template.fr3")}));
+    QVERIFY(fixture.addShippedReports());
+    const QStringList shipped = QDir(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports"))
+                                    .entryList({QStringLiteral("*.fr3")}, QDir::Files);
+    QVERIFY(!shipped.isEmpty());
+    QCOMPARE(QDir(fixture.filePath(QStringLiteral("Rep"))).entryList({QStringLiteral("*.fr3")}, QDir::Files), shipped);
+    QVERIFY(fixture.addChartTemplate());
+    QVERIFY(same(QStringLiteral(CUSPWELL_BINARY_DIR "/tools/charttemplate/Data.idx"), QStringLiteral("Data.idx")));
+}
+
+void tst_Fixture::readsAndWritesRowsWithEitherPlaceholder()
+{
+    CUSPWELL_TEST_FOLDER(fixture);
+    const qint64 first = insertRow(fixture, QStringLiteral("Patients"),
+                                   {{QStringLiteral("PatNo"), 7}, {QStringLiteral("FirstName"), QStringLiteral("رنا")}});
+    const qint64 second = insertRow(fixture, QStringLiteral("Patients"), {{QStringLiteral("PatNo"), 8}});
+    QVERIFY(first > 0);
+    QVERIFY(second > first);
+    QCOMPARE(scalar(fixture, QStringLiteral("SELECT FirstName FROM Patients WHERE PatID = ?"), {first}).toString(),
+             QStringLiteral("رنا"));
+    QVERIFY(exec(fixture, QStringLiteral("UPDATE Patients SET FirstName = :N WHERE PatID = :P"),
+                 {{QStringLiteral("N"), QStringLiteral("Lina")}, {QStringLiteral("P"), second}}));
+    QCOMPARE(count(fixture, QStringLiteral("SELECT COUNT(*) FROM Patients WHERE FirstName = :N"),
+                   {{QStringLiteral("N"), QStringLiteral("Lina")}}),
+             1);
+    QCOMPARE(rowsOf(fixture, QStringLiteral("Patients")), 2);
+    QCOMPARE(rowsOf(fixture, QStringLiteral("Patients"), QStringLiteral("PatNo > ?"), {7}), 1);
+    QVERIFY(scalar(fixture, QStringLiteral("SELECT Max(PatID) FROM Patients WHERE PatNo = ?"), {99}).isNull());
+}
+
+void tst_Fixture::aFailingStatementOrAMissingRowStopsTheTest_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("a statement the database refuses") << QStringLiteral("UPDATE NoSuchTable SET A = 1");
+    QTest::newRow("a read that finds no row") << QStringLiteral("SELECT PatID FROM Patients WHERE PatID = -1");
+}
+
+// Run in a child process of its own (see main): a fixture that could not be laid out, or a row
+// that is not there, ends the test program instead of letting the test go on.
+void tst_Fixture::aFailingStatementOrAMissingRowStopsTheTest()
+{
+    QFETCH(QString, statement);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUSPWELL_FIXTURE_STATEMENT"), statement);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(output.contains(QLatin1String("The test's statement failed: ") + statement), qPrintable(output));
+    QVERIFY2(!output.contains(QLatin1String("went on")), qPrintable(output));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString statement = qEnvironmentVariable("CUSPWELL_FIXTURE_STATEMENT");
+    if (!statement.isEmpty()) {
+        TestProgramFolder fixture(TestProgramFolder::Engine::SQLite); // nothing left on a server
+        if (!fixture.isReady())
+            return 2;
+        scalar(fixture, statement);
+        qInfo("went on");
+        return 0;
+    }
+    tst_Fixture test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_fixture.moc"

@@ -1,6 +1,7 @@
 // The database made from db/ on each engine: tables, column order, keys, defaults, text
 // comparison, dates and the shipped reference data. CUSPWELL_BOTH_ENGINES
 #include "tests/support/TestProgramFolder.h"
+#include "tests/support/TestSql.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -9,36 +10,6 @@
 #include <QtTest/QtTest>
 
 namespace {
-
-QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {})
-{
-    QSqlQuery query(db);
-    if (!query.prepare(sql))
-        qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        query.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!query.exec() || !query.next()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        return {};
-    }
-    return query.value(0);
-}
-
-bool exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {},
-          QVariant* insertId = nullptr)
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        query.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!query.exec()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        return false;
-    }
-    if (insertId)
-        *insertId = query.lastInsertId();
-    return true;
-}
 
 QStringList toothColumns()
 {
@@ -133,17 +104,14 @@ void tst_Schema::keysAreNeverReused()
     CUSPWELL_TEST_FOLDER(fixture);
     const QSqlDatabase db = fixture.database();
     for (const QString& table : {QStringLiteral("Edit"), QStringLiteral("Patients")}) {
-        QVariant first, second;
-        QVERIFY(exec(db, QStringLiteral("INSERT INTO %1 (PatNo) VALUES (1)").arg(table), {},
-                     &first));
-        QVERIFY(first.isValid());
+        const qint64 first = insertRow(db, table, {{QStringLiteral("PatNo"), 1}});
+        QVERIFY(first > 0);
         const QString key = table == QLatin1String("Edit") ? QStringLiteral("ID")
                                                            : QStringLiteral("PatID");
         QVERIFY(exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :id").arg(table, key),
                      {{QStringLiteral("id"), first}}));
-        QVERIFY(exec(db, QStringLiteral("INSERT INTO %1 (PatNo) VALUES (2)").arg(table), {},
-                     &second));
-        QVERIFY2(second.toLongLong() > first.toLongLong(), qPrintable(table));
+        const qint64 second = insertRow(db, table, {{QStringLiteral("PatNo"), 2}});
+        QVERIFY2(second > first, qPrintable(table));
     }
 }
 
@@ -400,9 +368,8 @@ void tst_Schema::clinicAndDefaultLaboratoryExist()
     QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM TableSchool")).toInt(), 1);
     QVERIFY(!scalar(db, QStringLiteral("SELECT LabName FROM Labs WHERE ID = 33")).toString().isEmpty());
     // A laboratory added later gets a new key above the shipped one.
-    QVariant id;
-    QVERIFY(exec(db, QStringLiteral("INSERT INTO Labs (LabName) VALUES ('x')"), {}, &id));
-    QVERIFY(id.toInt() > 33);
+    const qint64 id = insertRow(db, QStringLiteral("Labs"), {{QStringLiteral("LabName"), QStringLiteral("x")}});
+    QVERIFY(id > 33);
     QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM TblUsers")).toInt(), 0);
 }
 

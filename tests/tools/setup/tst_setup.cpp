@@ -7,6 +7,7 @@
 #include "platform/files/FilePrivacy.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/FakeKeyring.h"
+#include "tests/support/TestFiles.h"
 #include "tools/setup/ScopedConnection.h"
 #include "tools/setup/SchemaDialect.h"
 #include "tools/setup/ServerAddress.h"
@@ -31,12 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-unsigned modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
-}
 
 gid_t groupOf(const QString& path)
 {
@@ -66,12 +61,6 @@ QByteArray fileDigest(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // What a folder's Data.db says about the user admin.
@@ -179,7 +168,7 @@ void tst_Setup::refusesAnExistingDatabase()
 {
     QTemporaryDir temp;
     const QString database = temp.filePath(QStringLiteral("Data.db"));
-    QVERIFY(writeFile(database, "clinic data"));
+    writeFile(database, "clinic data");
     ProgramFolderSetup setup(temp.path(), ProgramFiles{});
     QVERIFY(!setup.create(QStringLiteral("x")));
     QVERIFY(setup.errorText().contains(QLatin1String("Data.db")));
@@ -190,7 +179,7 @@ void tst_Setup::refusesWhatIsNotAFolder()
 {
     QTemporaryDir temp;
     const QString file = temp.filePath(QStringLiteral("plain-file"));
-    QVERIFY(writeFile(file, "x"));
+    writeFile(file, "x");
     ProgramFolderSetup onFile(file, ProgramFiles{});
     QVERIFY(!onFile.create(QStringLiteral("x")));
     QVERIFY(!onFile.errorText().isEmpty());
@@ -207,13 +196,13 @@ void tst_Setup::copiesTheProgramFilesWhenPresent()
     QTemporaryDir source;
     const QDir from(source.path());
     QVERIFY(from.mkpath(QStringLiteral("reports")));
-    QVERIFY(writeFile(from.filePath(QStringLiteral("cuspwell-build")), "#!/bin/sh\n"));
+    writeFile(from.filePath(QStringLiteral("cuspwell-build")), "#!/bin/sh\n");
     QFile::setPermissions(from.filePath(QStringLiteral("cuspwell-build")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(writeFile(from.filePath(QStringLiteral("reports/1001.fr3")), "<report/>"));
-    QVERIFY(writeFile(from.filePath(QStringLiteral("reports/10021.fr3")), "<invoice/>"));
-    QVERIFY(writeFile(from.filePath(QStringLiteral("reports/notes.txt")), "not a template"));
-    QVERIFY(writeFile(from.filePath(QStringLiteral("chart.idx")), "drawing"));
+    writeFile(from.filePath(QStringLiteral("reports/1001.fr3")), "<report/>");
+    writeFile(from.filePath(QStringLiteral("reports/10021.fr3")), "<invoice/>");
+    writeFile(from.filePath(QStringLiteral("reports/notes.txt")), "not a template");
+    writeFile(from.filePath(QStringLiteral("chart.idx")), "drawing");
     const ProgramFiles files{from.filePath(QStringLiteral("cuspwell-build")),
                              from.filePath(QStringLiteral("reports")),
                              from.filePath(QStringLiteral("chart.idx"))};
@@ -244,7 +233,7 @@ void tst_Setup::copiesTheProgramFilesWhenPresent()
 void tst_Setup::updateKeepsTheDatabase()
 {
     QTemporaryDir source;
-    QVERIFY(writeFile(source.filePath(QStringLiteral("prog")), "version 1"));
+    writeFile(source.filePath(QStringLiteral("prog")), "version 1");
     const ProgramFiles files{source.filePath(QStringLiteral("prog")), QString(), QString()};
     QTemporaryDir target;
     ProgramFolderSetup first(target.path(), files);
@@ -252,7 +241,7 @@ void tst_Setup::updateKeepsTheDatabase()
     const QByteArray databaseBefore = fileDigest(first.databasePath());
     QVERIFY(!databaseBefore.isEmpty());
 
-    QVERIFY(writeFile(source.filePath(QStringLiteral("prog")), "version 2"));
+    writeFile(source.filePath(QStringLiteral("prog")), "version 2");
     QVERIFY(QDir(target.path()).rmdir(QStringLiteral("Lib")));
     ProgramFolderSetup update(target.path(), files);
     QVERIFY2(update.updateFiles(), qPrintable(update.errorText()));
@@ -331,7 +320,7 @@ void tst_Setup::updateTightensOlderDataFiles()
                             QStringLiteral("Backup/Hour/Data03.db"), QStringLiteral("Backup/Month/Data12.db")};
     for (const QString& name : files) {
         if (!QFile::exists(folder.filePath(name)))
-            QVERIFY(writeFile(folder.filePath(name), "x"));
+            writeFile(folder.filePath(name), "x");
         ::chmod(QFile::encodeName(folder.filePath(name)).constData(), 0644);
     }
     ::chmod(QFile::encodeName(temp.path()).constData(), 0755);
@@ -517,7 +506,7 @@ void tst_Setup::toolRefusesAnExistingDatabase()
     if (!QFileInfo(setupExecutable()).isExecutable())
         QSKIP("cuspwell-setup is not built");
     QTemporaryDir temp;
-    QVERIFY(writeFile(temp.filePath(QStringLiteral("Data.db")), "clinic data"));
+    writeFile(temp.filePath(QStringLiteral("Data.db")), "clinic data");
     QProcess tool;
     tool.start(setupExecutable(), {QStringLiteral("--folder"), temp.path()});
     QVERIFY(tool.waitForFinished(60000));
