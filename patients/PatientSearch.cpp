@@ -94,11 +94,16 @@ std::optional<PatientSearch::Statement> PatientSearch::build(const QList<Conditi
         const int item = itemOf(condition.fieldText);
         if (item < 0)
             return std::nullopt;
+        const QString& column = fields().at(item).column;
+        if (condition.searchText.isEmpty()) {
+            // Containing "" is having a value: said so, the engines compare nothing per row.
+            where += QStringLiteral(" And ") + column + QStringLiteral(" Is Not Null");
+            continue;
+        }
         const QString param = QStringLiteral("S%1").arg(++n);
-        where += QStringLiteral(" And ") + fields().at(item).column + QStringLiteral(" Like :") + param
-            + QStringLiteral(" Escape '!'");
+        where += QStringLiteral(" And ") + column + QStringLiteral(" Like :") + param + QStringLiteral(" Escape '!'");
         statement.params.insert(param, containsPattern(condition.searchText));
-        narrows = narrows || !condition.searchText.isEmpty();
+        narrows = true;
     }
     if (!narrows) {
         statement.sql = QStringLiteral("Select * From Patients Where ") + where;

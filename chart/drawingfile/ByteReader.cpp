@@ -9,22 +9,6 @@
 #include <limits>
 
 
-float ByteReader::readFloat32()
-{
-    const quint32 bits = qFromLittleEndian<quint32>(take(4));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-double ByteReader::readFloat64()
-{
-    const quint64 bits = qFromLittleEndian<quint64>(take(8));
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 float ByteReader::readExt80()
 {
     const char* p = take(10);
@@ -45,7 +29,7 @@ float ByteReader::readExt80()
     return negative ? -value : value;
 }
 
-QString ByteReader::readFixedText(qint64 n)
+QByteArrayView ByteReader::readFixedBytes(qint64 n)
 {
     const char* p = take(n);
     qint64 begin = 0;
@@ -54,22 +38,33 @@ QString ByteReader::readFixedText(qint64 n)
         ++begin;
     while (end > begin && static_cast<unsigned char>(p[end - 1]) <= 32)
         --end;
-    return AnsiCodePage::decode(p + begin, end - begin);
+    return QByteArrayView(p + begin, end - begin);
+}
+
+QString ByteReader::readFixedText(qint64 n)
+{
+    const QByteArrayView text = readFixedBytes(n);
+    return AnsiCodePage::decode(text.data(), text.size());
 }
 
 QString ByteReader::readString()
 {
-    // Only the low 8 bits of the stored length say how many bytes follow.
-    const qint64 length = readInt32() & 0xFF;
-    const char* p = take(length);
-    return AnsiCodePage::decode(p, length);
+    const QByteArrayView text = readStringBytes();
+    return AnsiCodePage::decode(text.data(), text.size());
 }
 
 TPicture ByteReader::readPicture()
 {
+    TPicture picture;
+    readPictureInto(picture);
+    return picture;
+}
+
+bool ByteReader::readPictureInto(TPicture& into)
+{
     const qint64 size = readInt64();
     if (size <= 0)
-        return {};
+        return false;
     if (size > remaining())
         fail(QStringLiteral("picture larger than the rest of the file"));
     if (size > kMaxPictureBytes)
@@ -80,7 +75,8 @@ TPicture ByteReader::readPicture()
     std::optional<TPicture> picture = TPicture::fromBmpBytes(m_buffer, at, size, &reason);
     if (!picture)
         throw DrawingFormatError(QStringLiteral("picture does not decode: ") + reason, at);
-    return *picture;
+    into = std::move(*picture);
+    return true;
 }
 
 void ByteReader::skip(qint64 n)
@@ -88,12 +84,3 @@ void ByteReader::skip(qint64 n)
     take(n);
 }
 
-qint32 ByteReader::readCount(qint64 bytesEach)
-{
-    const qint32 count = readInt32();
-    if (count <= 0)
-        return 0;
-    if (bytesEach > 0 && count > remaining() / bytesEach)
-        fail(QStringLiteral("count larger than the rest of the file"));
-    return count;
-}

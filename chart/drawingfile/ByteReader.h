@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <cstring>
 #include <stdexcept>
 
 // Raised while reading a drawing file that is cut short or malformed; caught by the loader.
@@ -43,19 +44,48 @@ public:
     qint64 readInt64() { return qFromLittleEndian<qint64>(take(8)); }
     quint8 readUInt8() { return static_cast<quint8>(*take(1)); }
     bool readBool() { return readUInt8() != 0; }
-    float readFloat32();
-    double readFloat64();
+    float readFloat32()
+    {
+        const quint32 bits = qFromLittleEndian<quint32>(take(4));
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    double readFloat64()
+    {
+        const quint64 bits = qFromLittleEndian<quint64>(take(8));
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     float readExt80(); // 80-bit extended, narrowed to single precision
     // Fixed text of n bytes, with leading and trailing bytes of value 32 or less trimmed.
     QString readFixedText(qint64 n);
+    QByteArrayView readFixedBytes(qint64 n); // the same, undecoded
     QString readString();
+    QByteArrayView readStringBytes() // the same, undecoded: valid while the reader's bytes are
+    {
+        // Only the low 8 bits of the stored length say how many bytes follow.
+        const qint64 length = readInt32() & 0xFF;
+        return QByteArrayView(take(length), length);
+    }
     // A picture field; an empty picture when its size is 0 or less.
     TPicture readPicture();
+    // The same into `picture`, left as it is when the field is empty; whether it was not.
+    bool readPictureInto(TPicture& picture);
     void skip(qint64 n);
 
     // A count of elements that are at least bytesEach long each: 0 for a negative count, an error
     // when the remaining bytes cannot hold that many.
-    qint32 readCount(qint64 bytesEach);
+    qint32 readCount(qint64 bytesEach)
+    {
+        const qint32 count = readInt32();
+        if (count <= 0)
+            return 0;
+        if (bytesEach > 0 && count > remaining() / bytesEach)
+            fail(QStringLiteral("count larger than the rest of the file"));
+        return count;
+    }
 
     [[noreturn]] void fail(const QString& what) const { throw DrawingFormatError(what, m_pos); }
 

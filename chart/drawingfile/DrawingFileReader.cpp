@@ -22,10 +22,12 @@
 #include "chart/drawingfile/ByteReader.h"
 #include "chart/drawingfile/DrawingFile.h"
 #include "chart/drawingfile/DrawingFileVersion.h"
+#include "platform/drawing/AnsiCodePage.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -51,6 +53,26 @@ bool isIdentifier(const QString& name)
     return std::all_of(name.cbegin(), name.cend(),
                        [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
 }
+
+// The text of the bytes read last at one place of the records, decoded again only when the bytes
+// differ: shapes mostly repeat what the one before them held there, and the text is then shared.
+class SameAsLast
+{
+public:
+    const QString& text(QByteArrayView bytes)
+    {
+        if (bytes.size() != m_bytes.size()
+            || (!bytes.isEmpty() && std::memcmp(bytes.data(), m_bytes.data(), size_t(bytes.size())) != 0)) {
+            m_text = AnsiCodePage::decode(bytes.data(), bytes.size());
+            m_bytes = bytes;
+        }
+        return m_text;
+    }
+
+private:
+    QByteArrayView m_bytes; // in the file's bytes, which outlive the load
+    QString m_text;
+};
 
 class Loader
 {
@@ -106,10 +128,10 @@ private:
     void readUserData(TUserData& store)
     {
         const qint32 count = m_in.readCount(kMinPairBytes);
+        store.reserve(store.GetCount() + count);
         for (qint32 i = 0; i < count; ++i) {
-            const QString key = m_in.readString();
-            const QString value = m_in.readString();
-            store.AddKeyandValue(key, value);
+            QString key = m_keys.text(m_in.readStringBytes()); // shapes repeat their keys
+            store.AddKeyandValue(std::move(key), m_in.readString());
         }
     }
 
@@ -130,10 +152,11 @@ private:
     {
         const qint32 count = m_in.readCount(kClassNameBytes);
         for (qint32 i = 0; i < count; ++i) {
-            const QString className = m_in.readFixedText(kClassNameBytes);
-            const std::optional<ShapeClass> cls = ShapeClassFromName(className);
+            const QByteArrayView className = m_in.readFixedBytes(kClassNameBytes);
+            const std::optional<ShapeClass> cls = ShapeClassFromLatin1(className);
             if (!cls)
-                m_in.fail(QStringLiteral("unknown shape class \"%1\"").arg(className));
+                m_in.fail(QStringLiteral("unknown shape class \"%1\"")
+                              .arg(AnsiCodePage::decode(className.data(), className.size())));
             std::unique_ptr<TMyShape> shape = m_drawing.CreateShape(*cls);
             readBaseRecord(*shape);
             readTails(*shape);
@@ -198,8 +221,6 @@ private:
         s.Name = m_in.readString();
         if (!isIdentifier(s.Name))
             m_in.fail(QStringLiteral("shape name \"%1\" is not an identifier").arg(s.Name));
-        if (s.Caption.isEmpty())
-            s.Caption = s.Name;
         s.ShapeId = m_in.readUInt32();
         s.ShapeNo = m_in.readUInt32();
         s.LayerID = m_in.readInt32();
@@ -210,12 +231,10 @@ private:
         readPoints(s.LinkPoints);
         readTextOutTagAngle(s);
 
-        const TPicture brushPicture = m_in.readPicture();
+        const bool brushPicture = m_in.readPictureInto(s.Brush.Bitmap);
         const qint32 brushColor = m_in.readInt32();
         const quint8 brushStyle = m_in.readUInt8();
-        if (!brushPicture.isEmpty()) {
-            s.Brush.Bitmap = brushPicture;
-        } else {
+        if (!brushPicture) {
             s.Brush.Color = brushColor;
             s.Brush.Style = brushStyle;
         }
@@ -295,10 +314,7 @@ private:
     void readFont(TFontData& font)
     {
         // Most shapes share one font name: keep one copy of it.
-        const QString name = m_in.readString();
-        if (name != m_lastFontName)
-            m_lastFontName = name;
-        font.Name = m_lastFontName;
+        font.Name = m_fontNames.text(m_in.readStringBytes());
         font.Charset = m_in.readUInt8();
         font.Color = m_in.readInt32();
         font.Height = m_in.readInt32();
@@ -344,9 +360,7 @@ private:
             }
         }
         if (auto* image = ShapeCast<TMyImage>(&s)) {
-            const TPicture bitmap = m_in.readPicture();
-            if (!bitmap.isEmpty())
-                image->Bitmap = bitmap;
+            m_in.readPictureInto(image->Bitmap);
             if (m_version.hasImageAdjustments()) {
                 image->Brightness = m_in.readInt32();
                 image->Contrast = m_in.readInt32();
@@ -367,7 +381,8 @@ private:
     ByteReader m_in;
     DrawingLoadReport* m_report;
     DrawingFileVersion m_version;
-    QString m_lastFontName;
+    SameAsLast m_fontNames;
+    SameAsLast m_keys;
     qint64 m_maxShapeId = 0;
     qint64 m_maxLayerId = 0;
     qint32 m_pointsWithoutCoordinatesLeft = kMaxPointsWithoutCoordinates;
@@ -411,17 +426,21 @@ bool IsCADFile(const QString& fileName)
 
 bool LoadFromFile(TDrawing& drawing, const QString& fileName, DrawingLoadReport* report)
 {
-    if (!IsCADFile(fileName))
+    // One open and one read of the whole file; its first bytes hold the magic text.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DrawingFileOpenError(QStringLiteral("تعذر فتح الملف \"%1\". %2").arg(fileName, file.errorString()));
+    const qint64 size = file.size();
+    const QByteArray bytes = file.read(size >= kMagicBytes && size <= kMaxFileBytes ? size : kMagicBytes);
+    if (bytes.size() < kMagicBytes)
+        throw DrawingFileOpenError(QStringLiteral("خطأ في قراءة الملف"));
+    if (ByteReader(bytes).readFixedText(kMagicBytes) != kMagic)
         return false;
     // From here on a failure is a false result.
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (report)
-            report->error = file.errorString();
-        return false;
-    }
     drawing.DeleteAllShapes();
-    return LoadFromStream(drawing, file, report);
+    if (bytes.size() == size)
+        return LoadFromBytes(drawing, bytes, report);
+    return LoadFromStream(drawing, file, report); // larger than a load takes, or read short
 }
 
 bool LoadFromStream(TDrawing& drawing, QIODevice& stream, DrawingLoadReport* report)

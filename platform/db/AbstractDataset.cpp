@@ -132,17 +132,13 @@ QVariant AbstractDataset::cooked(const QVariant& raw, int fieldIdx) const
     return raw;
 }
 
-QVariant AbstractDataset::storageValue(int storageRow, int fieldIdx) const
+QVariant AbstractDataset::storedDateText(int storageRow, int fieldIdx, const QVariant& text) const
 {
-    if (fieldIdx >= 0 && fieldIdx < m_dateFields.size() && m_dateFields.at(fieldIdx)
-        && m_rows.isText(storageRow, fieldIdx)) {
-        // Reading a date text is costly (local time): convert each cell once, on first use.
-        QVariant value = cooked(m_rows.value(storageRow, fieldIdx), fieldIdx);
-        if (value.metaType().id() == QMetaType::QDateTime)
-            m_rows.setValue(storageRow, fieldIdx, value);
-        return value;
-    }
-    return m_rows.value(storageRow, fieldIdx);
+    // Reading a date text is costly (local time): convert each cell once, on first use.
+    QVariant value = cooked(text, fieldIdx);
+    if (value.metaType().id() == QMetaType::QDateTime)
+        m_rows.setValue(storageRow, fieldIdx, value);
+    return value;
 }
 
 int AbstractDataset::storageRowOf(int visibleRow) const

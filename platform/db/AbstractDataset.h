@@ -93,7 +93,13 @@ public:
 
     // Storage access for subclasses and for code that must see every row (filter ignored).
     int storageRowCount() const { return m_rows.rowCount(); }
-    QVariant storageValue(int storageRow, int fieldIdx) const;
+    QVariant storageValue(int storageRow, int fieldIdx) const
+    {
+        QVariant value = m_rows.value(storageRow, fieldIdx);
+        if (value.metaType().id() == QMetaType::QString && isDateField(fieldIdx))
+            value = storedDateText(storageRow, fieldIdx, value);
+        return value;
+    }
     int storageRowOf(int visibleRow) const; // -1 when out of range
     int visibleRowOf(int storageRow) const; // -1 when filtered out or out of range
 
@@ -126,6 +132,8 @@ protected:
 private:
     void moveTo(int row);
     QVariant cooked(const QVariant& raw, int fieldIdx) const;
+    // A date column's value still held as text, read as a date-time when it is one.
+    QVariant storedDateText(int storageRow, int fieldIdx, const QVariant& text) const;
     bool rowPasses(int storageRow) const;
     void computeVisible();
     void applyFilterChange();

@@ -138,6 +138,9 @@ QMetaType columnType(const MYSQL_FIELD& field)
 
 using Reading = ColumnTypes::Kind;
 
+// The most a text column's buffer holds; a longer value is fetched whole on its own.
+constexpr unsigned long kTextBufferBytes = 64 * 1024;
+
 // One result column: its bind and the storage the bind points into.
 struct Column
 {
@@ -152,24 +155,25 @@ struct Column
     my_bool error = 0;
 };
 
-void addMoment(RowStore& rows, const Column& column)
+void addMoment(RowStore& rows, SqlDates::StoredMomentReader& moments, const Column& column)
 {
     const MYSQL_TIME& t = column.moment;
-    const QDate day(int(t.year), int(t.month), int(t.day));
     if (column.type.id() == QMetaType::QDate) {
-        rows.addVariant(day); // a zero date reads as an invalid day, as from the driver
+        // a zero date reads as an invalid day, as from the driver
+        rows.addVariant(QDate(int(t.year), int(t.month), int(t.day)));
         return;
     }
-    const QTime time(int(t.hour), int(t.minute), int(t.second), int(t.second_part / 1000));
     qint64 msecs = 0;
     int offset = 0;
-    if (SqlDates::steadyMoment(day, time, msecs, offset)) {
+    if (moments.read(int(t.year), int(t.month), int(t.day), int(t.hour), int(t.minute), int(t.second),
+                     int(t.second_part / 1000), msecs, offset)) {
         rows.addDateTime(msecs, offset);
         return;
     }
-    // A day with a clock change: the local date-time the driver would give (invalid, but holding
-    // its day and time, for a time the clocks skip).
-    rows.addVariant(QDateTime(day, time));
+    // A day with a clock change (or no day): the local date-time the driver would give (invalid,
+    // but holding its day and time, for a time the clocks skip).
+    rows.addVariant(QDateTime(QDate(int(t.year), int(t.month), int(t.day)),
+                              QTime(int(t.hour), int(t.minute), int(t.second), int(t.second_part / 1000))));
 }
 
 } // namespace
@@ -209,10 +213,9 @@ std::optional<StoredRows> fetchFromMariaDb(DbConnection& connection, const QStri
     std::unique_ptr<MYSQL_RES, ResultFreer> metadata(mysql_stmt_result_metadata(statement.get()));
     if (!metadata)
         return out; // a statement without a result set
-    my_bool updateMaxLength = 1;
-    mysql_stmt_attr_set(statement.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
-    if (mysql_stmt_store_result(statement.get()) != 0)
-        fail(statement.get());
+    // The rows are read as the server sends them, not stored first: decoding a row overlaps the
+    // server's sending the next ones, and no second copy of the result is made. A text longer than
+    // its column's buffer is fetched whole on its own.
 
     const int count = int(mysql_num_fields(metadata.get()));
     const MYSQL_FIELD* fields = mysql_fetch_fields(metadata.get());
@@ -249,7 +252,7 @@ std::optional<StoredRows> fetchFromMariaDb(DbConnection& connection, const QStri
         case Reading::Text:
         case Reading::Bytes:
             // A TIME read as text may be longer than its binary length.
-            column.text.resize(size_t(qMax<unsigned long>(field.max_length, 31)) + 1);
+            column.text.resize(size_t(qBound<unsigned long>(31, field.length, kTextBufferBytes)) + 1);
             bind.buffer_type = column.reading == Reading::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
             bind.buffer = column.text.data();
             bind.buffer_length = static_cast<unsigned long>(column.text.size());
@@ -261,8 +264,8 @@ std::optional<StoredRows> fetchFromMariaDb(DbConnection& connection, const QStri
         fail(statement.get());
 
     RowStore& rows = out.rows;
+    SqlDates::StoredMomentReader moments;
     rows.reset(count);
-    rows.reserveRows(qsizetype(mysql_stmt_num_rows(statement.get())));
     for (;;) {
         const int rc = mysql_stmt_fetch(statement.get());
         if (rc == MYSQL_NO_DATA)
@@ -272,11 +275,11 @@ std::optional<StoredRows> fetchFromMariaDb(DbConnection& connection, const QStri
         for (int i = 0; i < count; ++i) {
             Column& column = columns[size_t(i)];
             if (column.isNull) {
-                rows.addNull(column.type);
+                rows.addNullOf(column.type.id());
                 continue;
             }
             if (column.error && (column.reading == Reading::Text || column.reading == Reading::Bytes)) {
-                // Longer than the longest length the server reported: read it whole.
+                // Longer than its buffer: read it whole.
                 std::vector<char> whole(column.length);
                 MYSQL_BIND bind;
                 std::memset(&bind, 0, sizeof bind);
@@ -312,7 +315,7 @@ std::optional<StoredRows> fetchFromMariaDb(DbConnection& connection, const QStri
                 rows.addDouble(column.number);
                 break;
             case Reading::Moment:
-                addMoment(rows, column);
+                addMoment(rows, moments, column);
                 break;
             case Reading::Text:
                 rows.addUtf8(column.text.data(), qsizetype(column.length));

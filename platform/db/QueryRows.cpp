@@ -14,10 +14,11 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
-bool addMoment(RowStore& rows, const char* text, int length);
+bool addMoment(RowStore& rows, SqlDates::StoredMomentReader& moments, const char* text, int length);
 
 // The statement SQLite runs for a query of Qt's SQLite driver, for its columns' declared types.
 sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query)
@@ -56,6 +57,7 @@ StoredRows fetchThroughQt(DbConnection& connection, const QString& sql, const QV
     out.rows.reset(count);
     if (query.size() > 0)
         out.rows.reserveRows(query.size());
+    SqlDates::StoredMomentReader moments;
     while (query.next()) {
         for (int i = 0; i < count; ++i) {
             const QVariant value = query.value(i);
@@ -64,7 +66,7 @@ StoredRows fetchThroughQt(DbConnection& connection, const QString& sql, const QV
                 out.rows.addNull(type);
             } else if (out.dateFields.at(i) && value.metaType().id() == QMetaType::QString) {
                 const QByteArray text = value.toString().toUtf8();
-                if (!addMoment(out.rows, text.constData(), int(text.size())))
+                if (!addMoment(out.rows, moments, text.constData(), int(text.size())))
                     out.rows.addVariant(value);
             } else if (ColumnTypes::kindOf(type) == ColumnTypes::Kind::Number
                        && ColumnTypes::kindOf(value.metaType()) == ColumnTypes::Kind::Integer) {
@@ -148,13 +150,11 @@ private:
 
 // A date-time text in its stored form read at once as a moment; other texts (and a day with a
 // clock change) stay text, read as a date-time on first use.
-bool addMoment(RowStore& rows, const char* text, int length)
+bool addMoment(RowStore& rows, SqlDates::StoredMomentReader& moments, const char* text, int length)
 {
-    QDate day;
-    QTime time;
     qint64 msecs = 0;
     int offset = 0;
-    if (!SqlDates::parseStoredUtf8(text, length, day, time) || !SqlDates::steadyMoment(day, time, msecs, offset))
+    if (!moments.read(text, length, msecs, offset))
         return false;
     rows.addDateTime(msecs, offset);
     return true;
@@ -185,6 +185,10 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
     out.rows.reset(count);
     RowStore& rows = out.rows;
     const QVector<bool>& dateColumns = out.dateFields;
+    SqlDates::StoredMomentReader moments;
+    std::vector<int> nullTypes; // the type of each column's nulls
+    for (const QMetaType& type : std::as_const(out.types))
+        nullTypes.push_back(type.id());
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -192,32 +196,35 @@ StoredRows fetchFromSqlite(DbConnection& connection, const QString& sql, const Q
         if (rc != SQLITE_ROW)
             statement.fail();
         for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
+            // The column's value object, read without the statement's checks on every call. Not for
+            // use from another thread meanwhile, which a connection of ours never is.
+            sqlite3_value* value = sqlite3_column_value(stmt, i);
+            switch (sqlite3_value_type(value)) {
             case SQLITE_INTEGER:
                 // A whole number in a number column (NUMERIC affinity keeps it an integer).
                 if (numberColumns.at(i))
-                    rows.addDouble(double(sqlite3_column_int64(stmt, i)));
+                    rows.addDouble(double(sqlite3_value_int64(value)));
                 else
-                    rows.addInt(sqlite3_column_int64(stmt, i));
+                    rows.addInt(sqlite3_value_int64(value));
                 break;
             case SQLITE_FLOAT:
-                rows.addDouble(sqlite3_column_double(stmt, i));
+                rows.addDouble(sqlite3_value_double(value));
                 break;
             case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                const int length = sqlite3_column_bytes(stmt, i);
-                if (dateColumns.at(i) && addMoment(rows, text, length))
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                const int length = sqlite3_value_bytes(value);
+                if (dateColumns.at(i) && addMoment(rows, moments, text, length))
                     break;
                 rows.addUtf8(text, length);
                 break;
             }
             case SQLITE_BLOB: {
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-                rows.addVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, i)));
+                const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+                rows.addVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
                 break;
             }
             default:
-                rows.addNull(out.types.at(i));
+                rows.addNullOf(nullTypes[size_t(i)]);
                 break;
             }
         }

@@ -1,5 +1,7 @@
 #include "platform/db/SqlDates.h"
 
+#include <array>
+
 #include <QHash>
 
 #include <cstdlib>
@@ -91,36 +93,70 @@ bool parseText(const QString& raw, QDate& day, QTime& time)
     return true;
 }
 
+// The offsets of days in the process's zone (steadyOffsetOf), per thread.
+struct DayOffsets
+{
+    std::string zone;
+    QHash<qint64, int> offsets;
+    // In front of the hash, the last day seen in each slot (most lookups are of recent days).
+    struct Slot
+    {
+        qint64 day = std::numeric_limits<qint64>::max(); // no day's number
+        int offset = 0;
+    };
+    std::array<Slot, 4096> recent{};
+};
+
 namespace {
 
-// The offset from UTC of a day that keeps one offset from its midnight to its end; kVaries for a
-// day with a clock change (or whose midnight is skipped). Cached per day and per TZ setting.
+// The offset of a day with a clock change (or whose midnight is skipped).
 constexpr int kVaries = std::numeric_limits<int>::min();
 
-int steadyOffsetOf(const QDate& day)
+DayOffsets& offsetCache()
 {
-    struct Cache
-    {
-        std::string zone;
-        QHash<qint64, int> offsets;
-    };
-    thread_local Cache cache;
+    thread_local DayOffsets cache;
+    return cache;
+}
+
+// Forgets every offset when the TZ setting changed since the last look.
+DayOffsets& offsetCacheOfThisZone()
+{
+    DayOffsets& cache = offsetCache();
     const char* zone = std::getenv("TZ");
     if (cache.zone != (zone ? zone : "")) {
         cache.zone = zone ? zone : "";
         cache.offsets.clear();
+        cache.recent.fill({});
     }
+    return cache;
+}
+
+int cachedOffsetOf(DayOffsets& cache, const QDate& day)
+{
     const qint64 key = day.toJulianDay();
-    auto found = cache.offsets.constFind(key);
-    if (found != cache.offsets.constEnd())
-        return *found;
-    const QDateTime start(day, QTime(0, 0));
-    const QDateTime end(day, QTime(23, 59, 59, 999));
-    const int offset = start.isValid() && end.isValid() && start.offsetFromUtc() == end.offsetFromUtc()
-        ? start.offsetFromUtc()
-        : kVaries;
-    cache.offsets.insert(key, offset);
+    DayOffsets::Slot& slot = cache.recent[size_t(key) % cache.recent.size()];
+    if (slot.day == key)
+        return slot.offset;
+    int offset = 0;
+    const auto found = cache.offsets.constFind(key);
+    if (found != cache.offsets.constEnd()) {
+        offset = *found;
+    } else {
+        const QDateTime start(day, QTime(0, 0));
+        const QDateTime end(day, QTime(23, 59, 59, 999));
+        offset = start.isValid() && end.isValid() && start.offsetFromUtc() == end.offsetFromUtc() ? start.offsetFromUtc()
+                                                                                                  : kVaries;
+        cache.offsets.insert(key, offset);
+    }
+    slot = {key, offset};
     return offset;
+}
+
+// The offset from UTC of a day that keeps one offset from its midnight to its end; kVaries for a
+// day with a clock change. Cached per day and per TZ setting.
+int steadyOffsetOf(const QDate& day)
+{
+    return cachedOffsetOf(offsetCacheOfThisZone(), day);
 }
 
 // The local date-time of a stored day and time; a time in the gap of a clock change is moved
@@ -199,7 +235,20 @@ bool steadyMoment(const QDate& day, const QTime& time, qint64& msecsSinceEpoch, 
     return true;
 }
 
-bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time)
+namespace {
+
+struct StoredParts
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The digits of "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", checked as a day and a time of day.
+bool storedPartsOf(const char* text, qsizetype length, StoredParts& parts)
 {
     if (length != 10 && length != 19)
         return false;
@@ -214,25 +263,72 @@ bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time
     };
     if (text[4] != '-' || text[7] != '-')
         return false;
-    const int year = digits(0, 4);
-    const int month = digits(5, 2);
-    const int dayOfMonth = digits(8, 2);
-    if (year < 0 || !QDate::isValid(year, month, dayOfMonth))
+    parts.year = digits(0, 4);
+    parts.month = digits(5, 2);
+    parts.day = digits(8, 2);
+    if (parts.year < 0 || !QDate::isValid(parts.year, parts.month, parts.day))
         return false;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
+    parts.hour = parts.minute = parts.second = 0;
     if (length == 19) {
         if (text[10] != ' ' || text[13] != ':' || text[16] != ':')
             return false;
-        hour = digits(11, 2);
-        minute = digits(14, 2);
-        second = digits(17, 2);
-        if (!QTime::isValid(hour, minute, second))
+        parts.hour = digits(11, 2);
+        parts.minute = digits(14, 2);
+        parts.second = digits(17, 2);
+        if (!QTime::isValid(parts.hour, parts.minute, parts.second))
             return false;
     }
-    day = QDate(year, month, dayOfMonth);
-    time = QTime(hour, minute, second);
+    return true;
+}
+
+} // namespace
+
+bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time)
+{
+    StoredParts parts;
+    if (!storedPartsOf(text, length, parts))
+        return false;
+    day = QDate(parts.year, parts.month, parts.day);
+    time = QTime(parts.hour, parts.minute, parts.second);
+    return true;
+}
+
+StoredMomentReader::StoredMomentReader() : m_offsets(&offsetCacheOfThisZone())
+{
+}
+
+bool StoredMomentReader::read(const char* text, qsizetype length, qint64& msecsSinceEpoch, int& offsetFromUtc)
+{
+    StoredParts parts;
+    return storedPartsOf(text, length, parts)
+        && moment(parts.year, parts.month, parts.day, (parts.hour * 3600 + parts.minute * 60 + parts.second) * 1000,
+                  msecsSinceEpoch, offsetFromUtc);
+}
+
+bool StoredMomentReader::read(int year, int month, int day, int hour, int minute, int second, int msec,
+                              qint64& msecsSinceEpoch, int& offsetFromUtc)
+{
+    return QDate::isValid(year, month, day) && QTime::isValid(hour, minute, second, msec)
+        && moment(year, month, day, ((hour * 60 + minute) * 60 + second) * 1000 + msec, msecsSinceEpoch, offsetFromUtc);
+}
+
+bool StoredMomentReader::moment(int year, int month, int day, int msecsOfDay, qint64& msecsSinceEpoch, int& offsetFromUtc)
+{
+    const int dayKey = year * 10000 + month * 100 + day;
+    if (dayKey != m_lastDay) {
+        const QDate date(year, month, day);
+        const int offset = cachedOffsetOf(*m_offsets, date);
+        m_lastDay = dayKey;
+        m_lastJulianDay = date.toJulianDay();
+        m_lastSteady = offset != kVaries;
+        m_lastOffset = m_lastSteady ? offset : 0;
+    }
+    if (!m_lastSteady)
+        return false;
+    constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
+    constexpr qint64 kMsecsPerDay = 86400000;
+    msecsSinceEpoch = (m_lastJulianDay - kEpochJulianDay) * kMsecsPerDay + msecsOfDay - qint64(m_lastOffset) * 1000;
+    offsetFromUtc = m_lastOffset;
     return true;
 }
 

@@ -38,6 +38,31 @@ bool steadyMoment(const QDate& day, const QTime& time, qint64& msecsSinceEpoch, 
 // The stored text forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" read from UTF-8 without a QString;
 // false for any other text (parseText reads the rest).
 bool parseStoredUtf8(const char* text, qsizetype length, QDate& day, QTime& time);
+
+struct DayOffsets;
+
+// parseStoredUtf8 and steadyMoment over the stored date-times of one result, keeping the last
+// day's offset: the rows of a result read in order mostly repeat a day. The zone is looked at when
+// the reader is made: use one reader per result, on the thread that made it.
+class StoredMomentReader
+{
+public:
+    StoredMomentReader();
+    // False when the text is not in a stored form or its day has a clock change.
+    bool read(const char* text, qsizetype length, qint64& msecsSinceEpoch, int& offsetFromUtc);
+    // The same from a day and a time of day given in parts; false when they are no day or time.
+    bool read(int year, int month, int day, int hour, int minute, int second, int msec, qint64& msecsSinceEpoch,
+              int& offsetFromUtc);
+
+private:
+    bool moment(int year, int month, int day, int msecsOfDay, qint64& msecsSinceEpoch, int& offsetFromUtc);
+
+    DayOffsets* m_offsets; // this thread's offsets of days in the current zone
+    int m_lastDay = -1; // year * 10000 + month * 100 + day of the last day read
+    qint64 m_lastJulianDay = 0;
+    int m_lastOffset = 0;
+    bool m_lastSteady = false;
+};
 // The day of a stored value, read without a local date-time; invalid when null or unreadable.
 QDate dayOf(const QVariant& stored);
 // The day and time of a stored value without a local date-time; false when null or unreadable.

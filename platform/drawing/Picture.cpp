@@ -229,12 +229,12 @@ TPicture TPicture::fromImage(const QImage& image)
 
 QImage TPicture::image() const
 {
-    if (!m_isDecoded) {
+    if (!m_decoded) {
+        m_decoded.emplace();
         if (!isEmpty())
-            m_decoded.loadFromData(bmpBytes(), "BMP");
-        m_isDecoded = true;
+            m_decoded->loadFromData(bmpBytes(), "BMP");
     }
-    return m_decoded;
+    return *m_decoded;
 }
 
 TPicture TPicture::toBpp24() const

@@ -48,6 +48,6 @@ private:
     qint32 m_width = 0;
     qint32 m_height = 0;
     int m_bitsPerPixel = 0;
-    mutable QImage m_decoded;
-    mutable bool m_isDecoded = false;
+    // Made on first use: most pictures of a drawing (its shapes' empty brush pictures) never are.
+    mutable std::optional<QImage> m_decoded;
 };

@@ -25,6 +25,15 @@ qint64 mulDiv(qint64 a, qint64 b, qint64 c)
 {
     if (c == 0)
         return -1;
+    constexpr qint64 kExact = qint64(1) << 31; // factors below this multiply exactly in 64 bits
+    if (a > -kExact && a < kExact && b > -kExact && b < kExact && c > -kExact && c < kExact) {
+        const qint64 product = a * b;
+        qint64 quotient = product / c;
+        const qint64 remainder = product % c;
+        if (2 * std::abs(remainder) >= std::abs(c))
+            quotient += (product < 0) != (c < 0) ? -1 : 1;
+        return quotient;
+    }
     const long double exact = static_cast<long double>(a) * static_cast<long double>(b) / static_cast<long double>(c);
     return static_cast<qint64>(std::llround(exact));
 }
@@ -39,6 +48,16 @@ qint32 clampToInt32(qint64 v)
 QString ShapeClassName(ShapeClass cls)
 {
     return classNames()[static_cast<size_t>(cls)];
+}
+
+std::optional<ShapeClass> ShapeClassFromLatin1(QByteArrayView name)
+{
+    const auto& names = classNames();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (QLatin1String(name.data(), name.size()) == names[i])
+            return static_cast<ShapeClass>(i);
+    }
+    return std::nullopt;
 }
 
 std::optional<ShapeClass> ShapeClassFromName(const QString& name)

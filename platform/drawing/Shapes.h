@@ -44,6 +44,8 @@ inline constexpr int kShapeClassCount = 17;
 QString ShapeClassName(ShapeClass cls);
 // Exact, case-sensitive lookup in the class-name table.
 std::optional<ShapeClass> ShapeClassFromName(const QString& name);
+// The same for a name given as single-byte text (as files hold it).
+std::optional<ShapeClass> ShapeClassFromLatin1(QByteArrayView name);
 
 enum class ShapeHandle : int { LeftTop, RightTop, RightBottom, LeftBottom, MedTop, RightMed, MedBottom, LeftMed };
 

@@ -9,11 +9,11 @@ qsizetype TUserData::indexOf(const QString& key) const
     return -1;
 }
 
-bool TUserData::AddKeyandValue(const QString& key, const QString& value)
+bool TUserData::AddKeyandValue(QString key, QString value)
 {
     if (indexOf(key) >= 0)
         return false;
-    m_records.append({key, value});
+    m_records.append({std::move(key), std::move(value)});
     return true;
 }
 

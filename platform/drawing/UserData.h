@@ -17,7 +17,8 @@ class TUserData
 public:
     TUserData() = default;
 
-    bool AddKeyandValue(const QString& key, const QString& value);
+    // False (nothing added) when the key is there already.
+    bool AddKeyandValue(QString key, QString value);
     bool ChangeValueByKey(const QString& key, const QString& value);
     bool ReNameKey(const QString& oldKey, const QString& newKey);
     bool DeleteRecordByKey(const QString& key);
@@ -25,6 +26,7 @@ public:
     QString GetKeyByNo(qsizetype index) const;
     qint32 GetCount() const { return static_cast<qint32>(m_records.size()); }
     void ClearAll() { m_records.clear(); }
+    void reserve(qsizetype count) { m_records.reserve(count); }
     void Assign(const TUserData& other) { m_records = other.m_records; }
 
     const QList<TUserDataRec>& UserDataRecord() const { return m_records; }

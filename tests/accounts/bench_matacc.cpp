@@ -4,6 +4,7 @@
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/BenchRun.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
@@ -18,8 +19,9 @@
 
 namespace {
 
-constexpr int kMaterials = 50000;
-constexpr int kPayments = 20000;
+const int kMaterials = Bench::size(50000, 500);
+const int kPayments = Bench::size(20000, 200);
+const int kOtherRows = Bench::size(10000, 100); // of other parties, in each table
 const QDate kFirst(2020, 1, 1);
 
 void fill(TestProgramFolder& folder)
@@ -31,7 +33,7 @@ void fill(TestProgramFolder& folder)
     q.prepare(QStringLiteral("Insert Into Mat (OrdID, OrderName, MatNo, MatName, totIn, totout, Qnty, unit, UnitPrice, TotPrice,"
                              " Date, ExpDate, Posted, Checked, Del) Values (?, 'Bench Supply', 'C1', 'Composite', 2, 0, 1,"
                              " 'box', 5, 10, ?, ?, ?, 0, 0)"));
-    for (int i = 0; i < kMaterials + 10000; ++i) {
+    for (int i = 0; i < kMaterials + kOtherRows; ++i) {
         const QVariant day = SqlDates::toDb(QDateTime(kFirst.addDays(i % 1800), QTime(10, 0)));
         q.addBindValue(i < kMaterials ? 1 : 2);
         q.addBindValue(day);
@@ -41,7 +43,7 @@ void fill(TestProgramFolder& folder)
     }
     q.prepare(QStringLiteral("Insert Into Accounts (PatID, MainID, Date, Date1, Dep, Wit, Del, Posted, Checked, DrNo, No, Note)"
                              " Values (1, ?, ?, ?, 0, 7, 1, ?, 0, 'Bench Supply', 'R', 'payment')"));
-    for (int i = 0; i < kPayments + 10000; ++i) {
+    for (int i = 0; i < kPayments + kOtherRows; ++i) {
         const QVariant day = SqlDates::toDb(QDateTime(kFirst.addDays(i % 1800), QTime(11, 0)));
         // beside the distributor's payments, a patient and a laboratory whose id is also 1
         q.addBindValue(i < kPayments ? 20 : (i % 2 ? 0 : 10));
@@ -77,14 +79,11 @@ void doSum(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(doSum)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(doSum)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(20));
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::SqliteOnly);
 }

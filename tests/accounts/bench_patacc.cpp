@@ -1,13 +1,14 @@
 // Opening the account of a patient with 5,000 treatment rows and 5,000 payment rows, among 50,000
 // money rows of other parties (a laboratory and a distributor with the patient's id, and other
 // patients): from creating the screen (settings, catalogue, the whole-history view, the status-0
-// view and every total) to the painted window. Runs on SQLite, and on MariaDB when the test
-// server's settings are in the environment (CUSPWELL_TEST_MYSQL_*).
+// view and every total) to the painted window. The engine follows CUSPWELL_TEST_ENGINE
+// (BenchServer.h); the test command runs it on both (CUSPWELL_BOTH_ENGINES).
 #include "accounts/TfrmPatAcc.h"
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/BenchRun.h"
 #include "tests/support/BenchServer.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
@@ -21,16 +22,13 @@
 
 namespace {
 
-constexpr int kRows = 5000;
-constexpr int kOtherParties = 50000;
+const int kRows = Bench::size(5000, 50);
+const int kOtherParties = Bench::size(50000, 500);
 
-void openAccount(benchmark::State& state, TestProgramFolder::Engine engine)
+void openAccount(benchmark::State& state)
 {
-    if (engine == TestProgramFolder::Engine::MySql && qEnvironmentVariableIsEmpty("CUSPWELL_TEST_MYSQL_HOST")) {
-        state.SkipWithError("no MariaDB test server");
-        return;
-    }
-    TestProgramFolder folder(engine);
+    TestProgramFolder folder(benchEngine());
+    state.SetLabel(folder.isMySql() ? "MariaDB" : "SQLite");
     if (!folder.isReady() || !useAsProgramFolder(folder, ProgramStage::NobodyLoggedIn)) {
         state.SkipWithError("no program folder");
         return;
@@ -88,17 +86,11 @@ void openAccount(benchmark::State& state, TestProgramFolder::Engine engine)
 
 } // namespace
 
-BENCHMARK_CAPTURE(openAccount, SQLite, TestProgramFolder::Engine::SQLite)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(openAccount, MariaDB, TestProgramFolder::Engine::MySql)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(openAccount)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(10));
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!prepareBenchEngine())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::FollowEnvironment);
 }

@@ -6,6 +6,7 @@
 #include "data/TfrmGlobals.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/BenchRun.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kRows = 300;
+const int kRows = Bench::size(300, 30);
 
 void openChart(benchmark::State& state)
 {
@@ -60,14 +61,11 @@ void openChart(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(openChart)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(openChart)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(20));
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::SqliteOnly);
 }

@@ -6,6 +6,7 @@
 //                                                    100,000); "photos": with a picture for every
 //                                                    tenth patient, ChkPhoto ticked
 //     build/tests/bench_import full [photos] [rows]  rows over every table of the full import
+//     The test command runs it once on each engine, on 400 rows (CUSPWELL_BOTH_ENGINES).
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "import/TfrmImport.h"

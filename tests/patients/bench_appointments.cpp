@@ -1,6 +1,8 @@
 // The appointment book over 2,000 appointments in a week and three clinics, a tenth of them
 // weekly series (started weeks before, on one to three weekdays): opening and painting the week
-// view and the five-day book, and one appointment moved, stored, read again and painted.
+// view and the five-day book, and one appointment moved, stored, read again and painted. The
+// engine follows CUSPWELL_TEST_ENGINE (BenchServer.h); the test command runs it on both
+// (CUSPWELL_BOTH_ENGINES).
 #include "data/LoginValues.h"
 #include "patients/AppointmentRules.h"
 #include "patients/TfrmAppointment.h"
@@ -8,6 +10,8 @@
 #include "platform/db/SqlDates.h"
 #include "platform/scheduler/SchedulerStorage.h"
 #include "platform/scheduler/SchedulerView.h"
+#include "tests/support/BenchRun.h"
+#include "tests/support/BenchServer.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
@@ -19,13 +23,13 @@
 #include <memory>
 
 namespace {
-constexpr int kAppointments = 2000;
+const int kAppointments = Bench::size(2000, 100);
 constexpr int kSeriesEvery = 10; // every tenth appointment is a weekly series
 const char* const kWeekdayKeys[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 
 struct Fixture
 {
-    TestProgramFolder folder{TestProgramFolder::engineFromEnvironment()};
+    TestProgramFolder folder{benchEngine()};
     std::unique_ptr<DbConnection> connection;
     QDate firstDay = QDate::currentDate();
 
@@ -74,12 +78,6 @@ struct Fixture
     }
 };
 
-Fixture& fixture()
-{
-    static Fixture instance;
-    return instance;
-}
-
 void showView(SchedulerView& view, const Fixture& f, int days = 5)
 {
     view.resize(1180, 620);
@@ -93,7 +91,7 @@ void showView(SchedulerView& view, const Fixture& f, int days = 5)
 // occurrences read, laid out and painted.
 static void BM_OpenAndPaintTheWeek(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = Bench::fixture<Fixture>();
     int rows = 0;
     int shown = 0;
     for (auto _ : state) {
@@ -116,7 +114,7 @@ BENCHMARK(BM_OpenAndPaintTheWeek)->Unit(benchmark::kMillisecond);
 // The scheduler widget: resources read, storage bound and loaded, laid out and painted.
 static void BM_OpenAndPaintFiveDays(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = Bench::fixture<Fixture>();
     int shown = 0;
     for (auto _ : state) {
         SchedulerDbStorage storage(f.connection.get(), QStringLiteral("Tasks"), tasksFieldMap());
@@ -136,7 +134,7 @@ BENCHMARK(BM_OpenAndPaintFiveDays)->Unit(benchmark::kMillisecond);
 // The whole screen as the toolbar command opens it (settings, date navigator, scheduler).
 static void BM_OpenAndPaintTheBook(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = Bench::fixture<Fixture>();
     for (auto _ : state) {
         TfrmAppointment book(*f.connection);
         book.resize(1366, 700);
@@ -149,7 +147,7 @@ BENCHMARK(BM_OpenAndPaintTheBook)->Unit(benchmark::kMillisecond);
 // One appointment moved by a slot: stored by key and the view painted again.
 static void BM_MoveOneAppointment(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = Bench::fixture<Fixture>();
     SchedulerDbStorage storage(f.connection.get(), QStringLiteral("Tasks"), tasksFieldMap());
     SchedulerView view;
     view.setLayoutDirection(Qt::RightToLeft);
@@ -176,8 +174,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::FollowEnvironment);
 }

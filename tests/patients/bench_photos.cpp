@@ -4,6 +4,7 @@
 #include "data/TfrmGlobals.h"
 #include "patients/PhotoFolder.h"
 #include "patients/TfrmPatientCard.h"
+#include "tests/support/BenchRun.h"
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 
@@ -17,7 +18,7 @@
 #include <memory>
 
 namespace {
-constexpr int kPhotos = 1000;
+const int kPhotos = Bench::size(1000, 20);
 
 struct Fixture
 {
@@ -51,16 +52,11 @@ struct Fixture
     }
 };
 
-Fixture& fixture()
-{
-    static Fixture f;
-    return f;
-}
 } // namespace
 
 static void BM_PhotoListOf1000(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = Bench::fixture<Fixture>();
     auto* list = f.card->findChild<QListWidget*>(QStringLiteral("lstFiles"));
     for (auto _ : state) {
         f.card->refreshPhotoList();
@@ -76,8 +72,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::SqliteOnly);
 }

@@ -1,10 +1,13 @@
-// The patient search over 100,000 patients: from the search to the grid filled and drawn.
+// The patient search over 100,000 patients: from the search to the grid filled and drawn. The
+// engine follows CUSPWELL_TEST_ENGINE (BenchServer.h); the test command runs it on both
+// (CUSPWELL_BOTH_ENGINES).
 #include "patients/PatientSearch.h"
 #include "patients/PatientSearchGrid.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/SqlDates.h"
 #include "platform/grid/DataGrid.h"
+#include "tests/support/BenchRun.h"
 #include "tests/support/BenchServer.h"
 #include "tests/support/TestProgramFolder.h"
 
@@ -17,7 +20,7 @@
 #include <memory>
 
 namespace {
-constexpr int kPatients = 100000;
+const int kPatients = Bench::size(100000, 500);
 
 struct Fixture
 {
@@ -56,15 +59,10 @@ struct Fixture
     }
 };
 
-Fixture& fixture()
-{
-    static Fixture instance;
-    return instance;
-}
 
 void searchToGrid(benchmark::State& state, const QString& field, const QString& text)
 {
-    Fixture& f = fixture();
+    Fixture& f = Bench::fixture<Fixture>();
     Dataset patients(f.connection.get(), QStringLiteral("FDQueryPatients"));
     patients.setKeyField(QStringLiteral("PatID"));
     DataGrid grid;
@@ -115,10 +113,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    if (!prepareBenchEngine())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::FollowEnvironment);
 }

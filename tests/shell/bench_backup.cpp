@@ -1,10 +1,12 @@
 // The backup of a large database (450 MB by default) with its check, while another workstation
 // saves: how long the copy takes, and how long each of the other workstation's saves waits.
 //     bench_backup [size in MB] [seconds between the other workstation's saves]
+// A smoke run (CUSPWELL_BENCH_SMOKE=1, BenchRun.h) takes 4 MB and a save every 50 ms by default.
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/WriteTransaction.h"
 #include "shell/DatabaseBackup.h"
+#include "tests/support/BenchRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,14 +36,14 @@ bool makeDatabase(const QString& path, int megabytes)
                            "CREATE TABLE Photos (ID INTEGER PRIMARY KEY AUTOINCREMENT, Body BLOB);",
                            nullptr, nullptr, nullptr)
         == SQLITE_OK;
-    // 10,000 rows of 4,000 bytes: about 40 MB per round.
-    const int rounds = std::max(1, megabytes / 40);
-    for (int i = 0; ok && i < rounds; ++i)
-        ok = sqlite3_exec(db,
-                          "INSERT INTO Photos (Body) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                          "FROM n WHERE x < 10000) SELECT randomblob(4000) FROM n",
-                          nullptr, nullptr, nullptr)
-            == SQLITE_OK;
+    // Rows of 4,000 bytes, 250 to the megabyte, at most 10,000 (about 40 MB) per statement.
+    constexpr int kRowsPerRound = 10000;
+    for (int left = std::max(1, megabytes) * 250; ok && left > 0; left -= kRowsPerRound) {
+        const QByteArray insert = "INSERT INTO Photos (Body) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                  "FROM n WHERE x < "
+                                  + QByteArray::number(std::min(left, kRowsPerRound)) + ") SELECT randomblob(4000) FROM n";
+        ok = sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return ok;
@@ -60,8 +62,8 @@ DbConnection* openConnection(const QString& name, const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int megabytes = argc > 1 ? std::atoi(argv[1]) : 450;
-    const double pause = argc > 2 ? std::atof(argv[2]) : 1.0;
+    const int megabytes = argc > 1 ? std::atoi(argv[1]) : Bench::size(450, 4);
+    const double pause = argc > 2 ? std::atof(argv[2]) : (Bench::smokeRun() ? 0.05 : 1.0);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Data.db"));
     QElapsedTimer timer;

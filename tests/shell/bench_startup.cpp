@@ -1,12 +1,15 @@
 // Start-up time: from the moment the process is started to the login window shown with its clinic
 // list (the database opened and the patients read), on a database with 100,000 patients.
 // The benchmark starts itself as a child process ("--child <program folder>") for each iteration.
+// The engine follows CUSPWELL_TEST_ENGINE (BenchServer.h); the test command runs it on both
+// (CUSPWELL_BOTH_ENGINES).
 #include "data/LoginValues.h"
 #include "data/TfrmGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/Dataset.h"
 #include "shell/TMainForm.h"
 #include "shell/TfrmLogin.h"
+#include "tests/support/BenchRun.h"
 #include "tests/support/BenchServer.h"
 #include "tests/support/TestProgramFolder.h"
 
@@ -25,11 +28,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <unistd.h>
 
 namespace {
-constexpr int patientCount = 100000;
+const int patientCount = Bench::size(100000, 300);
 
 // Tells the parent when the login window is first on the screen.
 class ShowWatcher final : public QObject
@@ -66,15 +68,19 @@ int runChild(int argc, char** argv, const char* folder)
     return app.exec();
 }
 
-TestProgramFolder* bigDatabase()
+// The program folder with its patients.
+struct BigDatabase
 {
-    static std::unique_ptr<TestProgramFolder> fixture;
-    if (fixture)
-        return fixture.get();
-    fixture = std::make_unique<TestProgramFolder>(benchEngine());
-    if (!fixture->isReady() || !fixture->writeConnectionDefs())
-        return nullptr;
-    QSqlDatabase db = fixture->database();
+    BigDatabase();
+    TestProgramFolder folder{benchEngine()};
+    bool ready = false;
+};
+
+BigDatabase::BigDatabase()
+{
+    if (!folder.isReady() || !folder.writeConnectionDefs())
+        return;
+    QSqlDatabase db = folder.database();
     db.transaction();
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
@@ -98,17 +104,17 @@ TestProgramFolder* bigDatabase()
         insert.addBindValue(QStringLiteral("ملاحظات المريض"));
         if (!insert.exec()) {
             std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
-            return nullptr;
+            return;
         }
     }
-    db.commit();
-    return fixture.get();
+    ready = db.commit();
 }
 
 void BM_StartupToLoginShown(benchmark::State& state)
 {
-    TestProgramFolder* fixture = bigDatabase();
-    if (!fixture) {
+    BigDatabase& data = Bench::fixture<BigDatabase>();
+    TestProgramFolder* fixture = &data.folder;
+    if (!data.ready) {
         state.SkipWithError("the database could not be made");
         return;
     }
@@ -155,7 +161,7 @@ void BM_StartupToLoginShown(benchmark::State& state)
     state.counters["login_visible_s"] = benchmark::Counter(visibleTotal, benchmark::Counter::kAvgIterations);
 }
 // Argument: 0 = no remembered user, 1 = a remembered user.
-BENCHMARK(BM_StartupToLoginShown)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToLoginShown)->Arg(0)->Arg(1)->UseManualTime()->Iterations(Bench::iterations(5))->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,10 +169,5 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
         return runChild(argc, argv, argv[2]);
     QCoreApplication app(argc, argv);
-    if (!prepareBenchEngine())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::FollowEnvironment);
 }

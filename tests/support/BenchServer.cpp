@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -14,20 +15,36 @@ QString serverScript()
     return QDir(QStringLiteral(CUSPWELL_SOURCE_DIR)).filePath(QStringLiteral("scripts/mariadb-test-server.sh"));
 }
 
-QTemporaryDir*& serverFolder()
+std::unique_ptr<QTemporaryDir>& serverFolder()
 {
-    static QTemporaryDir* folder = nullptr;
+    static std::unique_ptr<QTemporaryDir> folder;
     return folder;
 }
 
-void stopServer()
+void stopServerIn(const QString& folder)
 {
-    QTemporaryDir* folder = serverFolder();
-    if (!folder)
-        return;
-    QProcess::execute(serverScript(), {QStringLiteral("stop"), folder->path()});
-    delete folder;
-    serverFolder() = nullptr;
+    QProcess::execute(serverScript(), {QStringLiteral("stop"), folder});
+}
+
+// One start of the script in a fresh folder; its exports, or an empty list. A failed start is
+// stopped, so that a server still coming up after the script gave up does not stay behind.
+QByteArray startServerIn(QTemporaryDir& folder, QByteArray* error)
+{
+    QProcess start;
+    start.start(serverScript(), {QStringLiteral("start"), folder.path()});
+    const bool finished = start.waitForFinished(120000);
+    if (finished && start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0)
+        return start.readAllStandardOutput();
+    if (!finished)
+        start.kill();
+    *error = start.readAllStandardError();
+    stopServerIn(folder.path());
+    return {};
+}
+
+void stopAtExit()
+{
+    stopBenchServer();
 }
 
 } // namespace
@@ -41,23 +58,30 @@ bool prepareBenchEngine()
 {
     if (benchEngine() != TestProgramFolder::Engine::MySql || TestProgramFolder::skipReason().isEmpty())
         return true;
-    auto* folder = new QTemporaryDir(QDir::temp().filePath(QStringLiteral("cuspwell-bench-XXXXXX")));
-    if (!folder->isValid()) {
-        delete folder;
-        std::fprintf(stderr, "no folder for the benchmark's MariaDB server\n");
+    // The script takes the first free port from 33306 on, which a client's outgoing connection
+    // can hold for a moment on a busy machine: a failed start is tried again.
+    constexpr int kAttempts = 3;
+    QByteArray exports;
+    QByteArray error;
+    for (int attempt = 0; attempt < kAttempts && exports.isEmpty(); ++attempt) {
+        auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("cuspwell-bench-XXXXXX")));
+        if (!folder->isValid()) {
+            std::fprintf(stderr, "no folder for the benchmark's MariaDB server\n");
+            return false;
+        }
+        exports = startServerIn(*folder, &error);
+        if (!exports.isEmpty()) {
+            serverFolder() = std::move(folder);
+            static const bool registered = std::atexit(stopAtExit) == 0;
+            Q_UNUSED(registered);
+        }
+    }
+    if (exports.isEmpty()) {
+        std::fprintf(stderr, "the MariaDB server did not start: %s\n", error.constData());
         return false;
     }
-    QProcess start;
-    start.start(serverScript(), {QStringLiteral("start"), folder->path()});
-    if (!start.waitForFinished(120000) || start.exitCode() != 0) {
-        std::fprintf(stderr, "the MariaDB server did not start: %s\n", start.readAllStandardError().constData());
-        delete folder;
-        return false;
-    }
-    serverFolder() = folder;
-    std::atexit(stopServer);
     // "export NAME=value" lines.
-    for (const QByteArray& line : start.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : exports.split('\n')) {
         const QByteArray assignment = line.trimmed().startsWith("export ") ? line.trimmed().mid(7) : QByteArray();
         const int equals = assignment.indexOf('=');
         if (equals > 0)
@@ -65,7 +89,21 @@ bool prepareBenchEngine()
     }
     if (!TestProgramFolder::skipReason().isEmpty()) {
         std::fprintf(stderr, "the MariaDB server gave no login\n");
+        stopBenchServer();
         return false;
     }
     return true;
+}
+
+void stopBenchServer()
+{
+    std::unique_ptr<QTemporaryDir>& folder = serverFolder();
+    if (!folder)
+        return;
+    TestProgramFolder::dropKeptDatabases();
+    stopServerIn(folder->path());
+    folder.reset();
+    for (const char* name : {"CUSPWELL_TEST_MYSQL_HOST", "CUSPWELL_TEST_MYSQL_PORT", "CUSPWELL_TEST_MYSQL_USER",
+                             "CUSPWELL_TEST_MYSQL_PASSWORD"})
+        qunsetenv(name);
 }

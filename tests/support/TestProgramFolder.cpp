@@ -127,6 +127,14 @@ public:
             qWarning("TestProgramFolder: cannot drop %s: %s", qPrintable(name), qPrintable(error));
     }
 
+    static void dropAll()
+    {
+        MySqlDatabasePool& pool = instance();
+        for (const QString& name : std::as_const(pool.m_free))
+            drop(name);
+        pool.m_free.clear();
+    }
+
 private:
     // A connection that a test left open on the database may still hold locks; wait for them a
     // few seconds, not the server's default of a day.
@@ -134,14 +142,6 @@ private:
     {
         QSqlQuery query(db);
         return query.exec(QStringLiteral("SET SESSION lock_wait_timeout = 10"));
-    }
-
-    static void dropAll()
-    {
-        MySqlDatabasePool& pool = instance();
-        for (const QString& name : std::as_const(pool.m_free))
-            drop(name);
-        pool.m_free.clear();
     }
 
     static QString fingerprint(const QSqlDatabase& db, const QString& name)
@@ -199,6 +199,11 @@ private:
 bool TestProgramFolder::testOnMySql()
 {
     return env("CUSPWELL_TEST_ENGINE") == QLatin1String("MySQL");
+}
+
+void TestProgramFolder::dropKeptDatabases()
+{
+    MySqlDatabasePool::dropAll();
 }
 
 TestProgramFolder::Engine TestProgramFolder::engineFromEnvironment()

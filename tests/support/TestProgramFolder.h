@@ -40,6 +40,9 @@ public:
     // Why a test cannot run here (MariaDB asked for, but its CUSPWELL_TEST_MYSQL_* variables are
     // missing); empty when it can.
     static QString skipReason();
+    // Drops now the server databases kept for later fixtures (otherwise dropped when the
+    // application ends), e.g. before the server itself is stopped.
+    static void dropKeptDatabases();
 
     explicit TestProgramFolder(Engine engine = engineFromEnvironment());
     ~TestProgramFolder();

@@ -1,5 +1,9 @@
 // Loading and saving a drawing of about 2 MB with 500 shapes, against reading the file's bytes.
+// BM_LoadFromBytes (the bytes in memory read as a drawing) and BM_LoadFromFile run a plain read of
+// the file's bytes beside each of their iterations and report their time as a ratio to it
+// (x_read; the goal for the load from memory is at most 3).
 #include "chart/drawingfile/DrawingFile.h"
+#include "tests/support/BenchRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,10 +12,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
+
 namespace {
 
-constexpr int kShapes = 500;
-constexpr int kImages = 100; // 100 pictures of 80 x 80 at 24 bits: about 1.9 MB
+const int kShapes = Bench::size(500, 50);
+const int kImages = Bench::size(100, 10); // 100 pictures of 80 x 80 at 24 bits: about 1.9 MB
 
 struct BenchFile
 {
@@ -55,19 +62,47 @@ struct BenchFile
 
 BenchFile& benchFile()
 {
-    static BenchFile file;
-    return file;
+    return Bench::fixture<BenchFile>();
+}
+
+void readFileBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QByteArray bytes = file.readAll();
+    benchmark::DoNotOptimize(bytes.data());
+}
+
+double secondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times `load` as the iteration's time; beside it, unmeasured, one plain read of the file's bytes,
+// so that both see the same moment of a shared machine.
+void timeAgainstRead(benchmark::State& state, const std::function<void()>& load)
+{
+    BenchFile& f = benchFile();
+    double loadSeconds = 0;
+    double readSeconds = 0;
+    for (auto _ : state) {
+        const double seconds = secondsOf(load);
+        state.SetIterationTime(seconds);
+        loadSeconds += seconds;
+        readSeconds += secondsOf([&] { readFileBytes(f.path); });
+    }
+    state.SetBytesProcessed(state.iterations() * f.size);
+    state.counters["read_us"] = benchmark::Counter(readSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_read"] = readSeconds > 0 ? loadSeconds / readSeconds : 0;
 }
 
 void BM_ReadFileBytes(benchmark::State& state)
 {
     BenchFile& f = benchFile();
-    for (auto _ : state) {
-        QFile file(f.path);
-        file.open(QIODevice::ReadOnly);
-        QByteArray bytes = file.readAll();
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    for (auto _ : state)
+        readFileBytes(f.path);
     state.SetBytesProcessed(state.iterations() * f.size);
 }
 
@@ -92,11 +127,10 @@ void BM_LoadFromFile(benchmark::State& state)
 {
     BenchFile& f = benchFile();
     TDrawing d;
-    for (auto _ : state) {
+    timeAgainstRead(state, [&] {
         const bool ok = DrawingFile::LoadFromFile(d, f.path);
         benchmark::DoNotOptimize(ok);
-    }
-    state.SetBytesProcessed(state.iterations() * f.size);
+    });
     state.counters["shapes"] = static_cast<double>(d.ShapeCount());
 }
 
@@ -137,11 +171,12 @@ void BM_LoadFromBytes(benchmark::State& state)
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     TDrawing d;
-    for (auto _ : state) {
+    timeAgainstRead(state, [&] {
         const bool ok = DrawingFile::LoadFromBytes(d, bytes);
         benchmark::DoNotOptimize(ok);
-    }
-    state.SetBytesProcessed(state.iterations() * f.size);
+    });
+    if (d.ShapeCount() != kShapes)
+        state.SkipWithError("the drawing lost shapes");
 }
 
 void BM_SaveToBytes(benchmark::State& state)
@@ -158,9 +193,13 @@ void BM_SaveToBytes(benchmark::State& state)
 
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyFileBytes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadFromBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadFromBytes)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_SaveToBytes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return Bench::run(argc, argv, Bench::Engines::SqliteOnly);
+}

@@ -1,6 +1,7 @@
 // Loading the chart template and painting it once at window size.
 #include "chart/drawingfile/DrawingFile.h"
 #include "platform/canvas/TMyCAD.h"
+#include "tests/support/BenchRun.h"
 
 #include <QApplication>
 #include <QImage>
@@ -36,8 +37,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::SqliteOnly);
 }

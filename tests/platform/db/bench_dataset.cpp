@@ -1,8 +1,13 @@
-// Opening a 100,000-row patients table through Dataset, against a bare QSqlQuery loop that reads
-// every value.
+// Opening a 100,000-row patients table through Dataset and reading every value, against the floor:
+// SQLite's own sqlite3_step loop reading every value of the same rows with the column functions (a
+// text as its UTF-8 bytes). BM_DatasetOpenAndRead runs the floor loop beside each of its iterations
+// and reports the ratio (x_floor; the goal is at most 1.5), and the ratio to the same loop through
+// each column's value object (x_value_floor), the cheapest way SQLite hands out a value and the
+// way the dataset reads. A bare QSqlQuery loop is shown for comparison.
 #include "platform/db/Dataset.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/BenchRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,13 +15,17 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = Bench::size(100000, 500);
 
 const char* const kColumns[][2] = {
     {"PatNo", "INT"},          {"FirstName", "VARCHAR(50)"}, {"LastName", "VARCHAR(50)"},
@@ -84,11 +93,112 @@ struct Fixture
 
 Fixture& fixture()
 {
-    static Fixture instance;
-    return instance;
+    return Bench::fixture<Fixture>();
 }
 
 const QString kSelect = QStringLiteral("Select * From Patients");
+
+// Every value of every row read through SQLite alone, on the dataset's own connection; returns the
+// rows read.
+qint64 sqliteFloor(DbConnection& connection)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray sql = kSelect.toUtf8();
+    if (sqlite3_prepare_v2(connection.sqliteHandle(), sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
+        return -1;
+    const int count = sqlite3_column_count(statement);
+    qint64 rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                benchmark::DoNotOptimize(sqlite3_column_int64(statement, i));
+                break;
+            case SQLITE_FLOAT:
+                benchmark::DoNotOptimize(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_TEXT:
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, i));
+                benchmark::DoNotOptimize(sqlite3_column_bytes(statement, i));
+                break;
+            case SQLITE_BLOB:
+                benchmark::DoNotOptimize(sqlite3_column_blob(statement, i));
+                benchmark::DoNotOptimize(sqlite3_column_bytes(statement, i));
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+// The same through each column's value object (sqlite3_column_value), which skips the statement's
+// checks of the column functions, as the dataset reads SQLite.
+qint64 sqliteValueFloor(DbConnection& connection)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray sql = kSelect.toUtf8();
+    if (sqlite3_prepare_v2(connection.sqliteHandle(), sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
+        return -1;
+    const int count = sqlite3_column_count(statement);
+    qint64 rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i) {
+            sqlite3_value* value = sqlite3_column_value(statement, i);
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_INTEGER:
+                benchmark::DoNotOptimize(sqlite3_value_int64(value));
+                break;
+            case SQLITE_FLOAT:
+                benchmark::DoNotOptimize(sqlite3_value_double(value));
+                break;
+            case SQLITE_TEXT:
+                benchmark::DoNotOptimize(sqlite3_value_text(value));
+                benchmark::DoNotOptimize(sqlite3_value_bytes(value));
+                break;
+            case SQLITE_BLOB:
+                benchmark::DoNotOptimize(sqlite3_value_blob(value));
+                benchmark::DoNotOptimize(sqlite3_value_bytes(value));
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+double secondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_SqliteStepFloor(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        if (sqliteFloor(*f.connection) != kRows)
+            state.SkipWithError("wrong row count");
+    }
+}
+BENCHMARK(BM_SqliteStepFloor)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
+
+void BM_SqliteValueFloor(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        if (sqliteValueFloor(*f.connection) != kRows)
+            state.SkipWithError("wrong row count");
+    }
+}
+BENCHMARK(BM_SqliteValueFloor)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
 
 void BM_BareQuery(benchmark::State& state)
 {
@@ -110,7 +220,7 @@ void BM_BareQuery(benchmark::State& state)
             state.SkipWithError("wrong row count");
     }
 }
-BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
 
 // The bare loop keeping what it reads: the cost of holding the rows, for comparison.
 void BM_BareQueryKeepingRows(benchmark::State& state)
@@ -136,7 +246,7 @@ void BM_BareQueryKeepingRows(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BareQueryKeepingRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareQueryKeepingRows)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
 
 void BM_DatasetOpen(benchmark::State& state)
 {
@@ -153,16 +263,17 @@ void BM_DatasetOpen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
 
-void BM_DatasetOpenAndRead(benchmark::State& state)
+// Every value of an open dataset read: what each value costs once the rows are held.
+void BM_DatasetRead(benchmark::State& state)
 {
     Fixture& f = fixture();
     Dataset dataset(f.connection.get(), QStringLiteral("FDQueryPatients"));
     dataset.setSql(kSelect);
+    dataset.open();
+    const int fields = dataset.fieldCount();
     for (auto _ : state) {
-        dataset.open();
-        const int fields = dataset.fieldCount();
         for (int r = 0; r < dataset.recordCount(); ++r) {
             const int storageRow = dataset.storageRowOf(r);
             for (int c = 0; c < fields; ++c) {
@@ -172,16 +283,46 @@ void BM_DatasetOpenAndRead(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_DatasetOpenAndRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DatasetRead)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
+
+// The dataset's time per iteration; beside each, unmeasured, one run of each floor loop, so that
+// all three see the same moment of a shared machine.
+void BM_DatasetOpenAndRead(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    Dataset dataset(f.connection.get(), QStringLiteral("FDQueryPatients"));
+    dataset.setSql(kSelect);
+    double datasetSeconds = 0;
+    double floorSeconds = 0;
+    double valueFloorSeconds = 0;
+    for (auto _ : state) {
+        const double seconds = secondsOf([&] {
+            dataset.open();
+            const int fields = dataset.fieldCount();
+            for (int r = 0; r < dataset.recordCount(); ++r) {
+                const int storageRow = dataset.storageRowOf(r);
+                for (int c = 0; c < fields; ++c) {
+                    QVariant value = dataset.storageValue(storageRow, c);
+                    benchmark::DoNotOptimize(value);
+                }
+            }
+        });
+        state.SetIterationTime(seconds);
+        datasetSeconds += seconds;
+        dataset.close(); // freeing the rows is not part of reading them
+        floorSeconds += secondsOf([&] { sqliteFloor(*f.connection); });
+        valueFloorSeconds += secondsOf([&] { sqliteValueFloor(*f.connection); });
+    }
+    state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["x_floor"] = floorSeconds > 0 ? datasetSeconds / floorSeconds : 0;
+    state.counters["x_value_floor"] = valueFloorSeconds > 0 ? datasetSeconds / valueFloorSeconds : 0;
+}
+BENCHMARK(BM_DatasetOpenAndRead)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(Bench::minTime(2.0));
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::SqliteOnly);
 }

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlDates.h"
+#include "tests/support/ZoneScope.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -94,6 +95,37 @@ private slots:
             QFAIL("no error");
         } catch (const DbError& error) {
             QCOMPARE(error.message(), QStringLiteral("Field 'Missing' not found"));
+        }
+    }
+
+    // Stored date-times of many days, in an order that jumps between seasons and between days that
+    // share a place in the reader's cache, each read at its own day's offset, in two zones.
+    void dateTimesTakeTheOffsetOfTheirDay()
+    {
+        SCRATCH_DATABASE(db);
+        DbConnection& c = db.connection();
+        c.exec(QStringLiteral("CREATE TABLE Moments (%1, Moment DATETIME)").arg(db.keyColumn()));
+        QList<QDateTime> moments;
+        for (int i = 0; i < 730; ++i) {
+            const QDate day = QDate(2023, 1, 1).addDays((i * 37) % 730);
+            moments << QDateTime(day, QTime(12, 30)) << QDateTime(day.addDays(4096), QTime(23, 59, 59));
+        }
+        c.beginTransaction();
+        for (const QDateTime& moment : std::as_const(moments))
+            c.exec(QStringLiteral("INSERT INTO Moments (Moment) VALUES (:M)"), {{QStringLiteral("M"), SqlDates::toDb(moment)}});
+        c.commit();
+        for (const char* zone : {"Asia/Beirut", "Africa/Cairo"}) {
+            ZoneScope scope(zone);
+            Dataset ds(&db.connection(), QStringLiteral("moments"));
+            ds.setSql(QStringLiteral("Select Moment From Moments Order By ID"));
+            ds.open();
+            QCOMPARE(ds.recordCount(), moments.size());
+            for (int row = 0; row < moments.size(); ++row) {
+                const QDateTime local(moments.at(row).date(), moments.at(row).time());
+                const QDateTime read = ds.value(row, QStringLiteral("Moment")).toDateTime();
+                QCOMPARE(read, local);
+                QCOMPARE(read.offsetFromUtc(), local.offsetFromUtc());
+            }
         }
     }
 

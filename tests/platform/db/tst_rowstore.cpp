@@ -1,8 +1,11 @@
 #include "platform/db/RowStore.h"
 
 #include <QDateTime>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <QtTest>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(QVariant)
 
@@ -131,6 +134,97 @@ private slots:
         QCOMPARE(store.value(1, 2).toInt(), 3);
     }
 
+    // Texts read share the store's character chunks: they must outlive the store, stay as read
+    // whatever the store does next, and never see their chunk handed to another store.
+    void textsReadOutliveTheStoreAndItsReuse()
+    {
+        constexpr int kRows = 40000; // well past the first chunks and cell blocks
+        auto first = std::make_unique<RowStore>(2);
+        for (int i = 0; i < kRows; ++i) {
+            const QByteArray name = "name " + QByteArray::number(i);
+            first->addInt(i);
+            first->addUtf8(name.constData(), name.size());
+            first->endRow();
+        }
+        QString kept = first->value(kRows - 1, 1).toString();
+        QString changed = first->value(7, 1).toString();
+        changed.append(QStringLiteral(" changed"));
+        QCOMPARE(first->value(7, 1).toString(), QStringLiteral("name 7"));
+        QCOMPARE(first->value(8, 1).toString(), QStringLiteral("name 8"));
+        first.reset();
+
+        // The next store takes the spare memory of the first and writes over all of it that no
+        // text read still holds.
+        RowStore second(3);
+        for (int i = 0; i < kRows; ++i) {
+            if (i % 2)
+                second.appendRow({QVariant(i)}); // a short row
+            else
+                second.appendRow({QVariant(-i), QVariant(QStringLiteral("other %1").arg(i)), QVariant(i)});
+        }
+        QCOMPARE(kept, QStringLiteral("name %1").arg(kRows - 1));
+        QCOMPARE(changed, QStringLiteral("name 7 changed"));
+        for (int i = kRows - 100; i < kRows; ++i) {
+            QCOMPARE(second.value(i, 0).toInt(), i % 2 ? i : -i);
+            QCOMPARE(second.value(i, 1).isValid(), i % 2 == 0);
+            QCOMPARE(second.value(i, 2).isValid(), i % 2 == 0);
+        }
+
+        // A text read ends where a QString ends, and can be changed where it stands once it is the
+        // last holder of its chunk.
+        QCOMPARE(kept.utf16()[kept.size()], u'\0');
+        kept.append(QStringLiteral("!"));
+        QCOMPARE(kept, QStringLiteral("name %1!").arg(kRows - 1));
+        QCOMPARE(second.value(kRows - 2, 1).toString(), QStringLiteral("other %1").arg(kRows - 2));
+    }
+
+    void aMovedStoreLeavesAnEmptyOne()
+    {
+        RowStore from(1);
+        from.appendRow({QVariant(QStringLiteral("a"))});
+        RowStore to(std::move(from));
+        QCOMPARE(to.value(0, 0).toString(), QStringLiteral("a"));
+        QCOMPARE(from.rowCount(), 0);
+        from.appendRow({QVariant(QStringLiteral("b"))});
+        QCOMPARE(from.value(0, 0).toString(), QStringLiteral("b"));
+        QCOMPARE(to.value(0, 0).toString(), QStringLiteral("a"));
+        to = std::move(from);
+        QCOMPARE(to.value(0, 0).toString(), QStringLiteral("b"));
+        QCOMPARE(to.rowCount(), 1);
+    }
+
+    // Stored text is decoded as Qt's UTF-8 decoder decodes a whole value, however its sequences
+    // are mixed.
+    void textDecodesAsQtDecodesIt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii past a word") << QByteArray("Patient number 1234567");
+        QTest::newRow("arabic") << QByteArray("\xd8\xb3\xd8\xa7\xd8\xb1\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xad\xd8\xb3\xd9\x86");
+        QTest::newRow("three bytes") << QByteArray("1 \xe2\x82\xac, 2 \xe2\x80\xa6");
+        QTest::newRow("four bytes") << QByteArray("ok \xf0\x9f\x98\x80 \xd8\xb3 after");
+        QTest::newRow("overlong two") << QByteArray("a\xc0\xaf" "b\xc1\xbf");
+        QTest::newRow("overlong three") << QByteArray("a\xe0\x80\xaf" "b");
+        QTest::newRow("surrogate") << QByteArray("a\xed\xa0\x80" "b");
+        QTest::newRow("opening mark") << QByteArray("\xef\xbb\xbfname");
+        QTest::newRow("inner mark") << QByteArray("name\xef\xbb\xbfname");
+        QTest::newRow("mark after arabic") << QByteArray("\xd8\xb3\xef\xbb\xbf");
+        QTest::newRow("cut two") << QByteArray("abc\xd8");
+        QTest::newRow("cut three") << QByteArray("abc\xe2\x82");
+        QTest::newRow("lone continuation") << QByteArray("\x80\xbf" "abcdefgh\xd8\xb3");
+        QTest::newRow("zero byte") << QByteArray("a\0b", 3);
+    }
+
+    void textDecodesAsQtDecodesIt()
+    {
+        QFETCH(QByteArray, bytes);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString expected = decoder.decode(bytes);
+        RowStore store(1);
+        store.addUtf8(bytes.constData(), bytes.size());
+        store.endRow();
+        QCOMPARE(store.value(0, 0).toString(), expected);
+    }
+
     void invalidUtf8IsReadAsReplacementCharacters()
     {
         RowStore store(1);
@@ -140,9 +234,12 @@ private slots:
         store.endRow();
         store.addUtf8("ok", 2);
         store.endRow();
+        store.addUtf8("12345678\xd8\xb3x", 11); // a long sequence after a run of ASCII
+        store.endRow();
         QCOMPARE(store.value(0, 0).toString(), QString::fromUtf16(u"a\ufffdb"));
         QCOMPARE(store.value(1, 0).toString(), QString(QChar(0xfffd)));
         QCOMPARE(store.value(2, 0).toString(), QStringLiteral("ok"));
+        QCOMPARE(store.value(3, 0).toString(), QString::fromUtf16(u"12345678\u0633x"));
     }
 };
 

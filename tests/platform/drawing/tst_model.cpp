@@ -250,6 +250,17 @@ private slots:
         f.PixelsPerInch = 120;
         f.setSize(9);
         QCOMPARE(f.Height, -15);
+        // Halves round away from zero, on either side.
+        f.PixelsPerInch = 12;
+        f.setSize(3); // 0.5
+        QCOMPARE(f.Height, -1);
+        f.setSize(-3);
+        QCOMPARE(f.Height, 1);
+        f.setSize(9); // 1.5
+        QCOMPARE(f.Height, -2);
+        f.PixelsPerInch = -100;
+        f.setSize(5); // -6.94
+        QCOMPARE(f.Height, 7);
         f.PixelsPerInch = 0;
         f.setSize(9); // no crash on a nonsense resolution
         f.PixelsPerInch = std::numeric_limits<qint32>::max();

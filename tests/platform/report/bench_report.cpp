@@ -2,6 +2,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/TemplateXml.h"
+#include "tests/support/BenchRun.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
@@ -52,7 +53,7 @@ QStandardItemModel* makeRows(int count)
 
 struct Fixture
 {
-    Fixture() : model(makeRows(500))
+    Fixture() : model(makeRows(Bench::size(500, 20)))
     {
         QString error;
         TemplateXml::read(kStatement, QString(), &engine.reportTemplate(), &error);
@@ -91,8 +92,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Engines::SqliteOnly);
 }
