@@ -57,17 +57,17 @@ bool ScreenOpener::isAdministrator() const
 
 void ScreenOpener::setRightsDataset(AbstractDataset* rights)
 {
-    m_rights = rights;
+    setLoggedInRights(rights);
 }
 
-void ScreenOpener::setDataModule(TfrmGlobals* dataModule)
+AbstractDataset* ScreenOpener::rightsDataset() const
 {
-    m_dataModule = dataModule;
+    return loggedInRights();
 }
 
 TfrmGlobals* ScreenOpener::dataModule() const
 {
-    return qobject_cast<TfrmGlobals*>(m_dataModule.data());
+    return TfrmGlobals::instance();
 }
 
 ScreenContext ScreenOpener::context(const OpenOptions& options) const
@@ -121,9 +121,10 @@ OpenResult ScreenOpener::openWithoutCheck(const QString& className, const OpenOp
 
 ScreenRights ScreenOpener::rightsFor(int formId) const
 {
-    if (!m_rights)
+    AbstractDataset* rights = loggedInRights();
+    if (!rights)
         return {};
-    return readScreenRights(*m_rights, G().GUserID, formId);
+    return readScreenRights(*rights, G().GUserID, formId);
 }
 
 void ScreenOpener::applyButtonRights(QWidget* window, const QString& className) const

@@ -91,11 +91,12 @@ public:
     // The logged-in user may open users and rights (CanView of FormID 1006).
     bool isAdministrator() const;
 
-    // The rights rows (TblUser of the logged-in user) the check reads; the data module sets it.
+    // The rights rows (TblUser of the logged-in user) the check reads (loggedInRights); the data
+    // module sets its own.
     void setRightsDataset(AbstractDataset* rights);
-    AbstractDataset* rightsDataset() const { return m_rights; }
-    // The data module whose connection and current patient screens are made with; it sets itself.
-    void setDataModule(TfrmGlobals* dataModule);
+    AbstractDataset* rightsDataset() const;
+    // The data module whose connection and current patient screens are made with: the one made
+    // last and not yet freed (TfrmGlobals::instance).
     TfrmGlobals* dataModule() const;
     void setTabHost(TabHost* host) { m_tabHost = host; }
     TabHost* tabHost() const { return m_tabHost; }
@@ -130,8 +131,6 @@ private:
     // Logs and shows that no window is registered for the class.
     void reportUnavailable(const QString& className, QWidget* parent) const;
 
-    QPointer<AbstractDataset> m_rights;
-    QPointer<QObject> m_dataModule;
     TabHost* m_tabHost = nullptr;
     QPointer<QWidget> m_defaultParent;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/db/AbstractDataset.h"
 
+#include <QPointer>
+
 bool ScreenRights::granted(Right right) const
 {
     switch (right) {
@@ -61,4 +63,22 @@ ScreenRights readScreenRights(AbstractDataset& rightsRows, int userId, int formI
     rights.canDelete = flag(rightsRows, "CanDelete");
     rights.canPrint = flag(rightsRows, "CanPrint");
     return rights;
+}
+
+namespace {
+QPointer<AbstractDataset>& loggedInRightsRows()
+{
+    static QPointer<AbstractDataset> rows;
+    return rows;
+}
+} // namespace
+
+void setLoggedInRights(AbstractDataset* rights)
+{
+    loggedInRightsRows() = rights;
+}
+
+AbstractDataset* loggedInRights()
+{
+    return loggedInRightsRows().data();
 }

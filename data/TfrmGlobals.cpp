@@ -2,7 +2,7 @@
 
 #include "data/DataLog.h"
 #include "data/LoginValues.h"
-#include "data/ScreenOpener.h"
+#include "data/ScreenRights.h"
 #include "data/SettingsFiles.h"
 #include "platform/credentials/PasswordHash.h"
 #include "platform/credentials/ServerPasswordStore.h"
@@ -67,16 +67,13 @@ TfrmGlobals::TfrmGlobals(QObject* parent)
             [this](int) { FDQueryPatientsAfterRowRequest(); });
 
     current() = this;
-    ScreenOpener::instance().setRightsDataset(FDQueryUser);
-    ScreenOpener::instance().setDataModule(this);
+    setLoggedInRights(FDQueryUser);
 }
 
 TfrmGlobals::~TfrmGlobals()
 {
-    if (ScreenOpener::instance().rightsDataset() == FDQueryUser)
-        ScreenOpener::instance().setRightsDataset(nullptr);
-    if (ScreenOpener::instance().dataModule() == this)
-        ScreenOpener::instance().setDataModule(nullptr);
+    if (loggedInRights() == FDQueryUser)
+        setLoggedInRights(nullptr);
     if (current() == this)
         current() = nullptr;
 }

@@ -29,10 +29,16 @@ start)
   echo "$data" >"$dir/datadir"
   mariadb-install-db --no-defaults --datadir="$data" --user="$(id -un)" \
       --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
-  # A port free now can still be taken before the server binds it (another program's outgoing
-  # connection, say): the next port is tried then.
+  # The ports lie outside the machine's range for outgoing connections, which a client could take
+  # between the check and the bind; a port still taken meanwhile is passed for the next one.
+  first=23306
+  if read -r low high </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null \
+      && [ $((first + 93)) -ge "$low" ] && [ "$first" -le "$high" ]; then
+    first=$((high + 1))
+    [ $((first + 93)) -le 65535 ] || first=$((low - 94))
+  fi
   port=""
-  for p in $(seq 33306 33399); do
+  for p in $(seq "$first" $((first + 93))); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then continue; fi
     rm -f "$dir/mysqld.sock" "$dir/mysqld.pid"
     mariadbd --no-defaults --datadir="$data" --socket="$dir/mysqld.sock" --port="$p" \

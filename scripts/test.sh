@@ -24,12 +24,24 @@ eval "$("$root/scripts/mariadb-test-server.sh" start "$server")"
 export QT_QPA_PLATFORM=offscreen
 export CUSPWELL_SOURCE_DIR="$root"
 
-# The fuzzer first, so that the test runners' summaries close the output.
-if [ -x "$root/scripts/fuzz.sh" ] && command -v clang++ >/dev/null 2>&1; then
-  "$root/scripts/fuzz.sh"
-fi
-
 status=0
+# The fuzzers run beside the tests and the sanitizer build (each fuzzer takes one core); what they
+# print comes before the sanitizer tests' summary, so that the test runners' summaries close the
+# output.
+fuzz_pid=""
+fuzz_log="$server/fuzz.log"
+if [ -x "$root/scripts/fuzz.sh" ] && command -v clang++ >/dev/null 2>&1; then
+  "$root/scripts/fuzz.sh" >"$fuzz_log" 2>&1 &
+  fuzz_pid=$!
+  trap '[ -n "$fuzz_pid" ] && kill "$fuzz_pid" 2>/dev/null; "$root/scripts/mariadb-test-server.sh" stop "$server"' EXIT
+fi
+fuzz_report() {
+  [ -n "$fuzz_pid" ] || return 0
+  wait "$fuzz_pid" || status=1
+  fuzz_pid=""
+  cat "$fuzz_log"
+}
+
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
 
 if [ "${CUSPWELL_ASAN:-1}" != 0 ]; then
@@ -41,6 +53,8 @@ if [ "${CUSPWELL_ASAN:-1}" != 0 ]; then
   # Leaks are not looked for: the platform's libraries (fonts, plugins) keep memory until exit.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  fuzz_report
   (cd "$asan_build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -LE mysql) || status=1
 fi
+fuzz_report
 exit "$status"

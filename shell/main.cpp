@@ -1,6 +1,7 @@
 #include "app/Screens.h"
 #include "data/ScreenOpener.h"
 #include "data/TfrmGlobals.h"
+#include "platform/dialogs/QtPrompter.h"
 #include "platform/dialogs/QtTranslations.h"
 #include "shell/DatabaseBackupCommands.h"
 #include "shell/FloatingPoint.h"
@@ -23,6 +24,9 @@ int main(int argc, char* argv[])
         QApplication::setApplicationName(QStringLiteral("Cuspwell"));
         QApplication::setLayoutDirection(Qt::RightToLeft);
         installArabicQtTranslations(app);
+        // Every message and question of the program, from the rules below the screens too.
+        QtPrompter prompter;
+        Prompter::setDefault(&prompter);
 
         TMainForm mainForm;
         TfrmLogin login(&mainForm);

@@ -37,26 +37,15 @@ public:
     // An input box for a password: what is typed shows as dots. Cancel gives an empty text.
     virtual Input inputPassword(QWidget* parent, const QString& title, const QString& label) = 0;
 
-    // The prompter in use; a QtPrompter unless a test has installed another.
+    // The prompter in use: the one a test installed, else the program's (setDefault). Without
+    // either, nothing is shown: the text is logged as a warning and every question answered No
+    // (Cancel where offered), every input box cancelled.
     static Prompter& instance();
     // Installs `prompter` (not owned) as the one in use; nullptr restores the default.
     static void setInstance(Prompter* prompter);
-};
-
-// The prompter of the real program: message boxes and input dialogs, right-to-left, whose buttons
-// read "نعم", "لا", "إلغاء" and "موافق" (no shortcut underline cutting the Arabic letters).
-class QtPrompter final : public Prompter
-{
-public:
-    void information(QWidget* parent, const QString& text, const QString& title = {}) override;
-    void warning(QWidget* parent, const QString& text, const QString& title = {}) override;
-    void error(QWidget* parent, const QString& text, const QString& title = {}) override;
-    Answer question(QWidget* parent, const QString& text, const QString& title = {},
-                    bool withCancel = false) override;
-    Answer confirmDestructive(QWidget* parent, const QString& text, const QString& title = {}) override;
-    Input inputText(QWidget* parent, const QString& title, const QString& label,
-                    const QString& defaultValue = {}) override;
-    Input inputPassword(QWidget* parent, const QString& title, const QString& label) override;
+    // The program's own prompter (not owned), used while no other is installed: its message boxes
+    // (QtPrompter), installed at start-up.
+    static void setDefault(Prompter* prompter);
 };
 
 // A prompter for tests: answers from queues (Yes and "accepted with the default" when a queue is

@@ -58,8 +58,8 @@ bool prepareBenchEngine()
 {
     if (benchEngine() != TestProgramFolder::Engine::MySql || TestProgramFolder::skipReason().isEmpty())
         return true;
-    // The script takes the first free port from 33306 on, which a client's outgoing connection
-    // can hold for a moment on a busy machine: a failed start is tried again.
+    // A start can still fail on a busy machine (a port taken between the script's check and the
+    // server's bind, a slow first start): a failed start is tried again.
     constexpr int kAttempts = 3;
     QByteArray exports;
     QByteArray error;

@@ -1,4 +1,4 @@
-#include "platform/dialogs/Prompter.h"
+#include "platform/dialogs/QtPrompter.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -90,6 +90,58 @@ private slots:
         QCOMPARE(typed.text, QStringLiteral("start 1"));
         captions.sort();
         QCOMPARE(captions, (QStringList{QStringLiteral("إلغاء"), QStringLiteral("موافق")}));
+    }
+
+    // Without a prompter of the program's or of a test's, nothing is agreed to: the question is
+    // logged, and answered as if declined.
+    void withoutPrompterNothingIsAgreed_data()
+    {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("question") << "question" << int(Prompter::Answer::No) << QString();
+        QTest::newRow("question with cancel") << "questionWithCancel" << int(Prompter::Answer::Cancel) << QString();
+        QTest::newRow("destructive question") << "destructive" << int(Prompter::Answer::No) << QString();
+        QTest::newRow("input box keeps its default") << "input" << -1 << "القيمة";
+        QTest::newRow("password box") << "password" << -1 << QString();
+    }
+    void withoutPrompterNothingIsAgreed()
+    {
+        QFETCH(QString, ask);
+        QFETCH(int, answer);
+        QFETCH(QString, text);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not shown: حذف؟")));
+        Prompter& prompter = Prompter::instance();
+        if (ask == QLatin1String("question"))
+            QCOMPARE(int(prompter.question(nullptr, QStringLiteral("حذف؟"))), answer);
+        else if (ask == QLatin1String("questionWithCancel"))
+            QCOMPARE(int(prompter.question(nullptr, QStringLiteral("حذف؟"), {}, true)), answer);
+        else if (ask == QLatin1String("destructive"))
+            QCOMPARE(int(prompter.confirmDestructive(nullptr, QStringLiteral("حذف؟"))), answer);
+        else {
+            const Prompter::Input input = ask == QLatin1String("input")
+                ? prompter.inputText(nullptr, {}, QStringLiteral("حذف؟"), QStringLiteral("القيمة"))
+                : prompter.inputPassword(nullptr, {}, QStringLiteral("حذف؟"));
+            QVERIFY(!input.accepted);
+            QCOMPARE(input.text, text);
+        }
+    }
+
+    // The program's prompter answers while no test has installed one of its own.
+    void theProgramsPrompterServesUntilATestInstallsOne()
+    {
+        ScriptedPrompter program;
+        Prompter::setInstance(nullptr);
+        Prompter::setDefault(&program);
+        Prompter::instance().information(nullptr, QStringLiteral("أ"));
+        {
+            ScriptedPrompter test;
+            Prompter::instance().information(nullptr, QStringLiteral("ب"));
+            QCOMPARE(test.texts(), QStringList{QStringLiteral("ب")});
+        }
+        Prompter::instance().information(nullptr, QStringLiteral("ج"));
+        Prompter::setDefault(nullptr);
+        QCOMPARE(program.texts(), (QStringList{QStringLiteral("أ"), QStringLiteral("ج")}));
     }
 
     void scriptedPrompterRecordsDestructiveQuestions()

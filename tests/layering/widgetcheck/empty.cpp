@@ -1,0 +1,1 @@
+// A source for the stand-in libraries of the check; it holds nothing.
