@@ -421,8 +421,8 @@ int main(int argc, char** argv)
 
         if (onSqlite && !ownOnly) {
             // The floor: the same rows, decoded already, into a fresh database.
-            auto patientRows = readRows(db->sqliteHandle(), QStringLiteral("Patients"), kPatientColumns,
-                                              QStringLiteral("PatID"));
+            auto patientRows =
+                readRows(db->sqliteHandle(), QStringLiteral("Patients"), kPatientColumns, QStringLiteral("PatID"));
             auto editRows = readRows(db->sqliteHandle(), QStringLiteral("Edit"), kEditColumns, QStringLiteral("ID"));
             TestProgramFolder floorFolder;
             if (!patientRows || !editRows || !floorFolder.isReady())
