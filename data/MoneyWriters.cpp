@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -64,6 +65,22 @@ const TableSpec& editSpec()
     return spec;
 }
 
+// Money::round of an amount, without its text round trip where the amount has four decimals at
+// most already (as a bulk load's amounts mostly have): its scaled value is then a whole number of
+// fewer than 15 digits, which that rounding's cut to 15 significant digits and its rounding leave
+// as they are.
+double roundedAmount(double value)
+{
+    static_assert(Money::kDecimals == 4, "the scale below is 10 ^ Money::kDecimals");
+    constexpr double scale = 10000.0;
+    const double scaled = value * scale;
+    if (std::fabs(scaled) < 1e15 && scaled == std::trunc(scaled)) {
+        const double rounded = scaled / scale;
+        return rounded == 0.0 ? 0.0 : rounded;
+    }
+    return Money::round(value);
+}
+
 // The value a column stores.
 QVariant stored(const QVariant& value, bool money)
 {
@@ -75,15 +92,30 @@ QVariant stored(const QVariant& value, bool money)
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::QString:
-        if (value.toString().isNull())
+        if (static_cast<const QString*>(value.constData())->isNull())
             return QString(QLatin1String("")); // Qt would bind a null text as NULL
         break;
     default:
         break;
     }
     if (money && SqlValues::isNumeric(value))
-        return Money::round(value.toDouble());
+        return roundedAmount(value.toDouble());
     return value;
+}
+
+// Whether stored() gives `value` back as it is.
+bool storedAsGiven(const QVariant& value, bool money)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::Bool:
+        return false;
+    case QMetaType::QString:
+        return !static_cast<const QString*>(value.constData())->isNull();
+    default:
+        return !(money && SqlValues::isNumeric(value));
+    }
 }
 
 // The columns and parameters of `values`, by the table's own spelling of each column; `skipped`
@@ -243,22 +275,41 @@ QString RowInsert::sql(int rows) const
            + QStringList(rows, one).join(QLatin1Char(','));
 }
 
-void RowInsert::bind(QSqlQuery& query, int& position, const QVariantList& values, const PartyAccount::Party& party) const
+void RowInsert::checkCount(const QVariantList& values) const
 {
     if (values.size() != m_values)
         throw DbError(QStringLiteral("%1: %2 values for %3 columns").arg(m_table).arg(values.size()).arg(m_values));
+}
+
+QVariant RowInsert::stored(const Slot& slot, const QVariantList& values, const PartyAccount::Party& party) const
+{
+    switch (slot.source) {
+    case Source::Value:
+        return ::stored(values.at(slot.value), slot.money);
+    case Source::PartyId:
+        return PartyAccount::patIdOf(party);
+    case Source::PartyKind:
+        return PartyAccount::mainIdOf(party.kind);
+    }
+    return {};
+}
+
+void RowInsert::bind(QSqlQuery& query, int& position, const QVariantList& values, const PartyAccount::Party& party) const
+{
+    checkCount(values);
+    for (const Slot& slot : m_slots)
+        query.bindValue(position++, stored(slot, values, party));
+}
+
+void RowInsert::forEachStored(const QVariantList& values, const PartyAccount::Party& party,
+                              const std::function<void(const QVariant& value)>& take) const
+{
+    checkCount(values);
     for (const Slot& slot : m_slots) {
-        switch (slot.source) {
-        case Source::Value:
-            query.bindValue(position++, stored(values.at(slot.value), slot.money));
-            break;
-        case Source::PartyId:
-            query.bindValue(position++, PartyAccount::patIdOf(party));
-            break;
-        case Source::PartyKind:
-            query.bindValue(position++, PartyAccount::mainIdOf(party.kind));
-            break;
-        }
+        if (slot.source == Source::Value && storedAsGiven(values.at(slot.value), slot.money))
+            take(values.at(slot.value));
+        else
+            take(stored(slot, values, party));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class DbConnection;
@@ -59,6 +60,11 @@ public:
     // Throws DbError when the number of values is not that of the columns.
     void bind(QSqlQuery& query, int& position, const QVariantList& values,
               const PartyAccount::Party& party = {}) const;
+    // The values bind() binds, placeholder after placeholder, for a caller that binds them
+    // itself: `take` sees each once, valid during its call (a value stored as it was given is
+    // that of `values`, not a copy).
+    void forEachStored(const QVariantList& values, const PartyAccount::Party& party,
+                       const std::function<void(const QVariant& value)>& take) const;
 
 private:
     friend struct RowInsertBuilder;
@@ -69,6 +75,9 @@ private:
         int value = -1; // the index of its value (Source::Value)
         bool money = false;
     };
+    QVariant stored(const Slot& slot, const QVariantList& values, const PartyAccount::Party& party) const;
+    void checkCount(const QVariantList& values) const;
+
     QString m_table;
     QStringList m_columns; // as the statement names them
     QList<Slot> m_slots;

@@ -28,6 +28,8 @@
 
 #include <mdbtools.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -79,29 +81,33 @@ QVariant dateFromDouble(double stored)
 // byte switches to two bytes per character and back).
 QString jet4Text(const unsigned char* data, int size)
 {
-    QString text;
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        text.reserve(size - 2);
+        // At most one character a byte.
+        QString text(size - 2, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        char16_t* const begin = out;
         bool compressed = true;
         for (int i = 2; i < size;) {
             if (data[i] == 0) {
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                text.append(QChar(char16_t(data[i])));
+                *out++ = char16_t(data[i]);
                 ++i;
             } else {
                 if (i + 1 >= size)
                     break;
-                text.append(QChar(char16_t(data[i] | (data[i + 1] << 8))));
+                *out++ = char16_t(data[i] | (data[i + 1] << 8));
                 i += 2;
             }
         }
+        text.truncate(out - begin);
         return text;
     }
-    text.reserve(size / 2);
+    QString text(size / 2, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (int i = 0; i + 1 < size; i += 2)
-        text.append(QChar(char16_t(data[i] | (data[i + 1] << 8))));
+        *out++ = char16_t(data[i] | (data[i + 1] << 8));
     return text;
 }
 
@@ -248,12 +254,15 @@ public:
             const QString name = QString::fromUtf8(column->name);
             m_columns.append(name);
             m_index.insert(name.toLower(), int(i));
+            m_lookups.insert(name, int(i));
             m_types.push_back(column->col_type);
             // The column's precision and scale bytes: libmdb 1.0 gives each the other's name; a
             // decimal's scale is never more than its precision.
             m_scales.push_back(qMin(column->col_scale, column->col_prec));
         }
         m_dataPages = pagesOfUsageMap();
+        m_values.resize(m_columns.size());
+        m_fields.resize(MDB_MAX_COLS);
     }
 
     ~AccessTable() override
@@ -265,7 +274,7 @@ public:
 
     QString name() const override { return m_name; }
     QStringList columns() const override { return m_columns; }
-    bool hasColumn(const QString& column) const override { return m_index.contains(column.toLower()); }
+    bool hasColumn(const QString& column) const override { return indexOf(column) >= 0; }
     qint64 rowCount() const override { return m_table->num_rows; }
 
     bool next() override
@@ -305,13 +314,42 @@ public:
 
     QVariant value(const QString& column) const override
     {
-        const auto found = m_index.constFind(column.toLower());
-        if (found == m_index.constEnd())
+        const QVariant* found = find(column);
+        if (!found)
             throw SourceError(QStringLiteral("الحقل %1 غير موجود في الجدول %2").arg(column, m_name));
-        return m_values.value(found.value());
+        return *found;
+    }
+
+    const QVariant* find(const QString& column) const override
+    {
+        const int index = indexOf(column);
+        return index < 0 ? nullptr : &m_values[size_t(index)];
     }
 
 private:
+    // The column's index, -1 when there is none. Names compare without regard to case; each
+    // spelling asked for is remembered, as the steps ask for the same names on every row: first
+    // in a slot chosen by where the asking text lies (a step's names are literals, at the same
+    // place on every row), its characters compared, then by the text.
+    int indexOf(const QString& column) const
+    {
+        Recent& recent = m_recent[(quintptr(column.constData()) >> 3) % m_recent.size()];
+        if (recent.name.size() == column.size()
+            && std::memcmp(recent.name.constData(), column.constData(), size_t(column.size()) * sizeof(QChar)) == 0
+            && !recent.name.isNull())
+            return recent.index;
+        const auto known = m_lookups.constFind(column);
+        int index = -1;
+        if (known != m_lookups.constEnd()) {
+            index = known.value();
+        } else {
+            index = m_index.value(column.toLower(), -1);
+            m_lookups.insert(column, index);
+        }
+        recent = {column, index};
+        return index;
+    }
+
     // The table's data pages from its usage map, in order. The map either holds its bits
     // (kind 0: first page, then one bit per page) or names map pages (kind 1: each covers its run
     // of the file's pages with the bits after its 4-byte header). A page outside the file makes
@@ -379,13 +417,24 @@ private:
     {
         m_pages.load(page, pageNumber, &page);
         const int count = int(m_columns.size());
-        m_values = QVariantList(count);
-        std::vector<MdbField> fields(MDB_MAX_COLS);
-        const int cracked = mdb_crack_row(m_table, start, size_t(end - start), fields.data());
-        if (cracked <= 0)
+        // A row that cannot be read leaves no value of the row before.
+        const auto forget = [this] {
+            for (QVariant& value : m_values)
+                value.clear();
+        };
+        std::fill(m_fields.begin(), m_fields.begin() + qMin(count, MDB_MAX_COLS), MdbField{});
+        const int cracked = mdb_crack_row(m_table, start, size_t(end - start), m_fields.data());
+        if (cracked <= 0) {
+            forget();
             throw SourceError(damagedText(m_name));
-        for (int i = 0; i < count && i < MDB_MAX_COLS; ++i)
-            m_values[i] = decode(i, fields[size_t(i)], start, end);
+        }
+        try {
+            for (int i = 0; i < count && i < MDB_MAX_COLS; ++i)
+                m_values[size_t(i)] = decode(i, m_fields[size_t(i)], start, end);
+        } catch (...) {
+            forget();
+            throw;
+        }
     }
 
     QVariant decode(int i, const MdbField& field, int rowStart, int rowEnd) const
@@ -519,7 +568,14 @@ private:
     quint32 m_tablePage = 0;
     QString m_name;
     QStringList m_columns;
-    QHash<QString, int> m_index;
+    QHash<QString, int> m_index; // by the name in lower case
+    mutable QHash<QString, int> m_lookups; // by each spelling asked for (-1: no such column)
+    struct Recent
+    {
+        QString name; // null: an empty slot
+        int index = -1;
+    };
+    mutable std::array<Recent, 64> m_recent;
     std::vector<int> m_types;
     std::vector<int> m_scales;
     QList<qint64> m_dataPages;
@@ -529,7 +585,8 @@ private:
     QByteArray m_target; // the page of a moved row
     int m_slot = 0;
     int m_slotCount = 0;
-    QVariantList m_values;
+    std::vector<QVariant> m_values; // the current row's
+    std::vector<MdbField> m_fields; // the row cracker's, kept from row to row
 };
 
 // A table definition read for `entry`, with its columns; null when it cannot be read.

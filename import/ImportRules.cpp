@@ -1,5 +1,7 @@
 #include "import/ImportRules.h"
 
+#include "platform/db/SqlDates.h"
+
 #include <QStringList>
 
 #include <array>
@@ -53,9 +55,15 @@ QString GetDentRange(const QString& firstDent, const QString& lastDent, QString*
         return {};
     QString result;
     for (int pos = qMin(a, b); pos <= qMax(a, b); ++pos) {
-        const int c = row[size_t(pos)];
-        if (upper ? (c >= 8 && c <= 28) : c <= 48)
-            result += QString::number(c) + QLatin1Char('-');
+        const int c = row[size_t(pos)]; // 0 to 48
+        if (upper ? (c >= 8 && c <= 28) : c <= 48) {
+            if (result.isNull())
+                result.reserve(3 * (qMax(a, b) - pos + 1));
+            if (c >= 10)
+                result += QChar(u'0' + c / 10);
+            result += QChar(u'0' + c % 10);
+            result += QLatin1Char('-');
+        }
     }
     return result;
 }
@@ -66,13 +74,21 @@ TeethColumns rebuildTeeth(const QString& dentName, const QString& firstDentName,
     QString& name = out.dentName;
     if (firstDentName != lastDentName) {
         name = withoutBlanks(name);
-        const QStringList pieces = name.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-        if (pieces.size() < 2) {
+        // The first two pieces between the dashes that are not empty.
+        QStringView pieces[2];
+        int found = 0;
+        for (const QStringView piece : QStringView(name).tokenize(u'-', Qt::SkipEmptyParts)) {
+            pieces[found++] = piece;
+            if (found == 2)
+                break;
+        }
+        if (found < 2) {
             name += QLatin1Char('-');
         } else {
-            out.firstDentName = pieces.at(0);
-            out.lastDentName = pieces.at(1);
-            const QString range = withoutBlanks(GetDentRange(pieces.at(0), pieces.at(1), &out.conversionError)).left(50);
+            out.firstDentName = pieces[0].toString();
+            out.lastDentName = pieces[1].toString();
+            const QString range =
+                withoutBlanks(GetDentRange(out.firstDentName, out.lastDentName, &out.conversionError)).left(50);
             if (!range.isEmpty())
                 name = range;
         }
@@ -114,6 +130,40 @@ QString photoOwner(const QString& fileName)
     if (underscore < 2)
         return {};
     return fileName.mid(1, underscore - 1);
+}
+
+QVariant storedDateTime(const QDateTime& value)
+{
+    if (!value.isValid() || value.timeSpec() != Qt::UTC)
+        return SqlDates::toDb(value);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    value.date().getDate(&year, &month, &day);
+    const QTime time = value.time();
+    if (year < 1 || year > 9999)
+        return SqlDates::toDb(value);
+    // "yyyy-MM-dd HH:mm:ss"
+    QString text(19, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto put = [&out](int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            out[i] = char16_t(u'0' + number % 10);
+        out += digits;
+    };
+    const auto mark = [&out](char16_t c) { *out++ = c; };
+    put(year, 4);
+    mark(u'-');
+    put(month, 2);
+    mark(u'-');
+    put(day, 2);
+    mark(u' ');
+    put(time.hour(), 2);
+    mark(u':');
+    put(time.minute(), 2);
+    mark(u':');
+    put(time.second(), 2);
+    return text;
 }
 
 bool isPhotoOf(const QString& fileName, qint64 patNo)

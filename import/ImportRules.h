@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -25,6 +26,11 @@ TeethColumns rebuildTeeth(const QString& dentName, const QString& firstDentName,
 // A source value as a whole number: integers, integral doubles and texts of digits; `ok` false
 // for anything else (null included).
 qint64 wholeNumber(const QVariant& value, bool* ok);
+
+// The stored form of a date-time read from the older file (as SqlDates::toDb gives it), made
+// without Qt's date formatting, which costs more than the row's insert, for a valid UTC date-time
+// of the years 1 to 9999; any other value goes through SqlDates::toDb.
+QVariant storedDateTime(const QDateTime& value);
 
 // Whether `fileName` is one of the older edition's pictures of the patient numbered `patNo`:
 // "P" + the number + "_" + anything, the letter in either case (P12_1.jpg and p12_3.JPG belong to

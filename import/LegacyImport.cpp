@@ -1,8 +1,10 @@
 #include "import/LegacyImport.h"
 
+#include "import/BulkInsert.h"
 #include "import/ImportLog.h"
 #include "import/ImportRules.h"
 #include "import/PhotoStaging.h"
+#include "import/ReadAhead.h"
 #include "import/LegacySource.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbError.h"
@@ -80,13 +82,26 @@ public:
     {
         if (m_broken)
             return {};
-        if (!m_row.hasColumn(column)) {
+        const QVariant* value = m_row.find(column);
+        if (!value) {
             m_broken = m_sequential;
             return {};
         }
-        return m_row.value(column);
+        return *value;
     }
-    QString text(const QString& column) { return asText(raw(column)); }
+    QString text(const QString& column)
+    {
+        if (m_broken)
+            return emptyText();
+        const QVariant* value = m_row.find(column);
+        if (!value) {
+            m_broken = m_sequential;
+            return emptyText();
+        }
+        if (value->metaType().id() == QMetaType::QString && !value->isNull())
+            return *static_cast<const QString*>(value->constData());
+        return asText(*value);
+    }
     // A whole number; null or not whole gives `fallback`.
     qint64 whole(const QString& column, qint64 fallback = 0)
     {
@@ -126,7 +141,7 @@ public:
         const QDateTime stamp = v.metaType().id() == QMetaType::QString ? SqlDates::fromDb(v) : v.toDateTime();
         if (!stamp.isValid())
             return fail(column, QStringLiteral("'%1' ليس تاريخاً صالحاً").arg(v.toString()), today());
-        return SqlDates::toDb(stamp);
+        return ImportRules::storedDateTime(stamp);
     }
     // The first read error of the row (sequential mode), empty when none.
     QString error() const { return m_error; }
@@ -186,7 +201,8 @@ struct RowStatement
     int values = 0;       // what a mapped row holds
     int placeholders = 0; // the placeholders of one row
     std::function<QString(int rows)> sql;
-    std::function<void(QSqlQuery& query, int& position, const QVariantList& values)> bind;
+    // Binds a mapped row from `position` on and moves `position` past it.
+    std::function<void(BulkInsert& insert, int& position, const QVariantList& values)> bind;
 };
 
 RowStatement rowStatement(const LegacyImport::StepPlan& plan)
@@ -195,17 +211,18 @@ RowStatement rowStatement(const LegacyImport::StepPlan& plan)
         const RowInsert writer = *plan.writer;
         const auto partyOf = plan.partyOf;
         return {writer.valuesPerRow(), writer.columnsPerRow(), [writer](int rows) { return writer.sql(rows); },
-                [writer, partyOf](QSqlQuery& query, int& position, const QVariantList& values) {
-                    writer.bind(query, position, values, partyOf ? partyOf(values) : PartyAccount::Party{});
+                [writer, partyOf](BulkInsert& insert, int& position, const QVariantList& values) {
+                    writer.forEachStored(values, partyOf ? partyOf(values) : PartyAccount::Party{},
+                                         [&insert, &position](const QVariant& value) { insert.bind(position++, value); });
                 }};
     }
     const QString insertSql = plan.insertSql;
     const int columns = placeholderCount(insertSql);
     return {columns, columns,
             [insertSql, columns](int rows) { return rows == 1 ? insertSql : groupedInsert(insertSql, columns, rows); },
-            [columns](QSqlQuery& query, int& position, const QVariantList& values) {
+            [columns](BulkInsert& insert, int& position, const QVariantList& values) {
                 for (int i = 0; i < columns; ++i)
-                    query.bindValue(position++, values.at(i));
+                    insert.bind(position++, values.at(i));
             }};
 }
 
@@ -348,13 +365,28 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
     if (!m_db.inTransaction())
         own = std::make_unique<WriteTransaction>(m_db);
     try {
+        // The rows are read and mapped ahead, beside their inserts; the reading stops when the
+        // step ends, whichever way.
+        ReadAhead rows([&table, &plan, columns](ReadAhead::Row& row) {
+            if (!table->next())
+                return false;
+            if (plan.include && !plan.include(*table)) {
+                row.included = false;
+                return true;
+            }
+            row.values = QVariantList(columns);
+            try {
+                row.mapped = plan.map(*table, row.values, row.messages);
+            } catch (const SourceError& rowError) {
+                row.reason = rowError.text();
+            }
+            return true;
+        });
         Savepoint step(m_db);
         if (plan.beforeEmptying)
             plan.beforeEmptying();
         m_db.exec(QStringLiteral("Delete From ") + plan.targetTable + QLatin1Char(' '));
-        QSqlQuery insert(m_db.database());
-        if (!insert.prepare(statement.sql(1)))
-            throw DbError(insert.lastError().text());
+        BulkInsert insert(m_db, statement.sql(1));
         // A row that cannot be written is counted and named, with the database's reason.
         const auto unwritten = [&](qint64 row, const QString& reason) {
             ++report.skipped;
@@ -367,69 +399,60 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
         const auto insertOne = [&](qint64 row, const QVariantList& values) {
             int position = 0;
             statement.bind(insert, position, values);
-            if (insert.exec()) {
+            if (insert.run()) {
                 ++report.inserted;
                 return;
             }
-            const QString reason = insert.lastError().text();
+            const QString reason = insert.lastError();
             requireOpenTransaction(reason);
             unwritten(row, reason);
         };
         // On a server each statement is a round trip: rows go in groups of one statement, and a
         // group that fails goes again row by row, so that only the failing rows are skipped.
         const bool grouped = m_db.isMySql() && statement.placeholders > 0;
-        QSqlQuery group(m_db.database());
-        if (grouped && !group.prepare(statement.sql(kRowsPerGroup)))
-            throw DbError(group.lastError().text());
+        std::unique_ptr<BulkInsert> group;
+        if (grouped)
+            group = std::make_unique<BulkInsert>(m_db, statement.sql(kRowsPerGroup));
         QList<std::pair<qint64, QVariantList>> pending;
         const auto flush = [&] {
             if (pending.size() == kRowsPerGroup) {
                 int position = 0;
                 for (const auto& row : pending)
-                    statement.bind(group, position, row.second);
-                if (group.exec()) {
+                    statement.bind(*group, position, row.second);
+                if (group->run()) {
                     report.inserted += int(pending.size());
                     pending.clear();
                     return;
                 }
-                requireOpenTransaction(group.lastError().text());
+                requireOpenTransaction(group->lastError());
             }
             for (const auto& row : pending)
                 insertOne(row.first, row.second);
             pending.clear();
         };
-        QVariantList values;
         qint64 processed = 0;
-        while (table->next()) {
+        while (const ReadAhead::Row* row = rows.next()) {
             ++processed;
-            if (plan.include && !plan.include(*table)) {
+            for (const QString& message : row->messages)
+                m_feedback.message(message);
+            if (!row->included) {
                 if (!m_feedback.rowsDone(processed))
                     throw Cancelled();
                 continue;
             }
-            values = QVariantList(columns);
-            bool mapped = false;
-            QString reason;
-            try {
-                mapped = plan.map(*table, values);
-            } catch (const SourceError& rowError) {
-                reason = rowError.text();
-            }
-            if (!mapped) {
-                unwritten(processed, reason);
+            if (!row->mapped) {
+                unwritten(processed, row->reason);
             } else if (grouped) {
-                pending.append({processed, values});
+                pending.append({processed, row->values});
                 if (pending.size() == kRowsPerGroup)
                     flush();
             } else {
-                insertOne(processed, values);
+                insertOne(processed, row->values);
             }
             if (!m_feedback.rowsDone(processed))
                 throw Cancelled();
         }
         flush();
-        group.finish();
-        insert.finish();
         if (plan.afterRows)
             plan.afterRows(report);
         step.release();
@@ -452,8 +475,10 @@ StepReport LegacyImport::runStep(LegacySource& source, const StepPlan& plan)
             plan.onRollback();
         throw;
     }
-    if (report.failed || report.cancelled)
+    if (report.failed || report.cancelled) {
         report.inserted = 0;
+        report.linkedByNumber = false;
+    }
     return report;
 }
 
@@ -475,7 +500,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                             QStringLiteral("PasNo"),   QStringLiteral("Notes"),     QStringLiteral("Sex"),
                             QStringLiteral("Country"), QStringLiteral("FirstDR"),   QStringLiteral("Checked"),
                             QStringLiteral("Posted")};
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         const QString first = r.text(QStringLiteral("FirstName"));
         const QString last = r.text(QStringLiteral("LastName"));
@@ -506,7 +531,7 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
         // The three dates are one group: one that cannot be read leaves today in all three.
         const bool datesReadable = row.hasColumn(QStringLiteral("BirthDay")) && row.hasColumn(QStringLiteral("FirstVisit"))
             && row.hasColumn(QStringLiteral("LastVisit"));
-        v[22] = v[23] = v[24] = ColumnReader::today();
+        bool datesRead = false;
         if (datesReadable) {
             try {
                 const QVariant birthDay = r.date(QStringLiteral("BirthDay"));
@@ -515,10 +540,13 @@ StepReport LegacyImport::Add_CW_Patients(LegacySource& source, bool photos, cons
                 v[22] = birthDay;
                 v[23] = firstVisit;
                 v[24] = lastVisit;
+                datesRead = true;
             } catch (const SourceError& error) {
                 qCInfo(lcImport) << "patient dates not read:" << error.what();
             }
         }
+        if (!datesRead) // asking the clock costs a look at the time zone: only when needed
+            v[22] = v[23] = v[24] = ColumnReader::today();
         v[25] = r.flag(QStringLiteral("Checked"));
         v[26] = r.flag(QStringLiteral("Posted"));
         v[27] = r.flag(QStringLiteral("EndEdit"));
@@ -596,11 +624,55 @@ StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
          "MatColor", "FirstDentName", "LastDentName", "DentCount", "Sub2", "QurtOfCircle", "TotalPrice", "TotalUnits",
          "DentName", "MasterClr", "Clr", "Hclr", "TFClr", "TRClr", "ClrNDX", "TfClrNDX", "TrClrNDX", "Hach", "Note",
          "ObjectName", "Posted", "Checked"}));
-    // A treatment is the patient's its row names, until the link by the patient number.
-    plan.partyOf = [](const QVariantList& v) {
+    // A treatment is the patient's its row names, until the link by the patient number. In a run,
+    // whose link by number follows the step, a row whose number a patient has gets that patient
+    // (the lowest PatID where several share it) as it goes in, and the link is left out when every
+    // row got one: the same rows, without rewriting each of them.
+    struct PatientsByNumber
+    {
+        QHash<qint64, std::pair<qint64, int>> patients; // PatNo -> the lowest PatID, how many have it
+        bool unmatched = false;                         // a row whose number no patient has
+        bool ambiguous = false;                         // a row whose number several patients have
+    };
+    const auto byNumber = std::make_shared<PatientsByNumber>();
+    const bool linkAsInserted = m_inRun;
+    plan.partyOf = [byNumber, linkAsInserted](const QVariantList& v) {
+        if (linkAsInserted) {
+            const auto found = byNumber->patients.constFind(v.at(0).toLongLong());
+            if (found != byNumber->patients.constEnd()) {
+                byNumber->ambiguous = byNumber->ambiguous || found->second > 1;
+                return PartyAccount::Party{PartyAccount::Kind::Patient, found->first};
+            }
+            byNumber->unmatched = true;
+        }
         return PartyAccount::Party{PartyAccount::Kind::Patient, v.at(1).toLongLong()};
     };
-    plan.map = [this](const SourceTable& row, QVariantList& v) {
+    if (linkAsInserted) {
+        plan.beforeEmptying = [this, byNumber] {
+            *byNumber = {};
+            // The numbers as the link compares them: whole numbers (a text or a fraction stored in
+            // the number column equals no row's number).
+            QSqlQuery patients = m_db.run(QStringLiteral("Select PatNo, Min(PatID), Count(*) From Patients Group By PatNo"));
+            while (patients.next()) {
+                const QVariant number = patients.value(0);
+                const int type = number.metaType().id();
+                if (number.isNull()
+                    || (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::UInt
+                        && type != QMetaType::ULongLong))
+                    continue;
+                byNumber->patients.insert(number.toLongLong(), {patients.value(1).toLongLong(), patients.value(2).toInt()});
+            }
+            m_db.checkFetched(patients);
+        };
+        plan.afterRows = [this, byNumber](StepReport& report) {
+            if (byNumber->unmatched)
+                return; // the link by number follows
+            report.linkedByNumber = true;
+            report.ambiguous = byNumber->ambiguous ? ambiguousByNumber(QStringLiteral("Edit")) : 0;
+        };
+        plan.onRollback = [byNumber] { *byNumber = {}; };
+    }
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList& messages) {
         // Read errors are ignored: the row keeps what was read before the error.
         ColumnReader r(row, true);
         v[0] = r.whole(QStringLiteral("PatNo"));
@@ -643,7 +715,7 @@ StepReport LegacyImport::Add_CW_Edit(LegacySource& source)
 
         const ImportRules::TeethColumns teeth = ImportRules::rebuildTeeth(dentName, firstDent, lastDent);
         if (!teeth.conversionError.isEmpty())
-            m_feedback.message(teeth.conversionError);
+            messages.append(teeth.conversionError);
         v[13] = teeth.firstDentName;
         v[14] = teeth.lastDentName;
         v[20] = teeth.dentName;
@@ -674,12 +746,16 @@ int LegacyImport::linkToPatientsByNumber(const QString& table, bool keepUnmatche
     if (keepUnmatched)
         sql += QStringLiteral(" Where Exists (Select 1 From Patients Where ") + match + QLatin1Char(')');
     m_db.exec(sql);
-    const int ambiguous = m_db.scalar(QStringLiteral("Select Count(*) From ") + table
-                                      + QStringLiteral(" Where PatNo In (Select PatNo From Patients Group By PatNo "
-                                                       "Having Count(*)>1)"))
-                              .toInt();
+    const int ambiguous = ambiguousByNumber(table);
     transaction.commit();
     return ambiguous;
+}
+
+int LegacyImport::ambiguousByNumber(const QString& table)
+{
+    return m_db.scalar(QStringLiteral("Select Count(*) From ") + table
+                       + QStringLiteral(" Where PatNo In (Select PatNo From Patients Group By PatNo Having Count(*)>1)"))
+        .toInt();
 }
 
 int LegacyImport::linkPayments(Party party)
@@ -862,7 +938,8 @@ void LegacyImport::run(const ImportChoice& choice)
             StepReport treatments = Add_CW_Edit(*source);
             if (m_stopRun)
                 return;
-            treatments.ambiguous = linkToPatientsByNumber(QStringLiteral("Edit"));
+            if (!treatments.linkedByNumber)
+                treatments.ambiguous = linkToPatientsByNumber(QStringLiteral("Edit"));
             report(treatments, treatmentsMessage());
         });
         // 4: prescription lines and the medicine list.
@@ -993,7 +1070,7 @@ StepReport LegacyImport::Add_CW_Accounts(LegacySource& source)
     // A payment is the clinic's (no party) until the links by name give it its party.
     plan.partyOf = [](const QVariantList&) { return PartyAccount::Party{PartyAccount::Kind::Clinic, 0}; };
     plan.requiredColumns = columnsOf({"Date", "Wit", "Dep", "Del", "AccName", "Note", "DrNo", "Posted", "Checked", "No"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         const QString name = r.text(QStringLiteral("AccName"));
         // PatID and MainID are the party's (partyOf).
@@ -1017,7 +1094,7 @@ StepReport LegacyImport::Add_CW_ToothInfo(LegacySource& source)
         ":Canal2Note, :Canal3Note, :Canal4Note, :CanalCounts, :Note , :CountNote, :PatID)");
     plan.requiredColumns = columnsOf({"PatName", "Date", "Canal1", "Canal2", "Canal3", "Canal4", "canal1Note",
                                       "canal2Note", "canal3Note", "canal4Note", "CanalCounts", "CountNote"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         // No patient number: a card belongs to the patient of its name. The tooth number is
         // carried where the older file has one.
@@ -1040,7 +1117,7 @@ StepReport LegacyImport::Add_CW_Med(LegacySource& source)
         "insert into Med( PatNo, Date, ListID, ListDate, MedName, Notes, PatName )  values (  :PatNo, :Date, :ListID, "
         ":ListDate, :MedName, :Notes, :PatName)");
     plan.requiredColumns = columnsOf({"ListID", "ListDate", "MedName", "Notes", "PatName"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         // The line's patient number and date come from the older file where it has them.
         const QVariant zeroDate = SqlDates::toDb(QDate(1899, 12, 30));
@@ -1062,7 +1139,7 @@ StepReport LegacyImport::Add_CW_MainMed(LegacySource& source)
         "insert into MainMed( PatNo, Date,  MedName, MedNotes, PatName,MedDesc,MedCom,Sub2,MedNo )  values (  :PatNo, "
         ":Date, :MedName, :MedNotes, :PatName,:MedDesc,:MedCom,:Sub2,:MedNo)");
     plan.requiredColumns = columnsOf({"MedName", "MedNotes", "MedCom", "MedNo"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         v = {0, SqlDates::toDb(QDate(1899, 12, 30)), r.text(QStringLiteral("MedName")), r.text(QStringLiteral("MedNotes")),
              r.text(QStringLiteral("PatName")), r.text(QStringLiteral("MedDesc")), r.text(QStringLiteral("MedCom")),
@@ -1083,7 +1160,7 @@ StepReport LegacyImport::Add_CW_Helth(LegacySource& source)
         ":h15, :Notes, :patName, :Posted, :Checked, :MainID, :Sub2, :DispKind, :Title, :Note)");
     plan.requiredColumns = columnsOf({"PatNo", "Date", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9", "h10",
                                       "h11", "h12", "h13", "h14", "h15", "Notes", "patName", "Posted", "Checked"});
-    plan.map = [this](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList& messages) {
         // A value that cannot be read is shown; the row goes in with what was read before it.
         ColumnReader r(row, true);
         v = {0, r.whole(QStringLiteral("PatNo")), emptyText(), r.date(QStringLiteral("Date"))};
@@ -1092,7 +1169,7 @@ StepReport LegacyImport::Add_CW_Helth(LegacySource& source)
         v += QVariantList{r.text(QStringLiteral("Notes")), r.text(QStringLiteral("patName")), r.flag(QStringLiteral("Posted")),
                           r.flag(QStringLiteral("Checked")), 0, emptyText(), emptyText(), emptyText(), emptyText()};
         if (!r.error().isEmpty())
-            m_feedback.message(r.error());
+            messages.append(r.error());
         return true;
     };
     return runStep(source, plan);
@@ -1106,7 +1183,7 @@ StepReport LegacyImport::Add_CW_Notes(LegacySource& source)
         "insert into Notes( PatNo, PatName, DrNo, Date,  Notes , PatID )  values (  :PatNo, :PatName, :DrNo, :Date, "
         ":Notes , :PatID)");
     plan.requiredColumns = columnsOf({"PatNo", "PatName", "Date", "Notes"});
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         v = {r.whole(QStringLiteral("PatNo")), r.text(QStringLiteral("PatName")), emptyText(),
              r.date(QStringLiteral("Date")), r.text(QStringLiteral("Notes")), 0};
@@ -1128,7 +1205,7 @@ StepReport LegacyImport::Add_CW_MainEdit(LegacySource& source, const QString& so
         ":sub1,  :sub2,  :VerNo,  :VerFlg,  :Color,  :Clr,  :TFclr,  :THclr,  :Hach,  :DrNo,  :Posted,  :Checked )");
     plan.requiredColumns = columnsOf({"MnuCode", "No", "Code", "Price", "Units", "Main", "Sub1", "Sub2", "VerNo",
                                       "VerFlg", "Color", "Clr", "TFclr", "THclr", "Hach", "DrNo", "Posted", "Checked"});
-    plan.map = [this](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList& messages) {
         ColumnReader r(row, true);
         v = {r.text(QStringLiteral("MnuCode")), r.whole(QStringLiteral("No")), r.text(QStringLiteral("Code")),
              r.number(QStringLiteral("Price")), r.number(QStringLiteral("Units")), r.text(QStringLiteral("Main")),
@@ -1138,7 +1215,7 @@ StepReport LegacyImport::Add_CW_MainEdit(LegacySource& source, const QString& so
              r.whole(QStringLiteral("Hach"), 255), r.text(QStringLiteral("DrNo")), r.flag(QStringLiteral("Posted")),
              r.flag(QStringLiteral("Checked"))};
         if (!r.error().isEmpty())
-            m_feedback.message(r.error());
+            messages.append(r.error());
         return true;
     };
     return runStep(source, plan);
@@ -1155,7 +1232,7 @@ StepReport LegacyImport::Add_CW_Works(LegacySource& source)
     plan.requiredColumns = columnsOf({"LabName", "PatID", "PatNo", "Date", "DentName", "GetDate", "LabPrice", "PatPrice",
                                       "DentCount", "Don", "Name", "WrkText", "DayLater", "Posted", "Checked"});
     plan.silentRowErrors = true;
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         // UnitPrice is a number column: the empty text the older edition wrote becomes null.
         v = {r.text(QStringLiteral("LabName")), r.whole(QStringLiteral("PatID")), r.whole(QStringLiteral("PatNo")),
@@ -1190,7 +1267,7 @@ LegacyImport::StepPlan partiesFrom(const QString& sourceTable, const QString& so
         seen->insert(name);
         return true;
     };
-    plan.map = [sourceColumn](const SourceTable& row, QVariantList& v) {
+    plan.map = [sourceColumn](const SourceTable& row, QVariantList& v, QStringList&) {
         v = {asText(row.value(sourceColumn)), 0, 0};
         return true;
     };
@@ -1224,7 +1301,7 @@ StepReport LegacyImport::Add_CW_Mat(LegacySource& source)
     plan.requiredColumns = columnsOf({"OrderName", "MatNo", "MatName", "totIn", "totout", "Qnty", "unit", "UnitPrice",
                                       "TotPrice", "Date", "ExpDate", "rem", "Posted", "Checked"});
     plan.silentRowErrors = true;
-    plan.map = [](const SourceTable& row, QVariantList& v) {
+    plan.map = [](const SourceTable& row, QVariantList& v, QStringList&) {
         ColumnReader r(row, false);
         v = {r.text(QStringLiteral("OrderName")), r.text(QStringLiteral("MatNo")), r.text(QStringLiteral("MatName")),
              r.number(QStringLiteral("totIn")), r.number(QStringLiteral("totout")), r.number(QStringLiteral("Qnty")),

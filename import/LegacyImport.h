@@ -69,6 +69,7 @@ struct StepReport
     int skipped = 0;        // source rows that were not inserted
     QStringList unwritten;  // which rows those were, and why ("الصف 7 من Notes: ...")
     int ambiguous = 0;      // rows whose link matched several parties (the lowest id was taken)
+    bool linkedByNumber = false; // its rows got their patient by number as they went in (no link follows)
 };
 
 // The import of the older edition's data: the steps, their linking statements and the run order.
@@ -154,8 +155,10 @@ public:
     // The step's message: its text and count, then what was skipped and what was ambiguous.
     static QString stepMessage(const QString& text, const StepReport& report);
 
-    // The row of a step: reads the source columns and gives the target's values.
-    using RowMapper = std::function<bool(const SourceTable& row, QVariantList& values)>;
+    // The row of a step: reads the source columns and gives the target's values, and what the
+    // user is to be shown about the row. It runs on the thread that reads the source, ahead of
+    // the inserts (ReadAhead): it reads nothing but the row, and shows nothing itself.
+    using RowMapper = std::function<bool(const SourceTable& row, QVariantList& values, QStringList& messages)>;
     struct StepPlan
     {
         QString sourceTable;
@@ -167,7 +170,8 @@ public:
         std::function<PartyAccount::Party(const QVariantList& values)> partyOf;
         QStringList requiredColumns; // a source without one of these fails before emptying
         bool silentRowErrors = false;
-        // Rows for which this answers false are passed over: not inserted, not counted.
+        // Rows for which this answers false are passed over: not inserted, not counted. It runs
+        // on the reading thread too, row after row in their order.
         std::function<bool(const SourceTable& row)> include;
         RowMapper map; // may throw SourceError: the row fails
         std::function<void()> beforeEmptying;
@@ -180,6 +184,8 @@ public:
 private:
     // The backup, then the run's transaction; false when the backup was refused.
     bool ensureBackup();
+    // The rows of `table` whose PatNo several patients share.
+    int ambiguousByNumber(const QString& table);
     // After a row failed on a server: the transaction must still be open (a deadlock ends it).
     void requireOpenTransaction(const QString& error);
     // How a link by name treats the rows.

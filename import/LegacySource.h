@@ -42,6 +42,8 @@ public:
     virtual bool next() = 0;
     // The current row's value; throws SourceError when the table has no such column.
     virtual QVariant value(const QString& column) const = 0;
+    // The current row's value, or nullptr when the table has no such column (valid until next()).
+    virtual const QVariant* find(const QString& column) const = 0;
 };
 
 class LegacySource

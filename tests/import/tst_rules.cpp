@@ -1,4 +1,5 @@
 #include "import/ImportRules.h"
+#include "platform/db/SqlDates.h"
 
 #include <QtTest/QTest>
 
@@ -55,6 +56,12 @@ private slots:
         QTest::newRow("no range keeps the text") << "11-31" << "11" << "31" << "11-31-" << "11" << "31";
         QTest::newRow("cut at 50") << QString(60, QLatin1Char('1')) << "1" << "1" << QString(50, QLatin1Char('1'))
                                    << "1" << "1";
+        QTest::newRow("empty pieces passed over") << "-13--23" << "13" << "23" << "13-12-11-21-22-23-" << "13" << "23";
+        QTest::newRow("the first two of three pieces") << "44-46-48" << "44" << "48" << "46-45-44-" << "44" << "46";
+        QTest::newRow("one piece among dashes") << "--15-" << "15" << "16" << "--15---" << "15" << "16";
+        QTest::newRow("a piece that is no tooth") << "1a-23" << "1" << "2" << "1a-23-" << "1a" << "23";
+        QTest::newRow("to the gap at the end of the lower jaw") << "48-0" << "1" << "2" << "48-47-46-45-44-43-42-41-31-32-33-34-35-36-37-38-0-"
+                                                              << "48" << "0";
     }
 
     void teeth()
@@ -109,6 +116,42 @@ private slots:
         QTEST(ok, "ok");
         if (ok)
             QTEST(n, "number");
+    }
+
+    // The older file's date-times are stored as SqlDates stores any date-time: the same text, or
+    // the same null, for every value the reader can give and for the others.
+    void storedDateTimes_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        const auto utc = [](int y, int m, int d, int h = 0, int min = 0, int sec = 0, int ms = 0) {
+            return QDateTime(QDate(y, m, d), QTime(h, min, sec, ms), Qt::UTC);
+        };
+        QTest::newRow("a visit") << utc(2003, 4, 5, 9, 15);
+        QTest::newRow("the day the older edition counts from") << utc(1899, 12, 30);
+        QTest::newRow("before it") << utc(1850, 3, 4, 23, 59, 59);
+        QTest::newRow("milliseconds are cut") << utc(2020, 2, 29, 13, 7, 8, 999);
+        QTest::newRow("the first year") << utc(1, 1, 1);
+        QTest::newRow("a short year") << utc(987, 6, 5, 4, 3, 2);
+        QTest::newRow("the last year") << utc(9999, 12, 31, 23, 59, 59);
+        QTest::newRow("past it") << utc(10000, 1, 1);
+        QTest::newRow("before the era") << utc(-44, 3, 15);
+        QTest::newRow("local time") << QDateTime(QDate(2024, 3, 31), QTime(1, 30));
+        QTest::newRow("null") << QDateTime();
+        // Every 97th day of the reader's range, at a time that moves with it.
+        for (qint64 day = -693000; day < 2958466; day += 97 * 137)
+            QTest::addRow("day %lld", day) << QDateTime(QDate(1899, 12, 30).addDays(day),
+                                                        QTime::fromMSecsSinceStartOfDay(int((day * 7919) % 86400000 + 86400000) % 86400000),
+                                                        Qt::UTC);
+    }
+
+    void storedDateTimes()
+    {
+        QFETCH(QDateTime, value);
+        const QVariant expected = SqlDates::toDb(value);
+        const QVariant stored = ImportRules::storedDateTime(value);
+        QCOMPARE(stored.metaType(), expected.metaType());
+        QCOMPARE(stored.toString().isNull(), expected.toString().isNull());
+        QCOMPARE(stored.toString(), expected.toString());
     }
 };
 

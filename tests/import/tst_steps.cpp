@@ -285,6 +285,67 @@ private slots:
         QVERIFY2(found, qPrintable(feedback.shown.join('|')));
     }
 
+    // The treatments of a run get the patient of their number as the link by number gives it (the
+    // lowest PatID where several patients share the number, null where none has it), and the
+    // shared numbers are counted as it counts them.
+    void treatmentsAreLinkedAsTheLinkByNumberLinksThem_data()
+    {
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<bool>("withPatients");
+        QTest::newRow("each number a patient's") << QList<int>{12, 14, 12} << true;
+        QTest::newRow("a number two patients share") << QList<int>{13, 12, 13, 13} << true;
+        QTest::newRow("a number no patient has") << QList<int>{12, 99, 13} << true;
+        QTest::newRow("the patients already there") << QList<int>{13, 12, 0, 14} << false;
+        QTest::newRow("one the patients there lack") << QList<int>{13, 15} << false;
+    }
+
+    void treatmentsAreLinkedAsTheLinkByNumberLinksThem()
+    {
+        QFETCH(QList<int>, numbers);
+        QFETCH(bool, withPatients);
+        CUSPWELL_TEST_FOLDER(fixture);
+        auto db = fixture.openConnection();
+        QTemporaryDir dir;
+        QList<QVariantMap> treatments;
+        for (const int number : numbers)
+            treatments.append(treatment(number, QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("14")));
+        QList<QVariantMap> patients;
+        if (withPatients) {
+            patients = {patient(501, 13, QStringLiteral("A"), QStringLiteral("B")), patient(502, 12, QStringLiteral("C"), QStringLiteral("D")),
+                        patient(503, 13, QStringLiteral("E"), QStringLiteral("F")), patient(504, 14, QStringLiteral("G"), QStringLiteral("H"))};
+        } else {
+            // Patients entered in this edition: a shared number, the number 0, one without a number.
+            for (const QVariant& number : {QVariant(13), QVariant(12), QVariant(13), QVariant(0), QVariant(), QVariant(14)})
+                insertRow(*db, QStringLiteral("Patients"), {{"PatNo", number}, {"FirstName", QStringLiteral("مريض")}});
+        }
+        const QString path = writeFile(dir, patients, treatments);
+        RecordingFeedback feedback;
+        LegacyImport import(*db, feedback);
+        ImportChoice choice = choose(path);
+        choice.patients = withPatients;
+        choice.treatments = true;
+        import.run(choice);
+        QCOMPARE(count(*db, "Select Count(*) From Edit"), int(numbers.size()));
+
+        const auto patIds = [&] {
+            QStringList ids;
+            QSqlQuery query(db->database());
+            query.exec(QStringLiteral("Select PatID From Edit Order By ID"));
+            while (query.next())
+                ids.append(query.value(0).isNull() ? QStringLiteral("null") : query.value(0).toString());
+            return ids;
+        };
+        const QStringList linked = patIds();
+        RecordingFeedback again;
+        const int ambiguous = LegacyImport(*db, again).linkToPatientsByNumber(QStringLiteral("Edit"));
+        QCOMPARE(linked, patIds());
+        const QString ambiguousShown = LegacyImport::ambiguousText(ambiguous);
+        const QString treatmentsShown = feedback.shown.filter(LegacyImport::treatmentsMessage()).value(0);
+        QVERIFY2(ambiguous == 0 ? !treatmentsShown.contains(LegacyImport::ambiguousText(0).chopped(1))
+                                : treatmentsShown.endsWith(QLatin1Char('\n') + ambiguousShown),
+                 qPrintable(treatmentsShown));
+    }
+
     void treatmentReadErrorKeepsWhatWasRead()
     {
         CUSPWELL_TEST_FOLDER(fixture);
