@@ -548,10 +548,7 @@ void PartyAccountScreen::printClick()
             return;
         ReportEngine report;
         prepareReport(report);
-        if (m_presenter)
-            m_presenter(report, ReportUse::Preview);
-        else
-            report.showPreview(this);
+        m_presenter.present(report, ReportUse::Preview, this, templatePath(QString::number(m_kind.formId)));
     } catch (const std::exception& e) {
         showError(errorMessage(e));
     }
@@ -562,10 +559,7 @@ void PartyAccountScreen::CmdDesignClick()
     try {
         ReportEngine report;
         prepareReport(report);
-        if (m_presenter)
-            m_presenter(report, ReportUse::Design);
-        else
-            report.design(this, templatePath(QString::number(m_kind.formId)));
+        m_presenter.present(report, ReportUse::Design, this, templatePath(QString::number(m_kind.formId)));
     } catch (const std::exception& e) {
         reportQuietly(e);
     }

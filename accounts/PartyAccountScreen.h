@@ -2,6 +2,7 @@
 
 #include "accounts/PartyScreenParts.h"
 #include "accounts/rules/PartyAccount.h"
+#include "platform/report/ReportDisplay.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -46,9 +47,7 @@ public:
     static QString templatePath(const QString& name);
 
     // What print and design do with the prepared report (tests export it instead).
-    enum class ReportUse { Preview, Design };
-    using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use)>;
-    void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
+    void setReportPresenter(ReportPresenter::Hook hook) { m_presenter.setHook(std::move(hook)); }
 
     GridLedger& ledgerAcc() { return *m_ledgerAcc; }
     GridLedger& ledgerItems() { return *m_ledgerItems; }

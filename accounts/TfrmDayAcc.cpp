@@ -363,12 +363,7 @@ void TfrmDayAcc::report(ReportUse use)
         engine.setText(QStringLiteral("MemoSumWit"), Money::text(printed.paidOut));
         engine.setText(QStringLiteral("MemoSumDel"), Money::text(printed.discount));
         engine.setText(QStringLiteral("MemoSumBox"), printed.hasMoney ? Money::text(printed.cashBox()) : QString());
-        if (m_presenter)
-            m_presenter(engine, use, path);
-        else if (use == ReportUse::Preview)
-            engine.showPreview(this);
-        else
-            engine.design(this, path);
+        m_presenter.present(engine, use, this, path);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error));
     }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "accounts/rules/DailyAccount.h"
+#include "platform/report/ReportDisplay.h"
 
 #include <functional>
 #include <memory>
@@ -36,15 +37,13 @@ class TfrmDayAcc : public QWidget
     Q_OBJECT
 public:
     static constexpr int FormID = 6001;
-    enum class ReportUse { Preview, Design };
-    using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
 
     TfrmDayAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmDayAcc() override;
 
     // "Rep/6001.fr3" under the data folder.
     static QString templatePath();
-    void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
+    void setReportPresenter(ReportPresenter::Hook hook) { m_presenter.setHook(std::move(hook)); }
 
     // The treatment status the buttons choose (0..5; OptAll reloads with 0 through DoView).
     int status() const;

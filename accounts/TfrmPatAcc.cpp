@@ -991,18 +991,6 @@ void TfrmPatAcc::fillTotalsTexts(ReportEngine& report)
     report.setText(QStringLiteral("MemoBalance"), Money::text(treatments - (received + discount)));
 }
 
-void TfrmPatAcc::present(ReportEngine& report, ReportUse use, const QString& templatePath)
-{
-    if (m_presenter) {
-        m_presenter(report, use, templatePath);
-        return;
-    }
-    if (use == ReportUse::Preview)
-        report.showPreview(this);
-    else
-        report.design(this, templatePath);
-}
-
 void TfrmPatAcc::cmdPrintClick()
 {
     try {
@@ -1012,7 +1000,7 @@ void TfrmPatAcc::cmdPrintClick()
         const QString path = statementTemplatePath();
         prepareReport(report, path);
         fillTotalsTexts(report);
-        present(report, ReportUse::Preview, path);
+        m_presenter.present(report, ReportUse::Preview, this, path);
     } catch (const std::exception& e) {
         Prompter::instance().error(this, errorMessage(e));
     }
@@ -1025,7 +1013,7 @@ void TfrmPatAcc::CmdDesignClick()
         const QString path = statementTemplatePath();
         prepareReport(report, path);
         fillTotalsTexts(report);
-        present(report, ReportUse::Design, path);
+        m_presenter.present(report, ReportUse::Design, this, path);
     } catch (const std::exception& e) {
         Prompter::instance().error(this, errorMessage(e));
     }
@@ -1038,7 +1026,7 @@ void TfrmPatAcc::cxButton1Click()
         const QString path = invoiceTemplatePath();
         prepareReport(report, path);
         fillTotalsTexts(report);
-        present(report, ReportUse::Design, path);
+        m_presenter.present(report, ReportUse::Design, this, path);
     } catch (const std::exception& e) {
         Prompter::instance().error(this, errorMessage(e));
     }
@@ -1118,7 +1106,7 @@ void TfrmPatAcc::CmdPrintListClick()
         report.setText(QStringLiteral("MemTax"), taxText);
         report.setText(QStringLiteral("MemoTotEditTax"), Money::text(listed.itemsTax));
         report.setText(QStringLiteral("MemoBalanceTax"), Money::text(listed.balanceTax()));
-        present(report, ReportUse::Preview, path);
+        m_presenter.present(report, ReportUse::Preview, this, path);
     } catch (const std::exception& e) {
         Prompter::instance().error(this, errorMessage(e));
     }

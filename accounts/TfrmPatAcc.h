@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/rules/AccountRules.h"
+#include "platform/report/ReportDisplay.h"
 
 #include <QHash>
 #include <QList>
@@ -42,10 +43,6 @@ class TfrmPatAcc : public QWidget
 public:
     static constexpr int FormID = 1002;
 
-    // What the report buttons do with a prepared report: show it, or open the designer on it.
-    enum class ReportUse { Preview, Design };
-    using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
-
     // `globals` defaults to the data module; its connection and current patient are used.
     TfrmPatAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmPatAcc() override;
@@ -55,7 +52,7 @@ public:
     static QString invoiceTemplatePath();
 
     // Replaces the preview and designer windows (tests export the report instead).
-    void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
+    void setReportPresenter(ReportPresenter::Hook hook) { m_presenter.setHook(std::move(hook)); }
 
     GridLedger& ledgerAcc() { return *m_ledgerAcc; }
     GridLedger& ledgerEdit() { return *m_ledgerEdit; }
@@ -155,7 +152,6 @@ private:
     // A report with its datasets, template and logo; texts filled by the caller.
     void prepareReport(ReportEngine& report, const QString& templatePath);
     void fillTotalsTexts(ReportEngine& report);
-    void present(ReportEngine& report, ReportUse use, const QString& templatePath);
     void load(GridLedger& ledger, const QString& sql, const QVariantMap& params);
 
     QPointer<TfrmGlobals> m_globals;

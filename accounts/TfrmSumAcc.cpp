@@ -291,18 +291,6 @@ void TfrmSumAcc::prepareReport(ReportEngine& report)
         report.registerDataset(QStringLiteral("frxDBDatasetClinic"), m_globals->FDQuerySchool, 0);
 }
 
-void TfrmSumAcc::present(ReportEngine& report, ReportUse use, const QString& templatePath)
-{
-    if (m_presenter) {
-        m_presenter(report, use, templatePath);
-        return;
-    }
-    if (use == ReportUse::Preview)
-        report.showPreview(this);
-    else
-        report.design(this, templatePath);
-}
-
 void TfrmSumAcc::cmdPrintClick()
 {
     try {
@@ -313,7 +301,7 @@ void TfrmSumAcc::cmdPrintClick()
         report.loadFromFile(QFile::exists(path) ? path : m_heldTemplate, this);
         if (QFile::exists(path))
             m_heldTemplate = path;
-        present(report, ReportUse::Preview, m_heldTemplate);
+        m_presenter.present(report, ReportUse::Preview, this, m_heldTemplate);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error));
     }
@@ -331,7 +319,7 @@ void TfrmSumAcc::CmdDesignClick()
             report.setText(QStringLiteral("Memo0"), patient->asString(QStringLiteral("FirstName")) + QLatin1Char(' ')
                                                         + patient->asString(QStringLiteral("LastName")));
         }
-        present(report, ReportUse::Design, m_heldTemplate);
+        m_presenter.present(report, ReportUse::Design, this, m_heldTemplate);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/rules/SummaryAccount.h"
+#include "platform/report/ReportDisplay.h"
 
 #include <QDate>
 #include <QList>
@@ -34,9 +35,6 @@ class TfrmSumAcc : public QWidget
 public:
     static constexpr int FormID = 6002;
 
-    enum class ReportUse { Preview, Design };
-    using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
-
     TfrmSumAcc(QWidget* parent, TfrmGlobals* globals);
     ~TfrmSumAcc() override;
 
@@ -44,7 +42,7 @@ public:
     static QString archiveTemplatePath();
     static QString patAccTemplatePath();
 
-    void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
+    void setReportPresenter(ReportPresenter::Hook hook) { m_presenter.setHook(std::move(hook)); }
     SummaryAccount::Grouping grouping() const;
     Dataset* aggregateDataset(SummaryAccount::Aggregate aggregate) const;
     DataGrid* aggregateGrid(SummaryAccount::Aggregate aggregate) const;
@@ -85,7 +83,6 @@ private:
     void buildUi();
     void fillDoctors();
     void prepareReport(ReportEngine& report);
-    void present(ReportEngine& report, ReportUse use, const QString& templatePath);
 
     TfrmGlobals* m_globals = nullptr;
     QList<Dataset*> m_datasets; // in SummaryAccount::aggregates() order

@@ -173,25 +173,13 @@ void TfrmSumPat::prepareReport(ReportEngine& report, const QString& path)
     }
 }
 
-void TfrmSumPat::present(ReportEngine& report, ReportUse use, const QString& path)
-{
-    if (m_presenter) {
-        m_presenter(report, use, path);
-        return;
-    }
-    if (use == ReportUse::Preview)
-        report.showPreview(this);
-    else
-        report.design(this, path);
-}
-
 void TfrmSumPat::cmdPrintClick()
 {
     try {
         ReportEngine report;
         const QString path = templatePath();
         prepareReport(report, path);
-        present(report, ReportUse::Preview, path);
+        m_presenter.present(report, ReportUse::Preview, this, path);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error));
     }
@@ -203,7 +191,7 @@ void TfrmSumPat::CmdDesignClick()
         ReportEngine report;
         const QString path = templatePath();
         prepareReport(report, path);
-        present(report, ReportUse::Design, path);
+        m_presenter.present(report, ReportUse::Design, this, path);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorMessage(error));
     }

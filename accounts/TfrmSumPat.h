@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/ReportDisplay.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -26,9 +28,6 @@ class TfrmSumPat : public QWidget
 public:
     static constexpr int FormID = 6002;
 
-    enum class ReportUse { Preview, Design };
-    using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
-
     TfrmSumPat(QWidget* parent, TfrmGlobals* globals);
     ~TfrmSumPat() override;
 
@@ -37,7 +36,7 @@ public:
     // The nine money columns, which the footer sums.
     static QStringList moneyFields();
 
-    void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
+    void setReportPresenter(ReportPresenter::Hook hook) { m_presenter.setHook(std::move(hook)); }
     // Narrows the rows to those with the text in any shown column (case-insensitive).
     void setSearchText(const QString& text);
 
@@ -59,7 +58,6 @@ public slots:
 private:
     void buildUi();
     void prepareReport(ReportEngine& report, const QString& path);
-    void present(ReportEngine& report, ReportUse use, const QString& path);
 
     TfrmGlobals* m_globals = nullptr;
     ReportPresenter m_presenter;

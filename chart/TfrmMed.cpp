@@ -491,13 +491,7 @@ void TfrmMed::printOrDesign(bool design)
             // A logo that cannot be loaded leaves the report without it.
             qCInfo(lcChart) << "logo not loaded:" << error.what();
         }
-        const ReportUse use = design ? ReportUse::Design : ReportUse::Print;
-        if (m_presenter)
-            m_presenter(report, use, path);
-        else if (design)
-            report.design(this, path);
-        else
-            report.showPreview(this);
+        m_presenter.present(report, design ? ReportUse::Design : ReportUse::Preview, this, path);
     } catch (const std::exception& error) {
         Prompter::instance().error(this, errorText(error));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/PrescriptionScreens.h"
+#include "platform/report/ReportDisplay.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,9 +37,7 @@ public:
 
     // What happens to the prepared report; by default the preview (print) or the designer. Tests
     // install their own to export the page.
-    enum class ReportUse { Print, Design };
-    using ReportPresenter = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
-    void setReportPresenter(ReportPresenter presenter) { m_presenter = std::move(presenter); }
+    void setReportPresenter(ReportPresenter::Hook hook) { m_presenter.setHook(std::move(hook)); }
     static QString templatePath();
 
     QComboBox* cmbList = nullptr;

@@ -14,6 +14,16 @@ ReportDisplay*& current()
 
 }  // namespace
 
+void ReportPresenter::present(ReportEngine& report, ReportUse use, QWidget* parent, const QString& templatePath) const
+{
+    if (m_hook)
+        m_hook(report, use, templatePath);
+    else if (use == ReportUse::Preview)
+        report.showPreview(parent);
+    else
+        report.design(parent, templatePath);
+}
+
 ReportDisplay& ReportDisplay::instance()
 {
     static WindowReportDisplay windows;

@@ -5,8 +5,29 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class ReportEngine;
+
+// What a screen does with a report it has prepared: show it, or open the designer on it.
+enum class ReportUse { Preview, Design };
+
+// How a screen's print and design buttons hand on a prepared report: to the preview or designer
+// window, or to a hook a test has set to take the report instead.
+class ReportPresenter
+{
+public:
+    // Gets the report, its use, and the template the screen loads (where the designer saves).
+    using Hook = std::function<void(ReportEngine& report, ReportUse use, const QString& templatePath)>;
+
+    void setHook(Hook hook) { m_hook = std::move(hook); }
+    // The hook when set, else the preview, or the designer saving to `templatePath`.
+    void present(ReportEngine& report, ReportUse use, QWidget* parent, const QString& templatePath) const;
+
+private:
+    Hook m_hook;
+};
 
 // Where a report goes when a screen previews or designs it: the preview and designer windows,
 // or, in tests, a recorder that keeps what would have been shown.
@@ -38,7 +59,7 @@ public:
 class RecordedReports final : public ReportDisplay
 {
 public:
-    enum class Use { Preview, Design };
+    using Use = ReportUse;
     struct Shown
     {
         Use use = Use::Preview;

@@ -205,8 +205,8 @@ private slots:
         QString usedPath;
         QStringList texts;
         bool logoShown = false;
-        day->setReportPresenter([&](ReportEngine& report, TfrmDayAcc::ReportUse use, const QString& path) {
-            QCOMPARE(use, TfrmDayAcc::ReportUse::Preview);
+        day->setReportPresenter([&](ReportEngine& report, ReportUse use, const QString& path) {
+            QCOMPARE(use, ReportUse::Preview);
             usedPath = path;
             const RenderedReport prepared = report.prepare();
             texts = prepared.texts();
@@ -241,7 +241,7 @@ private slots:
         day->findChild<QRadioButton*>(option)->click();
         QStringList printed;
         const QString pdf = m_f->filePath(QStringLiteral("day.pdf"));
-        day->setReportPresenter([&](ReportEngine& report, TfrmDayAcc::ReportUse, const QString&) {
+        day->setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             for (const char* name : {"MemoSumDep", "MemoSumWit", "MemoSumDel", "MemoSumBox"})
                 printed << report.text(QLatin1String(name));
             QVERIFY(report.exportPdf(pdf));

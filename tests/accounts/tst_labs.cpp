@@ -262,8 +262,8 @@ private slots:
         QStringList texts;
         bool pdf = false;
         const QString pdfPath = m_f->filePath(QStringLiteral("labs.pdf"));
-        screen.setReportPresenter([&](ReportEngine& report, TfrmLabAcc::ReportUse use) {
-            QCOMPARE(use, TfrmLabAcc::ReportUse::Preview);
+        screen.setReportPresenter([&](ReportEngine& report, ReportUse use, const QString&) {
+            QCOMPARE(use, ReportUse::Preview);
             texts = report.prepare().texts();
             pdf = report.exportPdf(pdfPath);
         });
@@ -295,7 +295,7 @@ private slots:
         }
         QStringList printed;
         const QString pdf = m_f->filePath(QStringLiteral("labs.pdf"));
-        screen.setReportPresenter([&](ReportEngine& report, TfrmLabAcc::ReportUse) {
+        screen.setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             for (const char* name : {"txtTotEditNew", "txtTotDep", "txtTotDel", "txtBalance", "txtTotEditOld",
                                      "txtTotDepOld", "txtTotDelOld", "txtOldBalance"})
                 printed << report.text(QLatin1String(name));

@@ -481,7 +481,7 @@ private slots:
         screen.ledgerAcc().appendRow();
         QStringList printed;
         const QString pdf = m_f->filePath(QStringLiteral("mat.pdf"));
-        screen.setReportPresenter([&](ReportEngine& report, TfrmMatAcc::ReportUse) {
+        screen.setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             for (const char* name : {"txtTotEditNew", "txtTotDep", "txtTotDel", "txtBalance"})
                 printed << report.text(QLatin1String(name));
             QVERIFY(report.exportPdf(pdf));
@@ -491,7 +491,7 @@ private slots:
         QCOMPARE(printed, (QStringList{"150", "70", "5", "75"}));
         // The old rows are not listed: their figures are the boxes'.
         QStringList old;
-        screen.setReportPresenter([&](ReportEngine& report, TfrmMatAcc::ReportUse) {
+        screen.setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             for (const char* name : {"txtTotEditOld", "txtTotDepOld", "txtTotDelOld", "txtOldBalance"})
                 old << report.text(QLatin1String(name));
         });
@@ -499,7 +499,7 @@ private slots:
         QCOMPARE(old, (QStringList{"30", "15", "1", "14"}));
         QCOMPARE(old, (QStringList{screen.txtTotEditOld->text(), screen.txtTotDepOld->text(),
                                    screen.txtTotDelOld->text(), screen.txtOldBalance->text()}));
-        screen.setReportPresenter([&](ReportEngine& report, TfrmMatAcc::ReportUse) { QVERIFY(report.exportPdf(pdf)); });
+        screen.setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) { QVERIFY(report.exportPdf(pdf)); });
         screen.CmdPrintClick();
         QProcess convert;
         convert.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -519,8 +519,8 @@ private slots:
         showMarch(screen);
         QStringList texts;
         bool pdf = false;
-        screen.setReportPresenter([&](ReportEngine& report, TfrmMatAcc::ReportUse use) {
-            QCOMPARE(use, TfrmMatAcc::ReportUse::Preview);
+        screen.setReportPresenter([&](ReportEngine& report, ReportUse use, const QString&) {
+            QCOMPARE(use, ReportUse::Preview);
             texts = report.prepare().texts();
             pdf = report.exportPdf(m_f->filePath(QStringLiteral("mat.pdf")));
         });

@@ -132,7 +132,7 @@ private slots:
                 QCOMPARE(value(QStringLiteral("Select Count(*) From Accounts Where PatID=? And MainID=0 And Posted=1")), 2.0);
                 QCOMPARE(value(others + QStringLiteral("And Posted=1")), 0.0);
             } else {
-                account.setReportPresenter([](ReportEngine&, TfrmPatAcc::ReportUse, const QString&) {});
+                account.setReportPresenter([](ReportEngine&, ReportUse, const QString&) {});
                 prompter.queueAnswer(Prompter::Answer::Yes);
                 account.CmdPrintListClick();
                 QCOMPARE(value(QStringLiteral("Select Count(*) From Accounts Where PatID=? And MainID=0 And verNo=1")), 1.0);

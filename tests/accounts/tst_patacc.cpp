@@ -643,8 +643,8 @@ private slots:
         setPeriod(*screen);
         screen->CmbTax->setEditText(QStringLiteral("5"));
         QString printedNumber;
-        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse use, const QString&) {
-            QCOMPARE(use, TfrmPatAcc::ReportUse::Preview);
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse use, const QString&) {
+            QCOMPARE(use, ReportUse::Preview);
             printedNumber = report.text("MemListNo");
         });
         ScriptedPrompter prompter;
@@ -673,7 +673,7 @@ private slots:
         setPeriod(*screen);
         screen->CmbTax->setEditText(QStringLiteral("5"));
         QStringList printed;
-        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             printed.clear();
             for (const char* name : {"MemListNo", "MemoTotEdit", "MemoTotDep", "MemoTotDel", "MemoBalance",
                                      "MemoTotEditTax", "MemoBalanceTax"})
@@ -712,7 +712,7 @@ private slots:
         screen->CmbTax->setEditText(QStringLiteral("5"));
         QStringList printed;
         const QString pdf = m_f->filePath("invoice.pdf");
-        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             printed.clear();
             for (const char* name : {"MemListNo", "MemoTotEdit", "MemoTotDep", "MemoTotDel", "MemoBalance", "MemTax",
                                      "MemoTotEditTax", "MemoBalanceTax"})
@@ -762,7 +762,7 @@ private slots:
         setPeriod(*screen);
         screen->CmbTax->setEditText(tax);
         int previews = 0;
-        screen->setReportPresenter([&](ReportEngine&, TfrmPatAcc::ReportUse, const QString&) { ++previews; });
+        screen->setReportPresenter([&](ReportEngine&, ReportUse, const QString&) { ++previews; });
         ScriptedPrompter prompter;
         prompter.queueAnswer(Prompter::Answer::Yes);
         screen->CmdPrintListClick();
@@ -796,7 +796,7 @@ private slots:
             screen->CmbLDate->setDate(QDate(2026, 3, 4)); // the boxes follow, the lists stay
         QStringList printed;
         const QString pdf = m_f->filePath("statement.pdf");
-        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             for (const char* name : {"MemoTotEdit", "MemoTotDep", "MemoTotDel", "MemoBalance"})
                 printed << report.text(QLatin1String(name));
             QVERIFY2(report.exportPdf(pdf), qPrintable(report.errorString()));
@@ -816,7 +816,7 @@ private slots:
         setPeriod(*screen);
         screen->CmbTax->setEditText(QStringLiteral("5"));
         ScriptedPrompter prompter;
-        screen->setReportPresenter([](ReportEngine&, TfrmPatAcc::ReportUse, const QString&) {});
+        screen->setReportPresenter([](ReportEngine&, ReportUse, const QString&) {});
         prompter.queueAnswer(Prompter::Answer::Yes);
         screen->CmdPrintListClick();
         MemTable& t = *screen->FDMemTableEdit;
@@ -841,7 +841,7 @@ private slots:
         auto screen = openAccount(m_a);
         setPeriod(*screen);
         QString printedNumber;
-        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             printedNumber = report.text("MemListNo");
         });
         ScriptedPrompter prompter;
@@ -864,7 +864,7 @@ private slots:
         auto screen = openAccount(m_a);
         setPeriod(*screen);
         QString printedNumber;
-        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             printedNumber = report.text("MemListNo");
         });
         ScriptedPrompter prompter;
@@ -880,7 +880,7 @@ private slots:
         auto screen = openAccount(m_a);
         setPeriod(*screen);
         QString printedNumber;
-        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString&) {
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse, const QString&) {
             printedNumber = report.text("MemListNo");
         });
         ScriptedPrompter prompter;
@@ -910,7 +910,7 @@ private slots:
         setPeriod(*screen);
         screen->CmbTax->setEditText(QStringLiteral("5"));
         const QString pdf = m_f->filePath("invoice.pdf");
-        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse, const QString& path) {
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse, const QString& path) {
             QCOMPARE(path, TfrmPatAcc::invoiceTemplatePath());
             QVERIFY2(report.exportPdf(pdf), qPrintable(report.errorString()));
         });
@@ -939,10 +939,10 @@ private slots:
         auto screen = openAccount(m_a);
         QString used;
         QString balance;
-        screen->setReportPresenter([&](ReportEngine& report, TfrmPatAcc::ReportUse use, const QString& path) {
-            used = path + (use == TfrmPatAcc::ReportUse::Design ? "|design" : "|preview");
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse use, const QString& path) {
+            used = path + (use == ReportUse::Design ? "|design" : "|preview");
             balance = report.text("MemoBalance");
-            if (const QString keep = qEnvironmentVariable("CUSPWELL_KEEP_PDF"); !keep.isEmpty() && use == TfrmPatAcc::ReportUse::Preview)
+            if (const QString keep = qEnvironmentVariable("CUSPWELL_KEEP_PDF"); !keep.isEmpty() && use == ReportUse::Preview)
                 report.exportPdf(keep);
         });
         screen->cmdPrintClick();

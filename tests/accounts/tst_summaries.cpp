@@ -295,8 +295,8 @@ private slots:
         QStringList texts;
         bool pdf = false;
         const QString pdfPath = m_f->filePath(QStringLiteral("sumpats.pdf"));
-        screen->setReportPresenter([&](ReportEngine& report, TfrmSumPat::ReportUse use, const QString& path) {
-            QCOMPARE(use, TfrmSumPat::ReportUse::Preview);
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse use, const QString& path) {
+            QCOMPARE(use, ReportUse::Preview);
             usedPath = path;
             const RenderedReport prepared = report.prepare();
             texts = prepared.texts();
@@ -545,13 +545,13 @@ private slots:
         ScriptedPrompter prompter;
         auto screen = openSummary();
         QCOMPARE(screen->heldTemplatePath(), TfrmSumAcc::patAccTemplatePath());
-        QList<std::pair<TfrmSumAcc::ReportUse, QString>> uses;
+        QList<std::pair<ReportUse, QString>> uses;
         QStringList texts;
         bool pdf = false;
         const QString pdfPath = m_f->filePath(QStringLiteral("archive.pdf"));
-        screen->setReportPresenter([&](ReportEngine& report, TfrmSumAcc::ReportUse use, const QString& path) {
+        screen->setReportPresenter([&](ReportEngine& report, ReportUse use, const QString& path) {
             uses.append({use, path});
-            if (use == TfrmSumAcc::ReportUse::Preview) {
+            if (use == ReportUse::Preview) {
                 texts = report.prepare().texts();
                 pdf = report.exportPdf(pdfPath);
             }
@@ -559,9 +559,9 @@ private slots:
         screen->cmdPrintClick();
         screen->CmdDesignClick();
         QCOMPARE(uses.size(), 2);
-        QCOMPARE(uses.at(0).first, TfrmSumAcc::ReportUse::Preview);
+        QCOMPARE(uses.at(0).first, ReportUse::Preview);
         QCOMPARE(uses.at(0).second, TfrmSumAcc::archiveTemplatePath());
-        QCOMPARE(uses.at(1).first, TfrmSumAcc::ReportUse::Design);
+        QCOMPARE(uses.at(1).first, ReportUse::Design);
         QCOMPARE(uses.at(1).second, TfrmSumAcc::archiveTemplatePath());
         QVERIFY(pdf);
         QVERIFY2(texts.contains(QStringLiteral("183")), qPrintable(texts.join(QLatin1Char('|'))));

@@ -583,8 +583,8 @@ private slots:
 
         const QString pdf = folder.filePath(QStringLiteral("prescription.pdf"));
         QString usedTemplate;
-        screen.setReportPresenter([&](ReportEngine& report, TfrmMed::ReportUse use, const QString& path) {
-            QVERIFY(use == TfrmMed::ReportUse::Print);
+        screen.setReportPresenter([&](ReportEngine& report, ReportUse use, const QString& path) {
+            QVERIFY(use == ReportUse::Preview);
             usedTemplate = path;
             QVERIFY2(report.exportPdf(pdf), qPrintable(report.errorString()));
         });
