@@ -182,7 +182,7 @@ private slots:
         // The statement's own sum, and the balances view, rounded by the engine.
         QCOMPARE(DisplayFormats::number(
                      db->scalar(QStringLiteral("Select ") + Money::sql(QStringLiteral("Sum(Dep)"))
-                                + QStringLiteral(" From Accounts Where PatID=:P"),
+                                + QStringLiteral(" From Accounts Where PatID=:P And (MainID=0 Or MainID Is Null)"),
                                 {{"P", patient}})
                          .toDouble()),
                  paid);
