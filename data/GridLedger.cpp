@@ -219,7 +219,7 @@ void GridLedger::restoreUnsaved(const QList<KeptRow>& kept, UnsavedRows unsaved)
 
 int GridLedger::appendRow()
 {
-    QVariantMap values = m_policy.newRowValues ? m_policy.newRowValues() : QVariantMap();
+    QVariantMap values = newRowValues();
     const qint64 key = nextProvisionalKey();
     values.insert(m_policy.keyField, key);
     QVariantMap known;
@@ -248,12 +248,10 @@ void GridLedger::onRowsInserted(int first, int last)
         InternalWrite guard(m_internalWrites);
         const qint64 key = nextProvisionalKey();
         m_table->setValue(row, m_policy.keyField, key);
-        if (m_policy.newRowValues) {
-            const QVariantMap values = m_policy.newRowValues();
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                if (m_table->hasField(it.key()) && it.key().compare(m_policy.keyField, Qt::CaseInsensitive) != 0)
-                    m_table->setValue(row, it.key(), it.value());
-        }
+        const QVariantMap values = newRowValues();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (m_table->hasField(it.key()) && it.key().compare(m_policy.keyField, Qt::CaseInsensitive) != 0)
+                m_table->setValue(row, it.key(), it.value());
         RowInfo info;
         info.isNew = true;
         info.added = true;
@@ -282,6 +280,23 @@ void GridLedger::onValueChanged(int row, const QString& field)
         emit rowStateChanged(row);
     if (m_policy.commitOnValueChange && touched)
         commit(row);
+}
+
+QVariantMap GridLedger::newRowValues() const
+{
+    QVariantMap values = m_policy.newRowValues ? m_policy.newRowValues() : QVariantMap();
+    for (const LedgerColumn& column : m_policy.columns) {
+        if (column.kind != LedgerColumn::Kind::Number && column.kind != LedgerColumn::Kind::Money)
+            continue;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            const int type = it.value().typeId();
+            if (it.key().compare(column.field, Qt::CaseInsensitive) == 0 && !it.value().isNull()
+                && (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong
+                    || type == QMetaType::ULongLong))
+                it.value() = it.value().toDouble();
+        }
+    }
+    return values;
 }
 
 QVariantMap GridLedger::valuesOf(int row) const

@@ -199,6 +199,9 @@ private:
     void onValueChanged(int row, const QString& field);
     void onRowsInserted(int first, int last);
     qint64 ensureKey(int row);
+    // The policy's new-row values, a whole number of a Number or Money column as a decimal one: the
+    // cell's editor follows its value's type, and a whole 0 would take no decimals.
+    QVariantMap newRowValues() const;
     QVariantMap valuesOf(int row) const;
     bool holdsOnly(int row, const QVariantMap& values) const;
     qint64 nextProvisionalKey() { return m_nextProvisional--; }

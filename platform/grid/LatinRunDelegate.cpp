@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/BidiText.h"
 #include "platform/grid/DateCellEditor.h"
+#include "platform/grid/NumberCellEditor.h"
 
 QString LatinRunDelegate::displayText(const QVariant& value, const QLocale& locale) const
 {
@@ -13,17 +14,19 @@ QWidget* LatinRunDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 {
     if (QWidget* box = DateCellEditor::create(parent, index, false))
         return box;
+    if (QWidget* box = NumberCellEditor::create(parent, index))
+        return box;
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
 void LatinRunDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (!DateCellEditor::setEditorData(editor, index))
+    if (!DateCellEditor::setEditorData(editor, index) && !NumberCellEditor::setEditorData(editor, index))
         QStyledItemDelegate::setEditorData(editor, index);
 }
 
 void LatinRunDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (!DateCellEditor::setModelData(editor, model, index))
+    if (!DateCellEditor::setModelData(editor, model, index) && !NumberCellEditor::setModelData(editor, model, index))
         QStyledItemDelegate::setModelData(editor, model, index);
 }

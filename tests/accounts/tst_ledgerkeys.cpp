@@ -1,6 +1,7 @@
 // CUSPWELL_BOTH_ENGINES
 // The keys and the "+" of every ledger, pressed as a user presses them: one Ctrl+Delete asks once
-// and removes one row; "+" shows and focuses one new row and stores nothing until it is typed in.
+// and removes one row; "+" shows and focuses one new row and stores nothing until it is typed in;
+// an amount typed into a new row keeps its decimals.
 #include "accounts/TfrmClinicAcc.h"
 #include "accounts/TfrmLabAcc.h"
 #include "accounts/TfrmLabEdit.h"
@@ -19,6 +20,7 @@
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
+#include "tests/support/TypedKeys.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -274,6 +276,50 @@ private slots:
         QCOMPARE(l.stored(), stored);
         QCOMPARE(l.ledger->table().recordCount(), shown);
         QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.lastText()));
+    }
+
+    // An amount typed into a new row is the amount typed: "150.25" is not 15025 because the row
+    // was added with a whole 0.
+    void anAmountTypedInANewRowKeepsItsDecimals_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("patient payments") << "patient payments" << "Dep" << "150.25";
+        QTest::newRow("patient payments, Arabic-Indic") << "patient payments" << "Dep"
+                                                       << QStringLiteral("\u0661\u0665\u0660\u066B\u0662\u0665");
+        QTest::newRow("patient treatments") << "patient treatments" << "Price" << "150.25";
+        QTest::newRow("laboratory payments") << "laboratory payments" << "Wit" << "150.25";
+        QTest::newRow("laboratory works") << "laboratory works" << "LabPrice" << "150.25";
+        QTest::newRow("price list") << "price list" << "Price" << "150.25";
+        QTest::newRow("materials") << "materials" << "UnitPrice" << "150.25";
+        QTest::newRow("materials payments") << "materials payments" << "Wit" << "150.25";
+        QTest::newRow("cash book") << "cash book" << "Dep" << "150.25";
+    }
+    void anAmountTypedInANewRowKeepsItsDecimals()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        ScriptedPrompter prompter;
+        Ledger l = open(which);
+        QVERIFY(l.grid && l.ledger);
+        QVERIFY2(l.grid->visibleFields().contains(field), qPrintable(l.grid->visibleFields().join(u',')));
+        l.grid->setFocus();
+        if (l.navigator)
+            QTest::mouseClick(l.navigator->button(GridNavigator::Insert), Qt::LeftButton);
+        else
+            QTest::keyClick(l.grid, Qt::Key_Insert);
+        const int added = l.ledger->table().recordCount() - 1;
+        const QModelIndex cell = l.grid->model()->index(added, l.grid->columnOf(field));
+        l.grid->setCurrentIndex(cell);
+        l.grid->edit(cell);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != l.grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        typeKeys(editor, typed);
+        l.grid->commitEditor();
+        QCOMPARE(l.ledger->table().value(added, field).toDouble(), 150.25);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "tests/support/ProgramFolderLogin.h"
 #include "tests/support/TestProgramFolder.h"
 #include "tests/support/TestSql.h"
+#include "tests/support/TypedKeys.h"
 #include "tests/support/ZoneScope.h"
 
 #include <QHeaderView>
@@ -69,13 +70,6 @@ void showBook(TfrmAppointment& book)
     book.show();
     QVERIFY(QTest::qWaitForWindowExposed(&book));
     book.Scheduler->scrollToTime(QTime(8, 0));
-}
-
-// Types text as key presses, Arabic letters included.
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 QPoint slotPoint(const SchedulerView& view, int column, int minute)
@@ -348,7 +342,7 @@ private slots:
                 QTest::keyClicks(dialog.txtPaName, QStringLiteral("e"));
             } else {
                 dialog.txtPaName->selectAll();
-                typeText(dialog.txtPaName, argument);
+                typeKeys(dialog.txtPaName, argument);
             }
         }
         // Closing with "إغلاق" keeps what the dialog wrote.

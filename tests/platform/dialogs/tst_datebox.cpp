@@ -1,4 +1,5 @@
 #include "platform/dialogs/DateBox.h"
+#include "tests/support/TypedKeys.h"
 #include "tests/support/ZoneScope.h"
 
 #include <QLineEdit>
@@ -40,15 +41,6 @@ void select(QDateTimeEdit* box, Selection selection)
     case Selection::Nothing:
         textOf(box)->deselect();
         break;
-    }
-}
-
-// Types the text as key presses carry it (QTest::keyClicks takes Latin-1 only).
-void typeKeys(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DayCellDelegate.h"
 #include "platform/grid/GridNavigator.h"
+#include "tests/support/TypedKeys.h"
 
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -79,6 +80,8 @@ private slots:
     void commitAndCancelEditor();
     void dateCellsAreEditedInDateBoxes_data();
     void dateCellsAreEditedInDateBoxes();
+    void numberCellsTakeWhatIsTyped_data();
+    void numberCellsTakeWhatIsTyped();
     void keyboardWalk_data();
     void keyboardWalk();
     void keyWalkHandlerTakesOver();
@@ -563,6 +566,51 @@ void TestDataGrid::dateCellsAreEditedInDateBoxes()
     QTest::keyClicks(box, typed);
     grid.commitEditor();
     QCOMPARE(table->value(0, QStringLiteral("Date")), after);
+}
+
+// A number is typed as the user types it: its decimals whole, in Latin or Arabic-Indic digits with
+// either decimal separator; a cell opened and left keeps its value to the last decimal.
+void TestDataGrid::numberCellsTakeWhatIsTyped_data()
+{
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<QString>("typed"); // empty: the cell is opened and left
+    QTest::addColumn<QVariant>("after");
+    QTest::newRow("decimals") << QVariant(20.5) << QStringLiteral("150.25") << QVariant(150.25);
+    QTest::newRow("four decimals") << QVariant(20.5) << QStringLiteral("12.3456") << QVariant(12.3456);
+    QTest::newRow("Arabic-Indic digits") << QVariant(20.5) << QStringLiteral("\u0661\u0665\u0660\u066B\u0662\u0665")
+                                         << QVariant(150.25);
+    QTest::newRow("below zero") << QVariant(20.5) << QStringLiteral("-2.5") << QVariant(-2.5);
+    QTest::newRow("opened and left") << QVariant(33.3333) << QString() << QVariant(33.3333);
+    QTest::newRow("a whole number") << QVariant(10) << QStringLiteral("25") << QVariant(25);
+    QTest::newRow("a whole number opened and left") << QVariant(qint64(9007199254740993LL)) << QString()
+                                                    << QVariant(qint64(9007199254740993LL));
+}
+
+void TestDataGrid::numberCellsTakeWhatIsTyped()
+{
+    QFETCH(QVariant, before);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, after);
+    auto table = makeTable();
+    table->setValue(0, QStringLiteral("Amount"), before);
+    DataGrid grid;
+    grid.setDataset(table.get());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    const QModelIndex cell = grid.model()->index(0, grid.columnOf(QStringLiteral("Amount")));
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != &grid);
+    if (!typed.isEmpty()) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        typeKeys(editor, typed);
+    }
+    grid.commitEditor();
+    const QVariant stored = table->value(0, QStringLiteral("Amount"));
+    QCOMPARE(stored.toString(), after.toString());
+    QCOMPARE(stored.toDouble(), after.toDouble());
 }
 
 void TestDataGrid::commitAndCancelEditor()
