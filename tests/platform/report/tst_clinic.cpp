@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QtTest>
 
 // The templates shipped in tools/reports.
@@ -29,7 +30,9 @@ private slots:
         }
     }
 
-    // A fixed text that does not wrap fits its cell in every shipped template: no caption is cut.
+    // A fixed text fits its cell in every shipped template: one that does not wrap is not cut, and
+    // one that wraps breaks between its words (a word broken inside reads as two, its letters
+    // parted).
     void noFixedTextIsCutOff()
     {
         const QDir reports(QStringLiteral(CUSPWELL_SOURCE_DIR "/tools/reports"));
@@ -43,16 +46,22 @@ private slots:
             QVERIFY2(TemplateXml::loadFile(reports.filePath(name), &report, &error), qPrintable(error));
             for (const ReportBand& band : report.bands) {
                 for (const ReportObject& object : band.objects) {
-                    if (object.kind != ObjectKind::Text || object.wordWrap || object.text.contains(u'['))
+                    if (object.kind != ObjectKind::Text || object.text.contains(u'['))
                         continue;
                     QFont font = object.font;
                     font.setHintingPreference(QFont::PreferNoHinting);
-                    const qreal widthMm = QFontMetricsF(font, &device).horizontalAdvance(object.text) * 25.4 / 600;
-                    if (widthMm > object.rect.width() - 2 * PagePainter::kTextPadding)
-                        cut << QStringLiteral("%1 %2 \"%3\" needs %4 mm of %5")
-                                   .arg(name, object.name, object.text)
-                                   .arg(widthMm, 0, 'f', 1)
-                                   .arg(object.rect.width());
+                    const QFontMetricsF metrics(font, &device);
+                    const QStringList pieces = object.wordWrap
+                        ? object.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                        : QStringList{object.text};
+                    for (const QString& piece : pieces) {
+                        const qreal widthMm = metrics.horizontalAdvance(piece) * 25.4 / 600;
+                        if (widthMm > object.rect.width() - 2 * PagePainter::kTextPadding)
+                            cut << QStringLiteral("%1 %2 \"%3\" needs %4 mm of %5")
+                                       .arg(name, object.name, piece)
+                                       .arg(widthMm, 0, 'f', 1)
+                                       .arg(object.rect.width());
+                    }
                 }
             }
         }
