@@ -19,10 +19,11 @@ QString BidiText::isolateLatinRuns(const QString& text)
     }
     if (!rightToLeft)
         return latin ? kLeftToRightIsolate + text + kPopIsolate : text;
-    // A run starts and ends with a Latin letter or digit; inside it, the marks that join such
-    // words (blanks between two Latin words included).
+    // A run starts with a Latin letter or digit, or with the separators that begin a path
+    // ("/tmp/...", "\\server\share"); inside it, the marks that join such words (blanks between
+    // two Latin words included, and a Windows path's backslashes).
     static const QRegularExpression run(
-        QStringLiteral("[A-Za-z0-9](?:[A-Za-z0-9.,:/\\-+_@#%()]|\\s+(?=[A-Za-z0-9]))*"));
+        QStringLiteral("[/\\\\]*[A-Za-z0-9](?:[A-Za-z0-9.,:/\\\\\\-+_@#%()]|\\s+(?=[A-Za-z0-9]))*"));
     QString result;
     result.reserve(text.size() + 8);
     qsizetype last = 0;

@@ -1,5 +1,7 @@
 #include "platform/dialogs/QtPrompter.h"
 
+#include "platform/dialogs/BidiText.h"
+
 #include <QAbstractButton>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -26,11 +28,19 @@ void nameButtons(QMessageBox& box)
     }
 }
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title)
+// Right to left, with the program's button words; a path, a number or a database's own message
+// inside the text keeps its order.
+void setUp(QMessageBox& box, const QString& text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setText(BidiText::isolateLatinRuns(text));
     box.setLayoutDirection(Qt::RightToLeft);
     nameButtons(box);
+}
+
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title)
+{
+    QMessageBox box(icon, title, {}, QMessageBox::Ok, parent);
+    setUp(box, text);
     box.exec();
 }
 
@@ -62,9 +72,8 @@ Prompter::Answer QtPrompter::question(QWidget* parent, const QString& text, cons
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
-    box.setLayoutDirection(Qt::RightToLeft);
-    nameButtons(box);
+    QMessageBox box(QMessageBox::Question, title, {}, buttons, parent);
+    setUp(box, text);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -77,9 +86,8 @@ Prompter::Answer QtPrompter::question(QWidget* parent, const QString& text, cons
 
 Prompter::Answer QtPrompter::confirmDestructive(QWidget* parent, const QString& text, const QString& title)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setLayoutDirection(Qt::RightToLeft);
-    nameButtons(box);
+    QMessageBox box(QMessageBox::Question, title, {}, QMessageBox::Yes | QMessageBox::No, parent);
+    setUp(box, text);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;

@@ -20,6 +20,12 @@ private slots:
         QTest::newRow("e-mail") << QStringLiteral("بريد info@example.org")
                                 << QStringLiteral("بريد <info@example.org>");
         QTest::newRow("arabic only") << QStringLiteral("عيادة النور") << QStringLiteral("عيادة النور");
+        QTest::newRow("a path from the root") << QStringLiteral("تم الحفظ في المسار /tmp/prog2/Data.bk")
+                                              << QStringLiteral("تم الحفظ في المسار </tmp/prog2/Data.bk>");
+        QTest::newRow("a Windows path") << QStringLiteral("المسار C:\\Clinic\\Data.bk غير موجود")
+                                        << QStringLiteral("المسار <C:\\Clinic\\Data.bk> غير موجود");
+        QTest::newRow("a sentence's full stop stays out") << QStringLiteral("انتهى. ثم AB")
+                                                          << QStringLiteral("انتهى. ثم <AB>");
     }
     void isolatesLatinRuns()
     {

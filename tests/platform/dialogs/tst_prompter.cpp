@@ -67,6 +67,21 @@ private slots:
         QCOMPARE(captions, expected);
     }
 
+    // A message box keeps a path or a Latin error text in its own order inside the Arabic line.
+    void messagesKeepLatinRunsInTheirOrder()
+    {
+        QtPrompter prompter;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        prompter.information(nullptr, QStringLiteral("تم حفظ نسخة احتياطية في المسار /tmp/prog2/Data.bk"));
+        QCOMPARE(shown, QStringLiteral("تم حفظ نسخة احتياطية في المسار \u2066/tmp/prog2/Data.bk\u2069"));
+    }
+
     // A password typed into the password box shows as dots.
     void aPasswordBoxHidesWhatIsTyped()
     {
