@@ -1,10 +1,10 @@
 // No catch block of the program's sources is empty: an error caught is shown, passed on, or at
 // least logged. A body of comments, blanks, braces and semicolons only counts as empty. The tests
 // themselves are not checked.
+#include "tests/support/ProgramSources.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -160,25 +160,11 @@ private slots:
 
     void noEmptyCatchInTheSources()
     {
-        const QDir root(QStringLiteral(CUSPWELL_SOURCE_DIR));
-        const QString binary = QFileInfo(QStringLiteral(CUSPWELL_BINARY_DIR)).canonicalFilePath();
         QStringList found;
-        int files = 0;
-        QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = root.relativeFilePath(path);
-            const QString top = relative.section(QLatin1Char('/'), 0, 0);
-            if (top == QLatin1String("tests") || top.startsWith(QLatin1String("build")) || top.startsWith(QLatin1Char('.'))
-                || (!binary.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(binary + QLatin1Char('/'))))
-                continue;
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-            ++files;
-            for (int line : emptyCatchLines(QString::fromUtf8(file.readAll())))
+        const int files = forEachProgramSource([&found](const QString& relative, const QString& text) {
+            for (int line : emptyCatchLines(text))
                 found << QStringLiteral("%1:%2").arg(relative).arg(line);
-        }
+        });
         QVERIFY2(files > 100, "the program's sources were not found");
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("empty catch blocks (log, show or pass the error on):\n")
                                              + found.join(QLatin1Char('\n'))));

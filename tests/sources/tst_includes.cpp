@@ -3,8 +3,9 @@
 // libraries it links; a bare name or a path with "." or ".." is looked for first beside the
 // including file, where a library sharing the folder (data and data_widgets, say) or the floor above
 // would be found past the layering. The tests themselves are not checked.
+#include "tests/support/ProgramSources.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -73,24 +74,11 @@ private slots:
     void everyIncludeOfTheProgramIsFromTheRoot()
     {
         const QDir root(QStringLiteral(CUSPWELL_SOURCE_DIR));
-        const QString binary = QFileInfo(QStringLiteral(CUSPWELL_BINARY_DIR)).canonicalFilePath();
         QStringList found;
-        int files = 0;
-        QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = root.relativeFilePath(path);
-            const QString top = relative.section(QLatin1Char('/'), 0, 0);
-            if (top == QLatin1String("tests") || top.startsWith(QLatin1String("build")) || top.startsWith(QLatin1Char('.'))
-                || (!binary.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(binary + QLatin1Char('/'))))
-                continue;
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-            ++files;
-            for (const QString& include : includesNotFromTheRoot(QString::fromUtf8(file.readAll()), root))
+        const int files = forEachProgramSource([&found, &root](const QString& relative, const QString& text) {
+            for (const QString& include : includesNotFromTheRoot(text, root))
                 found << relative + QLatin1Char(':') + include;
-        }
+        });
         QVERIFY2(files > 100, "the program's sources were not found");
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("includes not written from the project root:\n")
                                              + found.join(QLatin1Char('\n'))));

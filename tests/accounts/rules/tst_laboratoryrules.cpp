@@ -57,7 +57,9 @@ private slots:
         QCOMPARE(count(*db, "Select Count(*) From Labs Where ID=700"), 0);
         QCOMPARE(count(*db, "Select Count(*) From LabEdit Where LabID=700"), 0);
         QCOMPARE(count(*db, "Select Count(*) From Works Where LabID=700"), 2 - deleted);
-        QCOMPARE(count(*db, "Select Count(*) From Accounts Where PatID=700"), 2);
+        // The laboratory's money row and that of the patient sharing its id both stay.
+        QCOMPARE(count(*db, "Select Count(*) From Accounts Where PatID=700 And MainID=10"), 1);
+        QCOMPARE(count(*db, "Select Count(*) From Accounts Where PatID=700 And MainID=0"), 1);
         QCOMPARE(count(*db, "Select Count(*) From Labs Where ID=701"), 1);
         QCOMPARE(count(*db, "Select Count(*) From LabEdit Where LabID=701"), 1);
         QCOMPARE(count(*db, "Select Count(*) From Works Where LabID=701"), 1);
